@@ -1,0 +1,33 @@
+#include "TMessageSeam.h"
+
+#include <QTextStream>
+
+namespace {
+
+class StderrSeam final : public TMessageSeam {
+public:
+    void Show(const QString &caption, const QString &text) override
+    {
+        QTextStream(stderr) << caption << ": " << text << Qt::endl;
+    }
+    bool Ask(const QString &caption, const QString &text) override
+    {
+        Show(caption, text);
+        return false;
+    }
+};
+
+StderrSeam fallbackSeam;
+TMessageSeam *installedSeam = nullptr;
+
+} // namespace
+
+TMessageSeam &TMessageSeam::Current()
+{
+    return installedSeam ? *installedSeam : fallbackSeam;
+}
+
+void TMessageSeam::Install(TMessageSeam *seam)
+{
+    installedSeam = seam;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and question of the program goes through this seam, so
+// tests can read the messages and answer the questions. The window layer
+// installs the real message boxes at start-up.
+class TMessageSeam {
+public:
+    virtual ~TMessageSeam() = default;
+
+    // A message with an OK button; caption is "Warning", "Error" or "Kestrova".
+    virtual void Show(const QString &caption, const QString &text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(const QString &caption, const QString &text) = 0;
+
+    // The installed seam; without one, messages go to the standard error
+    // stream and questions are answered No.
+    static TMessageSeam &Current();
+    // Installs a seam (nullptr restores the fallback). The caller keeps ownership.
+    static void Install(TMessageSeam *seam);
+};
