@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A pair of connected pseudo-terminals made by socat, used as the two ends of a
+// serial line. The links live in a temporary folder; socat stops with the object.
+class TPtyPair {
+public:
+    TPtyPair();
+    ~TPtyPair();
+    TPtyPair(const TPtyPair &) = delete;
+    TPtyPair &operator=(const TPtyPair &) = delete;
+
+    bool isReady() const { return ready; }
+    QString errorText() const { return error; }
+    // Device paths (symbolic links to the pseudo-terminals); open each end as a serial port.
+    QString endA() const { return linkA; }
+    QString endB() const { return linkB; }
+
+private:
+    QTemporaryDir folder;
+    QProcess socat;
+    QString linkA;
+    QString linkB;
+    QString error;
+    bool ready = false;
+};
+
+enum class TPeerFramer { Rtu, Ascii, Socket };
+
+// How a peer behaves besides serving the register map.
+struct TPeerOptions {
+    int slaveId = 1;
+    bool silent = false; // receives requests but never answers (libmodbus peer only)
+    bool log = false;    // reports every request (see TModbusPeer::requestLog)
+    int delayMs = 0;     // waits this long before each answer (libmodbus peer only)
+};
+
+// An independent Modbus slave process serving PeerRegisterMap. The factories
+// never return null: check isReady() (errorText() says why not). TCP peers pick
+// a free 127.0.0.1 port themselves. The process is killed with the object.
+class TModbusPeer {
+public:
+    static std::unique_ptr<TModbusPeer> startLibmodbusTcp(const TPeerOptions &options = {});
+    static std::unique_ptr<TModbusPeer> startLibmodbusRtu(const QString &device, const TPeerOptions &options = {},
+                                                          int baud = 19200);
+    // framer Socket is Modbus TCP; Rtu and Ascii over TCP are the "RTU/ASCII over TCP" forms.
+    static std::unique_ptr<TModbusPeer> startPymodbusTcp(TPeerFramer framer, const TPeerOptions &options = {});
+    static std::unique_ptr<TModbusPeer> startPymodbusSerial(TPeerFramer framer, const QString &device,
+                                                            const TPeerOptions &options = {}, int baud = 19200);
+
+    ~TModbusPeer();
+    TModbusPeer(const TModbusPeer &) = delete;
+    TModbusPeer &operator=(const TModbusPeer &) = delete;
+
+    bool isReady() const { return ready; }
+    QString errorText() const { return error; }
+    int port() const { return tcpPort; } // 0 for a serial peer
+
+    // Ends the process (SIGTERM, then kill); the port stays reserved for restart().
+    void stop();
+    // Starts the process again with the same arguments (same TCP port); true once it serves.
+    bool restart();
+
+    // With options.log: one line per request received so far, oldest first, in the form
+    // "fc=3 addr=10 count=1" (function, start address, quantity; a write: "fc=6 addr=5 value=77").
+    QStringList requestLog();
+    // Waits (bounded) until at least count request lines have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+    // A free TCP port on 127.0.0.1 (bound and released again).
+    static int FreeTcpPort();
+
+private:
+    TModbusPeer(QString program, QStringList arguments, int tcpPort);
+    bool startProcess();
+    void collectOutput();
+
+    QString program;
+    QStringList arguments;
+    int tcpPort = 0;
+    QProcess process;
+    QStringList logLines;
+    QByteArray partialLine;
+    QString error;
+    bool ready = false;
+};
