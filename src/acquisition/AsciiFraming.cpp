@@ -1,0 +1,146 @@
+#include "AsciiFraming.h"
+
+#include "FormatValue.h"
+#include "RtuFraming.h"
+
+namespace {
+
+constexpr qsizetype RequestLength = 17;
+
+void AppendHex(QByteArray &frame, uint32_t value, int digitCount)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digitCount - 1); shift >= 0; shift -= 4)
+        frame += Digits[(value >> shift) & 0xF];
+}
+
+// An answer after its hex digits were turned into their values 0 to 15.
+// Characters that are not upper-case hex digits keep their codes and so
+// spoil the check or the value rather than being guessed at.
+class TAsciiFrame {
+public:
+    explicit TAsciiFrame(QByteArray characters) : chars(std::move(characters))
+    {
+        for (qsizetype i = 1; i <= chars.size() - 3; ++i) {
+            const char c = chars[i];
+            if (c >= '0' && c <= '9')
+                chars[i] = char(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                chars[i] = char(c - 'A' + 10);
+        }
+    }
+
+    qsizetype length() const { return chars.size(); }
+    uint8_t digit(qsizetype pos) const { return uint8_t(chars[pos]); }
+    uint8_t byteAt(qsizetype pos) const { return uint8_t(digit(pos) * 16 + digit(pos + 1)); }
+
+    // The LRC over the byte pairs from position 1 up to the LRC field, against
+    // the two digits before CR LF.
+    bool lrcMatches() const
+    {
+        const qsizetype byteCount = (length() - 1) / 2 - 2;
+        uint8_t sum = 0;
+        for (qsizetype i = 0; i < byteCount; ++i)
+            sum = uint8_t(sum + byteAt(1 + 2 * i));
+        return uint8_t(-sum) == byteAt(length() - 4);
+    }
+
+private:
+    QByteArray chars;
+};
+
+// Takes the value (or the write confirmation) from a checked answer; false
+// when the answer carries nothing for this slot.
+bool TakeAnswer(TChannelSlot &slot, const TAsciiFrame &frame, ParseResult &result)
+{
+    switch (frame.length()) {
+    case 13: // coil byte
+        if (slot.Function != 1)
+            return false;
+        result.Raw = frame.byteAt(7);
+        return true;
+    case 15: // one register, four digits
+        if (slot.IOType > 1)
+            return false;
+        result.Raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
+                     (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
+        result.Raw &= 0xFFFF;
+        return true;
+    case 17: // echo of a single-register write
+        if (slot.IOType != 7)
+            return false;
+        slot.WriteDone.store(true);
+        return true;
+    case 19: // two registers
+        if (slot.IOType < 2 || slot.IOType > 6)
+            return false;
+        result.Raw = RegisterPairRaw(slot.IOType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
+                                     frame.byteAt(13));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QByteArray BuildAsciiRequest(const TChannelSlot &slot)
+{
+    QByteArray request;
+    request.reserve(RequestLength);
+    request += ':';
+    AppendHex(request, slot.SlaveId, 2);
+    AppendHex(request, slot.Function, 2);
+    AppendHex(request, uint16_t(slot.Offset), 4);
+    AppendHex(request, uint16_t(slot.Quantity), 4); // a negative write value as its two's complement
+    AppendHex(request, uint8_t(slot.RequestCheck), 2);
+    request += "\r\n";
+    return request;
+}
+
+ParseResult ParseAsciiResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
+{
+    ParseResult result;
+    result.Type = slot.IOType;
+
+    qsizetype start = 0;
+    const qsizetype received = rx.size();
+    // Two-wire adapters hand the request back in front of the answer; 28 and 34
+    // characters are that echo followed by an exception answer or a write echo.
+    if (received >= RequestLength &&
+        (received == qsizetype(slot.ResponseLength) + RequestLength || received == 28 || received == 34))
+        start = RequestLength;
+    const TAsciiFrame frame(rx.mid(start));
+
+    switch (frame.length()) {
+    case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
+        ctx.CountFailedAnswer();
+        if (!frame.lrcMatches()) {
+            result.Status = 4;
+            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
+            return result;
+        }
+        return JudgeSerialException(slot, frame.digit(4) == slot.Function, frame.byteAt(5), ctx);
+    case 13:
+    case 15:
+    case 17:
+    case 19:
+        if (!frame.lrcMatches()) {
+            ctx.CountFailedAnswer();
+            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
+            return result;
+        }
+        if (!TakeAnswer(slot, frame, result)) {
+            result.Raw = 0;
+            ctx.CountFailedAnswer();
+            ctx.ShowSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
+            return result;
+        }
+        result.Status = 0;
+        ctx.CountGoodAnswer();
+        return result;
+    default:
+        ctx.ShowSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+        return result;
+    }
+}
