@@ -1,0 +1,201 @@
+// kestrova-test-slave: a libmodbus slave serving the fixed table of
+// PeerRegisterMap.h, started by the tests as an independent peer.
+//
+//   kestrova-test-slave --tcp PORT | --rtu DEVICE [--baud B]
+//                       [--slave ID] [--silent] [--log] [--delay MS]
+//
+// Prints "READY" once it listens, "fc=.. addr=.. count=.." per request with
+// --log, and ends cleanly on SIGTERM or SIGINT.
+#include "PeerRegisterMap.h"
+
+#include <modbus/modbus.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+struct Options {
+    int tcpPort = 0;
+    std::string device;
+    int baud = 19200;
+    int slaveId = 1;
+    bool silent = false;
+    bool log = false;
+    int delayMs = 0;
+};
+
+bool ParseOptions(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--tcp" && hasValue) options.tcpPort = std::atoi(argv[++i]);
+        else if (arg == "--rtu" && hasValue) options.device = argv[++i];
+        else if (arg == "--baud" && hasValue) options.baud = std::atoi(argv[++i]);
+        else if (arg == "--slave" && hasValue) options.slaveId = std::atoi(argv[++i]);
+        else if (arg == "--delay" && hasValue) options.delayMs = std::atoi(argv[++i]);
+        else if (arg == "--silent") options.silent = true;
+        else if (arg == "--log") options.log = true;
+        else return false;
+    }
+    const bool oneTransport = (options.tcpPort > 0) != !options.device.empty();
+    return oneTransport && options.slaveId >= 0 && options.slaveId <= 247;
+}
+
+modbus_mapping_t *NewMapping()
+{
+    using namespace PeerRegisterMap;
+    modbus_mapping_t *map = modbus_mapping_new(kTableSize, kTableSize, kTableSize, kTableSize);
+    if (!map) return nullptr;
+    for (int i = 0; i < kTableSize; ++i) {
+        map->tab_bits[i] = Coil(i) ? 1 : 0;
+        map->tab_input_bits[i] = DiscreteInput(i) ? 1 : 0;
+        map->tab_registers[i] = HoldingRegister(i);
+        map->tab_input_registers[i] = InputRegister(i);
+    }
+    return map;
+}
+
+void LogRequest(modbus_t *ctx, const uint8_t *request, int length)
+{
+    const int pdu = modbus_get_header_length(ctx);
+    if (length < pdu + 5) {
+        std::printf("fc=%d short=%d\n", length > pdu ? request[pdu] : -1, length);
+        return;
+    }
+    const int function = request[pdu];
+    const int address = (request[pdu + 1] << 8) | request[pdu + 2];
+    const int word = (request[pdu + 3] << 8) | request[pdu + 4];
+    if (function == 5 || function == 6)
+        std::printf("fc=%d addr=%d value=%d\n", function, address, word);
+    else
+        std::printf("fc=%d addr=%d count=%d\n", function, address, word);
+}
+
+// Handles one received request; false when the connection is gone.
+bool ServeOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
+{
+    uint8_t request[MODBUS_MAX_ADU_LENGTH];
+    const int length = modbus_receive(ctx, request);
+    if (length == 0) return true; // addressed to another slave
+    if (length < 0) return errno == ETIMEDOUT || errno == EINTR || errno == EMBBADCRC || errno == EMBBADDATA;
+    if (options.log) LogRequest(ctx, request, length);
+    if (options.silent) return true;
+    if (options.delayMs > 0) usleep(useconds_t(options.delayMs) * 1000);
+    modbus_reply(ctx, request, length, map);
+    return true;
+}
+
+int RunTcp(const Options &options, modbus_mapping_t *map)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", options.tcpPort);
+    if (!ctx) return 1;
+    modbus_set_slave(ctx, options.slaveId);
+    const int server = modbus_tcp_listen(ctx, 8);
+    if (server < 0) {
+        std::fprintf(stderr, "listen on %d: %s\n", options.tcpPort, modbus_strerror(errno));
+        modbus_free(ctx);
+        return 1;
+    }
+    modbus_set_indication_timeout(ctx, 1, 0); // a half-sent request must not hang the loop
+    std::printf("READY\n");
+
+    std::vector<int> clients;
+    while (!stopRequested) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(server, &readable);
+        int highest = server;
+        for (int client : clients) {
+            FD_SET(client, &readable);
+            highest = std::max(highest, client);
+        }
+        timeval wait{0, 200000}; // lets SIGTERM end the loop even when nobody talks
+        if (select(highest + 1, &readable, nullptr, nullptr, &wait) <= 0) continue;
+
+        if (FD_ISSET(server, &readable)) {
+            int listening = server;
+            const int client = modbus_tcp_accept(ctx, &listening);
+            if (client >= 0) clients.push_back(client);
+        }
+        for (auto it = clients.begin(); it != clients.end();) {
+            if (FD_ISSET(*it, &readable)) {
+                modbus_set_socket(ctx, *it);
+                if (!ServeOne(ctx, map, options)) {
+                    close(*it);
+                    it = clients.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
+    for (int client : clients) close(client);
+    close(server);
+    modbus_set_socket(ctx, -1);
+    modbus_free(ctx);
+    return 0;
+}
+
+int RunRtu(const Options &options, modbus_mapping_t *map)
+{
+    modbus_t *ctx = modbus_new_rtu(options.device.c_str(), options.baud, 'N', 8, 1);
+    if (!ctx) return 1;
+    modbus_set_slave(ctx, options.slaveId);
+    if (modbus_connect(ctx) < 0) {
+        std::fprintf(stderr, "open %s: %s\n", options.device.c_str(), modbus_strerror(errno));
+        modbus_free(ctx);
+        return 1;
+    }
+    modbus_flush(ctx); // a pseudo-terminal keeps bytes from an earlier user
+    // A bounded wait for each request, so the stop flag is seen.
+    modbus_set_indication_timeout(ctx, 0, 200000);
+    std::printf("READY\n");
+    while (!stopRequested) {
+        if (!ServeOne(ctx, map, options)) usleep(50000); // line gone (socat ended): do not spin
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS]\n",
+                     argv[0]);
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    modbus_mapping_t *map = NewMapping();
+    if (!map) return 1;
+    const int rc = options.tcpPort > 0 ? RunTcp(options, map) : RunRtu(options, map);
+    modbus_mapping_free(map);
+    return rc;
+}

@@ -1,0 +1,306 @@
+// Each test peer answers real requests over each transport as PeerRegisterMap says.
+#include "PeerRegisterMap.h"
+#include "TestPeers.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+using namespace PeerRegisterMap;
+
+constexpr int kAnswerTimeoutMs = 3000;
+
+QByteArray Pdu(int function, int address, int word)
+{
+    QByteArray pdu;
+    pdu.append(char(function));
+    pdu.append(char(address >> 8)).append(char(address & 0xFF));
+    pdu.append(char(word >> 8)).append(char(word & 0xFF));
+    return pdu;
+}
+
+QByteArray RegistersAnswer(int function, int address, int count)
+{
+    QByteArray pdu;
+    pdu.append(char(function)).append(char(count * 2));
+    for (int i = address; i < address + count; ++i) {
+        const uint16_t value = function == 3 ? HoldingRegister(i) : InputRegister(i);
+        pdu.append(char(value >> 8)).append(char(value & 0xFF));
+    }
+    return pdu;
+}
+
+QByteArray CoilsAnswer(int address, int count)
+{
+    QByteArray pdu;
+    pdu.append(char(1)).append(char((count + 7) / 8));
+    for (int byte = 0; byte < (count + 7) / 8; ++byte) {
+        int packed = 0;
+        for (int bit = 0; bit < 8 && byte * 8 + bit < count; ++bit)
+            if (Coil(address + byte * 8 + bit)) packed |= 1 << bit;
+        pdu.append(char(packed));
+    }
+    return pdu;
+}
+
+QByteArray ExceptionAnswer(int function, int code)
+{
+    QByteArray pdu;
+    return pdu.append(char(function | 0x80)).append(char(code));
+}
+
+QByteArray Mbap(int transaction, int unit, const QByteArray &pdu)
+{
+    const int length = pdu.size() + 1;
+    QByteArray adu;
+    adu.append(char(transaction >> 8)).append(char(transaction & 0xFF));
+    adu.append(char(0)).append(char(0));
+    adu.append(char(length >> 8)).append(char(length & 0xFF));
+    adu.append(char(unit));
+    return adu + pdu;
+}
+
+uint16_t Crc16(const QByteArray &bytes)
+{
+    uint16_t crc = 0xFFFF;
+    for (char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+QByteArray RtuFrame(int unit, const QByteArray &pdu)
+{
+    QByteArray frame = char(unit) + pdu;
+    const uint16_t crc = Crc16(frame);
+    return frame.append(char(crc & 0xFF)).append(char(crc >> 8)); // CRC low byte first
+}
+
+QByteArray AsciiFrame(int unit, const QByteArray &pdu)
+{
+    const QByteArray body = char(unit) + pdu;
+    uint8_t sum = 0;
+    for (char c : body) sum += uint8_t(c);
+    return ':' + (body + char(uint8_t(-sum))).toHex().toUpper() + "\r\n";
+}
+
+// Reads from a device until size bytes have arrived or the bounded wait ends.
+QByteArray ReadAnswer(QIODevice &device, qsizetype size, int timeoutMs = kAnswerTimeoutMs)
+{
+    QByteArray answer;
+    QDeadlineTimer deadline(timeoutMs);
+    while (answer.size() < size && !deadline.hasExpired()) {
+        if (device.bytesAvailable() == 0) device.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        answer += device.readAll();
+    }
+    return answer;
+}
+
+QByteArray Exchange(QIODevice &device, const QByteArray &request, qsizetype answerSize)
+{
+    device.write(request);
+    if (auto *socket = qobject_cast<QAbstractSocket *>(&device)) socket->waitForBytesWritten(kAnswerTimeoutMs);
+    else if (auto *port = qobject_cast<QSerialPort *>(&device)) port->waitForBytesWritten(kAnswerTimeoutMs);
+    return ReadAnswer(device, answerSize);
+}
+
+bool Connect(QTcpSocket &socket, int port)
+{
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    return socket.waitForConnected(kAnswerTimeoutMs);
+}
+
+bool OpenSerial(QSerialPort &serial, const QString &device)
+{
+    serial.setPortName(device);
+    serial.setBaudRate(19200);
+    if (!serial.open(QIODevice::ReadWrite)) return false;
+    serial.clear(); // a pseudo-terminal keeps what an earlier user left unread
+    return true;
+}
+
+} // namespace
+
+class tst_Peers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void libmodbusTcpAnswers_data();
+    void libmodbusTcpAnswers();
+    void libmodbusTcpWriteReadsBack();
+    void libmodbusTcpLogsAndRestarts();
+    void libmodbusTcpSilentNeverAnswers();
+    void pymodbusOverTcpAnswers_data();
+    void pymodbusOverTcpAnswers();
+    void libmodbusRtuOverPty_data();
+    void libmodbusRtuOverPty();
+    void pymodbusAsciiOverPty();
+};
+
+void tst_Peers::libmodbusTcpAnswers_data()
+{
+    QTest::addColumn<QByteArray>("requestPdu");
+    QTest::addColumn<QByteArray>("answerPdu");
+    QTest::newRow("holding 0..9") << Pdu(3, 0, 10) << RegistersAnswer(3, 0, 10);
+    QTest::newRow("holding 10..13") << Pdu(3, kHoldingFlow, 4) << RegistersAnswer(3, kHoldingFlow, 4);
+    QTest::newRow("holding 98..99") << Pdu(3, 98, 2) << RegistersAnswer(3, 98, 2);
+    QTest::newRow("input 0..5") << Pdu(4, 0, 6) << RegistersAnswer(4, 0, 6);
+    QTest::newRow("coils 0..15") << Pdu(1, 0, 16) << CoilsAnswer(0, 16);
+    QTest::newRow("coils 3..13") << Pdu(1, 3, 11) << CoilsAnswer(3, 11);
+    QTest::newRow("holding 100 illegal") << Pdu(3, 100, 1) << ExceptionAnswer(3, 2);
+    QTest::newRow("holding 99..100 illegal") << Pdu(3, 99, 2) << ExceptionAnswer(3, 2);
+    QTest::newRow("input 100 illegal") << Pdu(4, 100, 1) << ExceptionAnswer(4, 2);
+}
+
+void tst_Peers::libmodbusTcpAnswers()
+{
+    QFETCH(QByteArray, requestPdu);
+    QFETCH(QByteArray, answerPdu);
+    static auto peer = TModbusPeer::startLibmodbusTcp();
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, peer->port()));
+    const QByteArray expected = Mbap(0x1234, 1, answerPdu);
+    QCOMPARE(Exchange(socket, Mbap(0x1234, 1, requestPdu), expected.size()).toHex(), expected.toHex());
+}
+
+void tst_Peers::libmodbusTcpWriteReadsBack()
+{
+    auto peer = TModbusPeer::startLibmodbusTcp({.slaveId = 7});
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, peer->port()));
+
+    const QByteArray write = Mbap(1, 7, Pdu(6, 20, 0xBEEF));
+    QCOMPARE(Exchange(socket, write, write.size()).toHex(), write.toHex()); // the echo of a write
+    const QByteArray readBack = Mbap(2, 7, QByteArray::fromHex("0302BEEF"));
+    QCOMPARE(Exchange(socket, Mbap(2, 7, Pdu(3, 20, 1)), readBack.size()).toHex(), readBack.toHex());
+}
+
+void tst_Peers::libmodbusTcpLogsAndRestarts()
+{
+    auto peer = TModbusPeer::startLibmodbusTcp({.log = true});
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    const int port = peer->port();
+    {
+        QTcpSocket socket;
+        QVERIFY(Connect(socket, port));
+        Exchange(socket, Mbap(1, 1, Pdu(3, 10, 1)), 11);
+        Exchange(socket, Mbap(2, 1, Pdu(6, 5, 77)), 12);
+        Exchange(socket, Mbap(3, 1, Pdu(4, 2, 2)), 13);
+    }
+    QVERIFY(peer->waitForRequests(3));
+    QCOMPARE(peer->requestLog(),
+             (QStringList{"fc=3 addr=10 count=1", "fc=6 addr=5 value=77", "fc=4 addr=2 count=2"}));
+
+    peer->stop();
+    QTcpSocket refused;
+    QVERIFY(!Connect(refused, port));
+
+    QVERIFY2(peer->restart(), qPrintable(peer->errorText()));
+    QCOMPARE(peer->port(), port);
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, port));
+    // A restart brings back the original table.
+    const QByteArray expected = Mbap(9, 1, RegistersAnswer(3, 5, 1));
+    QCOMPARE(Exchange(socket, Mbap(9, 1, Pdu(3, 5, 1)), expected.size()).toHex(), expected.toHex());
+    QVERIFY(peer->requestLog().size() == 1);
+}
+
+void tst_Peers::libmodbusTcpSilentNeverAnswers()
+{
+    auto peer = TModbusPeer::startLibmodbusTcp({.silent = true, .log = true});
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, peer->port()));
+    socket.write(Mbap(1, 1, Pdu(3, 0, 1)));
+    QVERIFY(socket.waitForBytesWritten(kAnswerTimeoutMs));
+    QVERIFY(peer->waitForRequests(1));
+    QCOMPARE(ReadAnswer(socket, 1, 500), QByteArray());
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_Peers::pymodbusOverTcpAnswers_data()
+{
+    QTest::addColumn<int>("framer");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    const auto rtu = int(TPeerFramer::Rtu);
+    const auto ascii = int(TPeerFramer::Ascii);
+    const auto socket = int(TPeerFramer::Socket);
+    QTest::newRow("rtu holding 0..3") << rtu << RtuFrame(1, Pdu(3, 0, 4)) << RtuFrame(1, RegistersAnswer(3, 0, 4));
+    QTest::newRow("rtu input 2..3") << rtu << RtuFrame(1, Pdu(4, 2, 2)) << RtuFrame(1, RegistersAnswer(4, 2, 2));
+    QTest::newRow("rtu illegal") << rtu << RtuFrame(1, Pdu(3, 100, 1)) << RtuFrame(1, ExceptionAnswer(3, 2));
+    QTest::newRow("ascii holding 0..1") << ascii << AsciiFrame(1, Pdu(3, 0, 2))
+                                        << AsciiFrame(1, RegistersAnswer(3, 0, 2));
+    QTest::newRow("ascii coils 0..15") << ascii << AsciiFrame(1, Pdu(1, 0, 16)) << AsciiFrame(1, CoilsAnswer(0, 16));
+    QTest::newRow("ascii illegal") << ascii << AsciiFrame(1, Pdu(4, 100, 1)) << AsciiFrame(1, ExceptionAnswer(4, 2));
+    QTest::newRow("socket holding 4..9") << socket << Mbap(5, 1, Pdu(3, 4, 6)) << Mbap(5, 1, RegistersAnswer(3, 4, 6));
+}
+
+void tst_Peers::pymodbusOverTcpAnswers()
+{
+    QFETCH(int, framer);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    auto peer = TModbusPeer::startPymodbusTcp(TPeerFramer(framer));
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, peer->port()));
+    QCOMPARE(Exchange(socket, request, answer.size()), answer);
+}
+
+void tst_Peers::libmodbusRtuOverPty_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QByteArray>("requestPdu");
+    QTest::addColumn<QByteArray>("answerPdu");
+    QTest::newRow("holding 0..1") << 1 << Pdu(3, 0, 2) << RegistersAnswer(3, 0, 2);
+    QTest::newRow("input 0..3") << 1 << Pdu(4, 0, 4) << RegistersAnswer(4, 0, 4);
+    QTest::newRow("coils 0..7") << 1 << Pdu(1, 0, 8) << CoilsAnswer(0, 8);
+    QTest::newRow("illegal") << 1 << Pdu(3, 100, 1) << ExceptionAnswer(3, 2);
+    QTest::newRow("other slave ignored") << 2 << Pdu(3, 0, 1) << QByteArray();
+}
+
+void tst_Peers::libmodbusRtuOverPty()
+{
+    QFETCH(int, unit);
+    QFETCH(QByteArray, requestPdu);
+    QFETCH(QByteArray, answerPdu);
+    TPtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    auto peer = TModbusPeer::startLibmodbusRtu(line.endB());
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+
+    QSerialPort serial;
+    QVERIFY2(OpenSerial(serial, line.endA()), qPrintable(serial.errorString()));
+    if (answerPdu.isEmpty()) {
+        serial.write(RtuFrame(unit, requestPdu));
+        QVERIFY(serial.waitForBytesWritten(kAnswerTimeoutMs));
+        QCOMPARE(ReadAnswer(serial, 1, 500), QByteArray());
+        return;
+    }
+    const QByteArray expected = RtuFrame(unit, answerPdu);
+    QCOMPARE(Exchange(serial, RtuFrame(unit, requestPdu), expected.size()).toHex(), expected.toHex());
+}
+
+void tst_Peers::pymodbusAsciiOverPty()
+{
+    TPtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    auto peer = TModbusPeer::startPymodbusSerial(TPeerFramer::Ascii, line.endB(), {.slaveId = 3});
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+
+    QSerialPort serial;
+    QVERIFY2(OpenSerial(serial, line.endA()), qPrintable(serial.errorString()));
+    const QByteArray expected = AsciiFrame(3, RegistersAnswer(3, kHoldingF32, 2));
+    QCOMPARE(Exchange(serial, AsciiFrame(3, Pdu(3, kHoldingF32, 2)), expected.size()), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_Peers)
+#include "tst_peers.moc"
