@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ChannelFile.h"
+
+#include <QChar>
+#include <QString>
+
+#include <cstdint>
+
+// A channel definition converted for running: the values a port's slot is
+// filled from.
+struct ChannelSettings {
+    QString ChannelName;
+    QString GroupName;
+    int CommType = 0;
+    QString PortId; // serial port name, or the canonical node a.b.c.d:port
+    uint32_t ResponseTime = 0; // ms
+    uint32_t TimeOut = 0;      // ms
+    uint32_t ReadInterval = 0; // ms
+    int NewFileInterval = 0;   // minutes
+    int NewFolderInterval = 0; // hours
+    QString TitleName;
+    uint8_t SlaveId = 1;
+    uint8_t FunctionCode = 0;
+    int32_t Offset = 0;
+    QString Directory;
+    uint8_t IOType = 0;
+    uint8_t Protocol = 0; // 0 Modbus RTU, 1 Modbus ASCII
+    int32_t Quantity = 1;
+    int32_t ResponseLength = 0;
+    bool LogOnlyChanges = false;
+};
+
+// Converts the stored texts. Real numbers use decimalSeparator, the one they
+// were typed with. Slave ids keep their low 8 bits (a non-numeric text gives
+// 1); function index 0, 1, 2 gives code 1, 3, 4, and no selection keeps
+// previousFunctionCode.
+//
+// Malformed or out-of-range numbers never stop the conversion: the field is
+// left 0 and, when error is given, *error receives an operator-readable text
+// for the first such field (it is cleared when everything converted). Check
+// it before using the result.
+ChannelSettings ReadChannelSettings(const ChannelFileFields &fields, int protocol, QChar decimalSeparator,
+                                    uint8_t previousFunctionCode, QString *error = nullptr);
+
+// Registers read per poll for a value type: 2 for the 32-bit types 2..6.
+int32_t QuantityForIOType(uint8_t ioType);
+
+// Length of a good reply to a read of quantity registers (or of coils).
+int32_t ExpectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity);
+
+// True when every field a running channel needs is filled in: name, group,
+// port, response time, read interval, timeout, slave id, function, offset.
+bool HasAllRequiredFields(const ChannelFileFields &fields);

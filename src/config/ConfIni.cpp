@@ -1,0 +1,36 @@
+#include "ConfIni.h"
+
+#include "ListKey.h"
+
+QString SetKey(const QString &portId)
+{
+    return QStringLiteral("Set") + portId;
+}
+
+QString PortChannelsKey(const QString &portId)
+{
+    return portId;
+}
+
+QString PortIdProblem(const QString &portId)
+{
+    if (portId.trimmed().isEmpty())
+        return QStringLiteral("The port name must not be empty.");
+    if (portId.size() > MaxListItemLength)
+        return QStringLiteral("The port name must not be longer than %1 characters.").arg(MaxListItemLength);
+    for (const QChar ch : portId) {
+        if (ch.category() == QChar::Other_Control)
+            return QStringLiteral("The port name must not contain control characters.");
+        if (ch == QLatin1Char(';') || ch == QLatin1Char('='))
+            return QStringLiteral("The port name must not contain \"%1\".").arg(ch);
+    }
+    const QString fixedKeys[] = {DevicesKey,     ChartBackgroundColorKey, ChartGridColorKey, ChartAxisColorKey,
+                                 ZoomLeftMinKey, ZoomLeftMaxKey,          ZoomBottomMinKey,  ZoomBottomMaxKey};
+    for (const QString &key : fixedKeys) {
+        if (portId.compare(key, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("\"%1\" is reserved and cannot be a port name.").arg(portId);
+    }
+    if (portId.startsWith(QLatin1String("Set"), Qt::CaseInsensitive))
+        return QStringLiteral("A port name must not begin with \"Set\".");
+    return QString();
+}

@@ -1,0 +1,44 @@
+#include "SerialPortNames.h"
+
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FallbackPortCount = 50;
+
+void SortByText(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+} // namespace
+
+QStringList EnumeratePorts()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports)
+        names << port.portName();
+    SortByText(names);
+    return names;
+}
+
+QStringList PortComboItems(const QStringList &enumerated)
+{
+    QStringList items = enumerated;
+    if (items.isEmpty()) {
+#ifdef Q_OS_WIN
+        const QString prefix = QStringLiteral("COM");
+#else
+        const QString prefix = QStringLiteral("ttyS");
+#endif
+        for (int i = 0; i < FallbackPortCount; ++i)
+            items << prefix + QString::number(i);
+    }
+    SortByText(items);
+    return items;
+}

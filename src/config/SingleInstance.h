@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// Keeps a second copy of the program from running in the same user session:
+// a lock file kestrova.lock in the runtime folder (the temporary folder when
+// there is none; KESTROVA_LOCK_DIR overrides it). A lock left behind by a
+// process that has died is taken over.
+class TSingleInstance {
+public:
+    TSingleInstance();
+
+    // True when this object holds the lock (also when it already held it).
+    bool TryAcquire();
+    void Release();
+
+    QString LockFilePath() const;
+
+private:
+    QString lockPath;
+    std::unique_ptr<QLockFile> lock;
+};
