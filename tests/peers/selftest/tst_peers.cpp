@@ -129,6 +129,7 @@ class tst_Peers : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void libmodbusTcpAnswers_data();
     void libmodbusTcpAnswers();
     void libmodbusTcpWriteReadsBack();
@@ -139,7 +140,12 @@ private slots:
     void libmodbusRtuOverPty_data();
     void libmodbusRtuOverPty();
     void pymodbusAsciiOverPty();
+
+private:
+    std::unique_ptr<TModbusPeer> sharedTcpPeer; // read-only requests share one peer
 };
+
+void tst_Peers::initTestCase() { sharedTcpPeer = TModbusPeer::startLibmodbusTcp(); }
 
 void tst_Peers::libmodbusTcpAnswers_data()
 {
@@ -160,11 +166,10 @@ void tst_Peers::libmodbusTcpAnswers()
 {
     QFETCH(QByteArray, requestPdu);
     QFETCH(QByteArray, answerPdu);
-    static auto peer = TModbusPeer::startLibmodbusTcp();
-    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QVERIFY2(sharedTcpPeer->isReady(), qPrintable(sharedTcpPeer->errorText()));
 
     QTcpSocket socket;
-    QVERIFY(Connect(socket, peer->port()));
+    QVERIFY(Connect(socket, sharedTcpPeer->port()));
     const QByteArray expected = Mbap(0x1234, 1, answerPdu);
     QCOMPARE(Exchange(socket, Mbap(0x1234, 1, requestPdu), expected.size()).toHex(), expected.toHex());
 }
