@@ -84,30 +84,27 @@ bool startNextFile(TChannelSlot &slot, double now)
     return false;
 }
 
+enum class AppendResult { Written, FileNotStarted, Refused };
+
 // Appends the pending lines to the current file. A current file that is missing or was
 // never started (empty, no header) takes no lines: they wait for the next new file,
 // which gets the header and all of them.
-bool appendToCurrentFile(TChannelSlot &slot, double now)
+AppendResult appendToCurrentFile(TChannelSlot &slot, double now)
 {
     slot.LastFlush = now;
     QFile file(DataLogFilePath(slot));
-    if (!file.exists()) {
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-        return false;
-    }
-    if (file.size() == 0)
-        return false;
+    if (!file.exists() || file.size() == 0)
+        return AppendResult::FileNotStarted;
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return false; // locked: tried again at the next write
+        return AppendResult::Refused; // locked: tried again at the next write
     const qint64 sizeBefore = file.size();
     const QByteArray text = slot.PendingLog.toLocal8Bit();
     if (file.write(text) != text.size() || !file.flush()) {
         file.resize(sizeBefore); // no half batch that the retry would repeat
-        return false;
+        return AppendResult::Refused;
     }
     slot.PendingLog.clear();
-    return true;
+    return AppendResult::Written;
 }
 
 bool writePending(TChannelSlot &slot, double sampleTime, double now)
@@ -116,7 +113,21 @@ bool writePending(TChannelSlot &slot, double sampleTime, double now)
         return true;
     if (sampleTime - slot.FileStart > intervalDays(slot.NewFileInterval, 1440.0))
         return startNextFile(slot, now);
-    return appendToCurrentFile(slot, now);
+    switch (appendToCurrentFile(slot, now)) {
+    case AppendResult::Written:
+        return true;
+    case AppendResult::Refused:
+        return false;
+    case AppendResult::FileNotStarted:
+        break;
+    }
+    // The last write before the program ends cannot wait for the next file to fall due.
+    if (slot.FlushNow.load(std::memory_order_acquire))
+        return startNextFile(slot, now);
+    QFile placeholder(DataLogFilePath(slot));
+    if (!placeholder.exists() && placeholder.open(QIODevice::WriteOnly))
+        placeholder.close();
+    return false;
 }
 
 } // namespace

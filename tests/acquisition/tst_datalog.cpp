@@ -1,0 +1,397 @@
+#include "DataLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const double Start = 44211.5; // 15 Jan 2021 12:00
+
+// Sample time `seconds` after Start, rounded like the worker's sample times.
+double at(double seconds)
+{
+    return RoundToLogTime(Start + seconds / 86400.0);
+}
+
+void prepareFreshChannel(TChannelSlot &slot, const QString &directory)
+{
+    slot.Directory = directory;
+    slot.ChannelName = QStringLiteral("Boiler");
+    slot.TitleName = QStringLiteral("Boiler outlet");
+    slot.FormatFloat = QStringLiteral("1");
+    slot.NewFileInterval = 60;
+    slot.NewFolderInterval = 24;
+    slot.FolderNumber = 1;
+    slot.FileNumber = 1;
+    slot.FolderStart = Start;
+    slot.FileStart = 0;
+    slot.LastFlush = 0;
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(file.readAll());
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1String("\r\n"));
+}
+
+QString logFile(const QString &directory, int folder, int file)
+{
+    return DataLogFilePath(directory, QStringLiteral("Boiler"), folder, file);
+}
+
+const QStringList Header = {QStringLiteral("Boiler"), QStringLiteral("Boiler outlet"), QStringLiteral("1")};
+
+// Feeds one value per `stepSeconds` from `fromSeconds` up to `toSeconds`, the clock
+// running with the sample times.
+void feed(TChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
+{
+    for (double s = fromSeconds; s <= toSeconds; s += stepSeconds)
+        WriteLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
+}
+
+} // namespace
+
+class TestDataLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+    }
+    void cleanup()
+    {
+        QVERIFY(dir.remove());
+        dir = QTemporaryDir();
+    }
+
+    void paths_data();
+    void paths();
+    void firstValueStartsFirstFileWithHeader();
+    void dataLine_data();
+    void dataLine();
+    void linesWaitFiftySecondsOfSampleTime();
+    void flushNowWritesAtOnce();
+    void exitFlushAddsNoRecord_data();
+    void exitFlushAddsNoRecord();
+    void newFileAfterInterval();
+    void newFolderAfterIntervalRestartsNumbering();
+    void existingTargetIsReplaced();
+    void lockedFileKeepsLinesPending();
+    void unwritableDirectoryKeepsLinesPending();
+    void flushDuringAppendsLosesNothing();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestDataLog::paths_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("dataLog");
+
+    QTest::newRow("plain") << "/data" << "/data/Boiler_1/Boiler_1.txt";
+    QTest::newRow("trailing separator") << "/data/" << "/data/Boiler_1/Boiler_1.txt";
+}
+
+void TestDataLog::paths()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, dataLog);
+
+    TChannelSlot slot;
+    prepareFreshChannel(slot, directory);
+    slot.FileNumber = 2; // file 1 started
+    QCOMPARE(DataLogFilePath(slot), QDir::toNativeSeparators(dataLog));
+    QCOMPARE(NextDataLogFilePath(slot), QDir::toNativeSeparators(QString(dataLog).replace("_1.txt", "_2.txt")));
+}
+
+void TestDataLog::firstValueStartsFirstFileWithHeader()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 0;
+
+    QVERIFY(WriteLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+
+    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
+    QCOMPARE(slot.FileNumber, 2);
+    QCOMPARE(slot.FileStart, at(0));
+    QCOMPARE(slot.LastFlush, at(0));
+    QCOMPARE(lineNumber, 1);
+    QVERIFY(slot.PendingLog.isEmpty());
+
+    QFile file(logFile(dir.path(), 1, 1));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("23.5\r\n"));
+}
+
+void TestDataLog::dataLine_data()
+{
+    QTest::addColumn<int>("lineNumber");
+    QTest::addColumn<double>("sampleTime");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<QString>("decimalPoint");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("example") << 1 << 44211.5 << "23.5" << "." << "1;44211.5000000000;23.5";
+    QTest::newRow("comma separator") << 7 << 44211.25 << "-1,5" << "," << "7;44211,2500000000;-1,5";
+    QTest::newRow("leading zeros") << 12 << 3.5 << "0" << "." << "12;00003.5000000000;0";
+    QTest::newRow("ten decimals rounded") << 3 << 44211.123456789049 << "1" << "." << "3;44211.1234567890;1";
+    const QString longValue = QString(80, QLatin1Char('9'));
+    QTest::newRow("long value whole") << 123456 << 44211.5 << longValue << "."
+                                      << "123456;44211.5000000000;" + longValue;
+}
+
+void TestDataLog::dataLine()
+{
+    QFETCH(int, lineNumber);
+    QFETCH(double, sampleTime);
+    QFETCH(QString, valueText);
+    QFETCH(QString, decimalPoint);
+    QFETCH(QString, line);
+
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    slot.FolderStart = sampleTime;
+    int running = lineNumber;
+    QVERIFY(WriteLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
+
+    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
+    QCOMPARE(running, lineNumber + 1);
+}
+
+void TestDataLog::linesWaitFiftySecondsOfSampleTime()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+    const QString path = logFile(dir.path(), 1, 1);
+
+    feed(slot, lineNumber, 0, 49, 1);
+    QCOMPARE(fileLines(path).size(), Header.size() + 1);
+    QVERIFY(!slot.PendingLog.isEmpty());
+
+    feed(slot, lineNumber, 50, 51, 1);
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), Header.size() + 52);
+    QVERIFY(lines.last().startsWith(QLatin1String("52;")));
+    QVERIFY(slot.PendingLog.isEmpty());
+}
+
+void TestDataLog::flushNowWritesAtOnce()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+    feed(slot, lineNumber, 0, 3, 1);
+    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
+
+    slot.FlushNow = true;
+    feed(slot, lineNumber, 4, 4, 1);
+    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
+}
+
+void TestDataLog::exitFlushAddsNoRecord_data()
+{
+    QTest::addColumn<bool>("throughFlushPendingLog");
+    QTest::newRow("FlushPendingLog") << true;
+    QTest::newRow("sample time 0 with FlushNow") << false;
+}
+
+void TestDataLog::exitFlushAddsNoRecord()
+{
+    QFETCH(bool, throughFlushPendingLog);
+
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+    feed(slot, lineNumber, 0, 10, 1);
+    const int pendingLines = slot.PendingLog.count(QLatin1String("\r\n"));
+    QCOMPARE(pendingLines, 10);
+
+    if (throughFlushPendingLog) {
+        QVERIFY(FlushPendingLog(slot, at(11)));
+    } else {
+        slot.FlushNow = true;
+        QVERIFY(WriteLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
+    }
+
+    const QStringList lines = fileLines(logFile(dir.path(), 1, 1));
+    QCOMPARE(lines.size(), Header.size() + 11);
+    QVERIFY(lines.last().startsWith(QLatin1String("11;")));
+    for (const QString &line : lines.mid(Header.size()))
+        QVERIFY2(!line.contains(QLatin1String(";00000.")), qPrintable(line));
+    QCOMPARE(lineNumber, 12);
+    QVERIFY(slot.FlushNow);
+}
+
+void TestDataLog::newFileAfterInterval()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+
+    feed(slot, lineNumber, 0, 3600, 7);
+    QVERIFY(QFile::exists(logFile(dir.path(), 1, 1)));
+    QVERIFY(!QFile::exists(logFile(dir.path(), 1, 2)));
+
+    feed(slot, lineNumber, 3607, 3700, 7);
+    QVERIFY(FlushPendingLog(slot, at(3701)));
+    const QStringList first = fileLines(logFile(dir.path(), 1, 1));
+    const QStringList second = fileLines(logFile(dir.path(), 1, 2));
+    QCOMPARE(first.mid(0, 3), Header);
+    QCOMPARE(second.mid(0, 3), Header);
+
+    // Every record in exactly one file, in order, the split shortly after the hour.
+    const QStringList records = first.mid(3) + second.mid(3);
+    QCOMPARE(records.size(), lineNumber - 1);
+    for (int i = 0; i < records.size(); ++i)
+        QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));
+    const double lastTimeInFirst = first.last().section(';', 1, 1).toDouble();
+    QVERIFY(lastTimeInFirst > at(3600 - 60) && lastTimeInFirst < at(3600 + 60));
+    QCOMPARE(slot.FileNumber, 3);
+}
+
+void TestDataLog::newFolderAfterIntervalRestartsNumbering()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    const double day = 86400;
+    // Folder 1 began a day ago; its file 1 was started half an hour ago.
+    slot.FileNumber = 2;
+    slot.FileStart = at(day - 1800);
+    slot.LastFlush = at(day - 60);
+    int lineNumber = 500;
+
+    feed(slot, lineNumber, day + 1, day + 1, 1);
+    QCOMPARE(slot.FolderNumber, 2);
+    QCOMPARE(slot.FileNumber, 1);
+    QCOMPARE(slot.FolderStart, at(day + 1));
+    QCOMPARE(lineNumber, 2);
+    // No file started yet in the new folder: an empty file 0 and the line kept.
+    QVERIFY(QFile::exists(logFile(dir.path(), 2, 0)));
+    QVERIFY(!slot.PendingLog.isEmpty());
+
+    feed(slot, lineNumber, day + 61, day + 1800, 60);
+    QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
+    QVERIFY(!QFile::exists(logFile(dir.path(), 2, 1)));
+
+    feed(slot, lineNumber, day + 1861, day + 1861, 60);
+    const QStringList lines = fileLines(logFile(dir.path(), 2, 1));
+    QCOMPARE(lines.mid(0, 3), Header);
+    QCOMPARE(lines.size(), 3 + lineNumber - 1);
+    QVERIFY(lines.at(3).startsWith(QLatin1String("1;")));
+    QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
+    QVERIFY(slot.PendingLog.isEmpty());
+}
+
+void TestDataLog::existingTargetIsReplaced()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    QVERIFY(QDir().mkpath(DataLogFolderPath(dir.path(), QStringLiteral("Boiler"), 1)));
+    {
+        QFile old(logFile(dir.path(), 1, 1));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100; ++i)
+            old.write(QByteArray::number(i) + ";44000.0000000000;old value of a previous run\r\n");
+    }
+    int lineNumber = 1;
+    feed(slot, lineNumber, 0, 0, 1);
+    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
+}
+
+void TestDataLog::lockedFileKeepsLinesPending()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+    feed(slot, lineNumber, 0, 0, 1);
+    const QString path = logFile(dir.path(), 1, 1);
+    const QByteArray started = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // Something else holds the file: here a folder in its place, which no one can open.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    feed(slot, lineNumber, 1, 60, 1);
+    QCOMPARE(slot.PendingLog.count(QLatin1String("\r\n")), 60);
+
+    // Freed again: the kept lines go out with the next write.
+    QVERIFY(QDir(path).removeRecursively());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(started);
+    }
+    feed(slot, lineNumber, 61, 120, 1);
+    QVERIFY(FlushPendingLog(slot, at(121)));
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), Header.size() + 121);
+    QVERIFY(lines.last().startsWith(QLatin1String("121;")));
+}
+
+void TestDataLog::unwritableDirectoryKeepsLinesPending()
+{
+    TChannelSlot slot;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // A directory below a plain file can never be created.
+    prepareFreshChannel(slot, blocker + QStringLiteral("/logs"));
+    int lineNumber = 1;
+
+    QVERIFY(!WriteLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    feed(slot, lineNumber, 60, 120, 60);
+    QVERIFY(!FlushPendingLog(slot, at(121)));
+    QCOMPARE(slot.PendingLog.count(QLatin1String("\r\n")), 3);
+    QCOMPARE(slot.FileNumber, 1);
+
+    QVERIFY(QFile::remove(blocker));
+    QVERIFY(FlushPendingLog(slot, at(122)));
+    const QStringList lines = fileLines(DataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
+    QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
+                                          "3;44211.5013888889;23.5"}));
+}
+
+void TestDataLog::flushDuringAppendsLosesNothing()
+{
+    TChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    slot.NewFileInterval = 24 * 60;
+    int lineNumber = 1;
+    const int samples = 5000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        feed(slot, lineNumber, 0, samples - 1, 1);
+        done = true;
+    });
+    for (int flushes = 0; !done && flushes < 100000; ++flushes)
+        FlushPendingLog(slot, at(samples));
+    worker.join();
+    QVERIFY(FlushPendingLog(slot, at(samples)));
+
+    const QStringList records = fileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
+    QCOMPARE(records.size(), samples);
+    for (int i = 0; i < samples; ++i)
+        QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));
+}
+
+QTEST_GUILESS_MAIN(TestDataLog)
+
+#include "tst_datalog.moc"

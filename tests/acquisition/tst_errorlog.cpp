@@ -1,0 +1,79 @@
+#include "ErrorLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+double days(const QDateTime &local)
+{
+    return QDate(1899, 12, 30).daysTo(local.date()) + local.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+} // namespace
+
+class TestErrorLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stamp_data();
+    void stamp();
+    void linesAppendInOrder();
+    void missingDirectoryLosesLineQuietly();
+};
+
+void TestErrorLog::stamp_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("example") << days(QDateTime(QDate(2021, 1, 15), QTime(12, 0, 0, 123))) << "15/01/2021 12:00:00.123";
+    QTest::newRow("midnight") << 44211.0 << "15/01/2021 00:00:00.000";
+    QTest::newRow("last millisecond") << days(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999)))
+                                      << "31/12/2021 23:59:59.999";
+    QTest::newRow("rounds up into next day") << 44211.9999999999 << "16/01/2021 00:00:00.000";
+}
+
+void TestErrorLog::stamp()
+{
+    QFETCH(double, time);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorLogStamp(time), text);
+}
+
+void TestErrorLog::linesAppendInOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TChannelSlot slot;
+    slot.Directory = dir.path();
+    slot.ChannelName = QStringLiteral("Boiler");
+    QCOMPARE(ErrorLogFilePath(slot), QDir::toNativeSeparators(dir.path() + "/Boiler_error.txt"));
+
+    const double time = days(QDateTime(QDate(2021, 1, 15), QTime(12, 0, 0, 123)));
+    QVERIFY(WriteErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), time));
+    QVERIFY(WriteErrorLog(slot, QStringLiteral("Boiler : CRC ERROR"), time + 1.0 / 86400));
+
+    QFile file(ErrorLogFilePath(slot));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("15/01/2021 12:00:00.123 Boiler : TIMEOUT ERROR\r\n"
+                                        "15/01/2021 12:00:01.123 Boiler : CRC ERROR\r\n"));
+}
+
+void TestErrorLog::missingDirectoryLosesLineQuietly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TChannelSlot slot;
+    slot.Directory = dir.filePath(QStringLiteral("not-there"));
+    slot.ChannelName = QStringLiteral("Boiler");
+
+    QVERIFY(!WriteErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), 44211.5));
+    QVERIFY(!QFileInfo::exists(slot.Directory));
+}
+
+QTEST_GUILESS_MAIN(TestErrorLog)
+
+#include "tst_errorlog.moc"
