@@ -16,14 +16,6 @@ constexpr double SecondsPerDay = 86400.0;
 constexpr double FlushIntervalSeconds = 50.0;
 const char *const LineEnd = "\r\n";
 
-QString joinPath(const QString &directory, const QString &name)
-{
-    QString base = QDir::fromNativeSeparators(directory);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return QDir::toNativeSeparators(base + name);
-}
-
 // Where the interval of the next file or folder ends, in days, rounded like log times.
 double intervalDays(uint32_t amount, double unitsPerDay)
 {
@@ -157,14 +149,22 @@ double RoundToLogTime(double days)
     return QString::number(days, 'f', 10).toDouble();
 }
 
+QString LogFilePath(const QString &directory, const QString &name)
+{
+    QString base = QDir::fromNativeSeparators(directory);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QDir::toNativeSeparators(base + name);
+}
+
 QString DataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber)
 {
-    return joinPath(directory, channelName + QLatin1Char('_') + QString::number(folderNumber));
+    return LogFilePath(directory, channelName + QLatin1Char('_') + QString::number(folderNumber));
 }
 
 QString DataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber)
 {
-    return joinPath(DataLogFolderPath(directory, channelName, folderNumber),
+    return LogFilePath(DataLogFolderPath(directory, channelName, folderNumber),
                     channelName + QLatin1Char('_') + QString::number(fileNumber) + QLatin1String(".txt"));
 }
 

@@ -19,6 +19,8 @@ QString FormatLogTime(double days, const QString &decimalPoint);
 // Days rounded to the ten decimals the log time text keeps.
 double RoundToLogTime(double days);
 
+// name inside directory, with the platform's separator.
+QString LogFilePath(const QString &directory, const QString &name);
 QString DataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber);
 QString DataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber);
 // The file the slot appends to: number FileNumber - 1 in folder FolderNumber.

@@ -2,17 +2,13 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cmath>
 
 QString ErrorLogFilePath(const TChannelSlot &slot)
 {
-    QString base = QDir::fromNativeSeparators(slot.Directory);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return QDir::toNativeSeparators(base + slot.ChannelName + QLatin1String("_error.txt"));
+    return LogFilePath(slot.Directory, slot.ChannelName + QLatin1String("_error.txt"));
 }
 
 QString ErrorLogStamp(double days)
