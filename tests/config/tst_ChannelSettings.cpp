@@ -1,0 +1,266 @@
+#include "ChannelSettings.h"
+
+#include <QTest>
+
+namespace {
+
+ChannelFileFields CompleteFields()
+{
+    ChannelFileFields f;
+    f.ChannelName = QStringLiteral("Flow");
+    f.GroupName = QStringLiteral("Plant");
+    f.ReadInterval = QStringLiteral("1");
+    f.ResponseTime = QStringLiteral("50");
+    f.TimeOut = QStringLiteral("500");
+    f.CommType = 0;
+    f.ComPort = QStringLiteral("COM3");
+    f.SlaveId = QStringLiteral("1");
+    f.Function = 1;
+    f.Offset = QStringLiteral("10");
+    f.IOType = 0;
+    f.NewFileInterval = QStringLiteral("60");
+    f.NewFolderInterval = QStringLiteral("24");
+    return f;
+}
+
+QString &TextField(ChannelFileFields &f, const QString &key)
+{
+    const std::pair<const char *, QString ChannelFileFields::*> fields[] = {
+        {"ChannelName", &ChannelFileFields::ChannelName},     {"GroupName", &ChannelFileFields::GroupName},
+        {"ComPort", &ChannelFileFields::ComPort},             {"ResponseTime", &ChannelFileFields::ResponseTime},
+        {"ReadInterval", &ChannelFileFields::ReadInterval},   {"TimeOut", &ChannelFileFields::TimeOut},
+        {"SlaveId", &ChannelFileFields::SlaveId},             {"Offset", &ChannelFileFields::Offset},
+        {"NewFileInterval", &ChannelFileFields::NewFileInterval},
+        {"NewFolderInterval", &ChannelFileFields::NewFolderInterval},
+    };
+    for (const auto &[name, member] : fields) {
+        if (key == QLatin1String(name))
+            return f.*member;
+    }
+    qFatal("unknown field %s", qPrintable(key));
+}
+
+} // namespace
+
+class tst_ChannelSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void convertsTimes_data();
+    void convertsTimes();
+    void slaveId_data();
+    void slaveId();
+    void functionCode_data();
+    void functionCode();
+    void responseLength_data();
+    void responseLength();
+    void portId_data();
+    void portId();
+    void malformedNumbersAreReported_data();
+    void malformedNumbersAreReported();
+    void copiesTexts();
+    void requiredFields_data();
+    void requiredFields();
+};
+
+void tst_ChannelSettings::convertsTimes_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("readInterval");
+    QTest::addColumn<QString>("responseTime");
+    QTest::addColumn<uint>("intervalMs");
+    QTest::addColumn<uint>("responseMs");
+    QTest::newRow("comma 0,070") << QChar(',') << "0,070" << "50" << 70u << 50u;
+    QTest::newRow("dot 0.070") << QChar('.') << "0.070" << "50" << 70u << 50u;
+    QTest::newRow("comma 0,0099 below 10 ms") << QChar(',') << "0,0099" << "50" << 9u << 50u;
+    QTest::newRow("real response time truncated") << QChar(',') << "2,5" << "49,9" << 2500u << 49u;
+}
+
+void tst_ChannelSettings::convertsTimes()
+{
+    QFETCH(QChar, separator);
+    QFETCH(QString, readInterval);
+    QFETCH(QString, responseTime);
+    QFETCH(uint, intervalMs);
+    QFETCH(uint, responseMs);
+    ChannelFileFields f = CompleteFields();
+    f.ReadInterval = readInterval;
+    f.ResponseTime = responseTime;
+    QString error = QStringLiteral("stale");
+    const ChannelSettings s = ReadChannelSettings(f, 0, separator, 0, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(s.ReadInterval, intervalMs);
+    QCOMPARE(s.ResponseTime, responseMs);
+    QCOMPARE(s.TimeOut, 500u);
+    QCOMPARE(s.NewFileInterval, 60);
+    QCOMPARE(s.NewFolderInterval, 24);
+    QCOMPARE(s.Offset, 10);
+}
+
+void tst_ChannelSettings::slaveId_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("slave");
+    QTest::newRow("plain") << "17" << 17;
+    QTest::newRow("300 keeps low 8 bits") << "300" << 44;
+    QTest::newRow("non-numeric gives 1") << "abc" << 1;
+    QTest::newRow("empty gives 1") << "" << 1;
+}
+
+void tst_ChannelSettings::slaveId()
+{
+    QFETCH(QString, text);
+    QFETCH(int, slave);
+    ChannelFileFields f = CompleteFields();
+    f.SlaveId = text;
+    QString error;
+    QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 0, &error).SlaveId), slave);
+    QCOMPARE(error, QString());
+}
+
+void tst_ChannelSettings::functionCode_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("code");
+    QTest::newRow("coils") << 0 << 1;
+    QTest::newRow("holding registers") << 1 << 3;
+    QTest::newRow("input registers") << 2 << 4;
+    QTest::newRow("no selection keeps previous") << -1 << 4;
+}
+
+void tst_ChannelSettings::functionCode()
+{
+    QFETCH(int, index);
+    QFETCH(int, code);
+    ChannelFileFields f = CompleteFields();
+    f.Function = index;
+    QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 4).FunctionCode), code);
+}
+
+void tst_ChannelSettings::responseLength_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("commType");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("ioType");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<int>("length");
+    QTest::newRow("ASCII coils") << 1 << 0 << 0 << 0 << 1 << 13;
+    QTest::newRow("ASCII holding S16") << 1 << 1 << 1 << 0 << 1 << 15;
+    QTest::newRow("ASCII input F32") << 1 << 0 << 2 << 4 << 2 << 19;
+    QTest::newRow("RTU serial coils") << 0 << 0 << 0 << 0 << 1 << 6;
+    QTest::newRow("RTU serial holding U16") << 0 << 0 << 1 << 1 << 1 << 7;
+    QTest::newRow("RTU over TCP L32") << 0 << 1 << 1 << 2 << 2 << 9;
+    QTest::newRow("Modbus TCP coils") << 0 << 2 << 0 << 0 << 1 << 10;
+    QTest::newRow("Modbus TCP RL32") << 0 << 2 << 2 << 6 << 2 << 13;
+    QTest::newRow("type above 6 reads one register") << 0 << 0 << 1 << 7 << 1 << 7;
+}
+
+void tst_ChannelSettings::responseLength()
+{
+    QFETCH(int, protocol);
+    QFETCH(int, commType);
+    QFETCH(int, function);
+    QFETCH(int, ioType);
+    QFETCH(int, quantity);
+    QFETCH(int, length);
+    ChannelFileFields f = CompleteFields();
+    f.CommType = commType;
+    f.ComPort = commType == 0 ? QStringLiteral("COM3") : QStringLiteral("10.0.0.5:502");
+    f.Function = function;
+    f.IOType = ioType;
+    const ChannelSettings s = ReadChannelSettings(f, protocol, QChar('.'), 0);
+    QCOMPARE(int(s.Protocol), protocol);
+    QCOMPARE(s.Quantity, quantity);
+    QCOMPARE(s.ResponseLength, length);
+}
+
+void tst_ChannelSettings::portId_data()
+{
+    QTest::addColumn<int>("commType");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("portId");
+    QTest::newRow("serial kept as listed") << 0 << "COM3" << "COM3";
+    QTest::newRow("serial path kept") << 0 << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("RTU over TCP normalised") << 1 << "192.168.001.010:0502" << "192.168.1.10:502";
+    QTest::newRow("Modbus TCP normalised") << 2 << "010.000.000.005:502" << "10.0.0.5:502";
+}
+
+void tst_ChannelSettings::portId()
+{
+    QFETCH(int, commType);
+    QFETCH(QString, port);
+    QFETCH(QString, portId);
+    ChannelFileFields f = CompleteFields();
+    f.CommType = commType;
+    f.ComPort = port;
+    QCOMPARE(ReadChannelSettings(f, 0, QChar('.'), 0).PortId, portId);
+}
+
+void tst_ChannelSettings::malformedNumbersAreReported_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("read interval with wrong separator") << "ReadInterval" << "0.070" << "read interval";
+    QTest::newRow("response time letters") << "ResponseTime" << "fast" << "response time";
+    QTest::newRow("negative timeout") << "TimeOut" << "-5" << "timeout";
+    QTest::newRow("empty offset") << "Offset" << "" << "offset";
+    QTest::newRow("offset beyond 32 bits") << "Offset" << "9999999999" << "offset";
+    QTest::newRow("real file interval") << "NewFileInterval" << "1,5" << "new file interval";
+    QTest::newRow("empty folder interval") << "NewFolderInterval" << "" << "new folder interval";
+}
+
+void tst_ChannelSettings::malformedNumbersAreReported()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, mentioned);
+    ChannelFileFields f = CompleteFields();
+    TextField(f, field) = text;
+    QString error;
+    ReadChannelSettings(f, 0, QChar(','), 0, &error);
+    QVERIFY2(error.contains(mentioned), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(error));
+}
+
+void tst_ChannelSettings::copiesTexts()
+{
+    ChannelFileFields f = CompleteFields();
+    f.TitleName = QStringLiteral("m³/h");
+    f.Directory = QStringLiteral("/data/flow");
+    f.LogOnlyChanges = true;
+    f.IOType = 3;
+    const ChannelSettings s = ReadChannelSettings(f, 0, QChar('.'), 0);
+    QCOMPARE(s.ChannelName, QStringLiteral("Flow"));
+    QCOMPARE(s.GroupName, QStringLiteral("Plant"));
+    QCOMPARE(s.TitleName, QStringLiteral("m³/h"));
+    QCOMPARE(s.Directory, QStringLiteral("/data/flow"));
+    QCOMPARE(int(s.IOType), 3);
+    QVERIFY(s.LogOnlyChanges);
+}
+
+void tst_ChannelSettings::requiredFields_data()
+{
+    QTest::addColumn<QString>("cleared");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("all filled") << "" << true;
+    for (const char *name : {"ChannelName", "GroupName", "ComPort", "ResponseTime", "ReadInterval", "TimeOut",
+                             "SlaveId", "Function", "Offset"})
+        QTest::newRow(name) << name << false;
+}
+
+void tst_ChannelSettings::requiredFields()
+{
+    QFETCH(QString, cleared);
+    QFETCH(bool, complete);
+    ChannelFileFields f = CompleteFields();
+    if (cleared == QLatin1String("Function"))
+        f.Function = -1;
+    else if (!cleared.isEmpty())
+        TextField(f, cleared).clear();
+    QCOMPARE(HasAllRequiredFields(f), complete);
+}
+
+QTEST_GUILESS_MAIN(tst_ChannelSettings)
+#include "tst_ChannelSettings.moc"

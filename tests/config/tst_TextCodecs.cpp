@@ -1,0 +1,157 @@
+#include "ColourText.h"
+#include "NodeId.h"
+#include "NumberText.h"
+
+#include <QTest>
+
+class tst_TextCodecs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colourToText_data();
+    void colourToText();
+    void colourFromText_data();
+    void colourFromText();
+    void normalizeNodeId_data();
+    void normalizeNodeId();
+    void wellFormedNodeId_data();
+    void wellFormedNodeId();
+    void truncatedDecimal_data();
+    void truncatedDecimal();
+};
+
+void tst_TextCodecs::colourToText_data()
+{
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blue 255 green 128") << 0x00FF8000u << "0x00FF8000";
+    QTest::newRow("pure red") << 0x000000FFu << "clRed";
+    QTest::newRow("navy") << 0x00800000u << "clNavy";
+    QTest::newRow("black") << 0u << "clBlack";
+    QTest::newRow("white") << 0x00FFFFFFu << "clWhite";
+    QTest::newRow("lower hex digits upper-cased") << 0x00abcdefu << "0x00ABCDEF";
+}
+
+void tst_TextCodecs::colourToText()
+{
+    QFETCH(uint, colour);
+    QFETCH(QString, text);
+    QCOMPARE(ColourToText(colour), text);
+    QCOMPARE(ColourFromText(text), std::optional<uint32_t>(colour));
+}
+
+void tst_TextCodecs::colourFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("name upper case") << "CLRED" << true << 0x0000FFu;
+    QTest::newRow("name lower case") << "clyellow" << true << 0x00FFFFu;
+    QTest::newRow("decimal") << "32768" << true << 0x008000u;
+    QTest::newRow("hex lower prefix and digits") << "0x00ff8000" << true << 0x00FF8000u;
+    QTest::newRow("hex upper prefix") << "0X10" << true << 0x10u;
+    QTest::newRow("empty") << "" << false << 0u;
+    QTest::newRow("unknown name") << "clOrange" << false << 0u;
+    QTest::newRow("trailing garbage") << "123abc" << false << 0u;
+    QTest::newRow("bad hex digit") << "0x00FG0000" << false << 0u;
+    QTest::newRow("bare prefix") << "0x" << false << 0u;
+    QTest::newRow("beyond 32 bits") << "0x100000000" << false << 0u;
+    QTest::newRow("sign") << "-1" << false << 0u;
+}
+
+void tst_TextCodecs::colourFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(uint, colour);
+    const std::optional<uint32_t> read = ColourFromText(text);
+    QCOMPARE(read.has_value(), valid);
+    if (valid)
+        QCOMPARE(*read, colour);
+}
+
+void tst_TextCodecs::normalizeNodeId_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("canonical");
+    QTest::newRow("leading zeros") << "192.168.001.010:0502" << "192.168.1.10:502";
+    QTest::newRow("already canonical") << "10.0.0.5:502" << "10.0.0.5:502";
+    QTest::newRow("trailing text ignored") << "10.0.0.5:502 (PLC)" << "10.0.0.5:502";
+    QTest::newRow("incomplete stays as typed") << "10.0.0.5" << "10.0.0.5";
+    QTest::newRow("not a node") << "COM3" << "COM3";
+    QTest::newRow("huge number stays as typed") << "1.2.3.4:99999999999" << "1.2.3.4:99999999999";
+}
+
+void tst_TextCodecs::normalizeNodeId()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, canonical);
+    QCOMPARE(NormalizeNodeId(text), canonical);
+}
+
+void tst_TextCodecs::wellFormedNodeId_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::newRow("plain") << "192.168.1.10:502" << true;
+    QTest::newRow("leading zeros") << "192.168.001.010:0502" << true;
+    QTest::newRow("highest") << "255.255.255.255:65535" << true;
+    QTest::newRow("octet 256") << "192.168.1.256:502" << false;
+    QTest::newRow("port 0") << "192.168.1.10:0" << false;
+    QTest::newRow("port 65536") << "192.168.1.10:65536" << false;
+    QTest::newRow("no port") << "192.168.1.10" << false;
+    QTest::newRow("three octets") << "192.168.1:502" << false;
+    QTest::newRow("sign") << "+192.168.1.10:502" << false;
+    QTest::newRow("space") << "192.168.1.10: 502" << false;
+    QTest::newRow("trailing text") << "192.168.1.10:502x" << false;
+    QTest::newRow("host name") << "plc.local:502" << false;
+}
+
+void tst_TextCodecs::wellFormedNodeId()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(IsWellFormedNodeId(text), wellFormed);
+}
+
+void tst_TextCodecs::truncatedDecimal_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<int>("powerOfTen");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("value");
+    const QChar comma(QLatin1Char(',')), dot(QLatin1Char('.'));
+    QTest::newRow("0,070 s in ms") << "0,070" << comma << 3 << true << qint64(70);
+    QTest::newRow("0.070 s in ms") << "0.070" << dot << 3 << true << qint64(70);
+    QTest::newRow("0,0099 s truncates") << "0,0099" << comma << 3 << true << qint64(9);
+    QTest::newRow("1,005 s is exact") << "1,005" << comma << 3 << true << qint64(1005);
+    QTest::newRow("whole seconds") << "2" << comma << 3 << true << qint64(2000);
+    QTest::newRow("exponent") << "1,5E1" << comma << 0 << true << qint64(15);
+    QTest::newRow("negative truncates toward zero") << "-2,9" << comma << 0 << true << qint64(-2);
+    QTest::newRow("spaces around") << " 250 " << dot << 0 << true << qint64(250);
+    QTest::newRow("dot under comma locale") << "0.070" << comma << 3 << false << qint64(0);
+    QTest::newRow("comma under dot locale") << "0,070" << dot << 3 << false << qint64(0);
+    QTest::newRow("two separators") << "1,2,3" << comma << 0 << false << qint64(0);
+    QTest::newRow("letters") << "abc" << dot << 0 << false << qint64(0);
+    QTest::newRow("empty") << "" << dot << 0 << false << qint64(0);
+    QTest::newRow("separator only") << "," << comma << 0 << false << qint64(0);
+    QTest::newRow("beyond 64 bits") << "1e30" << dot << 0 << false << qint64(0);
+    QTest::newRow("tiny") << "1e-30" << dot << 3 << true << qint64(0);
+}
+
+void tst_TextCodecs::truncatedDecimal()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, separator);
+    QFETCH(int, powerOfTen);
+    QFETCH(bool, valid);
+    QFETCH(qint64, value);
+    const std::optional<qint64> read = TruncatedDecimal(text, separator, powerOfTen);
+    QCOMPARE(read.has_value(), valid);
+    if (valid)
+        QCOMPARE(*read, value);
+}
+
+QTEST_GUILESS_MAIN(tst_TextCodecs)
+#include "tst_TextCodecs.moc"
