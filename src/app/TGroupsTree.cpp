@@ -1,0 +1,107 @@
+#include "TGroupsTree.h"
+
+#include "AppIcons.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int FormInfoRole = Qt::UserRole;
+constexpr int NodeIdRole = Qt::UserRole + 1;
+
+} // namespace
+
+TGroupsTree::TGroupsTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName("TreeView1");
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setIndentation(19);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true); // hot tracking
+    setAttribute(Qt::WA_Hover);
+    popupMenu = new QMenu(this);
+}
+
+QTreeWidgetItem *TGroupsTree::AddNode(QTreeWidgetItem *parent, const QString &text)
+{
+    auto *node = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(this, {text});
+    node->setIcon(0, AppIcons::TreeLevelIcon(LevelOf(node)));
+    return node;
+}
+
+int TGroupsTree::AddChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName)
+{
+    if (topLevelItemCount() == 0)
+        AddNode(nullptr, RootText);
+
+    QTreeWidgetItem *parent = nullptr;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->text(0) == groupName)
+            parent = *it;
+    }
+    if (!parent)
+        parent = AddNode(topLevelItem(0), groupName);
+
+    QTreeWidgetItem *node = AddNode(parent, channelName);
+    node->setData(0, FormInfoRole, QVariant::fromValue(TFormInfo{slotIndex, portIndex, channelName}));
+    const int id = nextNodeId++;
+    node->setData(0, NodeIdRole, id);
+    return id;
+}
+
+QTreeWidgetItem *TGroupsTree::NodeById(int nodeId) const
+{
+    if (nodeId <= 0) // root and group nodes carry no id
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<TGroupsTree *>(this)); *it; ++it) {
+        if ((*it)->data(0, NodeIdRole).toInt() == nodeId)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TGroupsTree::RemoveChannelNode(int nodeId)
+{
+    delete NodeById(nodeId);
+}
+
+std::optional<TFormInfo> TGroupsTree::FormInfoOf(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return std::nullopt;
+    const QVariant info = node->data(0, FormInfoRole);
+    if (!info.canConvert<TFormInfo>())
+        return std::nullopt;
+    return info.value<TFormInfo>();
+}
+
+int TGroupsTree::LevelOf(const QTreeWidgetItem *node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem *up = node ? node->parent() : nullptr; up; up = up->parent())
+        ++level;
+    return level;
+}
+
+void TGroupsTree::SetPopupAction(QAction *addNewChannel)
+{
+    popupMenu->clear();
+    popupMenu->addAction(addNewChannel);
+}
+
+void TGroupsTree::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (QTreeWidgetItem *node = itemAt(event->pos()))
+        setCurrentItem(node);
+    bool anyVisible = false;
+    for (QAction *action : popupMenu->actions())
+        anyVisible = anyVisible || action->isVisible();
+    if (anyVisible)
+        popupMenu->popup(event->globalPos());
+}
