@@ -1,0 +1,312 @@
+#include "PeerRegisterMap.h"
+#include "TcpFraming.h"
+#include "TestPeers.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Collects what a parser reports.
+struct TReportRecorder {
+    std::atomic<int> errorCount{0};
+    QStringList messages;
+    TParseContext ctx{&errorCount, [this](const QString &text) { messages << text; }};
+};
+
+void FillSlot(TChannelSlot &slot, int function, int ioType, int offset = 0)
+{
+    slot.ChannelName = QStringLiteral("Flow");
+    slot.SlaveId = 1;
+    slot.Function = uint8_t(function);
+    slot.IOType = uint8_t(ioType);
+    slot.Offset = offset;
+    slot.Quantity = ioType <= 1 ? 1 : 2;
+    slot.ResponseLength = function == 1 ? 10 : function == 6 ? 12 : 2 * slot.Quantity + 9;
+}
+
+// MBAP header for transaction `transaction` and unit 1, followed by the PDU.
+QByteArray Answer(int transaction, const QByteArray &pduHex)
+{
+    const QByteArray pdu = QByteArray::fromHex(pduHex);
+    const int length = int(pdu.size()) + 1;
+    const char header[] = {char(transaction >> 8), char(transaction), 0, 0, char(length >> 8), char(length), 1};
+    return QByteArray(header, sizeof header) + pdu;
+}
+
+// Sends one request to a peer and reads until `expected` bytes or two seconds have passed.
+QByteArray Exchange(int port, const QByteArray &request, int expected)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write(request);
+    socket.waitForBytesWritten(1000);
+    QByteArray answer;
+    const QDeadlineTimer deadline(2000);
+    while (answer.size() < expected && !deadline.hasExpired()) {
+        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        answer += socket.readAll();
+    }
+    return answer;
+}
+
+} // namespace
+
+class TestTcpFraming : public QObject {
+    Q_OBJECT
+
+private slots:
+    void request_data();
+    void request();
+    void eachRequestCountsOn();
+    void goodAnswer_data();
+    void goodAnswer();
+    void statusPanelRule();
+    void exceptionAnswer_data();
+    void exceptionAnswer();
+    void invalidAnswer_data();
+    void invalidAnswer();
+    void anyLengthStaysInsideFrame();
+    void realPeer_data();
+    void realPeer();
+
+private:
+    std::unique_ptr<TModbusPeer> peer; // started by the first test that needs it
+};
+
+void TestTcpFraming::request_data()
+{
+    QTest::addColumn<int>("transactionBefore");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("first request") << 0 << 3 << 2 << QByteArray::fromHex("000100000006010300000002");
+    QTest::newRow("write -1") << 4 << 6 << -1 << QByteArray::fromHex("00050000000601060000FFFF");
+    QTest::newRow("id past 65535") << 65535 << 4 << 1 << QByteArray::fromHex("000000000006010400000001");
+    QTest::newRow("counter at its limit") << INT32_MAX << 3 << 1 << QByteArray::fromHex("000000000006010300000001");
+}
+
+void TestTcpFraming::request()
+{
+    QFETCH(int, transactionBefore);
+    QFETCH(int, function);
+    QFETCH(int, quantity);
+    QFETCH(QByteArray, expected);
+    TChannelSlot slot;
+    slot.SlaveId = 1;
+    slot.Function = uint8_t(function);
+    slot.Quantity = quantity;
+    slot.TransactionId = transactionBefore;
+    QCOMPARE(BuildTcpRequest(slot).toHex(' '), expected.toHex(' '));
+}
+
+void TestTcpFraming::eachRequestCountsOn()
+{
+    TChannelSlot slot;
+    FillSlot(slot, 3, 4);
+    QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0001"));
+    QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0002"));
+    QCOMPARE(slot.TransactionId, 2);
+}
+
+void TestTcpFraming::goodAnswer_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("ioType");
+    QTest::addColumn<QByteArray>("pdu");
+    QTest::addColumn<uint>("raw");
+    QTest::addColumn<bool>("writeDone");
+    QTest::newRow("S16") << 3 << 0 << QByteArray("0302FFFE") << 0xFFFEu << false;
+    QTest::newRow("U16 input register") << 4 << 1 << QByteArray("040200EB") << 0xEBu << false;
+    QTest::newRow("S16 from a longer answer") << 3 << 0 << QByteArray("030400EB0000") << 0xEBu << false;
+    QTest::newRow("L32") << 3 << 2 << QByteArray("030412345678") << 0x12345678u << false;
+    QTest::newRow("UL32") << 3 << 3 << QByteArray("030412345678") << 0x12345678u << false;
+    QTest::newRow("F32 ten") << 3 << 4 << QByteArray("030441200000") << 0x41200000u << false;
+    QTest::newRow("RUL32") << 4 << 5 << QByteArray("040412345678") << 0x56781234u << false;
+    QTest::newRow("RL32") << 3 << 6 << QByteArray("030412345678") << 0x56781234u << false;
+    QTest::newRow("coil on") << 1 << 0 << QByteArray("010101") << 1u << false;
+    QTest::newRow("write answer") << 6 << 7 << QByteArray("0600000064") << 0u << true;
+}
+
+void TestTcpFraming::goodAnswer()
+{
+    QFETCH(int, function);
+    QFETCH(int, ioType);
+    QFETCH(QByteArray, pdu);
+    QFETCH(uint, raw);
+    QFETCH(bool, writeDone);
+    TChannelSlot slot;
+    FillSlot(slot, function, ioType);
+    slot.TransactionId = 41;
+    BuildTcpRequest(slot);
+    QByteArray rx = Answer(42, pdu);
+    TReportRecorder report;
+
+    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+
+    QCOMPARE(result.Status, 0);
+    QCOMPARE(result.Raw, uint32_t(raw));
+    QCOMPARE(result.Type, uint8_t(ioType));
+    QCOMPARE(slot.WriteDone.load(), writeDone);
+    QCOMPARE(report.errorCount.load(), -1);
+    QVERIFY(report.messages.isEmpty());
+}
+
+void TestTcpFraming::statusPanelRule()
+{
+    TChannelSlot slot;
+    FillSlot(slot, 3, 0);
+    TReportRecorder report;
+    for (int answer = 1; answer <= 4; ++answer) {
+        BuildTcpRequest(slot);
+        QByteArray rx = Answer(slot.TransactionId, "0302FFFE");
+        QCOMPARE(ParseTcpResponse(slot, rx, report.ctx).Status, 0);
+    }
+    // Every second good answer clears the panel.
+    QCOMPARE(report.messages, (QStringList{QString(), QString()}));
+    QCOMPARE(report.errorCount.load(), 0);
+}
+
+void TestTcpFraming::exceptionAnswer_data()
+{
+    QTest::addColumn<QByteArray>("pdu");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("illegal function") << QByteArray("8301") << "Flow : ILLEGAL FUNCTION";
+    QTest::newRow("illegal data address") << QByteArray("8302") << "Flow : ILLEGAL DATA ADDRESS";
+    QTest::newRow("illegal data value") << QByteArray("8303") << "Flow : ILLEGAL DATA VALUE";
+    QTest::newRow("server device failure") << QByteArray("8304") << "Flow : SERVER DEVICE FAILURE";
+    QTest::newRow("acknowledge") << QByteArray("8305") << "Flow : ACKNOWLEDGE";
+    QTest::newRow("server device busy") << QByteArray("8306") << "Flow : SERVER DEVICE BUSY";
+    QTest::newRow("memory parity error") << QByteArray("8308") << "Flow : MEMORY PARITY ERROR";
+    QTest::newRow("code outside the table") << QByteArray("830B") << QString();
+}
+
+void TestTcpFraming::exceptionAnswer()
+{
+    QFETCH(QByteArray, pdu);
+    QFETCH(QString, message);
+    TChannelSlot slot;
+    FillSlot(slot, 3, 0);
+    BuildTcpRequest(slot);
+    QByteArray rx = Answer(1, pdu);
+    TReportRecorder report;
+
+    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+
+    QCOMPARE(result.Status, 2);
+    QCOMPARE(report.errorCount.load(), 1);
+    QCOMPARE(report.messages, message.isNull() ? QStringList{} : QStringList{message});
+}
+
+void TestTcpFraming::invalidAnswer_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("ioType");
+    QTest::addColumn<QByteArray>("rx");
+    QTest::newRow("header only") << 3 << 0 << Answer(1, "03");
+    QTest::newRow("one byte") << 3 << 0 << QByteArray(1, '\0');
+    QTest::newRow("fewer data bytes than announced") << 3 << 0 << Answer(1, "0304FFFE");
+    QTest::newRow("one register for F32") << 3 << 4 << Answer(1, "0302FFFE");
+    QTest::newRow("no data bytes for a coil") << 1 << 0 << Answer(1, "0100");
+    QTest::newRow("answer to an earlier request") << 3 << 0 << Answer(0, "0302FFFE");
+    QTest::newRow("answer to a later request") << 3 << 0 << Answer(2, "0302FFFE");
+    QTest::newRow("foreign function") << 3 << 0 << Answer(1, "0402FFFE");
+    QTest::newRow("exception to a foreign function") << 3 << 0 << Answer(1, "8402");
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << Answer(1, "010101");
+    QTest::newRow("write answer on a read slot") << 3 << 0 << Answer(1, "0600000064");
+    QTest::newRow("read answer on the write slot") << 6 << 7 << Answer(1, "0302FFFE");
+    QTest::newRow("cut-off write answer") << 6 << 7 << Answer(1, "060000");
+}
+
+void TestTcpFraming::invalidAnswer()
+{
+    QFETCH(int, function);
+    QFETCH(int, ioType);
+    QFETCH(QByteArray, rx);
+    TChannelSlot slot;
+    FillSlot(slot, function, ioType);
+    BuildTcpRequest(slot);
+    slot.WriteDone = true; // left over from an earlier write
+    TReportRecorder report;
+
+    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+
+    QCOMPARE(result.Status, 1);
+    QCOMPARE(result.Raw, 0u);
+    QVERIFY(!slot.WriteDone);
+    QCOMPARE(report.errorCount.load(), 1);
+    QCOMPARE(report.messages, QStringList{"Flow : INVALID RESPONSE"});
+}
+
+void TestTcpFraming::anyLengthStaysInsideFrame()
+{
+    // Every length with every byte pattern behind a matching header, on every
+    // kind of slot: the parser must only judge, never read past what arrived.
+    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
+    for (const auto &kind : kinds) {
+        for (int length = 0; length <= 40; ++length) {
+            for (const char fill : {'\x00', '\x04', '\x83', '\xFF'}) {
+                TChannelSlot slot;
+                FillSlot(slot, kind[0], kind[1]);
+                BuildTcpRequest(slot);
+                QByteArray rx = (Answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
+                if (length > 7)
+                    rx[7] = char(kind[0]);
+                TReportRecorder report;
+                const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+                QVERIFY(result.Status >= 0 && result.Status <= 2);
+                if (result.Status != 0)
+                    QCOMPARE(result.Raw, 0u);
+            }
+        }
+    }
+}
+
+void TestTcpFraming::realPeer_data()
+{
+    using namespace PeerRegisterMap;
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("ioType");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<uint>("raw");
+    QTest::newRow("S16 holding register") << 3 << 0 << kHoldingS16 << 0 << uint(kHoldingS16Value);
+    QTest::newRow("UL32 holding registers") << 3 << 3 << kHoldingU32 << 0 << kHoldingU32Value;
+    QTest::newRow("RL32 holding registers") << 3 << 6 << kHoldingU32Swapped << 0 << kHoldingU32Value;
+    QTest::newRow("S16 input register") << 4 << 0 << kInputS16Max << 0 << uint(kInputS16MaxValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(Coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << kTableSize << 2 << 0u;
+    QTest::newRow("register write") << 6 << 7 << 50 << 0 << 0u;
+}
+
+void TestTcpFraming::realPeer()
+{
+    QFETCH(int, function);
+    QFETCH(int, ioType);
+    QFETCH(int, offset);
+    QFETCH(int, status);
+    QFETCH(uint, raw);
+    if (!peer)
+        peer = TModbusPeer::startLibmodbusTcp();
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    TChannelSlot slot;
+    FillSlot(slot, function, ioType, offset);
+    if (function == 6)
+        slot.Quantity = 77;
+    slot.TransactionId = 900; // any counter value must come back
+    QByteArray rx = Exchange(peer->port(), BuildTcpRequest(slot), status == 0 ? slot.ResponseLength : 9);
+    TReportRecorder report;
+
+    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+
+    QCOMPARE(result.Status, status);
+    QCOMPARE(result.Raw, uint32_t(raw));
+    QCOMPARE(slot.WriteDone.load(), function == 6);
+}
+
+QTEST_GUILESS_MAIN(TestTcpFraming)
+#include "tst_tcpframing.moc"
