@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QWidget>
+
+// Shows a rendered chart as a slab seen in perspective: the picture is the
+// front face, turned by the elevation and rotation angles (degrees, 360 faces
+// the viewer), scaled by the zoom (percent) and foreshortened by the
+// perspective (percent, 0 is a parallel projection).
+class TPerspectiveView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPerspectiveView(QWidget *parent = nullptr);
+
+    void SetPicture(const QPixmap &picture);
+    void SetView(double elevation, double rotation, double zoom, double perspective);
+    void SetDepth(double percent);
+    void SetBackground(const QColor &colour);
+
+    // Where the corners of a picture of the given size land (top-left,
+    // top-right, bottom-right, bottom-left), the depth face excluded.
+    QPolygonF FrontFace(const QSizeF &size) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointF Project(double x, double y, double z, const QSizeF &size) const;
+
+    QPixmap picture;
+    QColor background = Qt::black;
+    double elevation = 345;
+    double rotation = 345;
+    double zoom = 100;
+    double perspective = 15;
+    double depth = 15;
+};
