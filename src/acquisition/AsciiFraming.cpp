@@ -5,6 +5,7 @@
 
 namespace {
 
+// Modbus over Serial Line V1.02, 2.5.2.1 (ASCII framing) and 2.5.2.2 (LRC).
 constexpr qsizetype RequestLength = 17;
 
 void AppendHex(QByteArray &frame, uint32_t value, int digitCount)

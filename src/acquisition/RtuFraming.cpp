@@ -5,6 +5,7 @@
 
 namespace {
 
+// Modbus over Serial Line V1.02, 2.5.1.1 (RTU framing) and 2.5.1.2 (CRC, low byte first).
 constexpr qsizetype RequestLength = 8;
 
 bool CrcMatches(const uint8_t *frame, qsizetype length)
@@ -33,7 +34,7 @@ bool TakeAnswer(TChannelSlot &slot, const uint8_t *frame, qsizetype length, Pars
             return false;
         result.Raw = uint32_t(frame[3]) << 8 | frame[4];
         return true;
-    case 8: // echo of a single-register write
+    case 8: // echo of a single-register write (Application Protocol V1.1b3, 6.6)
         if (slot.IOType != 7)
             return false;
         slot.WriteDone.store(true);
@@ -109,7 +110,7 @@ ParseResult ParseRtuResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &
     }
 
     switch (length) {
-    case 5: // slave, function + 128, exception code, CRC
+    case 5: // slave, function + 128, exception code, CRC (Application Protocol V1.1b3, 7)
         ctx.CountFailedAnswer();
         if (!CrcMatches(frame, length)) {
             result.Status = 4;

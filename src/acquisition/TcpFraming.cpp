@@ -4,7 +4,8 @@
 
 namespace {
 
-// MBAP header (transaction id, protocol id, length, unit id) then function and byte count.
+// MBAP header (transaction id, protocol id, length, unit id; Messaging on TCP/IP
+// Implementation Guide V1.0b, 3.1.3), then function and byte count.
 constexpr qsizetype FunctionPos = 7;
 constexpr qsizetype ByteCountPos = 8;
 constexpr qsizetype DataPos = 9;

@@ -100,24 +100,27 @@ private:
 
 void TestRtuFraming::request_data()
 {
+    QTest::addColumn<int>("slave");
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("read one register") << 3 << 0 << 1 << QByteArray::fromHex("010300000001840A");
-    QTest::newRow("read two input registers") << 4 << 0x1234 << 2 << WithCrc("010412340002");
-    QTest::newRow("write 100") << 6 << 0 << 100 << WithCrc("010600000064");
-    QTest::newRow("write -1") << 6 << 0 << -1 << WithCrc("01060000FFFF");
+    QTest::newRow("read one register") << 1 << 3 << 0 << 1 << QByteArray::fromHex("010300000001840A");
+    QTest::newRow("slave 17, three registers") << 17 << 3 << 0x6B << 3 << QByteArray::fromHex("1103006B00037687");
+    QTest::newRow("read two input registers") << 1 << 4 << 0x1234 << 2 << WithCrc("010412340002");
+    QTest::newRow("write 100") << 1 << 6 << 0 << 100 << WithCrc("010600000064");
+    QTest::newRow("write -1") << 1 << 6 << 0 << -1 << WithCrc("01060000FFFF");
 }
 
 void TestRtuFraming::request()
 {
+    QFETCH(int, slave);
     QFETCH(int, function);
     QFETCH(int, offset);
     QFETCH(int, quantity);
     QFETCH(QByteArray, expected);
     TChannelSlot slot;
-    slot.SlaveId = 1;
+    slot.SlaveId = uint8_t(slave);
     slot.Function = uint8_t(function);
     slot.Offset = offset;
     slot.Quantity = quantity;
