@@ -82,7 +82,9 @@ TComportForm::TComportForm(TPortRegistry &portRegistry, QWidget *parent)
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button1->setDefault(true);
+    // Return in the typed port field chooses the port; it must not also press OK.
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Port"), ComboComPort);
