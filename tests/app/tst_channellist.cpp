@@ -1,0 +1,159 @@
+#include "TChannelList.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+namespace {
+
+QStringList columnTexts(const TChannelList &list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        texts.append(list.topLevelItem(row)->text(column));
+    return texts;
+}
+
+void addRow(TChannelList &list, const QString &name, const QString &readInterval = "1000")
+{
+    list.AddRow({name, "G", readInterval, "50", "200", "COM3", "1", "3", "0"});
+}
+
+// A click on a header section, as the operator makes it.
+void clickHeader(TChannelList &list, int column)
+{
+    QHeaderView *header = list.header();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+} // namespace
+
+class TestChannelList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void compareText_data();
+    void compareText();
+    void newRowLayout();
+    void valueColumnSortsDescendingThenAscending();
+    void eachColumnKeepsItsOwnDirection();
+    void readIntervalsSortAsText();
+    void showChannelValue_data();
+    void showChannelValue();
+    void valueGoesToTheUpperDuplicateAfterSorting();
+};
+
+void TestChannelList::compareText_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("10 before 9") << "10" << "9" << -1;
+    QTest::newRow("100 before 9") << "100" << "9" << -1;
+    QTest::newRow("prefix first") << "10" << "100" << -1;
+    QTest::newRow("case folded") << "abc" << "ABC" << 0;
+    QTest::newRow("a before B") << "a" << "B" << -1;
+    QTest::newRow("ordinal after folding") << "_" << "a" << 1;
+    QTest::newRow("empty first") << "" << "0" << -1;
+}
+
+void TestChannelList::compareText()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    const int result = TChannelList::CompareText(a, b);
+    QCOMPARE((result > 0) - (result < 0), sign);
+    QCOMPARE(-((TChannelList::CompareText(b, a) > 0) - (TChannelList::CompareText(b, a) < 0)), sign);
+}
+
+void TestChannelList::newRowLayout()
+{
+    TChannelList list;
+    QCOMPARE(list.columnCount(), 10);
+    QCOMPARE(list.headerItem()->text(9), QString("Value"));
+    QCOMPARE(list.headerItem()->text(2), QString("Read Interval"));
+    addRow(list, "Flow");
+    QCOMPARE(list.topLevelItem(0)->text(0), QString("Flow"));
+    QCOMPARE(list.topLevelItem(0)->text(5), QString("COM3"));
+    QCOMPARE(list.topLevelItem(0)->text(9), QString("0"));
+}
+
+void TestChannelList::valueColumnSortsDescendingThenAscending()
+{
+    TChannelList list;
+    list.show();
+    const QStringList values{"23.5", "100", "7", "abc", "ABD"};
+    for (int i = 0; i < values.size(); ++i) {
+        addRow(list, QString("C%1").arg(i));
+        list.ShowChannelValue(QString("C%1").arg(i), values.at(i));
+    }
+    clickHeader(list, TChannelList::ValueColumn);
+    QCOMPARE(columnTexts(list, 9), QStringList({"ABD", "abc", "7", "23.5", "100"}));
+    clickHeader(list, TChannelList::ValueColumn);
+    QCOMPARE(columnTexts(list, 9), QStringList({"100", "23.5", "7", "abc", "ABD"}));
+    QCOMPARE(list.SortColumn(), TChannelList::ValueColumn);
+}
+
+void TestChannelList::eachColumnKeepsItsOwnDirection()
+{
+    TChannelList list;
+    for (const QString &name : {"b", "c", "a"})
+        addRow(list, name);
+    list.ListViewMainColumnClick(TChannelList::ValueColumn); // the value column now ascends next
+    list.ListViewMainColumnClick(0);
+    QCOMPARE(columnTexts(list, 0), QStringList({"c", "b", "a"}));
+    list.ListViewMainColumnClick(0);
+    QCOMPARE(columnTexts(list, 0), QStringList({"a", "b", "c"}));
+    QCOMPARE(list.SortDirection(TChannelList::ValueColumn), 1);
+}
+
+void TestChannelList::readIntervalsSortAsText()
+{
+    TChannelList list;
+    addRow(list, "A", "9");
+    addRow(list, "B", "100");
+    addRow(list, "C", "10");
+    list.ListViewMainColumnClick(2);
+    QCOMPARE(columnTexts(list, 2), QStringList({"9", "100", "10"}));
+    list.ListViewMainColumnClick(2);
+    QCOMPARE(columnTexts(list, 2), QStringList({"10", "100", "9"}));
+}
+
+void TestChannelList::showChannelValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expectedValues");
+    QTest::newRow("exact") << "Flow" << QStringList({"1.5", "0", "0"});
+    QTest::newRow("other case") << "FLOW" << QStringList({"1.5", "0", "0"});
+    QTest::newRow("second channel") << "temp" << QStringList({"0", "1.5", "0"});
+    QTest::newRow("unknown dropped") << "Level" << QStringList({"0", "0", "0"});
+    QTest::newRow("prefix is no match") << "Flo" << QStringList({"0", "0", "0"});
+}
+
+void TestChannelList::showChannelValue()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, expectedValues);
+    TChannelList list;
+    addRow(list, "Flow");
+    addRow(list, "Temp");
+    addRow(list, "Flow"); // a duplicate: only the upper one receives values
+    list.ShowChannelValue(name, "1.5");
+    QCOMPARE(columnTexts(list, 9), expectedValues);
+}
+
+void TestChannelList::valueGoesToTheUpperDuplicateAfterSorting()
+{
+    TChannelList list;
+    list.AddRow({"Flow", "Z"});
+    list.AddRow({"Flow", "A"});
+    list.ListViewMainColumnClick(1);
+    list.ListViewMainColumnClick(1); // ascending by group: the "A" row is on top now
+    list.ShowChannelValue("flow", "42");
+    QCOMPARE(list.topLevelItem(0)->text(1), QString("A"));
+    QCOMPARE(columnTexts(list, 9), QStringList({"42", "0"}));
+}
+
+QTEST_MAIN(TestChannelList)
+#include "tst_channellist.moc"
