@@ -137,6 +137,7 @@ private slots:
     void libmodbusTcpSilentNeverAnswers();
     void pymodbusOverTcpAnswers_data();
     void pymodbusOverTcpAnswers();
+    void pymodbusLogsRequests();
     void libmodbusRtuOverPty_data();
     void libmodbusRtuOverPty();
     void pymodbusAsciiOverPty();
@@ -258,6 +259,18 @@ void tst_Peers::pymodbusOverTcpAnswers()
     QTcpSocket socket;
     QVERIFY(Connect(socket, peer->port()));
     QCOMPARE(Exchange(socket, request, answer.size()), answer);
+}
+
+void tst_Peers::pymodbusLogsRequests()
+{
+    auto peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Socket, {.log = true});
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QTcpSocket socket;
+    QVERIFY(Connect(socket, peer->port()));
+    Exchange(socket, Mbap(1, 1, Pdu(6, 30, 5)), 12);
+    Exchange(socket, Mbap(2, 1, Pdu(3, 30, 1)), 11);
+    QVERIFY(peer->waitForRequests(2));
+    QCOMPARE(peer->requestLog(), (QStringList{"fc=6 addr=30 value=5", "fc=3 addr=30 count=1"}));
 }
 
 void tst_Peers::libmodbusRtuOverPty_data()
