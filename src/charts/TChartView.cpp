@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 const QString TChartView::kTimeFormat = QStringLiteral("hh:mm:ss");
 const QString TChartView::kDateTimeFormat = QStringLiteral("hh:mm:ss:zzz\ndd.MM.yyyy");
@@ -45,9 +46,11 @@ double PlotValue(const TChartPoint &point)
 TChartView::TChartView(TChartModel *chartModel, QWidget *parent)
     : QWidget(parent), model(chartModel ? chartModel : new TChartModel(this))
 {
-    SetUpPlot();
+    // Opaque, so that a sibling chart stacked above hides this one from the exposure test.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     replotTimer.setSingleShot(true);
     replotTimer.setInterval(kReplotIntervalMs);
+    SetUpPlot();
     connect(&replotTimer, &QTimer::timeout, this, &TChartView::OnReplotTimer);
     connect(model, &TChartModel::SeriesListChanged, this, [this] {
         curvesStale = true;
@@ -106,10 +109,6 @@ void TChartView::SetUpPlot()
     plot->legend->setSelectableParts(QCPLegend::spNone);
     plot->legend->setVisible(false);
 
-    connect(plot, &QCustomPlot::legendClick, this, [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
-        if (auto *entry = qobject_cast<TCheckLegendItem *>(item))
-            OnLegendClick(entry);
-    });
     connect(plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this] { OnAxisRangeChanged(true); });
     connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
@@ -306,10 +305,25 @@ QString TChartView::LegendText(int seriesIndex) const
     return QString();
 }
 
-void TChartView::OnLegendClick(TCheckLegendItem *item)
+bool TChartView::OnPlotMouseEvent(QMouseEvent *event)
 {
-    if (TChartSeries *series = model->Series(item->SeriesIndex()))
-        series->SetVisible(!series->Visible());
+    if (event->button() != Qt::LeftButton)
+        return false;
+    // A press on a legend entry toggles its curve; it must not start a zoom rectangle,
+    // and its release must not reach the plot either.
+    if (event->type() == QEvent::MouseButtonRelease)
+        return std::exchange(legendPressed, false);
+    if (!plot->legend->visible())
+        return false;
+    for (const Curve &curve : curves) {
+        if (!curve.legendItem->outerRect().contains(event->position().toPoint()))
+            continue;
+        if (TChartSeries *series = model->Series(curve.legendItem->SeriesIndex()))
+            series->SetVisible(!series->Visible());
+        legendPressed = true;
+        return true;
+    }
+    return false;
 }
 
 void TChartView::Set3D(bool on)
@@ -349,7 +363,9 @@ void TChartView::ScheduleReplot()
 
 bool TChartView::CanBeSeen() const
 {
-    return isVisible() && !visibleRegion().isEmpty();
+    // The shown child covers this widget whole, so it is the one whose exposure counts.
+    const QWidget *shown = stack->currentWidget();
+    return shown->isVisible() && !shown->visibleRegion().isEmpty();
 }
 
 void TChartView::OnReplotTimer()
@@ -511,6 +527,9 @@ bool TChartView::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == plot || watched == perspective) && event->type() == QEvent::Paint && replotPending)
         ScheduleReplot();
+    if (watched == plot && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                            event->type() == QEvent::MouseButtonDblClick))
+        return OnPlotMouseEvent(static_cast<QMouseEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
 

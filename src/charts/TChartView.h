@@ -11,6 +11,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QMouseEvent;
 class QStackedLayout;
 class TCheckLegendItem;
 class TPerspectiveView;
@@ -114,7 +115,7 @@ private:
     void ApplyRange(bool leftAxis, double minimum, double maximum);
     void OnReplotTimer();
     bool CanBeSeen() const;
-    void OnLegendClick(TCheckLegendItem *item);
+    bool OnPlotMouseEvent(QMouseEvent *event);
     void OnAxisRangeChanged(bool leftAxis);
     void DrawPerspective();
 
@@ -133,6 +134,7 @@ private:
     bool legendLastValues = false;
     bool legendWanted = true;
     bool drawing = false;
+    bool legendPressed = false;
     int leftDecimals = -1;
     bool threeD = false;
     double elevation = 345;

@@ -3,8 +3,8 @@
 #include <qcustomplot.h>
 
 // A legend entry with a check box that tells whether its curve is shown, and
-// a text in the curve's colour. Clicks reach TChartView through the plot's
-// legendClick signal.
+// a text in the curve's colour. TChartView toggles the curve when the entry is
+// pressed.
 class TCheckLegendItem : public QCPAbstractLegendItem {
     Q_OBJECT
 public:
