@@ -52,6 +52,9 @@ int TGroupsTree::AddChannelNode(int slotIndex, int portIndex, const QString &gro
     node->setData(0, FormInfoRole, QVariant::fromValue(TFormInfo{slotIndex, portIndex, channelName}));
     const int id = nextNodeId++;
     node->setData(0, NodeIdRole, id);
+    // A channel started later shows at once instead of inside a closed group.
+    for (QTreeWidgetItem *up = parent; up; up = up->parent())
+        up->setExpanded(true);
     return id;
 }
 

@@ -139,13 +139,23 @@ void TMainForm::BuildTopBar()
     panel1->setFixedHeight(41);
     auto *panelLayout = new QHBoxLayout(panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
     auto *draw3D1 = new TGradientPanel(QColor(64, 128, 128), QColor(0, 0, 255), panel1);
     draw3D1->setObjectName("Draw3D1");
-    panelLayout->addWidget(draw3D1);
+    panelLayout->addWidget(draw3D1, 1);
 
     auto *layout = new QHBoxLayout(draw3D1);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(4);
+
+    // The clock and the link keep the panel's own light face: their blue texts
+    // would vanish on the blue end of the gradient.
+    auto *clockFace = new QWidget(panel1);
+    clockFace->setObjectName("ClockFace");
+    auto *clockLayout = new QHBoxLayout(clockFace);
+    clockLayout->setContentsMargins(6, 2, 0, 2);
+    clockLayout->setSpacing(0);
+    panelLayout->addWidget(clockFace);
 
     QFont buttonFont;
     buttonFont.setPixelSize(12);
@@ -176,16 +186,16 @@ void TMainForm::BuildTopBar()
     layout->addStretch(1);
 
     const QFont clockFont = topBarLabelFont();
-    lbTime = new QLabel(draw3D1);
+    lbTime = new QLabel(clockFace);
     lbTime->setObjectName("LbTime");
-    label2 = new QLabel(draw3D1);
+    label2 = new QLabel(clockFace);
     label2->setObjectName("Label2");
     for (QLabel *label : {lbTime, label2}) {
         label->setFont(clockFont);
         label->setStyleSheet("color: rgb(74,74,255);");
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    label1 = new QLabel(DefaultWebAddress, draw3D1);
+    label1 = new QLabel(DefaultWebAddress, clockFace);
     label1->setObjectName("Label1");
     QFont linkFont = label1->font();
     linkFont.setUnderline(true);
@@ -197,12 +207,12 @@ void TMainForm::BuildTopBar()
     label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label1->installEventFilter(this);
 
-    layout->addWidget(lbTime);
-    layout->addWidget(spacerLabel(draw3D1));
-    layout->addWidget(label2);
-    layout->addWidget(spacerLabel(draw3D1));
-    layout->addWidget(label1);
-    layout->addWidget(spacerLabel(draw3D1));
+    clockLayout->addWidget(lbTime);
+    clockLayout->addWidget(spacerLabel(clockFace));
+    clockLayout->addWidget(label2);
+    clockLayout->addWidget(spacerLabel(clockFace));
+    clockLayout->addWidget(label1);
+    clockLayout->addWidget(spacerLabel(clockFace));
 
     centralWidget()->layout()->addWidget(panel1);
 }

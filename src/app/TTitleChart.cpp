@@ -6,6 +6,7 @@
 #include "TTitleBanner.h"
 
 #include <QLinearGradient>
+#include <qcustomplot.h>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -45,6 +46,11 @@ TTitleChart::TTitleChart(QWidget *parent) : QWidget(parent)
     view->SetDepth3D(40);
     view->SetPerspective3D(150);
     view->Set3D(true);
+    // Series2 shows red square markers; its plot curve exists once the view has drawn.
+    connect(view, &TChartView::AboutToDraw, this, [this] {
+        if (QCPGraph *graph = view->GraphOf(series.at(0)))
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QColor(255, 0, 0), 4));
+    });
     layout->addWidget(view, 1);
 
     FillSampleValues();

@@ -307,8 +307,13 @@ void TestMainForm::animationKeepsFiftyPoints()
         firstX.append(chart->Series(i)->Point(0).X);
         lastX.append(chart->Series(i)->Last().X);
     }
+    form.show();
     for (int step = 0; step < 20; ++step)
         form.Timer2Timer();
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_TITLE")) {
+        chart->View()->ReplotNow();
+        form.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_TITLE"));
+    }
     for (int i = 0; i < TTitleChart::SeriesCount; ++i) {
         const TChartSeries *series = chart->Series(i);
         QCOMPARE(series->Count(), 50);
