@@ -1,0 +1,54 @@
+#include "BrandArt.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace BrandArt {
+
+QFont DigitalFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Digital Readout Thick Upright"), QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QPixmap Logo(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const qreal h = size.height();
+    const QRectF badge(1, 1, h - 2, h - 2);
+    QLinearGradient plate(badge.topLeft(), badge.bottomLeft());
+    plate.setColorAt(0, QColor(64, 128, 128));
+    plate.setColorAt(1, QColor(0, 0, 160));
+    p.setPen(Qt::NoPen);
+    p.setBrush(plate);
+    p.drawRoundedRect(badge, h * 0.18, h * 0.18);
+
+    QPainterPath trend;
+    trend.moveTo(badge.left() + badge.width() * 0.15, badge.top() + badge.height() * 0.75);
+    trend.lineTo(badge.left() + badge.width() * 0.38, badge.top() + badge.height() * 0.45);
+    trend.lineTo(badge.left() + badge.width() * 0.58, badge.top() + badge.height() * 0.6);
+    trend.lineTo(badge.left() + badge.width() * 0.85, badge.top() + badge.height() * 0.25);
+    p.setPen(QPen(QColor(255, 200, 40), qMax(1.5, h / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(trend);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(qMax(8, int(h * 0.55)));
+    const QRectF textArea(badge.right() + h * 0.2, 0, size.width() - badge.right() - h * 0.2, h);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 160));
+    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kestrova"));
+    return pixmap;
+}
+
+} // namespace BrandArt

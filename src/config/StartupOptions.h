@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <optional>
+
+// Names of the stored program options; each holds 0 or 1.
+namespace OptionValue {
+inline const QString ShowSplash = QStringLiteral("ShowSplash");
+inline const QString HideIconTray = QStringLiteral("HideIconTray"); // 1 shows the tray icon
+inline const QString AutoSaveSettings = QStringLiteral("AutoSaveSettings");
+inline const QString OpenFile = QStringLiteral("OpenFile");
+inline const QString OpenFolder = QStringLiteral("OpenFolder");
+inline const QString GraphStartup = QStringLiteral("GraphStartup");
+} // namespace OptionValue
+
+// The key of the program options (the registry on Windows, the native settings
+// file elsewhere), opened for reading and writing. When it cannot be opened
+// that way nothing is read from it or written to it.
+class TOptionsKey {
+public:
+    TOptionsKey();
+
+    bool IsOpen() const;
+    // The stored flag (any non-zero integer is true); nothing when the value is
+    // absent, the key is not open, or the value is not an integer.
+    std::optional<bool> Flag(const QString &name) const;
+    void SetFlag(const QString &name, bool on);
+    // Writes what was set; true when it reached the store.
+    bool Close();
+
+private:
+    QSettings settings;
+    bool open = false;
+};
+
+// The options the start-up steps need; each is false when its value is absent.
+struct StartupOptions {
+    bool ShowSplash = false;
+    bool HideIconTray = false;
+    bool GraphStartup = false;
+};
+
+// Reads the options afresh from the options key.
+StartupOptions ReadStartupOptions();
