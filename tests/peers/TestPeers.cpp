@@ -1,6 +1,7 @@
 #include "TestPeers.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -47,7 +48,8 @@ void EndProcess(QProcess &process)
 
 } // namespace
 
-TPtyPair::TPtyPair()
+// A short folder: the links become port names, which conf.ini limits in length.
+TPtyPair::TPtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
 {
     if (!folder.isValid()) {
         error = QStringLiteral("no temporary folder for the pseudo-terminal links");
