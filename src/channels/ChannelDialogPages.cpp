@@ -165,9 +165,12 @@ TModbusPage::TModbusPage(QWidget *parent) : QWidget(parent)
     for (const auto &row : rows) {
         const int line = grid->rowCount();
         grid->addWidget(new QLabel(QString::fromLatin1(row.caption)), line, 0);
-        grid->addWidget(row.field, line, 1);
-        if (*row.note)
+        if (*row.note) {
+            grid->addWidget(row.field, line, 1);
             grid->addWidget(new QLabel(QString::fromLatin1(row.note)), line, 2, 1, 2);
+        } else {
+            grid->addWidget(row.field, line, 1, 1, 3); // the list items are long
+        }
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(grid->rowCount(), 1);
@@ -246,6 +249,9 @@ TLoggingPage::TLoggingPage(QWidget *parent) : QWidget(parent)
     DirectoryListBox1 = new QTreeView(folderGroup);
     DirectoryListBox1->setModel(DirectoryModel);
     DirectoryListBox1->setHeaderHidden(true);
+    DirectoryListBox1->setIndentation(10);
+    DirectoryListBox1->header()->setStretchLastSection(false);
+    DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (int column = 1; column < DirectoryModel->columnCount(); ++column)
         DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -259,7 +265,7 @@ TLoggingPage::TLoggingPage(QWidget *parent) : QWidget(parent)
                     currentFolder = QDir::toNativeSeparators(DirectoryModel->filePath(current));
             });
     folderLayout->addWidget(DirectoryListBox1);
-    layout->addWidget(folderGroup, 1);
+    layout->addWidget(folderGroup, 3);
 
     auto *fields = new QWidget(Group);
     auto *grid = new QGridLayout(fields);
@@ -275,7 +281,7 @@ TLoggingPage::TLoggingPage(QWidget *parent) : QWidget(parent)
     AddRow(grid, QStringLiteral("Title :"), EditTitleName);
     grid->addWidget(logChangesOnly, grid->rowCount(), 0, 1, 3);
     grid->setRowStretch(grid->rowCount(), 1);
-    layout->addWidget(fields);
+    layout->addWidget(fields, 2);
 }
 
 void TLoggingPage::ShowFolder(const QString &path)

@@ -96,6 +96,7 @@ private slots:
     void connectionKindEnabling();
     void pageButtonsStopAtTheEnds();
     void saveWritesTheKeysAndLoadRestoresTheControls();
+    void loadReportsAMalformedColour();
     void validation_data();
     void validation();
     void validDefinitionConverts();
@@ -378,6 +379,32 @@ void tst_ChannelDialog::saveWritesTheKeysAndLoadRestoresTheControls()
     QCOMPARE(dialog->DialogPortId(), QStringLiteral("192.168.1.10:502"));
 }
 
+void tst_ChannelDialog::loadReportsAMalformedColour()
+{
+    const QString path = home.filePath("Broken.chn");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ChannelName=Broken\r\nCommType=2\r\nComport=10.0.0.5:502\r\nPointColor=reddish\r\n"
+               "GridColor=clLime\r\nTitleName=t\r\n");
+    file.close();
+    dialog->PrepareNewChannel();
+    QVERIFY(!dialog->LoadChannelFile(path));
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].first, QStringLiteral("Error"));
+    QVERIFY2(seam.shown[0].second.contains("PointColor"), qPrintable(seam.shown[0].second));
+    QCOMPARE(dialog->ChannelPage()->ChannelName_Edit->text(), QStringLiteral("Broken"));
+    QCOMPARE(dialog->CommType(), 2);
+    QCOMPARE(dialog->ModbusPage()->ComboBox1->text(), QStringLiteral("10.0.0.5:502"));
+    QCOMPARE(dialog->GridColor(), 0x00FF00u);
+    QCOMPARE(dialog->LoggingPage()->EditFileInterval->text(), QStringLiteral("60"));
+    QCOMPARE(dialog->LoggingPage()->EditFolderInterval->text(), QStringLiteral("24"));
+
+    seam.shown.clear();
+    QVERIFY(!dialog->LoadChannelFile(home.filePath("Missing.chn")));
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].first, QStringLiteral("Error"));
+}
+
 void tst_ChannelDialog::validation_data()
 {
     QTest::addColumn<QString>("field");
@@ -578,8 +605,15 @@ void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
     QCOMPARE(ticked, QStringList({"A", "C"}));
     QVERIFY(dialog->ChartPage()->ChannelsListView->isEnabled());
 
-    // A new channel has no window yet: the list is unticked.
+    // A new channel has no window yet: the list is unticked, also when a
+    // removed channel left an empty name on the port.
+    registry->ChannelNames[second].append(QString());
     dialog->PrepareNewChannel();
+    dialog->ModbusPage()->SetCommType(2);
+    dialog->SetNodeText("10.0.0.6:502");
+    QCOMPARE(dialog->CurrentSlotIndex(), -1);
+    dialog->RefreshPages();
+    QCOMPARE(dialog->PointColor(), 0x0000FFu);
     for (QTreeWidgetItem *item : dialog->ChartListItems())
         QCOMPARE(item->checkState(0), Qt::Unchecked);
 
