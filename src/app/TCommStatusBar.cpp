@@ -3,7 +3,6 @@
 #include "AppIcons.h"
 
 #include <QPainter>
-#include <QStyleOption>
 
 TCommStatusBar::TCommStatusBar(QWidget *parent) : QStatusBar(parent)
 {

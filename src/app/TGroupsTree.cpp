@@ -3,7 +3,6 @@
 #include "AppIcons.h"
 
 #include <QContextMenuEvent>
-#include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 

@@ -38,7 +38,8 @@
 
 namespace {
 
-const QString DefaultWebAddress = QStringLiteral("www.kestrova.example");
+// The maker's web address shown by the link label.
+const QString WebAddress = QStringLiteral("www.kestrova.example");
 
 QFont topBarLabelFont()
 {
@@ -195,7 +196,7 @@ void TMainForm::BuildTopBar()
         label->setStyleSheet("color: rgb(74,74,255);");
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    label1 = new QLabel(DefaultWebAddress, clockFace);
+    label1 = new QLabel(WebAddress, clockFace);
     label1->setObjectName("Label1");
     QFont linkFont = label1->font();
     linkFont.setUnderline(true);
@@ -472,16 +473,6 @@ void TMainForm::ShowPage(Page page)
 TMainForm::Page TMainForm::CurrentPage() const
 {
     return static_cast<Page>(pageMain->currentIndex());
-}
-
-QString TMainForm::WebAddress() const
-{
-    return label1->text();
-}
-
-void TMainForm::SetWebAddress(const QString &address)
-{
-    label1->setText(address);
 }
 
 void TMainForm::SpeedButton4Click()

@@ -14,7 +14,6 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class QTreeWidgetItem;
 struct ChannelSettings;
 class TChannelList;
 class TCommStatusBar;
@@ -58,7 +57,6 @@ public:
     void BringGraphWindowToFront(int slotIndex, int portIndex);
     void ShowSelectedChannel();
     TGraphForm *GraphWindow(int portIndex, int slotIndex) const;
-    const TGraphWindowTable &GraphWindowTable() const { return graphWindowTable; }
 
     // Timers: Timer1 the clock and message clearing, Timer2 the title chart animation.
     void UpdateClock();
@@ -81,9 +79,6 @@ public:
 
     void ShowPage(Page page);
     Page CurrentPage() const;
-
-    QString WebAddress() const;
-    void SetWebAddress(const QString &address);
 
     TChannelList *ListViewMain() const { return listViewMain; }
     TGroupsTree *TreeView1() const { return treeView1; }
