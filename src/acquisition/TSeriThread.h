@@ -15,7 +15,6 @@
 #include <cstdint>
 
 class TEngineReport;
-class TPortTransport;
 
 // The worker of one port: owns the port (serial line or TCP connection) and 247
 // channel slots, and polls every active slot at its read interval. The GUI thread

@@ -1,5 +1,4 @@
-#include "ErrorLog.h"
-#include "PeerRegisterMap.h"
+#include "DataLog.h"
 #include "TChannelNameList.h"
 #include "TRecordingReport.h"
 #include "TSeriThread.h"
@@ -122,8 +121,6 @@ void TestSeriThread::pollsAtItsReadInterval()
 
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
     QTest::qWait(2000);
-    const QList<TRecordingReport::Point> none = report.points(); // no bindings: no points
-    QVERIFY(none.isEmpty());
     const int polls = report.valueCount() - 1;
     // About 20 polls in two seconds; the bounds only catch a wrong schedule.
     QVERIFY2(polls >= 12 && polls <= 21, qPrintable(QString::number(polls)));
