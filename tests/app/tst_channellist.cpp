@@ -98,7 +98,7 @@ void TestChannelList::valueColumnSortsDescendingThenAscending()
 void TestChannelList::eachColumnKeepsItsOwnDirection()
 {
     TChannelList list;
-    for (const QString &name : {"b", "c", "a"})
+    for (const char *name : {"b", "c", "a"})
         addRow(list, name);
     list.ListViewMainColumnClick(TChannelList::ValueColumn); // the value column now ascends next
     list.ListViewMainColumnClick(0);
