@@ -49,7 +49,7 @@ QPointF TPerspectiveView::Project(double x, double y, double z, const QSizeF &si
     const double z1 = -x * std::sin(turn) + z * std::cos(turn);
     const double y2 = y * std::cos(tilt) - z1 * std::sin(tilt);
     const double z2 = y * std::sin(tilt) + z1 * std::cos(tilt);
-    double scale = std::max(zoom, 0.0) / 100.0;
+    double scale = 1;
     if (perspective > 0) {
         // Stronger perspective brings the eye closer; never inside the slab.
         const double extent = std::max(size.width(), size.height());
@@ -76,12 +76,27 @@ void TPerspectiveView::paintEvent(QPaintEvent *)
     const double w = size.width() / 2.0;
     const double h = size.height() / 2.0;
     const double d = std::min(size.width(), size.height()) * std::max(depth, 0.0) / 100.0;
-    const QPolygonF front = FrontFace(size);
-    const QPolygonF back({Project(-w, -h, d, size), Project(w, -h, d, size), Project(w, h, d, size), Project(-w, h, d, size)});
+    QPolygonF front = FrontFace(size);
+    QPolygonF back({Project(-w, -h, d, size), Project(w, -h, d, size), Project(w, h, d, size), Project(-w, h, d, size)});
 
+    // Turned, the slab may reach past the widget: fit it in and centre it, then apply the zoom.
+    const QRectF bounds = front.boundingRect().united(back.boundingRect());
+    if (bounds.width() > 0 && bounds.height() > 0) {
+        constexpr double kMargin = 0.95;
+        const double fit = std::min(width() * kMargin / bounds.width(), height() * kMargin / bounds.height()) *
+                           std::max(zoom, 0.0) / 100.0;
+        QTransform place;
+        place.translate(width() / 2.0, height() / 2.0);
+        place.scale(fit, fit);
+        place.translate(-bounds.center().x(), -bounds.center().y());
+        front = place.map(front);
+        back = place.map(back);
+    }
+
+    const bool dark = background.lightness() < 64;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(background.lighter(150), 1));
-    painter.setBrush(background.darker(130));
+    painter.setPen(QPen(dark ? QColor(128, 128, 128) : background.darker(200), 1));
+    painter.setBrush(dark ? QColor(48, 48, 48) : background.darker(130));
     painter.drawPolygon(back);
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;

@@ -7,8 +7,8 @@
 
 // Shows a rendered chart as a slab seen in perspective: the picture is the
 // front face, turned by the elevation and rotation angles (degrees, 360 faces
-// the viewer), scaled by the zoom (percent) and foreshortened by the
-// perspective (percent, 0 is a parallel projection).
+// the viewer), fitted into the widget, scaled by the zoom (percent) and
+// foreshortened by the perspective (percent, 0 is a parallel projection).
 class TPerspectiveView : public QWidget {
     Q_OBJECT
 public:
@@ -19,14 +19,13 @@ public:
     void SetDepth(double percent);
     void SetBackground(const QColor &colour);
 
-    // Where the corners of a picture of the given size land (top-left,
-    // top-right, bottom-right, bottom-left), the depth face excluded.
-    QPolygonF FrontFace(const QSizeF &size) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where the corners of the picture land (top-left, top-right,
+    // bottom-right, bottom-left), before fitting into the widget.
+    QPolygonF FrontFace(const QSizeF &size) const;
     QPointF Project(double x, double y, double z, const QSizeF &size) const;
 
     QPixmap picture;
