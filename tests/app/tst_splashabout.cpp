@@ -1,0 +1,169 @@
+#include "BrandArt.h"
+#include "TAboutBox.h"
+#include "TFormSplash.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+
+QStringList labelTexts(const QWidget &window)
+{
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestSplashAbout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splashLayout();
+    void barsFollowTheLoader_data();
+    void barsFollowTheLoader();
+    void barRepaintsAtOnce();
+    void digitalFaceIsInstalledOrFallsBack();
+    void aboutBoxTexts();
+    void pointerMovementClosesAboutBox();
+};
+
+void TestSplashAbout::splashLayout()
+{
+    TFormSplash splash;
+    QCOMPARE(splash.size(), QSize(436, 244));
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+    const QStringList texts = labelTexts(splash);
+    QVERIFY(texts.contains("ZADAvivavi"));
+    QVERIFY(texts.contains("Loading Channels"));
+    QVERIFY(texts.contains("Loading  Channel Data"));
+    for (QProgressBar *bar : {splash.ChannelsBar(), splash.ChannelDataBar()}) {
+        QCOMPARE(bar->size(), QSize(150, 17));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+    }
+    QVERIFY(!splash.isVisible());
+
+    // The upper bar belongs to "Loading Channels".
+    splash.ShowNow();
+    QVERIFY(splash.ChannelsBar()->geometry().top() < splash.ChannelDataBar()->geometry().top());
+    const QLabel *channelsLabel = nullptr;
+    for (const QLabel *label : splash.findChildren<QLabel *>())
+        if (label->text() == "Loading Channels")
+            channelsLabel = label;
+    QVERIFY(channelsLabel);
+    QVERIFY(channelsLabel->geometry().bottom() <= splash.ChannelsBar()->geometry().top());
+}
+
+void TestSplashAbout::barsFollowTheLoader_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("maximum");
+
+    QTest::newRow("first of three ports") << 0 << 3;
+    QTest::newRow("middle") << 2 << 4;
+    QTest::newRow("full") << 6 << 6;
+    QTest::newRow("port without channels") << 0 << 0;
+}
+
+void TestSplashAbout::barsFollowTheLoader()
+{
+    QFETCH(int, value);
+    QFETCH(int, maximum);
+    TFormSplash splash;
+    splash.SetChannelsProgress(value, maximum);
+    QCOMPARE(splash.ChannelsBar()->maximum(), maximum);
+    QCOMPARE(splash.ChannelsBar()->value(), value);
+    QCOMPARE(splash.ChannelDataBar()->maximum(), 100);
+
+    splash.SetChannelDataProgress(value, maximum);
+    QCOMPARE(splash.ChannelDataBar()->maximum(), maximum);
+    QCOMPARE(splash.ChannelDataBar()->value(), value);
+    QCOMPARE(splash.ChannelDataBar()->minimum(), 0);
+}
+
+void TestSplashAbout::barRepaintsAtOnce()
+{
+    TFormSplash splash;
+    splash.ShowNow();
+    QVERIFY(splash.isVisible());
+    PaintCounter counter;
+    splash.ChannelDataBar()->installEventFilter(&counter);
+    // No event loop runs between the loader's steps, so the paint must happen inside the call.
+    splash.SetChannelDataProgress(1, 4);
+    QVERIFY(counter.count > 0);
+    splash.ChannelDataBar()->removeEventFilter(&counter);
+}
+
+void TestSplashAbout::digitalFaceIsInstalledOrFallsBack()
+{
+    const QString family = QFontInfo(BrandArt::DigitalFont(27, true)).family();
+    QVERIFY2(family == "Digital Readout Thick Upright" || family == "DejaVu Sans Mono", qPrintable(family));
+}
+
+void TestSplashAbout::aboutBoxTexts()
+{
+    TAboutBox about;
+    QCOMPARE(about.size(), QSize(318, 238));
+    QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(about.ProductName()->text(), QString("KESTROVA"));
+    QCOMPARE(about.ProductName()->font().pixelSize(), 35);
+    QCOMPARE(about.Purpose()->text(), QString("Data logging software"));
+    QCOMPARE(about.Purpose()->font().pixelSize(), 20);
+    QVERIFY(about.Purpose()->font().bold());
+    QCOMPARE(about.Version()->text(), QString("Version 1.19"));
+    QVERIFY(!about.Notice()->text().isEmpty());
+
+    about.ShowBox();
+    QCOMPARE(about.Panel1()->geometry(), about.rect());
+    // Top to bottom: logo, name, purpose, version, notice.
+    const QList<QWidget *> order = {about.findChild<QLabel *>("ProgramIcon"), about.ProductName(), about.Purpose(),
+                                    about.Version(), about.Notice()};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QVERIFY(order[i - 1]->geometry().top() < order[i]->geometry().top());
+    about.close();
+}
+
+void TestSplashAbout::pointerMovementClosesAboutBox()
+{
+    TAboutBox about;
+    about.ShowBox();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(about.isVisible());
+    QWidget *target = about.Purpose();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QVERIFY(!about.isVisible());
+
+    // It comes back on the next request.
+    about.ShowBox();
+    QVERIFY(about.isVisible());
+}
+
+QTEST_MAIN(TestSplashAbout)
+#include "tst_splashabout.moc"
