@@ -313,7 +313,7 @@ bool TChartView::OnPlotMouseEvent(QMouseEvent *event)
     // and its release must not reach the plot either.
     if (event->type() == QEvent::MouseButtonRelease)
         return std::exchange(legendPressed, false);
-    if (!plot->legend->visible())
+    if (!plot->legend->visible() || curvesStale)
         return false;
     for (const Curve &curve : curves) {
         if (!curve.legendItem->outerRect().contains(event->position().toPoint()))

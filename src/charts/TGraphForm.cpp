@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,6 +193,12 @@ void TGraphForm::FollowLastValue()
 
 void TGraphForm::FeedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour)
 {
+    // Curves belong to the GUI thread; a call from a worker is carried over, in order.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [=, this] { model->FeedPoint(title, x, y, label, colour); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     model->FeedPoint(title, x, y, label, colour);
 }
 

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -52,6 +53,7 @@ private slots:
     void closeSavesZoomAndDeletes();
     void gridHasColumnsPerSeriesAndGrowsWithPoints();
     void renderedWindowShowsTheCurve();
+    void pointsFromAWorkerArriveInOrder();
     void threeDButtonToggles();
     void dialogButtonsStayHiddenUntilWanted();
 };
@@ -337,6 +339,24 @@ void TestGraphForm::renderedWindowShowsTheCurve()
             if (image.pixelColor(x, y) == QColor(255, 255, 0))
                 ++curvePixels;
     QVERIFY2(curvePixels > 100, qPrintable(QString::number(curvePixels)));
+}
+
+void TestGraphForm::pointsFromAWorkerArriveInOrder()
+{
+    TGraphForm form;
+    QThread *worker = QThread::create([&form] {
+        for (int i = 0; i < 500; ++i)
+            form.FeedChartPoint(kChannel, kNoon + i * kSecond, i, QString(), 0xFF);
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QTRY_VERIFY(form.ChartModel()->FindSeriesByTitle(kChannel) &&
+                form.ChartModel()->FindSeriesByTitle(kChannel)->Count() == 500);
+    const TChartSeries *series = form.ChartModel()->FindSeriesByTitle(kChannel);
+    QCOMPARE(form.ChartModel()->SeriesCount(), 1);
+    for (int i = 0; i < series->Count(); ++i)
+        QCOMPARE(series->Point(i).Y, double(i));
 }
 
 void TestGraphForm::threeDButtonToggles()
