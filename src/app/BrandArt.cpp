@@ -1,5 +1,6 @@
 #include "BrandArt.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,9 +46,13 @@ QPixmap Logo(const QSize &size)
     font.setBold(true);
     font.setPixelSize(qMax(8, int(h * 0.55)));
     const QRectF textArea(badge.right() + h * 0.2, 0, size.width() - badge.right() - h * 0.2, h);
+    const QString name = QStringLiteral("Kestrova");
+    // Smaller letters rather than a cut-off name on a narrow logo.
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(name) > textArea.width())
+        font.setPixelSize(font.pixelSize() - 1);
     p.setFont(font);
     p.setPen(QColor(0, 0, 160));
-    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kestrova"));
+    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, name);
     return pixmap;
 }
 
