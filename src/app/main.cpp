@@ -1,7 +1,16 @@
 #include "AppIcons.h"
+#include "InstallOptionsAndAbout.h"
 #include "SingleInstance.h"
+#include "StartupOptions.h"
+#include "TAboutBox.h"
+#include "TAddNewDeviceForm.h"
+#include "TComportForm.h"
+#include "TFormEthernetList.h"
+#include "TFormOptions.h"
 #include "TMainForm.h"
 #include "TMessageBoxSeam.h"
+#include "TPortRegistry.h"
+#include "TTrayIcon.h"
 
 #include <QApplication>
 
@@ -22,12 +31,29 @@ int main(int argc, char *argv[])
     TMessageSeam::Install(&messageBoxes);
 
     // The main window comes first: the other windows and the start-up loading of
-    // the channels report to it.
+    // the channels report to it. The registry is declared after it, so every port
+    // worker is stopped before any window goes.
     TMainForm mainForm;
+    TPortRegistry registry(&mainForm);
+    mainForm.SetPortRegistry(&registry);
 
-    // The other windows are created here, once, in this order: options, channel
-    // dialog (its creation loads and starts the stored channels), about box,
-    // serial port dialog, chart management, register write, Ethernet nodes.
+    TTrayIcon trayIcon(mainForm);
+    trayIcon.ApplyStartupOptions(ReadStartupOptions());
+    TFormOptions formOptions;
+    TAddNewDeviceForm channelDialog(registry);
+    TAboutBox aboutBox;
+    TComportForm comportForm(registry);
+    TFormEthernetList ethernetForm(registry);
+    channelDialog.SetPortDialogs(&comportForm, &ethernetForm);
+
+    InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    mainForm.ConnectCommand(TMainCommand::AddNewChannel, [&channelDialog] {
+        channelDialog.PrepareNewChannel();
+    });
+    mainForm.ConnectCommand(TMainCommand::ComPortSettings, [&comportForm] {
+        comportForm.show();
+        comportForm.raise();
+    });
 
     mainForm.show();
     const int exitCode = app.exec();
