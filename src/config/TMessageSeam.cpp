@@ -22,6 +22,11 @@ TMessageSeam *installedSeam = nullptr;
 
 } // namespace
 
+TMessageSeam::Answer TMessageSeam::AskCancellable(const QString &caption, const QString &text, bool)
+{
+    return Ask(caption, text) ? Answer::Yes : Answer::Cancel;
+}
+
 TMessageSeam &TMessageSeam::Current()
 {
     return installedSeam ? *installedSeam : fallbackSeam;

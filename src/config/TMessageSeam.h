@@ -7,12 +7,18 @@
 // installs the real message boxes at start-up.
 class TMessageSeam {
 public:
+    enum class Answer { Yes, No, Cancel };
+
     virtual ~TMessageSeam() = default;
 
     // A message with an OK button; caption is "Warning", "Error" or "Kestrova".
     virtual void Show(const QString &caption, const QString &text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Ask(const QString &caption, const QString &text) = 0;
+    // A question that can be cancelled: Yes, No and Cancel, or, when withNo is
+    // false, OK (answered Yes) and Cancel. Seams without such a box ask Ask's
+    // question, whose No cancels: a missing button must never choose for the operator.
+    virtual Answer AskCancellable(const QString &caption, const QString &text, bool withNo);
 
     // The installed seam; without one, messages go to the standard error
     // stream and questions are answered No.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+class TPortRegistry;
+class TSeriThread;
+struct TChannelSlot;
+
+// What happens when the main window is asked to close: the operator's question,
+// then every channel stopped with its pending data log lines written out, the
+// start-up channel list cleared on request, and every port worker ended before
+// any window goes away.
+class TExitSequence {
+public:
+    static inline const QString Caption = QStringLiteral("Kestrova");
+    static inline const QString ExitQuestion = QStringLiteral("Are you sure to exit?");
+    static inline const QString LoadQuestion = QStringLiteral("Load all data on startup?");
+
+    // autoSaveSettings reads the option 'Ask to save settings on exit' when asked.
+    TExitSequence(TPortRegistry &registry, std::function<bool()> autoSaveSettings);
+
+    // The clock timer that stops first; optional.
+    void SetTimer1(QTimer *timer) { timer1 = timer; }
+    // Hides the tray icon if it is shown; optional.
+    void SetTrayIconHider(std::function<void()> hide) { hideTrayIcon = std::move(hide); }
+
+    // The main window's close query: true lets the window close, and the port
+    // workers have then ended.
+    bool FormCloseQuery();
+
+    // Ends the run without asking and without touching conf.ini or a channel
+    // file (logging off, shutting down, a termination signal). Safe to repeat.
+    void EndSession();
+
+    // The session is about to end and may be cut short: writes out what every
+    // channel of an open port holds, and from then on each value at once. The
+    // channels keep running, in case the session end is cancelled.
+    void FlushPending();
+
+    // Clears Active of every channel of every open port, waits until no poll
+    // that began before is still running, then writes out what each data log
+    // holds. Adds no record.
+    void StopAndFlush();
+    // Removes the Series line of every channel file and the DEVICES line of
+    // conf.ini, so the next start loads nothing. False, after telling the
+    // operator, when a file could not be read or written.
+    bool ClearStartupChannels();
+    // Ends every port worker and releases its port.
+    void StopWorkers();
+
+private:
+    void FinishExit();
+    // The slots of the channels of every open port, with their workers.
+    void ForEachChannelOfOpenPorts(const std::function<void(TSeriThread &, TChannelSlot &)> &visit);
+
+    TPortRegistry &registry;
+    std::function<bool()> autoSaveSettings;
+    std::function<void()> hideTrayIcon;
+    QTimer *timer1 = nullptr;
+};
