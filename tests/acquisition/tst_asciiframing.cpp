@@ -1,38 +1,11 @@
-#include "AsciiFraming.h"
+#include "FramingChecks.h"
 #include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
 #include "TestPeers.h"
 
-#include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
-
-// Collects what a parser reports.
-struct TReportRecorder {
-    std::atomic<int> errorCount{0};
-    QStringList messages;
-    TParseContext ctx{&errorCount, [this](const QString &text) { messages << text; }};
-};
-
-void FillSlot(TChannelSlot &slot, int function, int ioType, int offset = 0)
-{
-    slot.ChannelName = QStringLiteral("Flow");
-    slot.SlaveId = 1;
-    slot.Function = uint8_t(function);
-    slot.IOType = uint8_t(ioType);
-    slot.Offset = offset;
-    slot.Quantity = ioType <= 1 ? 1 : 2;
-    if (function == 1)
-        slot.ResponseLength = 13;
-    else if (function == 6)
-        slot.ResponseLength = 17;
-    else
-        slot.ResponseLength = 4 * slot.Quantity + 11;
-    slot.RequestCheck = MakeRequestCheck(slot, 1);
-}
 
 // ":" + the bytes as upper-case hex + their LRC + CR LF.
 QByteArray Framed(const QByteArray &hex)
@@ -50,24 +23,6 @@ QByteArray BadLrc(const QByteArray &hex)
     return frame;
 }
 
-// Sends one request to a peer and reads until `expected` bytes or two seconds have passed.
-QByteArray Exchange(int port, const QByteArray &request, int expected)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    socket.waitForBytesWritten(1000);
-    QByteArray answer;
-    const QDeadlineTimer deadline(2000);
-    while (answer.size() < expected && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        answer += socket.readAll();
-    }
-    return answer;
-}
-
 } // namespace
 
 class TestAsciiFraming : public QObject {
@@ -80,10 +35,8 @@ private slots:
     void goodAnswer();
     void exceptionAnswer_data();
     void exceptionAnswer();
-    void checksumError_data();
-    void checksumError();
-    void answerWithoutValueForSlot_data();
-    void answerWithoutValueForSlot();
+    void refusedAnswer_data();
+    void refusedAnswer();
     void unusableLength_data();
     void unusableLength();
     void writeDone_data();
@@ -98,11 +51,7 @@ private:
 
 void TestAsciiFraming::request_data()
 {
-    QTest::addColumn<int>("slave");
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("quantity");
-    QTest::addColumn<QByteArray>("expected");
+    AddRequestColumns();
     QTest::newRow("read one register") << 1 << 3 << 0 << 1 << QByteArray(":010300000001FB\r\n");
     QTest::newRow("slave 17, three registers") << 17 << 3 << 0x6B << 3 << QByteArray(":1103006B00037E\r\n");
     QTest::newRow("write 100") << 1 << 6 << 0 << 100 << QByteArray(":01060000006495\r\n");
@@ -111,66 +60,32 @@ void TestAsciiFraming::request_data()
 
 void TestAsciiFraming::request()
 {
-    QFETCH(int, slave);
-    QFETCH(int, function);
-    QFETCH(int, offset);
-    QFETCH(int, quantity);
-    QFETCH(QByteArray, expected);
-    TChannelSlot slot;
-    slot.SlaveId = uint8_t(slave);
-    slot.Function = uint8_t(function);
-    slot.Offset = offset;
-    slot.Quantity = quantity;
-    slot.RequestCheck = MakeRequestCheck(slot, 1);
-    QCOMPARE(BuildAsciiRequest(slot), expected);
+    CheckRequestRow(TFraming::Ascii);
 }
 
 void TestAsciiFraming::goodAnswer_data()
 {
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<uint>("raw");
-    QTest::newRow("S16") << 3 << 0 << Framed("010302FFFE") << false << 0xFFFEu;
-    QTest::newRow("S16 behind echo") << 3 << 0 << Framed("010302FFFE") << true << 0xFFFEu;
-    QTest::newRow("LRC 00") << 3 << 1 << Framed("010302FFFB") << false << 0xFFFBu;
-    QTest::newRow("L32") << 3 << 2 << Framed("01030412345678") << false << 0x12345678u;
-    QTest::newRow("UL32") << 4 << 3 << Framed("01040412345678") << false << 0x12345678u;
-    QTest::newRow("F32") << 3 << 4 << Framed("01030441200000") << false << 0x41200000u;
-    QTest::newRow("RUL32") << 3 << 5 << Framed("01030412345678") << false << 0x56781234u;
-    QTest::newRow("RL32 behind echo") << 3 << 6 << Framed("01030412345678") << true << 0x56781234u;
-    QTest::newRow("coil on") << 1 << 0 << Framed("01010101") << false << 1u;
-    QTest::newRow("coil behind echo") << 1 << 0 << Framed("01010101") << true << 1u;
+    AddGoodAnswerColumns();
+    QTest::newRow("S16") << 3 << 0 << 0 << Framed("010302FFFE") << false << 0xFFFEu;
+    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << Framed("010302FFFE") << true << 0xFFFEu;
+    QTest::newRow("LRC 00") << 3 << 1 << 0 << Framed("010302FFFB") << false << 0xFFFBu;
+    QTest::newRow("L32") << 3 << 2 << 0 << Framed("01030412345678") << false << 0x12345678u;
+    QTest::newRow("UL32") << 4 << 3 << 0 << Framed("01040412345678") << false << 0x12345678u;
+    QTest::newRow("F32") << 3 << 4 << 0 << Framed("01030441200000") << false << 0x41200000u;
+    QTest::newRow("RUL32") << 3 << 5 << 0 << Framed("01030412345678") << false << 0x56781234u;
+    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << Framed("01030412345678") << true << 0x56781234u;
+    QTest::newRow("coil on") << 1 << 0 << 0 << Framed("01010101") << false << 1u;
+    QTest::newRow("coil behind echo") << 1 << 0 << 0 << Framed("01010101") << true << 1u;
 }
 
 void TestAsciiFraming::goodAnswer()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(uint, raw);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType);
-    QByteArray rx = withEcho ? BuildAsciiRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    const ParseResult result = ParseAsciiResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, 0);
-    QCOMPARE(result.Raw, uint32_t(raw));
-    QCOMPARE(result.Type, uint8_t(ioType));
-    QCOMPARE(report.errorCount.load(), -1);
-    QVERIFY(report.messages.isEmpty());
+    CheckGoodAnswerRow(TFraming::Ascii);
 }
 
 void TestAsciiFraming::exceptionAnswer_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
+    AddExceptionColumns();
     QTest::newRow("illegal function") << Framed("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
     QTest::newRow("illegal data address") << Framed("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
     QTest::newRow("illegal data value") << Framed("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
@@ -187,118 +102,52 @@ void TestAsciiFraming::exceptionAnswer_data()
 
 void TestAsciiFraming::exceptionAnswer()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(int, status);
-    QFETCH(QString, message);
-    TChannelSlot slot;
-    FillSlot(slot, 3, 0);
-    QByteArray rx = withEcho ? BuildAsciiRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    const ParseResult result = ParseAsciiResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, status);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, message.isNull() ? QStringList{} : QStringList{message});
+    CheckExceptionRow(TFraming::Ascii);
 }
 
-void TestAsciiFraming::checksumError_data()
+void TestAsciiFraming::refusedAnswer_data()
 {
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("coil answer") << 1 << 0 << BadLrc("01010101");
-    QTest::newRow("one register") << 3 << 0 << BadLrc("010302FFFE");
-    QTest::newRow("write echo") << 6 << 7 << BadLrc("010600000064");
-    QTest::newRow("two registers") << 3 << 4 << BadLrc("01030441200000");
+    AddRefusedColumns();
+    const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
+    QTest::newRow("coil answer, bad LRC") << 1 << 0 << BadLrc("01010101") << checksum;
+    QTest::newRow("one register, bad LRC") << 3 << 0 << BadLrc("010302FFFE") << checksum;
+    QTest::newRow("write echo, bad LRC") << 6 << 7 << BadLrc("010600000064") << checksum;
+    QTest::newRow("two registers, bad LRC") << 3 << 4 << BadLrc("01030441200000") << checksum;
     // Lower-case digits are not hex digits here: their character codes spoil the check.
-    QTest::newRow("lower-case digits") << 3 << 0 << Framed("010302FFFE").replace("FFFE", "fffe");
+    QTest::newRow("lower-case digits") << 3 << 0 << Framed("010302FFFE").replace("FFFE", "fffe") << checksum;
+    const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
+    QTest::newRow("one register for L32") << 3 << 2 << Framed("010302FFFE") << invalid;
+    QTest::newRow("one register for RUL32") << 3 << 5 << Framed("010302FFFE") << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << Framed("01030412345678") << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 1 << Framed("010600000064") << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << Framed("01030101") << invalid;
 }
 
-void TestAsciiFraming::checksumError()
+void TestAsciiFraming::refusedAnswer()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(QByteArray, answer);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType);
-    TReportRecorder report;
-
-    const ParseResult result = ParseAsciiResponse(slot, answer, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
-    QVERIFY(!slot.WriteDone);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, QStringList{"Flow : CHECKSUM ERROR"});
-}
-
-void TestAsciiFraming::answerWithoutValueForSlot_data()
-{
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("one register for L32") << 3 << 2 << Framed("010302FFFE");
-    QTest::newRow("one register for RUL32") << 3 << 5 << Framed("010302FFFE");
-    QTest::newRow("two registers for S16") << 3 << 0 << Framed("01030412345678");
-    QTest::newRow("write echo on a read slot") << 3 << 1 << Framed("010600000064");
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << Framed("01030101");
-}
-
-void TestAsciiFraming::answerWithoutValueForSlot()
-{
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(QByteArray, answer);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType);
-    TReportRecorder report;
-
-    const ParseResult result = ParseAsciiResponse(slot, answer, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, QStringList{"Flow : INVALID RESPONSE"});
+    CheckRefusedRow(TFraming::Ascii);
 }
 
 void TestAsciiFraming::unusableLength_data()
 {
-    QTest::addColumn<QString>("channel");
-    QTest::addColumn<QByteArray>("rx");
-    QTest::newRow("nothing") << "Flow" << QByteArray();
-    QTest::newRow("ten characters") << "Flow" << Framed("018302").left(10);
-    QTest::newRow("answer and a stray character") << "Flow" << Framed("010302FFFE") + "\n";
-    QTest::newRow("full buffer") << "Flow" << QByteArray(4100, 'F');
+    AddUnusableLengthColumns();
+    const QStringList timeout{"Flow : TIMEOUT ERROR"};
+    QTest::newRow("nothing") << "Flow" << QByteArray() << timeout;
+    QTest::newRow("ten characters") << "Flow" << Framed("018302").left(10) << timeout;
+    QTest::newRow("answer and a stray character") << "Flow" << Framed("010302FFFE") + "\n" << timeout;
+    QTest::newRow("full buffer") << "Flow" << QByteArray(4100, 'F') << timeout;
     // Unlike the RTU framing, the write slot is told of the missing answer too.
-    QTest::newRow("write slot") << "WRITE" << QByteArray();
+    QTest::newRow("write slot") << "WRITE" << QByteArray() << QStringList{"WRITE : TIMEOUT ERROR"};
 }
 
 void TestAsciiFraming::unusableLength()
 {
-    QFETCH(QString, channel);
-    QFETCH(QByteArray, rx);
-    TChannelSlot slot;
-    FillSlot(slot, 3, 0);
-    slot.ChannelName = channel;
-    TReportRecorder report;
-    report.errorCount = 2;
-
-    const ParseResult result = ParseAsciiResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(report.errorCount.load(), 2);
-    QCOMPARE(report.messages, QStringList{channel + " : TIMEOUT ERROR"});
+    CheckUnusableLengthRow(TFraming::Ascii);
 }
 
 void TestAsciiFraming::writeDone_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<bool>("doneBefore");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("done");
+    AddWriteColumns();
     QTest::newRow("echo of the write") << Framed("010600000064") << false << false << 0 << true;
     QTest::newRow("adapter echo and answer") << Framed("010600000064") << true << false << 0 << true;
     QTest::newRow("exception") << Framed("018602") << false << false << 2 << false;
@@ -309,53 +158,18 @@ void TestAsciiFraming::writeDone_data()
 
 void TestAsciiFraming::writeDone()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(bool, doneBefore);
-    QFETCH(int, status);
-    QFETCH(bool, done);
-    TChannelSlot slot;
-    FillSlot(slot, 6, 7);
-    slot.ChannelName = QStringLiteral("WRITE");
-    slot.Quantity = 100;
-    slot.RequestCheck = MakeRequestCheck(slot, 1);
-    slot.WriteDone = doneBefore;
-    QByteArray rx = withEcho ? BuildAsciiRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    QCOMPARE(ParseAsciiResponse(slot, rx, report.ctx).Status, status);
-    QCOMPARE(slot.WriteDone.load(), done);
+    CheckWriteRow(TFraming::Ascii);
 }
 
 void TestAsciiFraming::anyLengthStaysInsideFrame()
 {
-    // Every length with every character pattern on every kind of slot: the
-    // parser must only judge, never read past what arrived.
-    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
-    for (const auto &kind : kinds) {
-        for (int length = 0; length <= 60; ++length) {
-            for (const char fill : {':', '0', 'F', 'z', '\xFF'}) {
-                TChannelSlot slot;
-                FillSlot(slot, kind[0], kind[1]);
-                QByteArray rx(length, fill);
-                TReportRecorder report;
-                const ParseResult result = ParseAsciiResponse(slot, rx, report.ctx);
-                QVERIFY(result.Status >= 0 && result.Status <= 4);
-                if (result.Status != 0)
-                    QCOMPARE(result.Raw, 0u);
-            }
-        }
-    }
+    CheckAnyLengthStaysInsideFrame(TFraming::Ascii, 60, QByteArray(":0Fz\xFF"), 4);
 }
 
 void TestAsciiFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<uint>("raw");
+    AddPeerColumns();
     QTest::newRow("S16 holding register") << 3 << 0 << kHoldingFlow << 0 << uint(kHoldingS16Value);
     QTest::newRow("L32 holding registers") << 3 << 2 << kHoldingS32 << 0 << kHoldingS32Bits;
     QTest::newRow("F32 input registers") << 4 << 4 << kInputF32 << 0 << kInputF32Bits;
@@ -365,23 +179,10 @@ void TestAsciiFraming::realPeerOverTcp_data()
 
 void TestAsciiFraming::realPeerOverTcp()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(int, offset);
-    QFETCH(int, status);
-    QFETCH(uint, raw);
     if (!peer)
         peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Ascii);
-    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     TChannelSlot slot;
-    FillSlot(slot, function, ioType, offset);
-    QByteArray rx = Exchange(peer->port(), BuildAsciiRequest(slot), status == 0 ? slot.ResponseLength : 11);
-    TReportRecorder report;
-
-    const ParseResult result = ParseAsciiResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, status);
-    QCOMPARE(result.Raw, uint32_t(raw));
+    CheckPeerRow(TFraming::Ascii, *peer, 11, slot);
 }
 
 QTEST_GUILESS_MAIN(TestAsciiFraming)

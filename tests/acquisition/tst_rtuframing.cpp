@@ -1,38 +1,11 @@
+#include "FramingChecks.h"
 #include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
-#include "RtuFraming.h"
 #include "TestPeers.h"
 
-#include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
-
-// Collects what a parser reports.
-struct TReportRecorder {
-    std::atomic<int> errorCount{0};
-    QStringList messages;
-    TParseContext ctx{&errorCount, [this](const QString &text) { messages << text; }};
-};
-
-void FillSlot(TChannelSlot &slot, int function, int ioType, int offset = 0)
-{
-    slot.ChannelName = QStringLiteral("Flow");
-    slot.SlaveId = 1;
-    slot.Function = uint8_t(function);
-    slot.IOType = uint8_t(ioType);
-    slot.Offset = offset;
-    slot.Quantity = ioType <= 1 ? 1 : 2;
-    if (function == 1)
-        slot.ResponseLength = 6;
-    else if (function == 6)
-        slot.ResponseLength = 8;
-    else
-        slot.ResponseLength = 2 * slot.Quantity + 5;
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-}
 
 QByteArray WithCrc(const QByteArray &hex)
 {
@@ -50,24 +23,6 @@ QByteArray BadCrc(const QByteArray &hex)
     return frame;
 }
 
-// Sends one request to a peer and reads until `expected` bytes or two seconds have passed.
-QByteArray Exchange(int port, const QByteArray &request, int expected)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    socket.waitForBytesWritten(1000);
-    QByteArray answer;
-    const QDeadlineTimer deadline(2000);
-    while (answer.size() < expected && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        answer += socket.readAll();
-    }
-    return answer;
-}
-
 } // namespace
 
 class TestRtuFraming : public QObject {
@@ -82,10 +37,8 @@ private slots:
     void statusPanelRule();
     void exceptionAnswer_data();
     void exceptionAnswer();
-    void checksumError_data();
-    void checksumError();
-    void answerWithoutValueForSlot_data();
-    void answerWithoutValueForSlot();
+    void refusedAnswer_data();
+    void refusedAnswer();
     void unusableLength_data();
     void unusableLength();
     void writeDone_data();
@@ -100,11 +53,7 @@ private:
 
 void TestRtuFraming::request_data()
 {
-    QTest::addColumn<int>("slave");
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("quantity");
-    QTest::addColumn<QByteArray>("expected");
+    AddRequestColumns();
     QTest::newRow("read one register") << 1 << 3 << 0 << 1 << QByteArray::fromHex("010300000001840A");
     QTest::newRow("slave 17, three registers") << 17 << 3 << 0x6B << 3 << QByteArray::fromHex("1103006B00037687");
     QTest::newRow("read two input registers") << 1 << 4 << 0x1234 << 2 << WithCrc("010412340002");
@@ -114,28 +63,12 @@ void TestRtuFraming::request_data()
 
 void TestRtuFraming::request()
 {
-    QFETCH(int, slave);
-    QFETCH(int, function);
-    QFETCH(int, offset);
-    QFETCH(int, quantity);
-    QFETCH(QByteArray, expected);
-    TChannelSlot slot;
-    slot.SlaveId = uint8_t(slave);
-    slot.Function = uint8_t(function);
-    slot.Offset = offset;
-    slot.Quantity = quantity;
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-    QCOMPARE(BuildRtuRequest(slot).toHex(' '), expected.toHex(' '));
+    CheckRequestRow(TFraming::Rtu);
 }
 
 void TestRtuFraming::goodAnswer_data()
 {
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<uint>("raw");
+    AddGoodAnswerColumns();
     QTest::newRow("S16") << 3 << 0 << 0 << WithCrc("010302FFFE") << false << 0xFFFEu;
     QTest::newRow("U16 input register") << 4 << 1 << 0 << WithCrc("01040200EB") << false << 0x00EBu;
     QTest::newRow("S16 behind echo") << 3 << 0 << 0 << WithCrc("010302FFFE") << true << 0xFFFEu;
@@ -153,24 +86,7 @@ void TestRtuFraming::goodAnswer_data()
 
 void TestRtuFraming::goodAnswer()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(int, offset);
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(uint, raw);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType, offset);
-    QByteArray rx = withEcho ? BuildRtuRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    const ParseResult result = ParseRtuResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, 0);
-    QCOMPARE(result.Raw, uint32_t(raw));
-    QCOMPARE(result.Type, uint8_t(ioType));
-    QCOMPARE(report.errorCount.load(), -1);
-    QVERIFY(report.messages.isEmpty());
+    CheckGoodAnswerRow(TFraming::Rtu);
 }
 
 void TestRtuFraming::statusPanelRule_data()
@@ -190,12 +106,12 @@ void TestRtuFraming::statusPanelRule()
     QFETCH(int, countAfter);
     QFETCH(bool, panelCleared);
     TChannelSlot slot;
-    FillSlot(slot, 3, 0);
+    FillFramingSlot(slot, TFraming::Rtu, 3, 0);
     QByteArray rx = WithCrc("010302FFFE");
-    TReportRecorder report;
+    TParseRecorder report;
     report.errorCount = countBefore;
 
-    QCOMPARE(ParseRtuResponse(slot, rx, report.ctx).Status, 0);
+    QCOMPARE(ParseResponse(TFraming::Rtu, slot, rx, report.ctx).Status, 0);
 
     QCOMPARE(report.errorCount.load(), countAfter);
     QCOMPARE(report.messages, panelCleared ? QStringList{QString()} : QStringList{});
@@ -203,10 +119,7 @@ void TestRtuFraming::statusPanelRule()
 
 void TestRtuFraming::exceptionAnswer_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
+    AddExceptionColumns();
     QTest::newRow("illegal function") << WithCrc("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
     QTest::newRow("illegal data address") << WithCrc("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
     QTest::newRow("illegal data value") << WithCrc("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
@@ -223,89 +136,36 @@ void TestRtuFraming::exceptionAnswer_data()
 
 void TestRtuFraming::exceptionAnswer()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(int, status);
-    QFETCH(QString, message);
-    TChannelSlot slot;
-    FillSlot(slot, 3, 0);
-    QByteArray rx = withEcho ? BuildRtuRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    const ParseResult result = ParseRtuResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, status);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, message.isNull() ? QStringList{} : QStringList{message});
+    CheckExceptionRow(TFraming::Rtu);
 }
 
-void TestRtuFraming::checksumError_data()
+void TestRtuFraming::refusedAnswer_data()
 {
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("coil answer") << 1 << 0 << BadCrc("01010101");
-    QTest::newRow("one register") << 3 << 0 << BadCrc("010302FFFE");
-    QTest::newRow("write echo") << 6 << 7 << BadCrc("010600000064");
-    QTest::newRow("two registers") << 3 << 4 << BadCrc("01030441200000");
-    QTest::newRow("one register, data spoilt") << 3 << 0 << WithCrc("010302FFFE").replace(3, 1, "\x7F");
+    AddRefusedColumns();
+    const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
+    QTest::newRow("coil answer, bad CRC") << 1 << 0 << BadCrc("01010101") << checksum;
+    QTest::newRow("one register, bad CRC") << 3 << 0 << BadCrc("010302FFFE") << checksum;
+    QTest::newRow("write echo, bad CRC") << 6 << 7 << BadCrc("010600000064") << checksum;
+    QTest::newRow("two registers, bad CRC") << 3 << 4 << BadCrc("01030441200000") << checksum;
+    QTest::newRow("one register, data spoilt") << 3 << 0 << WithCrc("010302FFFE").replace(3, 1, "\x7F") << checksum;
+    const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
+    QTest::newRow("one register for L32") << 3 << 2 << WithCrc("010302FFFE") << invalid;
+    QTest::newRow("one register for F32") << 3 << 4 << WithCrc("010302FFFE") << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << WithCrc("01030412345678") << invalid;
+    QTest::newRow("two registers for U16") << 4 << 1 << WithCrc("01040412345678") << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 0 << WithCrc("010600000064") << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << WithCrc("01030101") << invalid;
+    QTest::newRow("register on the write slot") << 6 << 7 << WithCrc("010302FFFE") << invalid;
 }
 
-void TestRtuFraming::checksumError()
+void TestRtuFraming::refusedAnswer()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(QByteArray, answer);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType);
-    TReportRecorder report;
-
-    const ParseResult result = ParseRtuResponse(slot, answer, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
-    QVERIFY(!slot.WriteDone);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, QStringList{"Flow : CHECKSUM ERROR"});
-}
-
-void TestRtuFraming::answerWithoutValueForSlot_data()
-{
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("one register for L32") << 3 << 2 << WithCrc("010302FFFE");
-    QTest::newRow("one register for F32") << 3 << 4 << WithCrc("010302FFFE");
-    QTest::newRow("two registers for S16") << 3 << 0 << WithCrc("01030412345678");
-    QTest::newRow("two registers for U16") << 4 << 1 << WithCrc("01040412345678");
-    QTest::newRow("write echo on a read slot") << 3 << 0 << WithCrc("010600000064");
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << WithCrc("01030101");
-    QTest::newRow("register on the write slot") << 6 << 7 << WithCrc("010302FFFE");
-}
-
-void TestRtuFraming::answerWithoutValueForSlot()
-{
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(QByteArray, answer);
-    TChannelSlot slot;
-    FillSlot(slot, function, ioType);
-    TReportRecorder report;
-
-    const ParseResult result = ParseRtuResponse(slot, answer, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
-    QVERIFY(!slot.WriteDone);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, QStringList{"Flow : INVALID RESPONSE"});
+    CheckRefusedRow(TFraming::Rtu);
 }
 
 void TestRtuFraming::unusableLength_data()
 {
-    QTest::addColumn<QString>("channel");
-    QTest::addColumn<QByteArray>("rx");
-    QTest::addColumn<QStringList>("messages");
+    AddUnusableLengthColumns();
     const QStringList timeout{"Flow : TIMEOUT ERROR"};
     QTest::newRow("nothing") << "Flow" << QByteArray() << timeout;
     QTest::newRow("four bytes") << "Flow" << QByteArray::fromHex("01030200") << timeout;
@@ -317,83 +177,34 @@ void TestRtuFraming::unusableLength_data()
 
 void TestRtuFraming::unusableLength()
 {
-    QFETCH(QString, channel);
-    QFETCH(QByteArray, rx);
-    QFETCH(QStringList, messages);
-    TChannelSlot slot;
-    FillSlot(slot, 3, 0);
-    slot.ChannelName = channel;
-    TReportRecorder report;
-    report.errorCount = 2;
-
-    const ParseResult result = ParseRtuResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(report.errorCount.load(), 2);
-    QCOMPARE(report.messages, messages);
+    CheckUnusableLengthRow(TFraming::Rtu);
 }
 
 void TestRtuFraming::writeDone_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("done");
-    QTest::newRow("echo of the write") << WithCrc("010600000064") << false << 0 << true;
-    QTest::newRow("adapter echo and answer") << WithCrc("010600000064") << true << 0 << true;
-    QTest::newRow("exception") << WithCrc("018602") << false << 2 << false;
-    QTest::newRow("no answer") << QByteArray() << false << 1 << false;
-    QTest::newRow("bad checksum") << BadCrc("010600000064") << false << 1 << false;
+    AddWriteColumns();
+    // Every row starts with a confirmation left over from an earlier write.
+    QTest::newRow("echo of the write") << WithCrc("010600000064") << false << true << 0 << true;
+    QTest::newRow("adapter echo and answer") << WithCrc("010600000064") << true << true << 0 << true;
+    QTest::newRow("exception") << WithCrc("018602") << false << true << 2 << false;
+    QTest::newRow("no answer") << QByteArray() << false << true << 1 << false;
+    QTest::newRow("bad checksum") << BadCrc("010600000064") << false << true << 1 << false;
 }
 
 void TestRtuFraming::writeDone()
 {
-    QFETCH(QByteArray, answer);
-    QFETCH(bool, withEcho);
-    QFETCH(int, status);
-    QFETCH(bool, done);
-    TChannelSlot slot;
-    FillSlot(slot, 6, 7);
-    slot.ChannelName = QStringLiteral("WRITE");
-    slot.Quantity = 100;
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-    slot.WriteDone = true; // left over from an earlier write
-    QByteArray rx = withEcho ? BuildRtuRequest(slot) + answer : answer;
-    TReportRecorder report;
-
-    QCOMPARE(ParseRtuResponse(slot, rx, report.ctx).Status, status);
-    QCOMPARE(slot.WriteDone.load(), done);
+    CheckWriteRow(TFraming::Rtu);
 }
 
 void TestRtuFraming::anyLengthStaysInsideFrame()
 {
-    // Every length with every byte pattern on every kind of slot: the parser
-    // must only judge, never read past what arrived.
-    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
-    for (const auto &kind : kinds) {
-        for (int length = 0; length <= 40; ++length) {
-            for (const char fill : {'\x00', '\x83', '\xFF'}) {
-                TChannelSlot slot;
-                FillSlot(slot, kind[0], kind[1]);
-                QByteArray rx(length, fill);
-                TReportRecorder report;
-                const ParseResult result = ParseRtuResponse(slot, rx, report.ctx);
-                QVERIFY(result.Status >= 0 && result.Status <= 4);
-                if (result.Status != 0)
-                    QCOMPARE(result.Raw, 0u);
-            }
-        }
-    }
+    CheckAnyLengthStaysInsideFrame(TFraming::Rtu, 40, QByteArray("\x00\x83\xFF", 3), 4);
 }
 
 void TestRtuFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<uint>("raw");
+    AddPeerColumns();
     QTest::newRow("S16 holding register") << 3 << 0 << kHoldingS16 << 0 << uint(kHoldingS16Value);
     QTest::newRow("F32 holding registers") << 3 << 4 << kHoldingF32 << 0 << kHoldingF32Bits;
     QTest::newRow("RUL32 holding registers") << 3 << 5 << kHoldingU32Swapped << 0 << kHoldingU32Value;
@@ -404,23 +215,10 @@ void TestRtuFraming::realPeerOverTcp_data()
 
 void TestRtuFraming::realPeerOverTcp()
 {
-    QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(int, offset);
-    QFETCH(int, status);
-    QFETCH(uint, raw);
     if (!peer)
         peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Rtu);
-    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     TChannelSlot slot;
-    FillSlot(slot, function, ioType, offset);
-    QByteArray rx = Exchange(peer->port(), BuildRtuRequest(slot), status == 0 ? slot.ResponseLength : 5);
-    TReportRecorder report;
-
-    const ParseResult result = ParseRtuResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, status);
-    QCOMPARE(result.Raw, uint32_t(raw));
+    CheckPeerRow(TFraming::Rtu, *peer, 5, slot);
 }
 
 QTEST_GUILESS_MAIN(TestRtuFraming)

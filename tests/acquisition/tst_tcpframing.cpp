@@ -1,31 +1,11 @@
+#include "FramingChecks.h"
 #include "PeerRegisterMap.h"
 #include "TcpFraming.h"
 #include "TestPeers.h"
 
-#include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
-
-// Collects what a parser reports.
-struct TReportRecorder {
-    std::atomic<int> errorCount{0};
-    QStringList messages;
-    TParseContext ctx{&errorCount, [this](const QString &text) { messages << text; }};
-};
-
-void FillSlot(TChannelSlot &slot, int function, int ioType, int offset = 0)
-{
-    slot.ChannelName = QStringLiteral("Flow");
-    slot.SlaveId = 1;
-    slot.Function = uint8_t(function);
-    slot.IOType = uint8_t(ioType);
-    slot.Offset = offset;
-    slot.Quantity = ioType <= 1 ? 1 : 2;
-    slot.ResponseLength = function == 1 ? 10 : function == 6 ? 12 : 2 * slot.Quantity + 9;
-}
 
 // MBAP header for transaction `transaction` and unit 1, followed by the PDU.
 QByteArray Answer(int transaction, const QByteArray &pduHex)
@@ -34,24 +14,6 @@ QByteArray Answer(int transaction, const QByteArray &pduHex)
     const int length = int(pdu.size()) + 1;
     const char header[] = {char(transaction >> 8), char(transaction), 0, 0, char(length >> 8), char(length), 1};
     return QByteArray(header, sizeof header) + pdu;
-}
-
-// Sends one request to a peer and reads until `expected` bytes or two seconds have passed.
-QByteArray Exchange(int port, const QByteArray &request, int expected)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    socket.waitForBytesWritten(1000);
-    QByteArray answer;
-    const QDeadlineTimer deadline(2000);
-    while (answer.size() < expected && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        answer += socket.readAll();
-    }
-    return answer;
 }
 
 } // namespace
@@ -97,9 +59,7 @@ void TestTcpFraming::request()
     QFETCH(int, quantity);
     QFETCH(QByteArray, expected);
     TChannelSlot slot;
-    slot.SlaveId = 1;
-    slot.Function = uint8_t(function);
-    slot.Quantity = quantity;
+    FillRequestSlot(slot, 1, function, 0, quantity);
     slot.TransactionId = transactionBefore;
     QCOMPARE(BuildTcpRequest(slot).toHex(' '), expected.toHex(' '));
 }
@@ -107,7 +67,7 @@ void TestTcpFraming::request()
 void TestTcpFraming::eachRequestCountsOn()
 {
     TChannelSlot slot;
-    FillSlot(slot, 3, 4);
+    FillFramingSlot(slot, TFraming::Tcp, 3, 4);
     QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0001"));
     QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0002"));
     QCOMPARE(slot.TransactionId, 2);
@@ -140,27 +100,23 @@ void TestTcpFraming::goodAnswer()
     QFETCH(uint, raw);
     QFETCH(bool, writeDone);
     TChannelSlot slot;
-    FillSlot(slot, function, ioType);
+    FillFramingSlot(slot, TFraming::Tcp, function, ioType);
     slot.TransactionId = 41;
     BuildTcpRequest(slot);
     QByteArray rx = Answer(42, pdu);
-    TReportRecorder report;
+    TParseRecorder report;
 
     const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
 
-    QCOMPARE(result.Status, 0);
-    QCOMPARE(result.Raw, uint32_t(raw));
-    QCOMPARE(result.Type, uint8_t(ioType));
+    CheckGoodResult(result, report, ioType, raw);
     QCOMPARE(slot.WriteDone.load(), writeDone);
-    QCOMPARE(report.errorCount.load(), -1);
-    QVERIFY(report.messages.isEmpty());
 }
 
 void TestTcpFraming::statusPanelRule()
 {
     TChannelSlot slot;
-    FillSlot(slot, 3, 0);
-    TReportRecorder report;
+    FillFramingSlot(slot, TFraming::Tcp, 3, 0);
+    TParseRecorder report;
     for (int answer = 1; answer <= 4; ++answer) {
         BuildTcpRequest(slot);
         QByteArray rx = Answer(slot.TransactionId, "0302FFFE");
@@ -190,16 +146,14 @@ void TestTcpFraming::exceptionAnswer()
     QFETCH(QByteArray, pdu);
     QFETCH(QString, message);
     TChannelSlot slot;
-    FillSlot(slot, 3, 0);
+    FillFramingSlot(slot, TFraming::Tcp, 3, 0);
     BuildTcpRequest(slot);
     QByteArray rx = Answer(1, pdu);
-    TReportRecorder report;
+    TParseRecorder report;
 
     const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
 
-    QCOMPARE(result.Status, 2);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, message.isNull() ? QStringList{} : QStringList{message});
+    CheckExceptionResult(result, report, 2, message);
 }
 
 void TestTcpFraming::invalidAnswer_data()
@@ -228,52 +182,34 @@ void TestTcpFraming::invalidAnswer()
     QFETCH(int, ioType);
     QFETCH(QByteArray, rx);
     TChannelSlot slot;
-    FillSlot(slot, function, ioType);
+    FillFramingSlot(slot, TFraming::Tcp, function, ioType);
     BuildTcpRequest(slot);
     slot.WriteDone = true; // left over from an earlier write
-    TReportRecorder report;
+    TParseRecorder report;
 
     const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
 
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
+    CheckRefusedResult(result, report, QStringLiteral("Flow : INVALID RESPONSE"));
     QVERIFY(!slot.WriteDone);
-    QCOMPARE(report.errorCount.load(), 1);
-    QCOMPARE(report.messages, QStringList{"Flow : INVALID RESPONSE"});
 }
 
 void TestTcpFraming::anyLengthStaysInsideFrame()
 {
-    // Every length with every byte pattern behind a matching header, on every
-    // kind of slot: the parser must only judge, never read past what arrived.
-    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
-    for (const auto &kind : kinds) {
-        for (int length = 0; length <= 40; ++length) {
-            for (const char fill : {'\x00', '\x04', '\x83', '\xFF'}) {
-                TChannelSlot slot;
-                FillSlot(slot, kind[0], kind[1]);
-                BuildTcpRequest(slot);
-                QByteArray rx = (Answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
-                if (length > 7)
-                    rx[7] = char(kind[0]);
-                TReportRecorder report;
-                const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
-                QVERIFY(result.Status >= 0 && result.Status <= 2);
-                if (result.Status != 0)
-                    QCOMPARE(result.Raw, 0u);
-            }
-        }
-    }
+    // The bytes behind a header that matches the request.
+    const auto behindHeader = [](TChannelSlot &slot, int length, char fill) {
+        BuildTcpRequest(slot);
+        QByteArray rx = (Answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
+        if (length > 7)
+            rx[7] = char(slot.Function);
+        return rx;
+    };
+    CheckAnyLengthStaysInsideFrame(TFraming::Tcp, 40, QByteArray("\x00\x04\x83\xFF", 4), 2, behindHeader);
 }
 
 void TestTcpFraming::realPeer_data()
 {
     using namespace PeerRegisterMap;
-    QTest::addColumn<int>("function");
-    QTest::addColumn<int>("ioType");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<uint>("raw");
+    AddPeerColumns();
     QTest::newRow("S16 holding register") << 3 << 0 << kHoldingS16 << 0 << uint(kHoldingS16Value);
     QTest::newRow("UL32 holding registers") << 3 << 3 << kHoldingU32 << 0 << kHoldingU32Value;
     QTest::newRow("RL32 holding registers") << 3 << 6 << kHoldingU32Swapped << 0 << kHoldingU32Value;
@@ -286,25 +222,16 @@ void TestTcpFraming::realPeer_data()
 void TestTcpFraming::realPeer()
 {
     QFETCH(int, function);
-    QFETCH(int, ioType);
-    QFETCH(int, offset);
-    QFETCH(int, status);
-    QFETCH(uint, raw);
     if (!peer)
         peer = TModbusPeer::startLibmodbusTcp();
-    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     TChannelSlot slot;
-    FillSlot(slot, function, ioType, offset);
-    if (function == 6)
-        slot.Quantity = 77;
-    slot.TransactionId = 900; // any counter value must come back
-    QByteArray rx = Exchange(peer->port(), BuildTcpRequest(slot), status == 0 ? slot.ResponseLength : 9);
-    TReportRecorder report;
-
-    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
-
-    QCOMPARE(result.Status, status);
-    QCOMPARE(result.Raw, uint32_t(raw));
+    CheckPeerRow(TFraming::Tcp, *peer, 9, slot, [](TChannelSlot &filled) {
+        if (filled.Function == 6)
+            filled.Quantity = 77;
+        filled.TransactionId = 900; // any counter value must come back
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(slot.WriteDone.load(), function == 6);
 }
 
