@@ -86,18 +86,10 @@ void TestAsciiFraming::goodAnswer()
 void TestAsciiFraming::exceptionAnswer_data()
 {
     AddExceptionColumns();
-    QTest::newRow("illegal function") << Framed("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
-    QTest::newRow("illegal data address") << Framed("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
-    QTest::newRow("illegal data value") << Framed("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
-    QTest::newRow("acknowledge") << Framed("018305") << false << 2 << "Flow : ACKNOWLEDGE";
-    QTest::newRow("slave device busy") << Framed("018306") << false << 2 << "Flow : SLAVE DEVICE BUSY";
-    QTest::newRow("memory parity error") << Framed("018308") << false << 2 << "Flow : MEMORY PARITY ERROR";
-    QTest::newRow("code outside the table") << Framed("018304") << false << 2 << QString();
-    QTest::newRow("other function, acknowledge") << Framed("018405") << false << 3 << "Flow : ACKNOWLEDGE";
+    AddSerialExceptionRows(Framed);
     QTest::newRow("other function, code 2") << Framed("018402") << false << 3 << "Flow : ERROR CODE 2";
     QTest::newRow("other function, code 171") << Framed("0184AB") << false << 3 << "Flow : ERROR CODE 171";
     QTest::newRow("bad LRC") << BadLrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
-    QTest::newRow("behind echo") << Framed("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
 }
 
 void TestAsciiFraming::exceptionAnswer()

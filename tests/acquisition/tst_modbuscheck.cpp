@@ -1,3 +1,4 @@
+#include "FramingSlot.h"
 #include "ModbusCheck.h"
 
 #include <QTest>
@@ -81,10 +82,7 @@ void TestModbusCheck::requestCheck()
     QFETCH(int, protocol);
     QFETCH(int, check);
     TChannelSlot slot;
-    slot.SlaveId = uint8_t(slave);
-    slot.Function = uint8_t(function);
-    slot.Offset = offset;
-    slot.Quantity = quantity;
+    FillRequestSlot(slot, slave, function, offset, quantity);
     QCOMPARE(MakeRequestCheck(slot, protocol), check);
 }
 

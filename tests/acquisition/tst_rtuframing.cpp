@@ -120,18 +120,10 @@ void TestRtuFraming::statusPanelRule()
 void TestRtuFraming::exceptionAnswer_data()
 {
     AddExceptionColumns();
-    QTest::newRow("illegal function") << WithCrc("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
-    QTest::newRow("illegal data address") << WithCrc("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
-    QTest::newRow("illegal data value") << WithCrc("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
-    QTest::newRow("acknowledge") << WithCrc("018305") << false << 2 << "Flow : ACKNOWLEDGE";
-    QTest::newRow("slave device busy") << WithCrc("018306") << false << 2 << "Flow : SLAVE DEVICE BUSY";
-    QTest::newRow("memory parity error") << WithCrc("018308") << false << 2 << "Flow : MEMORY PARITY ERROR";
-    QTest::newRow("code outside the table") << WithCrc("018304") << false << 2 << QString();
-    QTest::newRow("other function, acknowledge") << WithCrc("018405") << false << 3 << "Flow : ACKNOWLEDGE";
+    AddSerialExceptionRows(WithCrc);
     QTest::newRow("other function, code 4") << WithCrc("018404") << false << 3 << "Flow : ERROR CODE 4";
     QTest::newRow("other function, code 200") << WithCrc("0184C8") << false << 3 << "Flow : ERROR CODE 200";
     QTest::newRow("bad checksum") << BadCrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
-    QTest::newRow("behind echo") << WithCrc("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
 }
 
 void TestRtuFraming::exceptionAnswer()

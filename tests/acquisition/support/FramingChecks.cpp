@@ -115,6 +115,19 @@ void CheckExceptionRow(TFraming framing)
     CheckExceptionResult(result, report, status, message);
 }
 
+void AddSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex)> &frame)
+{
+    QTest::newRow("illegal function") << frame("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
+    QTest::newRow("illegal data address") << frame("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
+    QTest::newRow("illegal data value") << frame("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
+    QTest::newRow("acknowledge") << frame("018305") << false << 2 << "Flow : ACKNOWLEDGE";
+    QTest::newRow("slave device busy") << frame("018306") << false << 2 << "Flow : SLAVE DEVICE BUSY";
+    QTest::newRow("memory parity error") << frame("018308") << false << 2 << "Flow : MEMORY PARITY ERROR";
+    QTest::newRow("code outside the table") << frame("018304") << false << 2 << QString();
+    QTest::newRow("other function, acknowledge") << frame("018405") << false << 3 << "Flow : ACKNOWLEDGE";
+    QTest::newRow("behind echo") << frame("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
+}
+
 void AddRefusedColumns()
 {
     QTest::addColumn<int>("function");

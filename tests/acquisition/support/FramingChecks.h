@@ -37,6 +37,9 @@ void CheckGoodAnswerRow(TFraming framing);
 // status (int), message (QString, null for no panel text).
 void AddExceptionColumns();
 void CheckExceptionRow(TFraming framing);
+// The exception rows both serial framings judge alike, each answer made by
+// `frame` from its hex bytes (slave, function, code) without the check.
+void AddSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex)> &frame);
 
 // Serial framings: answers refused with Status 1 and no write confirmed.
 // function, ioType (int), answer (QByteArray), message (QString).
