@@ -20,8 +20,8 @@ private slots:
 
     void visitsSlotsInChannelOrder_data();
     void visitsSlotsInChannelOrder();
-    void pollsAtItsReadInterval();
-    void idlePortPausesEveryIteration();
+    void pollRate_data();
+    void pollRate();
     void changeFilterDropsRepeatedTexts_data();
     void changeFilterDropsRepeatedTexts();
     void deliversToChartsThenListThenLog();
@@ -37,6 +37,8 @@ private slots:
 private:
     // A Modbus TCP worker on the peer, with the given channel names counted.
     void connectWorker(const QStringList &channelNames);
+    // Starts the channel on slot 0, logging to the temporary folder, and opens the port.
+    bool startAndOpen(TTestChannel channel);
 
     std::unique_ptr<QTemporaryDir> logs;
     std::unique_ptr<TModbusPeer> peer;
@@ -72,6 +74,13 @@ void TestSeriThread::connectWorker(const QStringList &channelNames)
     thread->CreateSocket();
     thread->SetSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     thread->RunningChannels = 1;
+}
+
+bool TestSeriThread::startAndOpen(TTestChannel channel)
+{
+    channel.Directory = logs->path();
+    StartTestChannel(*thread, 0, channel);
+    return thread->OpenPort();
 }
 
 void TestSeriThread::visitsSlotsInChannelOrder_data()
@@ -110,37 +119,34 @@ void TestSeriThread::visitsSlotsInChannelOrder()
     QCOMPARE(report.valueChannels().mid(0, expected.size()), expected);
 }
 
-void TestSeriThread::pollsAtItsReadInterval()
+void TestSeriThread::pollRate_data()
 {
-    connectWorker({QStringLiteral("Flow")});
-    TTestChannel channel;
-    channel.ReadInterval = 100;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
-
-    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
-    QTest::qWait(2000);
-    const int polls = report.valueCount() - 1;
+    QTest::addColumn<int>("runningChannels");
+    QTest::addColumn<uint>("readInterval");
+    QTest::addColumn<int>("fewestPolls");
+    QTest::addColumn<int>("mostPolls");
     // About 20 polls in two seconds; the bounds only catch a wrong schedule.
-    QVERIFY2(polls >= 12 && polls <= 21, qPrintable(QString::number(polls)));
+    QTest::newRow("polls at its read interval") << 1 << 100u << 12 << 21;
+    // Half a second per iteration: about four polls, never dozens.
+    QTest::newRow("idle port pauses every iteration") << 0 << 0u << 2 << 5;
 }
 
-void TestSeriThread::idlePortPausesEveryIteration()
+void TestSeriThread::pollRate()
 {
+    QFETCH(int, runningChannels);
+    QFETCH(uint, readInterval);
+    QFETCH(int, fewestPolls);
+    QFETCH(int, mostPolls);
     connectWorker({QStringLiteral("Flow")});
-    thread->RunningChannels = 0;
+    thread->RunningChannels = runningChannels;
     TTestChannel channel;
-    channel.ReadInterval = 0;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    channel.ReadInterval = readInterval;
+    QVERIFY(startAndOpen(channel));
 
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
     QTest::qWait(2000);
     const int polls = report.valueCount() - 1;
-    // Half a second per iteration: about four polls, never dozens.
-    QVERIFY2(polls >= 2 && polls <= 5, qPrintable(QString::number(polls)));
+    QVERIFY2(polls >= fewestPolls && polls <= mostPolls, qPrintable(QString::number(polls)));
 }
 
 void TestSeriThread::changeFilterDropsRepeatedTexts_data()
@@ -156,10 +162,8 @@ void TestSeriThread::changeFilterDropsRepeatedTexts()
     connectWorker({QStringLiteral("Flow")});
     TTestChannel channel;
     channel.ReadInterval = 0;
-    channel.Directory = logs->path();
     channel.LogOnlyChanges = logOnlyChanges;
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(channel));
 
     QVERIFY(peer->waitForRequests(6, 10000));
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
@@ -210,9 +214,7 @@ void TestSeriThread::closePortParksBetweenPollsAndOpenPortResumes()
     connectWorker({QStringLiteral("Flow")});
     TTestChannel channel;
     channel.ReadInterval = 0;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(channel));
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 3, 5000);
 
     QVERIFY(thread->ClosePort());
@@ -241,9 +243,7 @@ void TestSeriThread::closePortWaitsForThePollInProgress()
     TTestChannel channel;
     channel.ResponseTime = 0;
     channel.TimeOut = 2000;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(channel));
 
     QTRY_VERIFY_WITH_TIMEOUT(thread->Busy.load() == 1 && thread->Slots[0].LastPollCounter != 0, 5000);
     QVERIFY(thread->ClosePort());
@@ -283,9 +283,7 @@ void TestSeriThread::closePortCutsTheReconnectPauseShort()
     connectWorker({QStringLiteral("Flow")});
     TTestChannel channel;
     channel.ReadInterval = 0;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(channel));
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
 
     peer->stop();
@@ -327,9 +325,7 @@ void TestSeriThread::shortTimeOutStillEndsTheWait()
     channel.ResponseTime = 0;
     channel.TimeOut = timeOut;
     channel.ReadInterval = 0;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(channel));
 
     QTRY_VERIFY_WITH_TIMEOUT(report.messages().size() >= 3, 5000);
     QCOMPARE(report.messages().first(), QStringLiteral("Flow : TIMEOUT ERROR"));
@@ -340,10 +336,7 @@ void TestSeriThread::shortTimeOutStillEndsTheWait()
 void TestSeriThread::stopEndsTheWorkerAndReleasesThePort()
 {
     connectWorker({QStringLiteral("Flow")});
-    TTestChannel channel;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    QVERIFY(startAndOpen(TTestChannel()));
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
 
     thread->Stop();
