@@ -1,4 +1,5 @@
 #include "DataLog.h"
+#include "LogFileLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,17 +32,6 @@ void prepareFreshChannel(TChannelSlot &slot, const QString &directory)
     slot.FolderStart = Start;
     slot.FileStart = 0;
     slot.LastFlush = 0;
-}
-
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLocal8Bit(file.readAll());
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1String("\r\n"));
 }
 
 QString logFile(const QString &directory, int folder, int file)
@@ -124,7 +114,7 @@ void TestDataLog::firstValueStartsFirstFileWithHeader()
 
     QVERIFY(WriteLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
 
-    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
+    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
     QCOMPARE(slot.FileNumber, 2);
     QCOMPARE(slot.FileStart, at(0));
     QCOMPARE(slot.LastFlush, at(0));
@@ -167,7 +157,7 @@ void TestDataLog::dataLine()
     int running = lineNumber;
     QVERIFY(WriteLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
 
-    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
+    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
     QCOMPARE(running, lineNumber + 1);
 }
 
@@ -179,11 +169,11 @@ void TestDataLog::linesWaitFiftySecondsOfSampleTime()
     const QString path = logFile(dir.path(), 1, 1);
 
     feed(slot, lineNumber, 0, 49, 1);
-    QCOMPARE(fileLines(path).size(), Header.size() + 1);
+    QCOMPARE(LogFileLines(path).size(), Header.size() + 1);
     QVERIFY(!slot.PendingLog.isEmpty());
 
     feed(slot, lineNumber, 50, 51, 1);
-    const QStringList lines = fileLines(path);
+    const QStringList lines = LogFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 52);
     QVERIFY(lines.last().startsWith(QLatin1String("52;")));
     QVERIFY(slot.PendingLog.isEmpty());
@@ -195,11 +185,11 @@ void TestDataLog::flushNowWritesAtOnce()
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 3, 1);
-    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
+    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
 
     slot.FlushNow = true;
     feed(slot, lineNumber, 4, 4, 1);
-    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
+    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
 }
 
 void TestDataLog::exitFlushAddsNoRecord_data()
@@ -227,7 +217,7 @@ void TestDataLog::exitFlushAddsNoRecord()
         QVERIFY(WriteLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
     }
 
-    const QStringList lines = fileLines(logFile(dir.path(), 1, 1));
+    const QStringList lines = LogFileLines(logFile(dir.path(), 1, 1));
     QCOMPARE(lines.size(), Header.size() + 11);
     QVERIFY(lines.last().startsWith(QLatin1String("11;")));
     for (const QString &line : lines.mid(Header.size()))
@@ -248,8 +238,8 @@ void TestDataLog::newFileAfterInterval()
 
     feed(slot, lineNumber, 3607, 3700, 7);
     QVERIFY(FlushPendingLog(slot, at(3701)));
-    const QStringList first = fileLines(logFile(dir.path(), 1, 1));
-    const QStringList second = fileLines(logFile(dir.path(), 1, 2));
+    const QStringList first = LogFileLines(logFile(dir.path(), 1, 1));
+    const QStringList second = LogFileLines(logFile(dir.path(), 1, 2));
     QCOMPARE(first.mid(0, 3), Header);
     QCOMPARE(second.mid(0, 3), Header);
 
@@ -288,7 +278,7 @@ void TestDataLog::newFolderAfterIntervalRestartsNumbering()
     QVERIFY(!QFile::exists(logFile(dir.path(), 2, 1)));
 
     feed(slot, lineNumber, day + 1861, day + 1861, 60);
-    const QStringList lines = fileLines(logFile(dir.path(), 2, 1));
+    const QStringList lines = LogFileLines(logFile(dir.path(), 2, 1));
     QCOMPARE(lines.mid(0, 3), Header);
     QCOMPARE(lines.size(), 3 + lineNumber - 1);
     QVERIFY(lines.at(3).startsWith(QLatin1String("1;")));
@@ -309,7 +299,7 @@ void TestDataLog::existingTargetIsReplaced()
     }
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 0, 1);
-    QCOMPARE(fileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
+    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
 }
 
 void TestDataLog::lockedFileKeepsLinesPending()
@@ -339,7 +329,7 @@ void TestDataLog::lockedFileKeepsLinesPending()
     }
     feed(slot, lineNumber, 61, 120, 1);
     QVERIFY(FlushPendingLog(slot, at(121)));
-    const QStringList lines = fileLines(path);
+    const QStringList lines = LogFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 121);
     QVERIFY(lines.last().startsWith(QLatin1String("121;")));
 }
@@ -364,7 +354,7 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
 
     QVERIFY(QFile::remove(blocker));
     QVERIFY(FlushPendingLog(slot, at(122)));
-    const QStringList lines = fileLines(DataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
+    const QStringList lines = LogFileLines(DataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
     QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
                                           "3;44211.5013888889;23.5"}));
 }
@@ -386,7 +376,7 @@ void TestDataLog::flushDuringAppendsLosesNothing()
     worker.join();
     QVERIFY(FlushPendingLog(slot, at(samples)));
 
-    const QStringList records = fileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
+    const QStringList records = LogFileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
     QCOMPARE(records.size(), samples);
     for (int i = 0; i < samples; ++i)
         QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));

@@ -1,5 +1,6 @@
 #include "DataLog.h"
 #include "ErrorLog.h"
+#include "LogFileLines.h"
 #include "PeerRegisterMap.h"
 #include "TChannelNameList.h"
 #include "TRecordingReport.h"
@@ -17,17 +18,6 @@
 namespace {
 
 enum class TTransportKind { SerialRtu, SerialAscii, RtuOverTcp, AsciiOverTcp, ModbusTcp };
-
-QStringList FileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLocal8Bit(file.readAll());
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1String("\r\n"));
-}
 
 } // namespace
 
@@ -53,6 +43,8 @@ private:
     static void addTransportRows(bool tcpOnly);
     // Starts the slave for the transport and points the worker at it.
     void startPeer(TTransportKind kind);
+    // Starts the slave and polls the channel from slot 0, logging to the temporary folder.
+    void startPolling(TTransportKind kind, TTestChannel channel);
 
     std::unique_ptr<QTemporaryDir> logs;
     std::unique_ptr<TPtyPair> line;
@@ -128,6 +120,16 @@ void TestEndToEnd::startPeer(TTransportKind kind)
     }
 }
 
+void TestEndToEnd::startPolling(TTransportKind kind, TTestChannel channel)
+{
+    startPeer(kind);
+    if (QTest::currentTestFailed())
+        return;
+    channel.Directory = logs->path();
+    StartTestChannel(*thread, 0, channel);
+    QVERIFY(thread->OpenPort());
+}
+
 void TestEndToEnd::valueReachesListAndDataLog_data()
 {
     addTransportRows(false);
@@ -136,14 +138,11 @@ void TestEndToEnd::valueReachesListAndDataLog_data()
 void TestEndToEnd::valueReachesListAndDataLog()
 {
     QFETCH(TTransportKind, kind);
-    startPeer(kind);
-    if (QTest::currentTestFailed())
-        return;
     TTestChannel channel;
     channel.Offset = PeerRegisterMap::kHoldingFlow;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    startPolling(kind, channel);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString text = QStringLiteral("23") + SystemDecimalPoint() + QStringLiteral("5");
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 3, 10000);
@@ -154,10 +153,10 @@ void TestEndToEnd::valueReachesListAndDataLog()
     // Pending lines go to disk with the next value once FlushNow is set.
     thread->Slots[0].FlushNow = true;
     const QString path = DataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(FileLines(path).size() >= 3 + 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(LogFileLines(path).size() >= 3 + 3, 10000);
     QVERIFY(thread->ClosePort());
 
-    const QStringList lines = FileLines(path);
+    const QStringList lines = LogFileLines(path);
     QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Flow"), QStringLiteral("Flow title"), QStringLiteral("1")}));
     const QRegularExpression dataLine(QStringLiteral("^(\\d+);(\\d{5}\\W\\d{10});(.*)$"));
     const double started = thread->Slots[0].StartTime;
@@ -181,24 +180,21 @@ void TestEndToEnd::exceptionAnswerReachesErrorLog_data()
 void TestEndToEnd::exceptionAnswerReachesErrorLog()
 {
     QFETCH(TTransportKind, kind);
-    startPeer(kind);
-    if (QTest::currentTestFailed())
-        return;
     TTestChannel channel;
     channel.Offset = PeerRegisterMap::kTableSize + 50;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    startPolling(kind, channel);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString message = QStringLiteral("Flow : ILLEGAL DATA ADDRESS");
     QTRY_VERIFY_WITH_TIMEOUT(report.messages().contains(message), 10000);
     const QString errorLog = ErrorLogFilePath(thread->Slots[0]);
-    QTRY_VERIFY_WITH_TIMEOUT(!FileLines(errorLog).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LogFileLines(errorLog).isEmpty(), 5000);
     QVERIFY(thread->ClosePort());
 
     QCOMPARE(report.valueCount(), 0);
     QVERIFY(thread->ErrorCount.load() > 0);
-    const QStringList lines = FileLines(errorLog);
+    const QStringList lines = LogFileLines(errorLog);
     for (const QString &entry : lines)
         QVERIFY2(entry.endsWith(QLatin1Char(' ') + message), qPrintable(entry));
     QVERIFY(!QFile::exists(DataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
@@ -212,15 +208,12 @@ void TestEndToEnd::restartedNodeIsPolledAgain_data()
 void TestEndToEnd::restartedNodeIsPolledAgain()
 {
     QFETCH(TTransportKind, kind);
-    startPeer(kind);
-    if (QTest::currentTestFailed())
-        return;
     TTestChannel channel;
     channel.Offset = PeerRegisterMap::kHoldingFlow;
     channel.ReadInterval = 200;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    startPolling(kind, channel);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 10000);
 
     peer->stop();

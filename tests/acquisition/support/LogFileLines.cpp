@@ -1,0 +1,14 @@
+#include "LogFileLines.h"
+
+#include <QFile>
+
+QStringList LogFileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(file.readAll());
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1String("\r\n"));
+}
