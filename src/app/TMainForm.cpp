@@ -94,9 +94,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     statusBar1 = new TCommStatusBar(this);
     setStatusBar(statusBar1);
 
-    resize(1351, 705);
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The designed size, but never larger than the screen it opens on.
+    QSize size(1351, 705);
+    if (QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        resize(size);
+        move(available.center() - rect().center());
+    } else {
+        resize(size);
+    }
 
     FormCreate();
 }

@@ -4,12 +4,17 @@
 #include "StartupOptions.h"
 #include "TAboutBox.h"
 #include "TAddNewDeviceForm.h"
+#include "TChannelController.h"
 #include "TComportForm.h"
 #include "TFormEthernetList.h"
+#include "TFormSplash.h"
 #include "TFormOptions.h"
 #include "TMainForm.h"
+#include "TMainFormChannelViews.h"
 #include "TMessageBoxSeam.h"
 #include "TPortRegistry.h"
+#include "TStartupLoader.h"
+#include "TStartupSplash.h"
 #include "TTrayIcon.h"
 
 #include <QApplication>
@@ -41,10 +46,19 @@ int main(int argc, char *argv[])
     trayIcon.ApplyStartupOptions(ReadStartupOptions());
     TFormOptions formOptions;
     TAddNewDeviceForm channelDialog(registry);
+    TMainFormChannelViews channelViews(mainForm);
+    TChannelController channelController(registry, channelDialog, channelViews);
     TAboutBox aboutBox;
     TComportForm comportForm(registry);
     TFormEthernetList ethernetForm(registry);
     channelDialog.SetPortDialogs(&comportForm, &ethernetForm);
+
+    // The channels of the previous run are loaded and started before the main
+    // window first shows.
+    TStartupLoader loader(registry, channelController, channelViews);
+    loader.SetSplashFactory([] { return std::make_unique<TStartupSplashOf<TFormSplash>>(); });
+    loader.SetTrayIconShower([&trayIcon] { trayIcon.SetVisible(true); });
+    loader.FormCreate();
 
     InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
     mainForm.ConnectCommand(TMainCommand::AddNewChannel, [&channelDialog] {
