@@ -1,17 +1,9 @@
 #include "TestChannel.h"
 
+#include "ChannelSettings.h"
 #include "DataLog.h"
 #include "ModbusCheck.h"
 #include "TMonotonicClock.h"
-
-int ExpectedResponseLength(const TSeriThread &thread, uint8_t function, int quantity)
-{
-    if (thread.Protocol.load() == 1)
-        return function == 1 ? 13 : 4 * quantity + 11;
-    if (thread.CommType.load() == 2)
-        return function == 1 ? 10 : 2 * quantity + 9;
-    return function == 1 ? 6 : 2 * quantity + 5;
-}
 
 void StartTestChannel(TSeriThread &thread, int slotIndex, const TTestChannel &channel)
 {
@@ -24,7 +16,8 @@ void StartTestChannel(TSeriThread &thread, int slotIndex, const TTestChannel &ch
     slot.Quantity = channel.IOType <= 1 ? 1 : 2;
     slot.TransactionId = 0;
     slot.RequestCheck = MakeRequestCheck(slot, thread.Protocol.load());
-    slot.ResponseLength = ExpectedResponseLength(thread, slot.Function, slot.Quantity);
+    slot.ResponseLength =
+        ExpectedResponseLength(uint8_t(thread.Protocol.load()), thread.CommType.load(), slot.Function, slot.Quantity);
     slot.CommType = thread.CommType.load();
     slot.ReadInterval = channel.ReadInterval;
     slot.ResponseTime = channel.ResponseTime;

@@ -21,9 +21,6 @@ struct TTestChannel {
     bool LogOnlyChanges = false;
 };
 
-// The answer length of a read for the worker's framing.
-int ExpectedResponseLength(const TSeriThread &thread, uint8_t function, int quantity);
-
 // Fills the slot the way a channel start does (request check, answer length,
 // fresh log counters, start time) and makes it Active last.
 void StartTestChannel(TSeriThread &thread, int slotIndex, const TTestChannel &channel);
