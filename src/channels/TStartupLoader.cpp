@@ -43,17 +43,33 @@ std::optional<int> SettingItem(const QStringList &items, int index, int minimum,
     return value;
 }
 
-// The label a restored point carries, as a live point of the channel would.
-QString PointLabel(const QString &channelName, double value, const QString &valueText, const QString &formatIndex,
-                   const QString &decimalPoint)
-{
-    const std::optional<int> decimals = IntegerFromText(formatIndex);
-    if (!decimals || *decimals < 0 || *decimals > MaxFormatDecimals)
-        return channelName + QLatin1Char(' ') + valueText;
-    QString text = QString::number(value, 'f', *decimals);
-    text.replace(QLatin1Char('.'), decimalPoint);
-    return channelName + QLatin1Char(' ') + text;
-}
+// The label a restored point carries: the channel name and the value in the
+// channel's value format (as logged when the format index is not a list entry).
+class TPointLabel {
+public:
+    TPointLabel(const QString &channelName, const QString &formatIndex, const QString &decimalPoint)
+        : prefix(channelName + QLatin1Char(' ')), decimalPoint(decimalPoint)
+    {
+        const std::optional<int> index = IntegerFromText(formatIndex);
+        if (index && *index >= 0 && *index <= MaxFormatDecimals)
+            decimals = *index;
+    }
+
+    QString operator()(double value, const QString &valueText) const
+    {
+        if (decimals < 0)
+            return prefix + valueText;
+        QString text = QString::number(value, 'f', decimals);
+        if (decimalPoint != QLatin1String("."))
+            text.replace(QLatin1Char('.'), decimalPoint);
+        return prefix + text;
+    }
+
+private:
+    QString prefix;
+    QString decimalPoint;
+    int decimals = -1;
+};
 
 } // namespace
 
@@ -308,6 +324,7 @@ void TStartupLoader::RestoreSlot(int portIndex, int slotIndex, bool graphStartup
     // A live curve holds the newest kMaxLivePoints points; older ones would only be dropped again.
     const int skip = std::max(0, total - TChartSeries::kMaxLivePoints);
 
+    const TPointLabel label(name, slot.FormatFloat, decimalPoint);
     int ownRestored = 0;
     for (const TSeriesInfo &binding : std::as_const(bindings)) {
         TGraphForm *window = views.GraphWindow(binding.PortIndex, binding.SlotIndex);
@@ -327,8 +344,7 @@ void TStartupLoader::RestoreSlot(int portIndex, int slotIndex, bool graphStartup
             for (int i = 0; i < file.Count(); ++i, ++index) {
                 if (index >= skip)
                     series->AddPoint(file.X[size_t(i)], file.Y[size_t(i)],
-                                     PointLabel(name, file.Y[size_t(i)], file.ValueTexts[size_t(i)],
-                                                slot.FormatFloat, decimalPoint));
+                                     label(file.Y[size_t(i)], file.ValueTexts[size_t(i)]));
             }
         }
         model.EndUpdate();
