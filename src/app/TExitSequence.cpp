@@ -63,6 +63,9 @@ TExitSequence::TExitSequence(TPortRegistry &portRegistry, std::function<bool()> 
 
 bool TExitSequence::FormCloseQuery()
 {
+    // After the session ended there is nothing left to ask about.
+    if (sessionEnded)
+        return true;
     const bool withNo = autoSaveSettings && autoSaveSettings();
     const TMessageSeam::Answer answer =
         TMessageSeam::Current().AskCancellable(Caption, withNo ? LoadQuestion : ExitQuestion, withNo);
@@ -78,6 +81,7 @@ bool TExitSequence::FormCloseQuery()
 
 void TExitSequence::EndSession()
 {
+    sessionEnded = true;
     StopAndFlush();
     FinishExit();
 }

@@ -32,7 +32,8 @@ public:
     bool FormCloseQuery();
 
     // Ends the run without asking and without touching conf.ini or a channel
-    // file (logging off, shutting down, a termination signal). Safe to repeat.
+    // file (logging off, shutting down, a termination signal). Safe to repeat;
+    // a close query afterwards lets the window close without asking.
     void EndSession();
 
     // The session is about to end and may be cut short: writes out what every
@@ -60,4 +61,5 @@ private:
     std::function<bool()> autoSaveSettings;
     std::function<void()> hideTrayIcon;
     QTimer *timer1 = nullptr;
+    bool sessionEnded = false;
 };

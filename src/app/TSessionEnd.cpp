@@ -107,5 +107,6 @@ void TSessionEnd::SignalArrived()
     }
 #endif
     EndSession();
-    QCoreApplication::quit();
+    // Not quit(): that would ask the windows to close, and so the operator.
+    QCoreApplication::exit(0);
 }

@@ -1,0 +1,154 @@
+#include "ChannelFile.h"
+#include "ConfIni.h"
+#include "KestrovaPaths.h"
+#include "ListKey.h"
+#include "PeerRegisterMap.h"
+#include "TSessionEnd.h"
+#include "TestPeers.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Every data line below a logging folder.
+QStringList DataLines(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator files(folder, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith("_error.txt"))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringList fileLines = QString::fromLocal8Bit(file.readAll()).split("\r\n");
+        if (!fileLines.isEmpty() && fileLines.last().isEmpty())
+            fileLines.removeLast();
+        lines += fileLines.mid(3);
+    }
+    return lines;
+}
+
+int PollRequests(TModbusPeer &peer)
+{
+    return int(peer.requestLog().filter("fc=3").size());
+}
+
+} // namespace
+
+class TestSessionEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signalEndsTheSessionOnce_data();
+    void signalEndsTheSessionOnce();
+    void aboutToQuitEndsTheSession();
+    void terminatedProgramKeepsEveryValue();
+};
+
+void TestSessionEnd::signalEndsTheSessionOnce_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestSessionEnd::signalEndsTheSessionOnce()
+{
+    QFETCH(int, signalNumber);
+
+    int ended = 0;
+    TSessionEnd sessionEnd([&ended] { ++ended; }, [] {});
+    ::raise(signalNumber);
+    QTRY_COMPARE(ended, 1);
+    ::raise(signalNumber);
+    QTest::qWait(100);
+    QCOMPARE(ended, 1);
+}
+
+void TestSessionEnd::aboutToQuitEndsTheSession()
+{
+    int ended = 0;
+    TSessionEnd sessionEnd([&ended] { ++ended; }, [] {});
+    QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    QCOMPARE(ended, 1);
+}
+
+// The real program, killed while a channel runs: every value it had taken
+// must be on disk, though most were still waiting for their batch.
+void TestSessionEnd::terminatedProgramKeepsEveryValue()
+{
+    const QString program = QStringLiteral(KESTROVA_BINARY_DIR "/src/app/kestrova");
+    QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+    TPeerOptions options;
+    options.log = true;
+    auto peer = TModbusPeer::startLibmodbusTcp(options);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+
+    QTemporaryDir home;
+    QTemporaryDir lockDir;
+    QTemporaryDir configDir;
+    QTemporaryDir logDir;
+    QVERIFY(home.isValid() && lockDir.isValid() && configDir.isValid() && logDir.isValid());
+    qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
+    QVERIFY(QDir().mkpath(KestrovaPaths::ChannelsFolder()));
+
+    const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
+    ChannelFileFields channel;
+    channel.ChannelName = "Level";
+    channel.GroupName = "Tank";
+    channel.ReadInterval = "0.1";
+    channel.ResponseTime = "20";
+    channel.TimeOut = "400";
+    channel.CommType = 2;
+    channel.ComPort = portId;
+    channel.SlaveId = "1";
+    channel.Function = 1; // holding registers
+    channel.Offset = QString::number(PeerRegisterMap::kHoldingS16);
+    channel.Directory = logDir.path();
+    channel.FormatFloat = 1;
+    channel.NewFileInterval = "60";
+    channel.NewFolderInterval = "24";
+    channel.TitleName = "Level";
+    QVERIFY(SaveChannelFile(*KestrovaPaths::ChannelFilePath("Level"), channel));
+    const QString conf = KestrovaPaths::ConfFile();
+    QVERIFY(WriteListKey(conf, DevicesKey, {portId}));
+    QVERIFY(WriteListKey(conf, PortChannelsKey(portId), {"Level"}));
+    QVERIFY(WriteListKey(conf, SetKey(portId), {"2", "0"}));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("KESTROVA_HOME", home.path());
+    environment.insert("KESTROVA_LOCK_DIR", lockDir.path());
+    environment.insert("KESTROVA_NONINTERACTIVE", "1");
+    environment.insert("XDG_CONFIG_HOME", configDir.path());
+    environment.insert("LC_ALL", "C");
+    QProcess kestrova;
+    kestrova.setProcessEnvironment(environment);
+    kestrova.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kestrova.start(program, {});
+    QVERIFY(kestrova.waitForStarted(5000));
+
+    QVERIFY2(peer->waitForRequests(15, 20000), "the program polled no channel loaded from conf.ini");
+    kestrova.terminate(); // SIGTERM
+    QVERIFY(kestrova.waitForFinished(15000));
+    QCOMPARE(kestrova.exitStatus(), QProcess::NormalExit);
+
+    const int answered = PollRequests(*peer);
+    const QStringList lines = DataLines(logDir.path());
+    // A poll cut short by the stop may have had no answer to log.
+    QVERIFY2(lines.size() >= answered - 1, qPrintable(QStringLiteral("%1 lines for %2 answers").arg(lines.size()).arg(answered)));
+    for (const QString &line : lines)
+        QVERIFY2(line.endsWith(";23.5"), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(TestSessionEnd)
+#include "tst_sessionend.moc"
