@@ -4,6 +4,7 @@
 #include "KestrovaPaths.h"
 #include "ListKey.h"
 #include "NumberText.h"
+#include "ProtocolBox.h"
 #include "SerialPortNames.h"
 #include "TMessageSeam.h"
 #include "TPortRegistry.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QSerialPort>
 #include <QVBoxLayout>
@@ -52,7 +52,6 @@ const QStringList TComportForm::BaudItems{"110",  "300",   "1200",  "2400",  "48
 const QStringList TComportForm::ByteSizeItems{"5", "6", "7", "8"};
 const QStringList TComportForm::ParityItems{"No", "Odd ", "Even", "Mark", "Space"};
 const QStringList TComportForm::StopBitsItems{"1", "1.5", "2"};
-const QStringList TComportForm::ProtocolItems{"Modbus RTU", "Modbus ASCII"};
 
 TComportForm::TComportForm(TPortRegistry &portRegistry, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), registry(portRegistry)
@@ -70,14 +69,8 @@ TComportForm::TComportForm(TPortRegistry &portRegistry, QWidget *parent)
     Parity_ComboBox = NewCombo(ParityItems, false, this);
     StopBits_ComboBox = NewCombo(StopBitsItems, false, this);
 
-    auto *protocolBox = new QGroupBox(QStringLiteral("Comm Protocol"), this);
-    auto *protocolLayout = new QVBoxLayout(protocolBox);
     RadioGroup1 = new QButtonGroup(this);
-    for (int i = 0; i < ProtocolItems.size(); ++i) {
-        auto *button = new QRadioButton(ProtocolItems[i], protocolBox);
-        RadioGroup1->addButton(button, i);
-        protocolLayout->addWidget(button);
-    }
+    auto *protocolBox = NewProtocolBox(RadioGroup1, this);
     RadioGroup1->button(0)->setChecked(true);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);

@@ -24,7 +24,6 @@ public:
     static const QStringList ByteSizeItems;
     static const QStringList ParityItems;   // index = parity code
     static const QStringList StopBitsItems; // index = stop-bit code
-    static const QStringList ProtocolItems; // index = Protocol
 
     // The channel dialog's port list, copied into ComboComPort each time the
     // dialog is shown; without it the system's port names are offered.

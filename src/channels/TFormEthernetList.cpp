@@ -4,6 +4,7 @@
 #include "KestrovaPaths.h"
 #include "ListKey.h"
 #include "NumberText.h"
+#include "ProtocolBox.h"
 #include "TMessageSeam.h"
 #include "TPortRegistry.h"
 #include "TSeriThread.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -39,8 +39,6 @@ QLineEdit *NewEdit(int maxLength, QWidget *parent)
 int NumberOr(const QLineEdit *edit, int fallback) { return IntegerFromText(edit->text()).value_or(fallback); }
 
 } // namespace
-
-const QStringList TFormEthernetList::ProtocolItems{"Modbus RTU", "Modbus ASCII"};
 
 TFormEthernetList::TFormEthernetList(TPortRegistry &portRegistry, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
@@ -67,14 +65,8 @@ TFormEthernetList::TFormEthernetList(TPortRegistry &portRegistry, QWidget *paren
     portRow->addWidget(Edit1);
     portRow->addStretch();
 
-    auto *protocolBox = new QGroupBox(QStringLiteral("Comm Protocol"), this);
-    auto *protocolLayout = new QVBoxLayout(protocolBox);
     RadioGroup1 = new QButtonGroup(this);
-    for (int i = 0; i < ProtocolItems.size(); ++i) {
-        auto *button = new QRadioButton(ProtocolItems[i], protocolBox);
-        RadioGroup1->addButton(button, i);
-        protocolLayout->addWidget(button);
-    }
+    auto *protocolBox = NewProtocolBox(RadioGroup1, this);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -18,8 +19,6 @@ class TFormEthernetList : public QDialog {
 
 public:
     explicit TFormEthernetList(TPortRegistry &registry, QWidget *parent = nullptr);
-
-    static const QStringList ProtocolItems; // index = Protocol
 
     // The channel dialog's communication type (1 RTU/ASCII frames over TCP, 2 Modbus TCP).
     std::function<int()> ChannelCommType;

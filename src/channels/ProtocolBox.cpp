@@ -1,0 +1,20 @@
+#include "ProtocolBox.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+QGroupBox *NewProtocolBox(QButtonGroup *group, QWidget *parent)
+{
+    static const QStringList protocolNames{QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")};
+    auto *box = new QGroupBox(QStringLiteral("Comm Protocol"), parent);
+    auto *layout = new QVBoxLayout(box);
+    for (int protocol = 0; protocol < protocolNames.size(); ++protocol) {
+        auto *button = new QRadioButton(protocolNames[protocol], box);
+        group->addButton(button, protocol);
+        layout->addWidget(button);
+    }
+    return box;
+}
