@@ -100,13 +100,10 @@ void TestAsciiFraming::exceptionAnswer()
 void TestAsciiFraming::refusedAnswer_data()
 {
     AddRefusedColumns();
-    const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
-    QTest::newRow("coil answer, bad LRC") << 1 << 0 << BadLrc("01010101") << checksum;
-    QTest::newRow("one register, bad LRC") << 3 << 0 << BadLrc("010302FFFE") << checksum;
-    QTest::newRow("write echo, bad LRC") << 6 << 7 << BadLrc("010600000064") << checksum;
-    QTest::newRow("two registers, bad LRC") << 3 << 4 << BadLrc("01030441200000") << checksum;
+    AddSerialBadCheckRows(BadLrc);
     // Lower-case digits are not hex digits here: their character codes spoil the check.
-    QTest::newRow("lower-case digits") << 3 << 0 << Framed("010302FFFE").replace("FFFE", "fffe") << checksum;
+    QTest::newRow("lower-case digits") << 3 << 0 << Framed("010302FFFE").replace("FFFE", "fffe")
+                                       << "Flow : CHECKSUM ERROR";
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
     QTest::newRow("one register for L32") << 3 << 2 << Framed("010302FFFE") << invalid;
     QTest::newRow("one register for RUL32") << 3 << 5 << Framed("010302FFFE") << invalid;

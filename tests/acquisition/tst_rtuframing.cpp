@@ -134,12 +134,9 @@ void TestRtuFraming::exceptionAnswer()
 void TestRtuFraming::refusedAnswer_data()
 {
     AddRefusedColumns();
-    const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
-    QTest::newRow("coil answer, bad CRC") << 1 << 0 << BadCrc("01010101") << checksum;
-    QTest::newRow("one register, bad CRC") << 3 << 0 << BadCrc("010302FFFE") << checksum;
-    QTest::newRow("write echo, bad CRC") << 6 << 7 << BadCrc("010600000064") << checksum;
-    QTest::newRow("two registers, bad CRC") << 3 << 4 << BadCrc("01030441200000") << checksum;
-    QTest::newRow("one register, data spoilt") << 3 << 0 << WithCrc("010302FFFE").replace(3, 1, "\x7F") << checksum;
+    AddSerialBadCheckRows(BadCrc);
+    QTest::newRow("one register, data spoilt") << 3 << 0 << WithCrc("010302FFFE").replace(3, 1, "\x7F")
+                                               << "Flow : CHECKSUM ERROR";
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
     QTest::newRow("one register for L32") << 3 << 2 << WithCrc("010302FFFE") << invalid;
     QTest::newRow("one register for F32") << 3 << 4 << WithCrc("010302FFFE") << invalid;

@@ -152,6 +152,15 @@ void CheckRefusedRow(TFraming framing)
     QVERIFY(!slot.WriteDone);
 }
 
+void AddSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)> &badCheck)
+{
+    const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
+    QTest::newRow("coil answer, bad check") << 1 << 0 << badCheck("01010101") << checksum;
+    QTest::newRow("one register, bad check") << 3 << 0 << badCheck("010302FFFE") << checksum;
+    QTest::newRow("write echo, bad check") << 6 << 7 << badCheck("010600000064") << checksum;
+    QTest::newRow("two registers, bad check") << 3 << 4 << badCheck("01030441200000") << checksum;
+}
+
 void AddUnusableLengthColumns()
 {
     QTest::addColumn<QString>("channel");

@@ -45,6 +45,9 @@ void AddSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex
 // function, ioType (int), answer (QByteArray), message (QString).
 void AddRefusedColumns();
 void CheckRefusedRow(TFraming framing);
+// The answers of each length whose check fails, each made by `badCheck` from
+// its hex bytes.
+void AddSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)> &badCheck);
 
 // Serial framings: answers of no usable length leave the counter as it is.
 // channel (QString), rx (QByteArray), messages (QStringList).
