@@ -59,3 +59,22 @@ bool TMessageBoxSeam::Ask(const QString &caption, const QString &text)
     }
     return Run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
+
+TMessageSeam::Answer TMessageBoxSeam::AskCancellable(const QString &caption, const QString &text, bool withNo)
+{
+    if (NonInteractive()) {
+        printMessage(caption, text);
+        return Answer::Cancel;
+    }
+    const QMessageBox::StandardButtons buttons =
+        withNo ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok | QMessageBox::Cancel;
+    switch (Run(QMessageBox::Question, caption, text, buttons)) {
+    case QMessageBox::Yes:
+    case QMessageBox::Ok:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}

@@ -12,6 +12,7 @@ class TMessageBoxSeam final : public TMessageSeam {
 public:
     void Show(const QString &caption, const QString &text) override;
     bool Ask(const QString &caption, const QString &text) override;
+    Answer AskCancellable(const QString &caption, const QString &text, bool withNo) override;
 
     // A message with the error icon, whatever the caption.
     void ShowError(const QString &caption, const QString &text);

@@ -1,4 +1,5 @@
 #include "AppIcons.h"
+#include "InstallExitAndWrite.h"
 #include "InstallOptionsAndAbout.h"
 #include "SingleInstance.h"
 #include "StartupOptions.h"
@@ -8,6 +9,7 @@
 #include "TComportForm.h"
 #include "TFormEthernetList.h"
 #include "TFormSplash.h"
+#include "TFormWrite2Register.h"
 #include "TFormOptions.h"
 #include "TMainForm.h"
 #include "TMainFormChannelViews.h"
@@ -50,6 +52,7 @@ int main(int argc, char *argv[])
     TChannelController channelController(registry, channelDialog, channelViews);
     TAboutBox aboutBox;
     TComportForm comportForm(registry);
+    TFormWrite2Register formWrite2Register(registry);
     TFormEthernetList ethernetForm(registry);
     channelDialog.SetPortDialogs(&comportForm, &ethernetForm);
 
@@ -61,6 +64,7 @@ int main(int argc, char *argv[])
     loader.FormCreate();
 
     InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    InstallExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &trayIcon);
     mainForm.ConnectCommand(TMainCommand::AddNewChannel, [&channelDialog] {
         channelDialog.PrepareNewChannel();
     });
