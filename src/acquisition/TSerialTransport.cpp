@@ -45,6 +45,18 @@ QString TSerialTransport::DeviceLocation(const QString &portName)
     return portName;
 }
 
+bool TSerialTransport::CanOpen(const QString &portName)
+{
+    // QSerialPort takes the port's lock file and TIOCEXCL (Unix) or opens without
+    // sharing (Windows), so a port held by another program fails here.
+    QSerialPort probe;
+    probe.setPortName(DeviceLocation(portName));
+    if (!probe.open(QIODevice::ReadWrite))
+        return false;
+    probe.close();
+    return true;
+}
+
 bool TSerialTransport::Open(const InterruptTest &)
 {
     Close();

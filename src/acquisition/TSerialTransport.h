@@ -29,6 +29,10 @@ public:
     // name is looked up by the platform (COM3, ttyUSB0).
     static QString DeviceLocation(const QString &portName);
 
+    // Whether the port can be had for this program alone: an exclusive open,
+    // closed again at once. Nothing is configured or sent.
+    static bool CanOpen(const QString &portName);
+
 private:
     bool ApplySettings();
 

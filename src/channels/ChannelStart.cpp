@@ -30,17 +30,6 @@ const QString Warning = QStringLiteral("Warning");
 const QString Error = QStringLiteral("Error");
 constexpr int MinReadIntervalMs = 10;
 
-bool CanOpenSerialPort(const QString &portName)
-{
-    TSerialSettings probe;
-    probe.PortName = portName;
-    TSerialTransport transport;
-    transport.Configure(probe);
-    const bool opened = transport.Open([] { return false; });
-    transport.Close();
-    return opened;
-}
-
 // The slot a new channel takes on a port: the first one a removed channel
 // left, otherwise the next one; nullopt when the port has no slot left.
 std::optional<int> FreeSlot(const TChannelNameList &names)
@@ -116,7 +105,7 @@ std::optional<int> TChannelController::EnsurePort(const QString &portId, int com
     if (known >= 0)
         return known;
 
-    if (commType == 0 && !CanOpenSerialPort(portId)) {
+    if (commType == 0 && !TSerialTransport::CanOpen(portId)) {
         TMessageSeam::Current().Show(Error, portId + QStringLiteral(" is using by another application!"));
         return std::nullopt;
     }

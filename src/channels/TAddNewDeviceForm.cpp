@@ -625,7 +625,7 @@ void TAddNewDeviceForm::ConfigurePort()
             TMessageSeam::Current().Show(Warning, nameProblem);
             return;
         }
-        if (!CanOpenSerialPort(portName)) {
+        if (!TSerialTransport::CanOpen(portName)) {
             TMessageSeam::Current().Show(Error, portName + QStringLiteral(" is probably using by another application!"));
             return;
         }
@@ -639,17 +639,6 @@ void TAddNewDeviceForm::ConfigurePort()
     comportForm->PrepareForPort(portName);
     comportForm->show();
     comportForm->raise();
-}
-
-bool TAddNewDeviceForm::CanOpenSerialPort(const QString &portName) const
-{
-    TSerialSettings probe;
-    probe.PortName = portName;
-    TSerialTransport transport;
-    transport.Configure(probe);
-    const bool opened = transport.Open([] { return false; });
-    transport.Close();
-    return opened;
 }
 
 void TAddNewDeviceForm::ConfNodeClick()

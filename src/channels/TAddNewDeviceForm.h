@@ -133,7 +133,6 @@ private:
     void ApplyCommTypeEnabling();
     void UpdateEditHint();
     void PickColour(ColourSquare *square);
-    bool CanOpenSerialPort(const QString &portName) const;
     // Why the definition cannot be saved or started; empty when it can.
     QString DefinitionProblem(const ChannelFileFields &fields) const;
     TChannelSlot *CurrentSlot() const;

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPort>
 #include <QVBoxLayout>
 
 
@@ -159,7 +158,7 @@ void TComportForm::ComboComPortChange(const QString &portName)
         TMessageSeam::Current().Show(kError, problem);
         return;
     }
-    if (!TestOpen(portName)) {
+    if (!TSerialTransport::CanOpen(portName)) {
         TMessageSeam::Current().Show(kError, portName + QStringLiteral(" is using by another application!"));
         return;
     }
@@ -169,15 +168,6 @@ void TComportForm::ComboComPortChange(const QString &portName)
         return;
     }
     LoadControls(*registry.ThreadTable[newIndex]);
-}
-
-bool TComportForm::TestOpen(const QString &portName) const
-{
-    QSerialPort probe;
-    probe.setPortName(TSerialTransport::DeviceLocation(portName));
-    if (!probe.open(QIODevice::ReadWrite)) return false;
-    probe.close();
-    return true;
 }
 
 void TComportForm::LoadControls(const TSeriThread &thread)

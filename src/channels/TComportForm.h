@@ -55,7 +55,6 @@ private:
 
     void CopyPortItems();
     void LoadControls(const TSeriThread &thread);
-    bool TestOpen(const QString &portName) const;
     int RegisteredIndex(const QString &portName) const;
 
     TPortRegistry &registry;
