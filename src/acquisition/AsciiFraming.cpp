@@ -1,7 +1,7 @@
 #include "AsciiFraming.h"
 
 #include "FormatValue.h"
-#include "RtuFraming.h"
+#include "SerialAnswer.h"
 
 namespace {
 
@@ -101,9 +101,6 @@ QByteArray BuildAsciiRequest(const TChannelSlot &slot)
 
 ParseResult ParseAsciiResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
 {
-    ParseResult result;
-    result.Type = slot.IOType;
-
     qsizetype start = 0;
     const qsizetype received = rx.size();
     // Two-wire adapters hand the request back in front of the answer; 28 and 34
@@ -115,33 +112,19 @@ ParseResult ParseAsciiResponse(TChannelSlot &slot, QByteArray &rx, TParseContext
 
     switch (frame.length()) {
     case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
-        ctx.CountFailedAnswer();
-        if (!frame.lrcMatches()) {
-            result.Status = 4;
-            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-            return result;
-        }
-        return JudgeSerialException(slot, frame.digit(4) == slot.Function, frame.byteAt(5), ctx);
+        return JudgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == slot.Function, frame.byteAt(5),
+                                    ctx);
     case 13:
     case 15:
     case 17:
     case 19:
-        if (!frame.lrcMatches()) {
-            ctx.CountFailedAnswer();
-            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-            return result;
-        }
-        if (!TakeAnswer(slot, frame, result)) {
-            result.Raw = 0;
-            ctx.CountFailedAnswer();
-            ctx.ShowSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
-            return result;
-        }
-        result.Status = 0;
-        ctx.CountGoodAnswer();
-        return result;
-    default:
+        return JudgeSerialAnswer(
+            slot, frame.lrcMatches(), [&](ParseResult &answer) { return TakeAnswer(slot, frame, answer); }, ctx);
+    default: {
         ctx.ShowSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
-        return result;
+        ParseResult timedOut;
+        timedOut.Type = slot.IOType;
+        return timedOut;
+    }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "FormatValue.h"
 #include "ModbusCheck.h"
+#include "SerialAnswer.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ bool TakeAnswer(TChannelSlot &slot, const uint8_t *frame, qsizetype length, Pars
     }
 }
 
-QString SerialExceptionText(uint8_t code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("ILLEGAL FUNCTION");
-    case 2: return QStringLiteral("ILLEGAL DATA ADDRESS");
-    case 3: return QStringLiteral("ILLEGAL DATA VALUE");
-    case 5: return QStringLiteral("ACKNOWLEDGE");
-    case 6: return QStringLiteral("SLAVE DEVICE BUSY");
-    case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QString();
-    }
-}
-
 } // namespace
 
 QByteArray BuildRtuRequest(const TChannelSlot &slot)
@@ -75,30 +63,9 @@ QByteArray BuildRtuRequest(const TChannelSlot &slot)
     return QByteArray(request, RequestLength);
 }
 
-ParseResult JudgeSerialException(const TChannelSlot &slot, bool answersSlotFunction, uint8_t code,
-                                 TParseContext &ctx)
-{
-    ParseResult result;
-    result.Type = slot.IOType;
-    if (answersSlotFunction) {
-        result.Status = 2;
-        // Codes outside the table leave the panel as it is.
-        const QString text = SerialExceptionText(code);
-        if (!text.isNull())
-            ctx.ShowSlotMessage(slot, text);
-    } else {
-        result.Status = 3;
-        ctx.ShowSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")
-                                            : QStringLiteral("ERROR CODE ") + QString::number(code));
-    }
-    return result;
-}
-
 ParseResult ParseRtuResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
 {
     slot.WriteDone.store(false);
-    ParseResult result;
-    result.Type = slot.IOType;
 
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     qsizetype length = rx.size();
@@ -111,35 +78,22 @@ ParseResult ParseRtuResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &
 
     switch (length) {
     case 5: // slave, function + 128, exception code, CRC (Application Protocol V1.1b3, 7)
-        ctx.CountFailedAnswer();
-        if (!CrcMatches(frame, length)) {
-            result.Status = 4;
-            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-            return result;
-        }
-        return JudgeSerialException(slot, frame[1] == slot.Function + 128, frame[2], ctx);
+        return JudgeSerialException(slot, CrcMatches(frame, length), frame[1] == slot.Function + 128,
+                                    frame[2], ctx);
     case 6:
     case 7:
     case 8:
     case 9:
-        if (!CrcMatches(frame, length)) {
-            ctx.CountFailedAnswer();
-            ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-            return result;
-        }
-        if (!TakeAnswer(slot, frame, length, result)) {
-            result.Raw = 0;
-            ctx.CountFailedAnswer();
-            ctx.ShowSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
-            return result;
-        }
-        result.Status = 0;
-        ctx.CountGoodAnswer();
-        return result;
-    default:
+        return JudgeSerialAnswer(
+            slot, CrcMatches(frame, length),
+            [&](ParseResult &answer) { return TakeAnswer(slot, frame, length, answer); }, ctx);
+    default: {
         // The write dialog reports its own failure.
         if (slot.ChannelName != QLatin1String("WRITE"))
             ctx.ShowSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
-        return result;
+        ParseResult timedOut;
+        timedOut.Type = slot.IOType;
+        return timedOut;
+    }
     }
 }

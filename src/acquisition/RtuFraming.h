@@ -14,8 +14,3 @@ QByteArray BuildRtuRequest(const TChannelSlot &slot);
 // echo of the request, checks the CRC, decodes Raw, sets WriteDone for a
 // confirmed write, updates the error counter and the panel text.
 ParseResult ParseRtuResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx);
-
-// The exception answer of the serial framings (RTU and ASCII) whose check
-// passed: Status 2 when it answers the slot's function, else 3, with its panel text.
-ParseResult JudgeSerialException(const TChannelSlot &slot, bool answersSlotFunction, uint8_t code,
-                                 TParseContext &ctx);
