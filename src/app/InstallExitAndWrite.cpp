@@ -1,5 +1,6 @@
 #include "InstallExitAndWrite.h"
 
+#include "TAddNewDeviceForm.h"
 #include "TExitSequence.h"
 #include "TFormOptions.h"
 #include "TFormWrite2Register.h"
@@ -32,7 +33,8 @@ void ConnectGraphWindow(QWidget *widget, TFormWrite2Register &formWrite2Register
 } // namespace
 
 void InstallExitAndWrite(TMainForm &mainForm, TPortRegistry &registry, TFormOptions &formOptions,
-                         TFormWrite2Register &formWrite2Register, TTrayIcon *trayIcon)
+                         TFormWrite2Register &formWrite2Register, TAddNewDeviceForm *channelDialog,
+                         TTrayIcon *trayIcon)
 {
     auto exitSequence =
         std::make_shared<TExitSequence>(registry, [&formOptions] { return formOptions.AutoSaveSettings(); });
@@ -52,6 +54,14 @@ void InstallExitAndWrite(TMainForm &mainForm, TPortRegistry &registry, TFormOpti
         formWrite2Register.raise();
         formWrite2Register.activateWindow();
     });
+
+    if (channelDialog) {
+        QObject::connect(channelDialog, &TAddNewDeviceForm::WriteRegisterClicked, &formWrite2Register,
+                         [channelDialog, &formWrite2Register] {
+                             formWrite2Register.ShowForChannel(channelDialog->CurrentPortIndex(),
+                                                               channelDialog->CurrentSlotIndex());
+                         });
+    }
 
     // Graph windows come and go with their channels; each one is put on top
     // when it is made, which is when its button is connected.

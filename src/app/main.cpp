@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     loader.FormCreate();
 
     InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
-    InstallExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &trayIcon);
+    InstallExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
     mainForm.ConnectCommand(TMainCommand::AddNewChannel, [&channelDialog] {
         channelDialog.PrepareNewChannel();
     });

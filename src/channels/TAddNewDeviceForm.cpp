@@ -145,6 +145,9 @@ void TAddNewDeviceForm::BuildToolBar()
     StartLogging_Action = add(QStyle::SP_MediaPlay, QStringLiteral("Start Logging"));
     StopLogging_Action = add(QStyle::SP_MediaStop, QStringLiteral("Stop Logging"));
     RemoveChannel_Action = add(QStyle::SP_TrashIcon, QStringLiteral("Remove Channel"));
+    toolBar->addSeparator();
+    WriteRegister_Action = add(QStyle::SP_DialogApplyButton, QStringLiteral("Write Single Register"));
+    WriteRegister_Action->setEnabled(false);
 }
 
 void TAddNewDeviceForm::ConnectControls()
@@ -162,6 +165,7 @@ void TAddNewDeviceForm::ConnectControls()
     connect(StartLogging_Action, &QAction::triggered, this, &TAddNewDeviceForm::StartLoggingClicked);
     connect(StopLogging_Action, &QAction::triggered, this, &TAddNewDeviceForm::StopLoggingClicked);
     connect(RemoveChannel_Action, &QAction::triggered, this, &TAddNewDeviceForm::RemoveChannelClicked);
+    connect(WriteRegister_Action, &QAction::triggered, this, &TAddNewDeviceForm::WriteRegisterClicked);
 
     connect(pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (pageControl->widget(index) == loggingPage)
@@ -318,6 +322,12 @@ void TAddNewDeviceForm::RefreshPages()
 {
     RefreshChartPage();
     RefreshLoggingPage();
+    UpdateWriteRegisterAction();
+}
+
+void TAddNewDeviceForm::UpdateWriteRegisterAction()
+{
+    WriteRegister_Action->setEnabled(CurrentSlot() != nullptr);
 }
 
 void TAddNewDeviceForm::RefreshChartPage()
@@ -374,6 +384,7 @@ void TAddNewDeviceForm::SetDialogEditable(bool editable)
     chartPage->ChannelsListView->setEnabled(editable);
     StopLogging_Action->setEnabled(!editable);
     UpdateEditHint();
+    UpdateWriteRegisterAction();
 }
 
 void TAddNewDeviceForm::UpdateEditHint()

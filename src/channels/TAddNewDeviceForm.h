@@ -111,11 +111,14 @@ public:
     QAction *StartLogging_Action = nullptr;
     QAction *StopLogging_Action = nullptr;
     QAction *RemoveChannel_Action = nullptr;
+    // Opens the register write for the channel shown; only a registered channel has a port to borrow.
+    QAction *WriteRegister_Action = nullptr;
 
 signals:
     void StartLoggingClicked();
     void StopLoggingClicked();
     void RemoveChannelClicked();
+    void WriteRegisterClicked();
 
 protected:
     // The choosers the operator answers; tests answer them instead.
@@ -132,6 +135,7 @@ private:
     void ShowDialog();
     void ApplyCommTypeEnabling();
     void UpdateEditHint();
+    void UpdateWriteRegisterAction();
     void PickColour(ColourSquare *square);
     // Why the definition cannot be saved or started; empty when it can.
     QString DefinitionProblem(const ChannelFileFields &fields) const;

@@ -7,6 +7,7 @@
 #include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
 #include "TEngineReport.h"
+#include "TAddNewDeviceForm.h"
 #include "TExitSequence.h"
 #include "TFormOptions.h"
 #include "TFormWrite2Register.h"
@@ -18,7 +19,9 @@
 #include "TSeriThread.h"
 #include "TestPeers.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -119,6 +122,7 @@ private slots:
     void pendingLinesReachTheDisk_data();
     void pendingLinesReachTheDisk();
     void mainWindowCloseAsksAndGraphWindowOpensWrite();
+    void channelDialogOpensWritePresetFromItsChannel();
 
 private:
     // A registered port with the given channel names; its worker stays parked.
@@ -375,7 +379,7 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
     mainForm.SetPortRegistry(registry.get());
     TFormOptions formOptions;
     TFormWrite2Register formWrite2Register(*registry);
-    InstallExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, nullptr);
+    InstallExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, nullptr, nullptr);
     mainForm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainForm));
 
@@ -404,6 +408,43 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
     seam.answer = TMessageSeam::Answer::Yes;
     mainForm.close();
     QVERIFY(!mainForm.isVisible());
+    mainForm.SetPortRegistry(nullptr);
+}
+
+void TestExit::channelDialogOpensWritePresetFromItsChannel()
+{
+    TMainForm mainForm;
+    const int port = AddPort("ttyS5", {"Other", "Level"});
+    TSeriThread &thread = *registry->ThreadTable[port];
+    thread.Protocol = 1;
+    TChannelSlot &slot = thread.Slots[1];
+    slot.ComPort = "ttyS5";
+    slot.CommType = 0;
+    slot.SlaveId = 17;
+    slot.Offset = 12;
+    mainForm.SetPortRegistry(registry.get());
+    TFormOptions formOptions;
+    TFormWrite2Register formWrite2Register(*registry);
+    TAddNewDeviceForm channelDialog(*registry);
+    InstallExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, &channelDialog, nullptr);
+
+    QAction *write = channelDialog.WriteRegister_Action;
+    QVERIFY(write);
+    QCOMPARE(write->toolTip(), QStringLiteral("Write Single Register"));
+    // A new channel has no port to borrow yet.
+    channelDialog.PrepareNewChannel();
+    QVERIFY(!write->isEnabled());
+
+    channelDialog.ShowChannelSettings(slot);
+    QVERIFY(write->isEnabled());
+    write->trigger();
+    QVERIFY(formWrite2Register.isVisible());
+    QCOMPARE(formWrite2Register.EditSlaveId()->text(), QStringLiteral("17"));
+    QCOMPARE(formWrite2Register.ComboComport()->currentText(), QStringLiteral("ttyS5"));
+    QCOMPARE(formWrite2Register.RadioProtocol()->checkedId(), 1);
+
+    formWrite2Register.hide();
+    channelDialog.hide();
     mainForm.SetPortRegistry(nullptr);
 }
 
