@@ -146,7 +146,9 @@ void TAddNewDeviceForm::BuildToolBar()
     StopLogging_Action = add(QStyle::SP_MediaStop, QStringLiteral("Stop Logging"));
     RemoveChannel_Action = add(QStyle::SP_TrashIcon, QStringLiteral("Remove Channel"));
     toolBar->addSeparator();
-    WriteRegister_Action = add(QStyle::SP_DialogApplyButton, QStringLiteral("Write Single Register"));
+    // No stock glyph says "write to the device"; the word does, as on the graph window.
+    WriteRegister_Action = toolBar->addAction(QStringLiteral("Write"));
+    WriteRegister_Action->setToolTip(QStringLiteral("Write Single Register"));
     WriteRegister_Action->setEnabled(false);
 }
 
