@@ -25,6 +25,19 @@ QPixmap Logo(const QSize &size)
     p.setRenderHint(QPainter::Antialiasing);
 
     const qreal h = size.height();
+    const qreal gap = h * 0.2;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(qMax(8, int(h * 0.55)));
+    const QString name = QStringLiteral("Kestrova");
+    const qreal textRoom = size.width() - h - gap;
+    // Smaller letters rather than a cut-off name on a narrow logo.
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(name) > textRoom)
+        font.setPixelSize(font.pixelSize() - 1);
+    const qreal textWidth = QFontMetrics(font).horizontalAdvance(name);
+    // Plate and name sit in the middle, so a centred logo looks centred.
+    p.translate(qMax(0.0, (size.width() - h - gap - textWidth) / 2), 0);
+
     const QRectF badge(1, 1, h - 2, h - 2);
     QLinearGradient plate(badge.topLeft(), badge.bottomLeft());
     plate.setColorAt(0, QColor(64, 128, 128));
@@ -42,17 +55,9 @@ QPixmap Logo(const QSize &size)
     p.setBrush(Qt::NoBrush);
     p.drawPath(trend);
 
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(qMax(8, int(h * 0.55)));
-    const QRectF textArea(badge.right() + h * 0.2, 0, size.width() - badge.right() - h * 0.2, h);
-    const QString name = QStringLiteral("Kestrova");
-    // Smaller letters rather than a cut-off name on a narrow logo.
-    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(name) > textArea.width())
-        font.setPixelSize(font.pixelSize() - 1);
     p.setFont(font);
     p.setPen(QColor(0, 0, 160));
-    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, name);
+    p.drawText(QRectF(badge.right() + gap, 0, textRoom, h), Qt::AlignLeft | Qt::AlignVCenter, name);
     return pixmap;
 }
 

@@ -47,6 +47,7 @@ private slots:
     void barRepaintsAtOnce();
     void digitalFaceIsInstalledOrFallsBack();
     void aboutBoxTexts();
+    void logoDrawnInTheMiddle();
     void pointerMovementClosesAboutBox();
 };
 
@@ -146,6 +147,25 @@ void TestSplashAbout::aboutBoxTexts()
     for (qsizetype i = 1; i < order.size(); ++i)
         QVERIFY(order[i - 1]->geometry().top() < order[i]->geometry().top());
     about.close();
+}
+
+void TestSplashAbout::logoDrawnInTheMiddle()
+{
+    // The about box centres the logo's picture; its drawing must not hug the left edge.
+    const QImage logo = BrandArt::Logo(QSize(250, 46)).toImage();
+    int left = logo.width();
+    int right = -1;
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            if (qAlpha(logo.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY(right > left);
+    const int rightMargin = logo.width() - 1 - right;
+    QVERIFY2(std::abs(left - rightMargin) <= 8, qPrintable(QString("%1 / %2").arg(left).arg(rightMargin)));
 }
 
 void TestSplashAbout::pointerMovementClosesAboutBox()
