@@ -1,10 +1,7 @@
-#include "ChannelSettings.h"
 #include "ConfIni.h"
-#include "DataLog.h"
 #include "InstallExitAndWrite.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
-#include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
 #include "TEngineReport.h"
 #include "TAddNewDeviceForm.h"
@@ -14,9 +11,9 @@
 #include "TGraphForm.h"
 #include "TMainForm.h"
 #include "TMessageSeam.h"
-#include "TMonotonicClock.h"
 #include "TPortRegistry.h"
 #include "TSeriThread.h"
+#include "TestChannel.h"
 #include "TestPeers.h"
 
 #include <QAbstractButton>
@@ -330,27 +327,14 @@ void TestExit::pendingLinesReachTheDisk()
     thread.CreateSocket();
     thread.SetSocketAddress("127.0.0.1", quint16(peer->port()));
 
-    TChannelSlot &slot = thread.Slots[0];
-    slot.SlaveId = 1;
-    slot.Function = 3;
-    slot.Offset = PeerRegisterMap::kHoldingS16;
-    slot.Quantity = 1;
-    slot.CommType = 2;
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-    slot.ResponseLength = ExpectedResponseLength(0, 2, 3, 1);
-    slot.ReadInterval = 50;
-    slot.ResponseTime = 10;
-    slot.TimeOut = 300;
-    slot.NewFileInterval = 60;
-    slot.NewFolderInterval = 24;
-    slot.FolderNumber = 1;
-    slot.FileNumber = 1;
-    slot.FolderStart = LocalNowDays();
-    slot.Directory = home->path();
-    slot.FormatFloat = "1";
-    slot.StartTime = LocalNowDays();
-    slot.StartCounter = TMonotonicClock::Counter();
-    slot.Active.store(true);
+    TTestChannel level;
+    level.Name = QStringLiteral("Level");
+    level.Offset = PeerRegisterMap::kHoldingS16;
+    level.ReadInterval = 50;
+    level.ResponseTime = 10;
+    level.TimeOut = 300;
+    level.Directory = home->path();
+    StartTestChannel(thread, 0, level);
     thread.RunningChannels = 1;
     QVERIFY(thread.OpenPort());
     QTRY_VERIFY_WITH_TIMEOUT(report.Values() >= 10, 10000);

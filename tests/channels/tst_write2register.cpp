@@ -1,16 +1,13 @@
-#include "ChannelSettings.h"
 #include "ConfIni.h"
-#include "DataLog.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
-#include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
 #include "TEngineReport.h"
 #include "TFormWrite2Register.h"
 #include "TMessageSeam.h"
-#include "TMonotonicClock.h"
 #include "TPortRegistry.h"
 #include "TSeriThread.h"
+#include "TestChannel.h"
 #include "TestPeers.h"
 
 #include <QButtonGroup>
@@ -124,29 +121,14 @@ TSeriThread &TestWrite2Register::StartReadingPort(const QString &portId, Link li
     }
     registry->ChannelNames[index].append(QStringLiteral("Level"));
 
-    TChannelSlot &slot = thread.Slots[0];
-    slot.ChannelName = QStringLiteral("Level");
-    slot.SlaveId = 1;
-    slot.Function = 3;
-    slot.Offset = PeerRegisterMap::kHoldingS16;
-    slot.Quantity = 1;
-    slot.IOType = 0;
-    slot.CommType = thread.CommType.load();
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-    slot.ResponseLength = ExpectedResponseLength(0, slot.CommType, 3, 1);
-    slot.ReadInterval = 100;
-    slot.ResponseTime = 30;
-    slot.TimeOut = 400;
-    slot.NewFileInterval = 60;
-    slot.NewFolderInterval = 24;
-    slot.FolderNumber = 1;
-    slot.FileNumber = 1;
-    slot.FolderStart = LocalNowDays();
-    slot.Directory = home->path();
-    slot.FormatFloat = QStringLiteral("0");
-    slot.StartTime = LocalNowDays();
-    slot.StartCounter = TMonotonicClock::Counter();
-    slot.Active.store(true);
+    TTestChannel level;
+    level.Name = QStringLiteral("Level");
+    level.Offset = PeerRegisterMap::kHoldingS16;
+    level.FormatFloat = QStringLiteral("0");
+    level.ResponseTime = 30;
+    level.TimeOut = 400;
+    level.Directory = home->path();
+    StartTestChannel(thread, 0, level);
     thread.RunningChannels = 1;
     thread.OpenPort();
     return thread;
