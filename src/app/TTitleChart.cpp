@@ -45,6 +45,13 @@ TTitleChart::TTitleChart(QWidget *parent) : QWidget(parent)
     view->SetLabelColour(Qt::white);
     view->SetDepth3D(40);
     view->SetPerspective3D(150);
+    view->SetSurroundColour3D(Qt::transparent); // the dark gradient of the page shows around the box
+    QLinearGradient backWall(0, 0, 0, 1);
+    backWall.setCoordinateMode(QGradient::ObjectMode);
+    backWall.setColorAt(0, QColor(10, 10, 60));
+    backWall.setColorAt(1, QColor(64, 128, 128));
+    view->Plot()->axisRect()->setBackground(QBrush(backWall));
+    view->Plot()->xAxis->setTickLabels(false); // sample indexes, not times
     view->Set3D(true);
     // Series2 shows red square markers; its plot curve exists once the view has drawn.
     connect(view, &TChartView::AboutToDraw, this, [this] {

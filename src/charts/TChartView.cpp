@@ -354,6 +354,12 @@ void TChartView::SetDepth3D(double percent)
     perspective->SetDepth(percent);
 }
 
+void TChartView::SetSurroundColour3D(const QColor &colour)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
+    perspective->SetBackground(colour);
+}
+
 void TChartView::ScheduleReplot()
 {
     if (drawing || replotTimer.isActive())

@@ -76,6 +76,8 @@ public:
     void SetView3D(double elevation, double rotation, double zoom);
     void SetPerspective3D(double percent);
     void SetDepth3D(double percent);
+    // The colour around the 3D box; a transparent one shows what lies behind the chart.
+    void SetSurroundColour3D(const QColor &colour);
     double Elevation3D() const { return elevation; }
     double Rotation3D() const { return rotation; }
     double Zoom3D() const { return zoom3D; }

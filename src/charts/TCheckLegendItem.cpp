@@ -2,7 +2,15 @@
 
 namespace {
 constexpr int kGap = 5;
+
+// Light curve colours (yellow, cyan, white) vanish on the pale legend; such a
+// text gets a dark rim so it stays readable in its own colour.
+bool NeedsRim(const QColor &colour)
+{
+    const double luminance = 0.299 * colour.redF() + 0.587 * colour.greenF() + 0.114 * colour.blueF();
+    return luminance > 0.55;
 }
+} // namespace
 
 TCheckLegendItem::TCheckLegendItem(QCPLegend *legend, int seriesIndex)
     : QCPAbstractLegendItem(legend), seriesIndex(seriesIndex)
@@ -38,14 +46,20 @@ void TCheckLegendItem::draw(QCPPainter *painter)
         painter->drawLine(b, c);
     }
     painter->setFont(mFont);
-    painter->setPen(mTextColor);
     const QRect textRect(box.right() + kGap, mRect.top(), mRect.right() - box.right() - kGap, mRect.height());
+    if (NeedsRim(mTextColor)) {
+        painter->setPen(QColor(40, 40, 40));
+        for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            painter->drawText(textRect.translated(offset), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    painter->setPen(mTextColor);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 QSize TCheckLegendItem::minimumOuterSizeHint() const
 {
     const QFontMetrics metrics(mFont);
-    const QSize inner(BoxSize() + kGap + metrics.horizontalAdvance(text), std::max(BoxSize(), metrics.height()));
+    // One pixel more on each side for the rim of light texts.
+    const QSize inner(BoxSize() + kGap + metrics.horizontalAdvance(text) + 2, std::max(BoxSize(), metrics.height()) + 2);
     return inner + QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
 }

@@ -5,10 +5,11 @@
 #include <QPolygonF>
 #include <QWidget>
 
-// Shows a rendered chart as a slab seen in perspective: the picture is the
-// front face, turned by the elevation and rotation angles (degrees, 360 faces
-// the viewer), fitted into the widget, scaled by the zoom (percent) and
-// foreshortened by the perspective (percent, 0 is a parallel projection).
+// Shows a rendered chart as a chart seen in 3D: the picture is the back wall
+// of an open box with a left wall and a floor of the given depth, turned by
+// the elevation and rotation angles (degrees, 360 faces the viewer), fitted
+// into the widget, scaled by the zoom (percent) and foreshortened by the
+// perspective (percent, 0 is a parallel projection).
 class TPerspectiveView : public QWidget {
     Q_OBJECT
 public:
@@ -17,16 +18,19 @@ public:
     void SetPicture(const QPixmap &picture);
     void SetView(double elevation, double rotation, double zoom, double perspective);
     void SetDepth(double percent);
+    // The colour around the box; a transparent one lets the parent show through.
     void SetBackground(const QColor &colour);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Where the corners of the picture land (top-left, top-right,
-    // bottom-right, bottom-left), before fitting into the widget.
-    QPolygonF FrontFace(const QSizeF &size) const;
-    QPointF Project(double x, double y, double z, const QSizeF &size) const;
+    struct Corner {
+        QPointF screen;
+        double distance = 0; // from the viewer, for drawing the far faces first
+    };
+    Corner Project(double x, double y, double z, const QSizeF &size) const;
+    QColor WallColour() const;
 
     QPixmap picture;
     QColor background = Qt::black;

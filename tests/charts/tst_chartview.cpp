@@ -51,6 +51,10 @@ private slots:
     void zoomWindowRoundTripInDays();
     void bottomAxisShowsTimeOfDay();
     void perspectiveDrawsThePlot();
+    void perspectiveShowsChartWalls_data();
+    void perspectiveShowsChartWalls();
+    void lightLegendTextHasDarkRim_data();
+    void lightLegendTextHasDarkRim();
     void chartStyle_data();
     void chartStyle();
     void axisIncrement_data();
@@ -249,6 +253,86 @@ void TestChartView::perspectiveDrawsThePlot()
     QTRY_VERIFY(view.ReplotCount() > before + 1);
     QVERIFY(!view.Is3D());
     QCOMPARE(view.grab().toImage().size(), flat.size());
+}
+
+void TestChartView::perspectiveShowsChartWalls_data()
+{
+    QTest::addColumn<double>("elevation");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("start of the title animation") << 315.0 << 350.0;
+    QTest::newRow("chart pack default") << 345.0 << 345.0;
+    QTest::newRow("low and turned") << 285.0 << 300.0;
+    QTest::newRow("steep, nearly facing") << 350.0 << 355.0;
+}
+
+// Turned, the chart is the back wall of a box whose left wall and floor are
+// shaded walls, not a grey slab; the curve stays in view.
+void TestChartView::perspectiveShowsChartWalls()
+{
+    QFETCH(double, elevation);
+    QFETCH(double, rotation);
+    TChartView view;
+    view.resize(500, 300);
+    Fill(view.Model()->AddSeries("Flow", 0x00FFFF), 30);
+    view.SetDepth3D(40);
+    view.SetPerspective3D(150);
+    view.SetView3D(elevation, rotation, 100);
+    view.Set3D(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.ReplotCount() > 0);
+    const QImage image = view.grab().toImage();
+    QVERIFY(ContainsColour(image, QColor(255, 255, 0)));
+    int wallPixels = 0;
+    int greyPixels = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > c.red() + 15 && std::abs(c.green() - c.blue()) < 12)
+                ++wallPixels; // the sea-green walls of a dark chart
+            else if (c.red() > 30 && c.red() == c.green() && c.green() == c.blue() && c.red() < 80)
+                ++greyPixels;
+        }
+    }
+    QVERIFY2(wallPixels > 200, qPrintable(QString::number(wallPixels)));
+    QVERIFY2(greyPixels < wallPixels / 4, qPrintable(QString::number(greyPixels)));
+}
+
+void TestChartView::lightLegendTextHasDarkRim_data()
+{
+    QTest::addColumn<uint32_t>("colour");
+    QTest::addColumn<bool>("rimmed");
+    QTest::newRow("yellow") << uint32_t(0x0000FFFF) << true;
+    QTest::newRow("cyan") << uint32_t(0x00FFFF00) << true;
+    QTest::newRow("white") << uint32_t(0x00FFFFFF) << true;
+    QTest::newRow("blue") << uint32_t(0x00FF0000) << false;
+}
+
+// The last value in the legend stays readable on its pale face whatever the curve's colour.
+void TestChartView::lightLegendTextHasDarkRim()
+{
+    QFETCH(uint32_t, colour);
+    QFETCH(bool, rimmed);
+    TChartView view;
+    view.resize(600, 400);
+    view.SetLegendLastValues(true);
+    Fill(view.Model()->AddSeries("Flow", colour), 20, 1000);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.ReplotCount() > 0);
+    QCOMPARE(view.LegendText(0), QString("1019"));
+
+    const QRect box = view.LegendCheckBoxRect(0);
+    QVERIFY(!box.isEmpty());
+    const QFontMetrics metrics(view.Plot()->legend->font());
+    const QRect textArea(box.right() + 4, box.top() - 3, metrics.horizontalAdvance("1019") + 6, box.height() + 6);
+    const QImage image = view.grab().toImage();
+    int dark = 0;
+    for (int y = textArea.top(); y <= textArea.bottom(); ++y)
+        for (int x = textArea.left(); x <= textArea.right(); ++x)
+            if (image.pixelColor(x, y).lightness() < 70)
+                ++dark;
+    QCOMPARE(dark > 20, rimmed);
 }
 
 void TestChartView::chartStyle_data()
