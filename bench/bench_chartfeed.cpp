@@ -1,11 +1,14 @@
 // How long live curves take to fill and redraw: 20 curves of 90000 points,
-// then the steady state where every new point pushes the oldest out.
+// then the steady state where every new point pushes the oldest out, and how
+// the GUI thread fares while 20 channels deliver a point every 10 ms.
 #include "TChartModel.h"
 #include "TChartView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,10 +69,39 @@ int main(int argc, char **argv)
     }
     const double fixedTickMs = double(clock.elapsed()) / kTicks;
 
+    // Live: points every 10 ms through the coalesced replot; a 5 ms probe timer
+    // measures how late the event loop serves it (what an operator's click would wait).
+    view.FitBest();
+    int next = kPoints + 2 * kTicks;
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeder, &QTimer::timeout, [&] { FeedRound(model, next++); });
+    QElapsedTimer probeClock;
+    qint64 worstLateMs = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        worstLateMs = std::max(worstLateMs, probeClock.restart() - 5);
+    });
+    constexpr int kLiveMs = 3000;
+    const int replotsBefore = view.ReplotCount();
+    feeder.start(10);
+    probe.start(5);
+    probeClock.start();
+    QElapsedTimer live;
+    live.start();
+    while (live.elapsed() < kLiveMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    feeder.stop();
+    probe.stop();
+    const double replotsPerSecond = (view.ReplotCount() - replotsBefore) * 1000.0 / kLiveMs;
+
     std::printf("feed %d curves x %d points: %lld ms (%.0f points/s)\n", kSeries, kPoints, qint64(feedMs),
                 feedMs > 0 ? double(kSeries) * kPoints * 1000.0 / double(feedMs) : 0.0);
     std::printf("first replot with %d points: %lld ms\n", kSeries * kPoints, qint64(firstReplotMs));
     std::printf("steady state, one point per curve then replot: %.2f ms per tick\n", tickMs);
     std::printf("the same with a fixed zoom window: %.2f ms per tick\n", fixedTickMs);
+    std::printf("live, %d curves fed every 10 ms for %d ms: %.1f replots/s, event loop late by at most %lld ms\n",
+                kSeries, kLiveMs, replotsPerSecond, qint64(worstLateMs));
     return 0;
 }

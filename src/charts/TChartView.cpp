@@ -5,6 +5,7 @@
 #include "TCheckLegendItem.h"
 #include "TPerspectiveView.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QStackedLayout>
 #include <qcustomplot.h>
@@ -386,6 +387,8 @@ void TChartView::OnReplotTimer()
 void TChartView::ReplotNow()
 {
     replotTimer.stop();
+    QElapsedTimer cost;
+    cost.start();
     drawing = true;
     if (curvesStale)
         RebuildCurves();
@@ -403,6 +406,9 @@ void TChartView::ReplotNow()
     replotPending = false;
     drawing = false;
     emit AfterDraw();
+    // A costly redraw (many long curves) waits twice its own time before the next,
+    // so drawing never takes more than a third of the GUI thread.
+    replotTimer.setInterval(std::max(kReplotIntervalMs, int(2 * cost.elapsed())));
 }
 
 void TChartView::RebuildCurves()
