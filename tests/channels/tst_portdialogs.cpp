@@ -79,11 +79,9 @@ private slots:
 
     void newNodeIsRegisteredAndStored();
     void leadingZerosStayInTheNodeField();
-    void incompleteNodeDoesNothing_data();
-    void incompleteNodeDoesNothing();
+    void unusableNodeIsNotRegistered_data();
+    void unusableNodeIsNotRegistered();
     void textsThatAreNotNumbersUseDefaults();
-    void outOfRangeNodeIsRefused_data();
-    void outOfRangeNodeIsRefused();
     void existingNodeChangesOnlyItsFraming();
     void fillFromNodeShowsTheNode();
 
@@ -300,31 +298,6 @@ void tst_PortDialogs::leadingZerosStayInTheNodeField()
     QCOMPARE(StoredSetting("10.0.0.7:502"), QStringLiteral("1;1;"));
 }
 
-void tst_PortDialogs::incompleteNodeDoesNothing_data()
-{
-    QTest::addColumn<QStringList>("octets");
-    QTest::addColumn<QString>("port");
-    QTest::newRow("port empty") << QStringList{"10", "0", "0", "7"} << "";
-    QTest::newRow("first octet empty") << QStringList{"", "0", "0", "7"} << "502";
-    QTest::newRow("last octet empty") << QStringList{"10", "0", "0", ""} << "502";
-}
-
-void tst_PortDialogs::incompleteNodeDoesNothing()
-{
-    QFETCH(QStringList, octets);
-    QFETCH(QString, port);
-    TFormEthernetList form(*registry);
-    form.ChannelCommType = [] { return 2; };
-    form.show();
-    FillNode(form, octets, port, 0);
-    Click(form.Button1);
-
-    QVERIFY(form.isVisible());
-    QVERIFY(registry->PortList.isEmpty());
-    QVERIFY(messages.shown.isEmpty());
-    QVERIFY(!QFile::exists(KestrovaPaths::ConfFile()));
-}
-
 void tst_PortDialogs::textsThatAreNotNumbersUseDefaults()
 {
     TFormEthernetList form(*registry);
@@ -336,29 +309,37 @@ void tst_PortDialogs::textsThatAreNotNumbersUseDefaults()
     QCOMPARE(registry->PortList, QStringList{"192.168.0.1:502"});
 }
 
-void tst_PortDialogs::outOfRangeNodeIsRefused_data()
+void tst_PortDialogs::unusableNodeIsNotRegistered_data()
 {
     QTest::addColumn<QStringList>("octets");
     QTest::addColumn<QString>("port");
-    QTest::newRow("octet 256") << QStringList{"10", "256", "0", "7"} << "502";
-    QTest::newRow("negative octet") << QStringList{"10", "0", "-1", "7"} << "502";
-    QTest::newRow("port 65536") << QStringList{"10", "0", "0", "7"} << "65536";
-    QTest::newRow("port 0") << QStringList{"10", "0", "0", "7"} << "0";
+    // An incomplete node is simply not taken; one out of range is refused with an error.
+    QTest::addColumn<int>("errorsShown");
+    QTest::newRow("port empty") << QStringList{"10", "0", "0", "7"} << "" << 0;
+    QTest::newRow("first octet empty") << QStringList{"", "0", "0", "7"} << "502" << 0;
+    QTest::newRow("last octet empty") << QStringList{"10", "0", "0", ""} << "502" << 0;
+    QTest::newRow("octet 256") << QStringList{"10", "256", "0", "7"} << "502" << 1;
+    QTest::newRow("negative octet") << QStringList{"10", "0", "-1", "7"} << "502" << 1;
+    QTest::newRow("port 65536") << QStringList{"10", "0", "0", "7"} << "65536" << 1;
+    QTest::newRow("port 0") << QStringList{"10", "0", "0", "7"} << "0" << 1;
 }
 
-void tst_PortDialogs::outOfRangeNodeIsRefused()
+void tst_PortDialogs::unusableNodeIsNotRegistered()
 {
     QFETCH(QStringList, octets);
     QFETCH(QString, port);
+    QFETCH(int, errorsShown);
     TFormEthernetList form(*registry);
     form.ChannelCommType = [] { return 2; };
     form.show();
     FillNode(form, octets, port, 0);
     Click(form.Button1);
 
-    QCOMPARE(messages.shown.size(), 1);
-    QVERIFY(messages.shown.first().startsWith("Error: "));
+    QCOMPARE(messages.shown.size(), errorsShown);
+    for (const QString &message : std::as_const(messages.shown))
+        QVERIFY(message.startsWith("Error: "));
     QVERIFY(registry->PortList.isEmpty());
+    QVERIFY(!QFile::exists(KestrovaPaths::ConfFile()));
     QVERIFY(form.isVisible());
 }
 
