@@ -186,6 +186,7 @@ void TMainForm::BuildTopBar()
     speedButton1 = makeButton("SpeedButton1", "Channel List", AppIcons::ChannelListGlyph());
     speedButton2 = makeButton("SpeedButton2", "Add New Channel", AppIcons::AddChannelGlyph());
     connect(speedButton4, &QToolButton::clicked, this, &TMainForm::SpeedButton4Click);
+    speedButton4->setVisible(false); // until there is a Charts page to bring to the front
     connect(speedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
     connect(speedButton2, &QToolButton::clicked, actionAddNewChannel, &QAction::trigger);
     speedButton2->setVisible(false);
@@ -435,6 +436,7 @@ void TMainForm::SetChartsPage(QWidget *page)
 {
     page->setParent(tabGraph);
     tabGraph->layout()->addWidget(page);
+    speedButton4->setVisible(true);
 }
 
 QAction *TMainForm::CommandAction(TMainCommand command) const

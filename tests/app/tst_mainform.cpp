@@ -391,7 +391,11 @@ void TestMainForm::commandsHiddenUntilConnected()
     QToolButton *listButton = form.findChild<QToolButton *>("SpeedButton1");
     QTest::mouseClick(listButton, Qt::LeftButton);
     QCOMPARE(form.CurrentPage(), TMainForm::PageChannelsIndex);
-    QTest::mouseClick(form.findChild<QToolButton *>("SpeedButton4"), Qt::LeftButton);
+    QToolButton *openLogButton = form.findChild<QToolButton *>("SpeedButton4");
+    QVERIFY(!openLogButton->isVisible()); // no Charts page yet: no dead button
+    form.SetChartsPage(new QWidget);
+    QVERIFY(openLogButton->isVisible());
+    QTest::mouseClick(openLogButton, Qt::LeftButton);
     QCOMPARE(form.CurrentPage(), TMainForm::PageChartsIndex);
 }
 
