@@ -1,4 +1,5 @@
 #include "ChannelFile.h"
+#include "FlowChannelFields.h"
 #include "TValueFile.h"
 #include "TestFiles.h"
 
@@ -10,25 +11,14 @@
 
 namespace {
 
+// The channel with its log folder, colour, format, title and change filter set as well.
 ChannelFileFields FlowChannel()
 {
-    ChannelFileFields f;
-    f.ChannelName = QStringLiteral("Flow");
-    f.GroupName = QStringLiteral("Plant");
+    ChannelFileFields f = FlowChannelFields();
     f.ReadInterval = QStringLiteral("0,070");
-    f.ResponseTime = QStringLiteral("50");
-    f.TimeOut = QStringLiteral("500");
-    f.CommType = 0;
-    f.ComPort = QStringLiteral("COM3");
-    f.SlaveId = QStringLiteral("1");
-    f.Function = 1;
-    f.Offset = QStringLiteral("10");
-    f.IOType = 0;
     f.Directory = QStringLiteral("/data/Flow");
     f.PointColor = 0x00FF8000;
     f.FormatFloat = 1;
-    f.NewFileInterval = QStringLiteral("60");
-    f.NewFolderInterval = QStringLiteral("24");
     f.TitleName = QStringLiteral("l/min");
     f.LogOnlyChanges = true;
     return f;

@@ -1,27 +1,9 @@
 #include "ChannelSettings.h"
+#include "FlowChannelFields.h"
 
 #include <QTest>
 
 namespace {
-
-ChannelFileFields CompleteFields()
-{
-    ChannelFileFields f;
-    f.ChannelName = QStringLiteral("Flow");
-    f.GroupName = QStringLiteral("Plant");
-    f.ReadInterval = QStringLiteral("1");
-    f.ResponseTime = QStringLiteral("50");
-    f.TimeOut = QStringLiteral("500");
-    f.CommType = 0;
-    f.ComPort = QStringLiteral("COM3");
-    f.SlaveId = QStringLiteral("1");
-    f.Function = 1;
-    f.Offset = QStringLiteral("10");
-    f.IOType = 0;
-    f.NewFileInterval = QStringLiteral("60");
-    f.NewFolderInterval = QStringLiteral("24");
-    return f;
-}
 
 QString &TextField(ChannelFileFields &f, const QString &key)
 {
@@ -83,7 +65,7 @@ void tst_ChannelSettings::convertsTimes()
     QFETCH(QString, responseTime);
     QFETCH(uint, intervalMs);
     QFETCH(uint, responseMs);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.ReadInterval = readInterval;
     f.ResponseTime = responseTime;
     QString error = QStringLiteral("stale");
@@ -111,7 +93,7 @@ void tst_ChannelSettings::slaveId()
 {
     QFETCH(QString, text);
     QFETCH(int, slave);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.SlaveId = text;
     QString error;
     QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 0, &error).SlaveId), slave);
@@ -132,7 +114,7 @@ void tst_ChannelSettings::functionCode()
 {
     QFETCH(int, index);
     QFETCH(int, code);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.Function = index;
     QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 4).FunctionCode), code);
 }
@@ -164,7 +146,7 @@ void tst_ChannelSettings::responseLength()
     QFETCH(int, ioType);
     QFETCH(int, quantity);
     QFETCH(int, length);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.CommType = commType;
     f.ComPort = commType == 0 ? QStringLiteral("COM3") : QStringLiteral("10.0.0.5:502");
     f.Function = function;
@@ -191,7 +173,7 @@ void tst_ChannelSettings::portId()
     QFETCH(int, commType);
     QFETCH(QString, port);
     QFETCH(QString, portId);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.CommType = commType;
     f.ComPort = port;
     QCOMPARE(ReadChannelSettings(f, 0, QChar('.'), 0).PortId, portId);
@@ -216,7 +198,7 @@ void tst_ChannelSettings::malformedNumbersAreReported()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, mentioned);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     TextField(f, field) = text;
     QString error;
     ReadChannelSettings(f, 0, QChar(','), 0, &error);
@@ -226,7 +208,7 @@ void tst_ChannelSettings::malformedNumbersAreReported()
 
 void tst_ChannelSettings::copiesTexts()
 {
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     f.TitleName = QStringLiteral("m³/h");
     f.Directory = QStringLiteral("/data/flow");
     f.LogOnlyChanges = true;
@@ -254,7 +236,7 @@ void tst_ChannelSettings::requiredFields()
 {
     QFETCH(QString, cleared);
     QFETCH(bool, complete);
-    ChannelFileFields f = CompleteFields();
+    ChannelFileFields f = FlowChannelFields();
     if (cleared == QLatin1String("Function"))
         f.Function = -1;
     else if (!cleared.isEmpty())
