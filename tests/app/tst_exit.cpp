@@ -2,6 +2,7 @@
 #include "InstallExitAndWrite.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
+#include "LoggedDataLines.h"
 #include "PeerRegisterMap.h"
 #include "TEngineReport.h"
 #include "TAddNewDeviceForm.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMutex>
@@ -81,23 +81,6 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// Every data line below a logging folder, in file order.
-QStringList DataLines(const QString &folder)
-{
-    QStringList lines;
-    QDirIterator files(folder, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.endsWith("_error.txt"))
-            continue;
-        QStringList fileLines = QString::fromLocal8Bit(FileBytes(path)).split("\r\n");
-        if (!fileLines.isEmpty() && fileLines.last().isEmpty())
-            fileLines.removeLast();
-        lines += fileLines.mid(3);
-    }
-    return lines;
 }
 
 } // namespace
@@ -339,13 +322,13 @@ void TestExit::pendingLinesReachTheDisk()
     QVERIFY(thread.OpenPort());
     QTRY_VERIFY_WITH_TIMEOUT(report.Values() >= 10, 10000);
     // The first value went to disk at once, the rest wait for the batch.
-    QVERIFY(DataLines(home->path()).size() < report.Values());
+    QVERIFY(LoggedDataLines(home->path()).size() < report.Values());
 
     seam.answer = answer;
     TExitSequence exitSequence(*registry, [autoSave] { return autoSave; });
     QVERIFY(exitSequence.FormCloseQuery());
 
-    const QStringList lines = DataLines(home->path());
+    const QStringList lines = LoggedDataLines(home->path());
     QCOMPARE(lines.size(), report.Values());
     for (const QString &line : lines) {
         QVERIFY2(line.endsWith(";23.5"), qPrintable(line));

@@ -2,11 +2,11 @@
 #include "ConfIni.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
+#include "LoggedDataLines.h"
 #include "PeerRegisterMap.h"
 #include "TSessionEnd.h"
 #include "TestPeers.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,26 +15,6 @@
 #include <csignal>
 
 namespace {
-
-// Every data line below a logging folder.
-QStringList DataLines(const QString &folder)
-{
-    QStringList lines;
-    QDirIterator files(folder, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.endsWith("_error.txt"))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QStringList fileLines = QString::fromLocal8Bit(file.readAll()).split("\r\n");
-        if (!fileLines.isEmpty() && fileLines.last().isEmpty())
-            fileLines.removeLast();
-        lines += fileLines.mid(3);
-    }
-    return lines;
-}
 
 int PollRequests(TModbusPeer &peer)
 {
@@ -143,7 +123,7 @@ void TestSessionEnd::terminatedProgramKeepsEveryValue()
     QCOMPARE(kestrova.exitStatus(), QProcess::NormalExit);
 
     const int answered = PollRequests(*peer);
-    const QStringList lines = DataLines(logDir.path());
+    const QStringList lines = LoggedDataLines(logDir.path());
     // A poll cut short by the stop may have had no answer to log.
     QVERIFY2(lines.size() >= answered - 1, qPrintable(QStringLiteral("%1 lines for %2 answers").arg(lines.size()).arg(answered)));
     for (const QString &line : lines)
