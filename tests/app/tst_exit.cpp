@@ -83,6 +83,21 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// An exit that asks about the start-up channels, with its clock timer running
+// and its tray icon watched.
+struct WatchedExit {
+    explicit WatchedExit(TPortRegistry &registry) : sequence(registry, [] { return true; })
+    {
+        timer1.start(1000);
+        sequence.SetTimer1(&timer1);
+        sequence.SetTrayIconHider([this] { trayHidden = true; });
+    }
+
+    QTimer timer1;
+    TExitSequence sequence;
+    bool trayHidden = false;
+};
+
 } // namespace
 
 class TestExit : public QObject {
@@ -184,20 +199,14 @@ void TestExit::cancelKeepsEverythingRunning()
     QVERIFY(thread.OpenPort());
     WriteBytes(KestrovaPaths::ConfFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
     const QByteArray conf = FileBytes(KestrovaPaths::ConfFile());
-    QTimer timer1;
-    timer1.start(1000);
-
-    TExitSequence exitSequence(*registry, [] { return true; });
-    exitSequence.SetTimer1(&timer1);
-    bool trayHidden = false;
-    exitSequence.SetTrayIconHider([&trayHidden] { trayHidden = true; });
+    WatchedExit watched(*registry);
     seam.answer = TMessageSeam::Answer::Cancel;
 
-    QVERIFY(!exitSequence.FormCloseQuery());
-    QVERIFY(timer1.isActive());
+    QVERIFY(!watched.sequence.FormCloseQuery());
+    QVERIFY(watched.timer1.isActive());
     QVERIFY(thread.Slots[0].Active.load());
     QVERIFY(thread.IsPortOpen());
-    QVERIFY(!trayHidden);
+    QVERIFY(!watched.trayHidden);
     QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
 }
 
@@ -208,20 +217,14 @@ void TestExit::yesLeavesFilesByteForByte()
     const QByteArray flowFile = "ChannelName=Flow\nSeries=Flow;Level;\n";
     WriteChannelFile("Flow", flowFile);
     const int port = AddPort("ttyS3", {"Flow", "Level"});
-    QTimer timer1;
-    timer1.start(1000);
-
-    TExitSequence exitSequence(*registry, [] { return true; });
-    exitSequence.SetTimer1(&timer1);
-    bool trayHidden = false;
-    exitSequence.SetTrayIconHider([&trayHidden] { trayHidden = true; });
+    WatchedExit watched(*registry);
     seam.answer = TMessageSeam::Answer::Yes;
 
-    QVERIFY(exitSequence.FormCloseQuery());
+    QVERIFY(watched.sequence.FormCloseQuery());
     QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
     QCOMPARE(FileBytes(ChannelFile("Flow")), flowFile);
-    QVERIFY(!timer1.isActive());
-    QVERIFY(trayHidden);
+    QVERIFY(!watched.timer1.isActive());
+    QVERIFY(watched.trayHidden);
     QVERIFY(!registry->ThreadTable[port]->isRunning());
     QVERIFY(!registry->ThreadTable[port]->OpenPort()); // ended for good
 }
