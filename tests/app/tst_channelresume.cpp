@@ -214,6 +214,9 @@ void TestChannelResume::definedChannelResumesAfterQuit()
         run.mainForm.close();
         QVERIFY(!run.mainForm.isVisible());
         QCOMPARE(seam.Messages, QStringList{"Kestrova: Are you sure to exit?"});
+        // The workers are stopped now; points they sent last may still wait in
+        // the event queue, while their log lines are already written.
+        QCoreApplication::sendPostedEvents();
         pointsBeforeQuit = OwnCurve(run, "Flow")->Count();
         lastTimeBeforeQuit = OwnCurve(run, "Flow")->Point(pointsBeforeQuit - 1).X;
     }
