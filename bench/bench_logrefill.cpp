@@ -2,14 +2,14 @@
 // channels with 90000 logged lines each (three files per channel).
 #include "DataLog.h"
 #include "DataLogReader.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelController.h"
-#include "TChannelViews.h"
-#include "TChartModel.h"
-#include "TGraphForm.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TStartupLoader.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "ChannelViews.h"
+#include "ChartModel.h"
+#include "GraphWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "StartupLoader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,48 +22,48 @@
 #include <memory>
 
 namespace {
-constexpr int kChannels = 20;
-constexpr int kFiles = 3;
-constexpr int kLinesPerFile = 30000;
-constexpr double kStart = 44986.5;
+constexpr int Channels = 20;
+constexpr int Files = 3;
+constexpr int LinesPerFile = 30000;
+constexpr double Start = 44986.5;
 
 // Graph windows only; the refill touches nothing else of the main window.
-class TBenchViews final : public TChannelViews {
+class BenchViews final : public ChannelViews {
 public:
-    void AddChannelRow(const ChannelSettings &) override {}
-    void RemoveChannelRows(const QString &) override {}
-    int AddChannelNode(int, int, const QString &, const QString &) override { return 0; }
-    void RemoveChannelNode(int) override {}
-    void ExpandTree() override {}
-    TGraphForm *CreateChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override
+    void addChannelRow(const ChannelSettings &) override {}
+    void removeChannelRows(const QString &) override {}
+    int addChannelNode(int, int, const QString &, const QString &) override { return 0; }
+    void removeChannelNode(int) override {}
+    void expandTree() override {}
+    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override
     {
         auto &window = windows[{portIndex, slotIndex}];
-        window = std::make_unique<TGraphForm>();
-        window->SetChannelName(channelName);
+        window = std::make_unique<GraphWindow>();
+        window->setChannelName(channelName);
         return window.get();
     }
-    TGraphForm *GraphWindow(int portIndex, int slotIndex) const override
+    GraphWindow *graphWindow(int portIndex, int slotIndex) const override
     {
         const auto found = windows.find({portIndex, slotIndex});
         return found == windows.end() ? nullptr : found->second.get();
     }
-    void DestroyGraphWindow(int portIndex, int slotIndex) override { windows.erase({portIndex, slotIndex}); }
-    void StopTitleAnimation() override {}
+    void destroyGraphWindow(int portIndex, int slotIndex) override { windows.erase({portIndex, slotIndex}); }
+    void stopTitleAnimation() override {}
 
 private:
-    std::map<std::pair<int, int>, std::unique_ptr<TGraphForm>> windows;
+    std::map<std::pair<int, int>, std::unique_ptr<GraphWindow>> windows;
 };
 
-void WriteLog(const QString &directory, const QString &name, int file, const QString &point)
+void writeLog(const QString &directory, const QString &name, int file, const QString &point)
 {
-    QDir().mkpath(DataLogFolderPath(directory, name, 1));
-    QFile log(DataLogFilePath(directory, name, 1, file));
+    QDir().mkpath(dataLogFolderPath(directory, name, 1));
+    QFile log(dataLogFilePath(directory, name, 1, file));
     if (!log.open(QIODevice::WriteOnly))
         return;
     QByteArray text = name.toLocal8Bit() + "\r\n" + name.toLocal8Bit() + "\r\n2\r\n";
-    for (int i = 0; i < kLinesPerFile; ++i) {
-        const int line = (file - 1) * kLinesPerFile + i;
-        text += QByteArray::number(line) + ';' + FormatLogTime(kStart + line / 864000.0, point).toLatin1() + ';' +
+    for (int i = 0; i < LinesPerFile; ++i) {
+        const int line = (file - 1) * LinesPerFile + i;
+        text += QByteArray::number(line) + ';' + formatLogTime(Start + line / 864000.0, point).toLatin1() + ';' +
                 QString::number(line % 1000 / 100.0, 'f', 2).replace('.', point).toLatin1() + "\r\n";
     }
     log.write(text);
@@ -76,45 +76,45 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
     const QString directory = home.filePath("data");
-    const QString point = SystemDecimalPoint();
+    const QString point = systemDecimalPoint();
 
-    TPortRegistry registry;
-    TAddNewDeviceForm dialog(registry);
-    TBenchViews views;
-    TChannelController controller(registry, dialog, views);
-    TStartupLoader loader(registry, controller, views);
+    PortRegistry registry;
+    ChannelDialog dialog(registry);
+    BenchViews views;
+    ChannelController controller(registry, dialog, views);
+    StartupLoader loader(registry, controller, views);
 
-    const int q = registry.RegisterPort(QStringLiteral("ttyS9"));
-    for (int r = 0; r < kChannels; ++r) {
+    const int q = registry.registerPort(QStringLiteral("ttyS9"));
+    for (int r = 0; r < Channels; ++r) {
         const QString name = QStringLiteral("Channel%1").arg(r);
-        for (int file = 1; file <= kFiles; ++file)
-            WriteLog(directory, name, file, point);
-        registry.ChannelNames[q].append(name);
-        TChannelSlot &slot = registry.ThreadTable[q]->Slots[r];
-        slot.ChannelName = name;
-        slot.Directory = directory;
-        slot.FormatFloat = QStringLiteral("2");
+        for (int file = 1; file <= Files; ++file)
+            writeLog(directory, name, file, point);
+        registry.channelNames[q].append(name);
+        ChannelSlot &slot = registry.workers[q]->channelSlots[r];
+        slot.channelName = name;
+        slot.directory = directory;
+        slot.formatFloat = QStringLiteral("2");
         slot.setChartBindings({{name, q, r}});
-        views.CreateChannelGraphWindow(name, r, q)->ChartModel()->AddSeries(name, 0x0000FF);
+        views.createChannelGraphWindow(name, r, q)->chartModel()->addSeries(name, 0x0000FF);
     }
 
     QElapsedTimer clock;
     clock.start();
     qsizetype parsed = 0;
-    for (int file = 1; file <= kFiles; ++file)
-        parsed += ReadDataLogFile(DataLogFilePath(directory, QStringLiteral("Channel0"), 1, file), point.at(0)).Count();
+    for (int file = 1; file <= Files; ++file)
+        parsed += readDataLogFile(dataLogFilePath(directory, QStringLiteral("Channel0"), 1, file), point.at(0)).count();
     const qint64 parseMs = clock.elapsed();
 
     clock.restart();
-    loader.RestoreChannelData(false);
+    loader.restoreChannelData(false);
     const qint64 refillMs = clock.elapsed();
 
     qsizetype restored = 0;
-    for (int r = 0; r < kChannels; ++r)
-        restored += views.GraphWindow(q, r)->ChartModel()->Series(0)->Count();
+    for (int r = 0; r < Channels; ++r)
+        restored += views.graphWindow(q, r)->chartModel()->series(0)->count();
     std::printf("parse one channel (%lld lines): %lld ms\n", static_cast<long long>(parsed),
                 static_cast<long long>(parseMs));
-    std::printf("refill %d channels x %d lines (%lld points): %lld ms\n", kChannels, kFiles * kLinesPerFile,
+    std::printf("refill %d channels x %d lines (%lld points): %lld ms\n", Channels, Files * LinesPerFile,
                 static_cast<long long>(restored), static_cast<long long>(refillMs));
-    return restored == qsizetype(kChannels) * kFiles * kLinesPerFile ? 0 : 1;
+    return restored == qsizetype(Channels) * Files * LinesPerFile ? 0 : 1;
 }

@@ -4,10 +4,10 @@
 #include "ChannelSettings.h"
 #include "DataLog.h"
 #include "ModbusCheck.h"
-#include "TEngineReport.h"
-#include "TMonotonicClock.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
+#include "EngineReport.h"
+#include "MonotonicClock.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,64 +26,64 @@
 
 namespace {
 
-constexpr int kSeconds = 5;
+constexpr int Seconds = 5;
 
 // Keeps the arrival time of every value, per channel.
-class TTimingReport final : public TEngineReport {
+class TimingReport final : public EngineReport {
 public:
-    void ShowChannelValue(const QString &channelName, const QString &) override
+    void showChannelValue(const QString &channelName, const QString &) override
     {
         QMutexLocker lock(&mutex);
-        arrivals[channelName].push_back(clock.nsecsElapsed() / 1e6);
+        m_arrivals[channelName].push_back(clock.nsecsElapsed() / 1e6);
     }
-    void ShowCommMessage(const QString &) override {}
-    void FeedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void showCommMessage(const QString &) override {}
+    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
 
-    std::map<QString, std::vector<double>> Arrivals()
+    std::map<QString, std::vector<double>> arrivals()
     {
         QMutexLocker lock(&mutex);
-        return arrivals;
+        return m_arrivals;
     }
 
     QElapsedTimer clock;
 
 private:
     QMutex mutex;
-    std::map<QString, std::vector<double>> arrivals;
+    std::map<QString, std::vector<double>> m_arrivals;
 };
 
-int FreePort()
+int freePort()
 {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
 }
 
-void FillChannel(TSeriThread &thread, int slotIndex, const QString &name, uint32_t intervalMs, const QString &logDir)
+void fillChannel(PortWorker &thread, int slotIndex, const QString &name, uint32_t intervalMs, const QString &logDir)
 {
-    TChannelSlot &slot = thread.Slots[slotIndex];
-    slot.ChannelName = name;
-    slot.SlaveId = 1;
-    slot.Function = 3;
-    slot.Offset = 0;
-    slot.IOType = 0;
-    slot.Quantity = 1;
-    slot.CommType = 2;
-    slot.RequestCheck = MakeRequestCheck(slot, 0);
-    slot.ResponseLength = ExpectedResponseLength(0, 2, 3, 1);
-    slot.ReadInterval = intervalMs;
-    slot.ResponseTime = 2;
-    slot.TimeOut = 200;
-    slot.NewFileInterval = 60;
-    slot.NewFolderInterval = 24;
-    slot.FolderNumber = 1;
-    slot.FileNumber = 1;
-    slot.FolderStart = LocalNowDays();
-    slot.Directory = logDir;
-    slot.FormatFloat = QStringLiteral("1");
-    slot.StartTime = LocalNowDays();
-    slot.StartCounter = TMonotonicClock::Counter();
-    slot.Active.store(true);
+    ChannelSlot &slot = thread.channelSlots[slotIndex];
+    slot.channelName = name;
+    slot.slaveId = 1;
+    slot.function = 3;
+    slot.offset = 0;
+    slot.ioType = 0;
+    slot.quantity = 1;
+    slot.commType = 2;
+    slot.requestCheck = makeRequestCheck(slot, 0);
+    slot.responseLength = expectedResponseLength(0, 2, 3, 1);
+    slot.readInterval = intervalMs;
+    slot.responseTime = 2;
+    slot.timeOut = 200;
+    slot.newFileInterval = 60;
+    slot.newFolderInterval = 24;
+    slot.folderNumber = 1;
+    slot.fileNumber = 1;
+    slot.folderStart = localNowDays();
+    slot.directory = logDir;
+    slot.formatFloat = QStringLiteral("1");
+    slot.startTime = localNowDays();
+    slot.startCounter = MonotonicClock::counter();
+    slot.active.store(true);
 }
 
 } // namespace
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString simulator = QCoreApplication::applicationDirPath() + "/../tools/kestrova-sim/kestrova-sim";
-    const int port = FreePort();
+    const int port = freePort();
     QProcess sim;
     sim.start(simulator, {"--port", QString::number(port)});
     if (!sim.waitForStarted(3000)) {
@@ -108,38 +108,38 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir logs;
-    TTimingReport report;
-    TPortRegistry registry(&report);
+    TimingReport report;
+    PortRegistry registry(&report);
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(port);
-    const int index = registry.RegisterPort(portId);
-    TSeriThread &thread = *registry.ThreadTable[index];
-    thread.CommType = 2;
-    thread.CreateSocket();
-    thread.SetSocketAddress(QStringLiteral("127.0.0.1"), quint16(port));
+    const int index = registry.registerPort(portId);
+    PortWorker &thread = *registry.workers[index];
+    thread.commType = 2;
+    thread.createSocket();
+    thread.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(port));
 
     const std::vector<std::pair<QString, uint32_t>> channels = {{"Fast", 10}, {"Medium", 100}, {"Slow", 1000}};
     for (size_t i = 0; i < channels.size(); ++i) {
-        registry.ChannelNames[index].append(channels[i].first);
-        FillChannel(thread, int(i), channels[i].first, channels[i].second, logs.path());
+        registry.channelNames[index].append(channels[i].first);
+        fillChannel(thread, int(i), channels[i].first, channels[i].second, logs.path());
     }
-    thread.RunningChannels = int(channels.size());
+    thread.runningChannels = int(channels.size());
     report.clock.start();
-    if (!thread.OpenPort()) {
+    if (!thread.openPort()) {
         std::printf("cannot connect to the simulator on %s\n", qPrintable(portId));
         return 1;
     }
-    QThread::sleep(kSeconds);
-    thread.Stop();
+    QThread::sleep(Seconds);
+    thread.stop();
     sim.terminate();
     sim.waitForFinished(3000);
 
-    std::printf("%d s on one Modbus TCP port (loopback), three channels polled in turn\n", kSeconds);
+    std::printf("%d s on one Modbus TCP port (loopback), three channels polled in turn\n", Seconds);
     std::printf("%-8s %8s %8s %10s %10s %10s\n", "channel", "interval", "values", "mean ms", "min ms", "max ms");
-    const auto arrivals = report.Arrivals();
+    const auto m_arrivals = report.arrivals();
     for (const auto &[name, interval] : channels) {
-        const auto found = arrivals.find(name);
-        if (found == arrivals.end() || found->second.size() < 2) {
-            std::printf("%-8s %8u %8zu\n", qPrintable(name), interval, found == arrivals.end() ? 0 : found->second.size());
+        const auto found = m_arrivals.find(name);
+        if (found == m_arrivals.end() || found->second.size() < 2) {
+            std::printf("%-8s %8u %8zu\n", qPrintable(name), interval, found == m_arrivals.end() ? 0 : found->second.size());
             continue;
         }
         const std::vector<double> &times = found->second;

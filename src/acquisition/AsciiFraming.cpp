@@ -8,7 +8,7 @@ namespace {
 // Modbus over Serial Line V1.02, 2.5.2.1 (ASCII framing) and 2.5.2.2 (LRC).
 constexpr qsizetype RequestLength = 17;
 
-void AppendHex(QByteArray &frame, uint32_t value, int digitCount)
+void appendHex(QByteArray &frame, uint32_t value, int digitCount)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
     for (int shift = 4 * (digitCount - 1); shift >= 0; shift -= 4)
@@ -18,9 +18,9 @@ void AppendHex(QByteArray &frame, uint32_t value, int digitCount)
 // An answer after its hex digits were turned into their values 0 to 15.
 // Characters that are not upper-case hex digits keep their codes and so
 // spoil the check or the value rather than being guessed at.
-class TAsciiFrame {
+class AsciiFrame {
 public:
-    explicit TAsciiFrame(QByteArray characters) : chars(std::move(characters))
+    explicit AsciiFrame(QByteArray characters) : chars(std::move(characters))
     {
         for (qsizetype i = 1; i <= chars.size() - 3; ++i) {
             const char c = chars[i];
@@ -52,30 +52,30 @@ private:
 
 // Takes the value (or the write confirmation) from a checked answer; false
 // when the answer carries nothing for this slot.
-bool TakeAnswer(TChannelSlot &slot, const TAsciiFrame &frame, ParseResult &result)
+bool takeAnswer(ChannelSlot &slot, const AsciiFrame &frame, ParseResult &result)
 {
     switch (frame.length()) {
     case 13: // coil byte
-        if (slot.Function != 1)
+        if (slot.function != 1)
             return false;
-        result.Raw = frame.byteAt(7);
+        result.raw = frame.byteAt(7);
         return true;
     case 15: // one register, four digits
-        if (slot.IOType > 1)
+        if (slot.ioType > 1)
             return false;
-        result.Raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
+        result.raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
                      (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
-        result.Raw &= 0xFFFF;
+        result.raw &= 0xFFFF;
         return true;
     case 17: // echo of a single-register write
-        if (slot.IOType != 7)
+        if (slot.ioType != 7)
             return false;
-        slot.WriteDone.store(true);
+        slot.writeDone.store(true);
         return true;
     case 19: // two registers
-        if (slot.IOType < 2 || slot.IOType > 6)
+        if (slot.ioType < 2 || slot.ioType > 6)
             return false;
-        result.Raw = RegisterPairRaw(slot.IOType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
+        result.raw = registerPairRaw(slot.ioType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
                                      frame.byteAt(13));
         return true;
     default:
@@ -85,45 +85,45 @@ bool TakeAnswer(TChannelSlot &slot, const TAsciiFrame &frame, ParseResult &resul
 
 } // namespace
 
-QByteArray BuildAsciiRequest(const TChannelSlot &slot)
+QByteArray buildAsciiRequest(const ChannelSlot &slot)
 {
     QByteArray request;
     request.reserve(RequestLength);
     request += ':';
-    AppendHex(request, slot.SlaveId, 2);
-    AppendHex(request, slot.Function, 2);
-    AppendHex(request, uint16_t(slot.Offset), 4);
-    AppendHex(request, uint16_t(slot.Quantity), 4); // a negative write value as its two's complement
-    AppendHex(request, uint8_t(slot.RequestCheck), 2);
+    appendHex(request, slot.slaveId, 2);
+    appendHex(request, slot.function, 2);
+    appendHex(request, uint16_t(slot.offset), 4);
+    appendHex(request, uint16_t(slot.quantity), 4); // a negative write value as its two's complement
+    appendHex(request, uint8_t(slot.requestCheck), 2);
     request += "\r\n";
     return request;
 }
 
-ParseResult ParseAsciiResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
+ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
 {
     qsizetype start = 0;
     const qsizetype received = rx.size();
     // Two-wire adapters hand the request back in front of the answer; 28 and 34
     // characters are that echo followed by an exception answer or a write echo.
     if (received >= RequestLength &&
-        (received == qsizetype(slot.ResponseLength) + RequestLength || received == 28 || received == 34))
+        (received == qsizetype(slot.responseLength) + RequestLength || received == 28 || received == 34))
         start = RequestLength;
-    const TAsciiFrame frame(rx.mid(start));
+    const AsciiFrame frame(rx.mid(start));
 
     switch (frame.length()) {
     case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
-        return JudgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == slot.Function, frame.byteAt(5),
+        return judgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == slot.function, frame.byteAt(5),
                                     ctx);
     case 13:
     case 15:
     case 17:
     case 19:
-        return JudgeSerialAnswer(
-            slot, frame.lrcMatches(), [&](ParseResult &answer) { return TakeAnswer(slot, frame, answer); }, ctx);
+        return judgeSerialAnswer(
+            slot, frame.lrcMatches(), [&](ParseResult &answer) { return takeAnswer(slot, frame, answer); }, ctx);
     default: {
-        ctx.ShowSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+        ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
         ParseResult timedOut;
-        timedOut.Type = slot.IOType;
+        timedOut.type = slot.ioType;
         return timedOut;
     }
     }

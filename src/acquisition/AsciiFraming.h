@@ -2,14 +2,14 @@
 
 #include "ParseContext.h"
 #include "ParseResult.h"
-#include "TChannelSlot.h"
+#include "ChannelSlot.h"
 
 #include <QByteArray>
 
 // ":" + slave, function, offset, quantity and LRC as upper-case hex digits + CR LF (17 characters).
-QByteArray BuildAsciiRequest(const TChannelSlot &slot);
+QByteArray buildAsciiRequest(const ChannelSlot &slot);
 
 // Judges an ASCII answer (rx holds exactly the characters read): drops an
-// adapter's echo of the request, checks the LRC, decodes Raw, sets WriteDone for
+// adapter's echo of the request, checks the LRC, decodes Raw, sets writeDone for
 // a confirmed write, updates the error counter and the panel text.
-ParseResult ParseAsciiResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx);
+ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);

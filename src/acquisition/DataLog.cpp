@@ -19,32 +19,32 @@ const char *const LineEnd = "\r\n";
 // Where the interval of the next file or folder ends, in days, rounded like log times.
 double intervalDays(uint32_t amount, double unitsPerDay)
 {
-    return RoundToLogTime(amount / unitsPerDay);
+    return roundToLogTime(amount / unitsPerDay);
 }
 
-// Folder rollover: NewFolderInterval hours after FolderStart the log moves to the next
+// Folder rollover: newFolderInterval hours after folderStart the log moves to the next
 // folder, where numbering of files and lines starts again.
-void rollFolderIfDue(TChannelSlot &slot, int &lineNumber, double sampleTime, double now)
+void rollFolderIfDue(ChannelSlot &slot, int &lineNumber, double sampleTime, double now)
 {
-    if (sampleTime - slot.FolderStart <= intervalDays(slot.NewFolderInterval, 24.0))
+    if (sampleTime - slot.folderStart <= intervalDays(slot.newFolderInterval, 24.0))
         return;
-    slot.FolderStart = now;
-    slot.FolderNumber += 1;
-    slot.FileNumber = 1;
+    slot.folderStart = now;
+    slot.folderNumber += 1;
+    slot.fileNumber = 1;
     lineNumber = 1;
 }
 
-void ensureFolder(const TChannelSlot &slot)
+void ensureFolder(const ChannelSlot &slot)
 {
-    const QString folder = DataLogFolderPath(slot.Directory, slot.ChannelName, slot.FolderNumber);
+    const QString folder = dataLogFolderPath(slot.directory, slot.channelName, slot.folderNumber);
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
 }
 
-QByteArray headerLines(const TChannelSlot &slot)
+QByteArray headerLines(const ChannelSlot &slot)
 {
     QByteArray header;
-    for (const QString &line : {slot.ChannelName, slot.TitleName, slot.FormatFloat})
+    for (const QString &line : {slot.channelName, slot.titleName, slot.formatFloat})
         header += line.toLocal8Bit() + LineEnd;
     return header;
 }
@@ -52,18 +52,18 @@ QByteArray headerLines(const TChannelSlot &slot)
 // Starts the next file with the header and every pending line. An existing file of that
 // name (numbering restarted in an old folder) is replaced, so no old records are left
 // mixed into the new ones.
-bool startNextFile(TChannelSlot &slot, double now)
+bool startNextFile(ChannelSlot &slot, double now)
 {
-    const int previousFileNumber = slot.FileNumber;
-    const double previousFileStart = slot.FileStart;
-    QFile file(NextDataLogFilePath(slot));
-    slot.FileNumber += 1;
-    slot.LastFlush = now;
-    slot.FileStart = now;
+    const int previousFileNumber = slot.fileNumber;
+    const double previousFileStart = slot.fileStart;
+    QFile file(nextDataLogFilePath(slot));
+    slot.fileNumber += 1;
+    slot.lastFlush = now;
+    slot.fileStart = now;
 
-    const QByteArray text = headerLines(slot) + slot.PendingLog.toLocal8Bit();
+    const QByteArray text = headerLines(slot) + slot.pendingLog.toLocal8Bit();
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush()) {
-        slot.PendingLog.clear();
+        slot.pendingLog.clear();
         return true;
     }
     // Keep the lines and the numbering so the file is tried again at the next write.
@@ -71,8 +71,8 @@ bool startNextFile(TChannelSlot &slot, double now)
         file.close();
         file.remove();
     }
-    slot.FileNumber = previousFileNumber;
-    slot.FileStart = previousFileStart;
+    slot.fileNumber = previousFileNumber;
+    slot.fileStart = previousFileStart;
     return false;
 }
 
@@ -81,29 +81,29 @@ enum class AppendResult { Written, FileNotStarted, Refused };
 // Appends the pending lines to the current file. A current file that is missing or was
 // never started (empty, no header) takes no lines: they wait for the next new file,
 // which gets the header and all of them.
-AppendResult appendToCurrentFile(TChannelSlot &slot, double now)
+AppendResult appendToCurrentFile(ChannelSlot &slot, double now)
 {
-    slot.LastFlush = now;
-    QFile file(DataLogFilePath(slot));
+    slot.lastFlush = now;
+    QFile file(dataLogFilePath(slot));
     if (!file.exists() || file.size() == 0)
         return AppendResult::FileNotStarted;
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return AppendResult::Refused; // locked: tried again at the next write
     const qint64 sizeBefore = file.size();
-    const QByteArray text = slot.PendingLog.toLocal8Bit();
+    const QByteArray text = slot.pendingLog.toLocal8Bit();
     if (file.write(text) != text.size() || !file.flush()) {
         file.resize(sizeBefore); // no half batch that the retry would repeat
         return AppendResult::Refused;
     }
-    slot.PendingLog.clear();
+    slot.pendingLog.clear();
     return AppendResult::Written;
 }
 
-bool writePending(TChannelSlot &slot, double sampleTime, double now)
+bool writePending(ChannelSlot &slot, double sampleTime, double now)
 {
-    if (slot.PendingLog.isEmpty())
+    if (slot.pendingLog.isEmpty())
         return true;
-    if (sampleTime - slot.FileStart > intervalDays(slot.NewFileInterval, 1440.0))
+    if (sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0))
         return startNextFile(slot, now);
     switch (appendToCurrentFile(slot, now)) {
     case AppendResult::Written:
@@ -114,9 +114,9 @@ bool writePending(TChannelSlot &slot, double sampleTime, double now)
         break;
     }
     // The last write before the program ends cannot wait for the next file to fall due.
-    if (slot.FlushNow.load(std::memory_order_acquire))
+    if (slot.flushNow.load(std::memory_order_acquire))
         return startNextFile(slot, now);
-    QFile placeholder(DataLogFilePath(slot));
+    QFile placeholder(dataLogFilePath(slot));
     if (!placeholder.exists() && placeholder.open(QIODevice::WriteOnly))
         placeholder.close();
     return false;
@@ -124,18 +124,18 @@ bool writePending(TChannelSlot &slot, double sampleTime, double now)
 
 } // namespace
 
-double LocalNowDays()
+double localNowDays()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / (SecondsPerDay * 1000.0);
 }
 
-QString SystemDecimalPoint()
+QString systemDecimalPoint()
 {
     return QLocale::system().decimalPoint();
 }
 
-QString FormatLogTime(double days, const QString &decimalPoint)
+QString formatLogTime(double days, const QString &decimalPoint)
 {
     const QString digits = QString::number(std::fabs(days), 'f', 10);
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
@@ -144,12 +144,12 @@ QString FormatLogTime(double days, const QString &decimalPoint)
     return (negative ? QStringLiteral("-") : QString()) + whole + decimalPoint + digits.mid(point + 1);
 }
 
-double RoundToLogTime(double days)
+double roundToLogTime(double days)
 {
     return QString::number(days, 'f', 10).toDouble();
 }
 
-QString LogFilePath(const QString &directory, const QString &name)
+QString logFilePath(const QString &directory, const QString &name)
 {
     QString base = QDir::fromNativeSeparators(directory);
     if (!base.endsWith(QLatin1Char('/')))
@@ -157,50 +157,50 @@ QString LogFilePath(const QString &directory, const QString &name)
     return QDir::toNativeSeparators(base + name);
 }
 
-QString DataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber)
+QString dataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber)
 {
-    return LogFilePath(directory, channelName + QLatin1Char('_') + QString::number(folderNumber));
+    return logFilePath(directory, channelName + QLatin1Char('_') + QString::number(folderNumber));
 }
 
-QString DataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber)
+QString dataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber)
 {
-    return LogFilePath(DataLogFolderPath(directory, channelName, folderNumber),
+    return logFilePath(dataLogFolderPath(directory, channelName, folderNumber),
                     channelName + QLatin1Char('_') + QString::number(fileNumber) + QLatin1String(".txt"));
 }
 
-QString DataLogFilePath(const TChannelSlot &slot)
+QString dataLogFilePath(const ChannelSlot &slot)
 {
-    return DataLogFilePath(slot.Directory, slot.ChannelName, slot.FolderNumber, slot.FileNumber - 1);
+    return dataLogFilePath(slot.directory, slot.channelName, slot.folderNumber, slot.fileNumber - 1);
 }
 
-QString NextDataLogFilePath(const TChannelSlot &slot)
+QString nextDataLogFilePath(const ChannelSlot &slot)
 {
-    return DataLogFilePath(slot.Directory, slot.ChannelName, slot.FolderNumber, slot.FileNumber);
+    return dataLogFilePath(slot.directory, slot.channelName, slot.folderNumber, slot.fileNumber);
 }
 
-bool WriteLogSample(TChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
+bool writeLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
                     double now, const QString &decimalPoint)
 {
-    QMutexLocker lock(&slot.PendingLogLock);
+    QMutexLocker lock(&slot.pendingLogLock);
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
     ensureFolder(slot);
-    const double secondsSinceFlush = (sampleTime - slot.LastFlush) * SecondsPerDay;
+    const double secondsSinceFlush = (sampleTime - slot.lastFlush) * SecondsPerDay;
     if (sampleTime != 0) {
         // Composed whole: a long value text is never cut to fit a fixed line buffer.
-        slot.PendingLog += QString::number(lineNumber) + QLatin1Char(';') + FormatLogTime(sampleTime, decimalPoint) +
+        slot.pendingLog += QString::number(lineNumber) + QLatin1Char(';') + formatLogTime(sampleTime, decimalPoint) +
                            QLatin1Char(';') + valueText + QLatin1String(LineEnd);
         ++lineNumber;
     }
-    const bool due = secondsSinceFlush > FlushIntervalSeconds && !slot.PendingLog.isEmpty();
-    if (!due && !slot.FlushNow.load(std::memory_order_acquire))
+    const bool due = secondsSinceFlush > FlushIntervalSeconds && !slot.pendingLog.isEmpty();
+    if (!due && !slot.flushNow.load(std::memory_order_acquire))
         return true;
     return writePending(slot, sampleTime, now);
 }
 
-bool FlushPendingLog(TChannelSlot &slot, double now)
+bool flushPendingLog(ChannelSlot &slot, double now)
 {
-    QMutexLocker lock(&slot.PendingLogLock);
-    slot.FlushNow.store(true, std::memory_order_release);
+    QMutexLocker lock(&slot.pendingLogLock);
+    slot.flushNow.store(true, std::memory_order_release);
     ensureFolder(slot);
     return writePending(slot, 0, now);
 }

@@ -14,7 +14,7 @@ constexpr int HeaderLines = 3;
 constexpr qsizetype MaxNumberLength = 64;
 
 // A real number in the log's notation, without going through a locale.
-std::optional<double> ParseNumber(QByteArrayView field, char decimalPoint)
+std::optional<double> parseNumber(QByteArrayView field, char decimalPoint)
 {
     if (field.isEmpty() || field.size() > MaxNumberLength)
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<double> ParseNumber(QByteArrayView field, char decimalPoint)
     return value;
 }
 
-void ParseDataLine(QByteArrayView line, char decimalPoint, DataLogPoints &points)
+void parseDataLine(QByteArrayView line, char decimalPoint, DataLogPoints &points)
 {
     const qsizetype first = line.indexOf(';');
     if (first < 0)
@@ -51,18 +51,18 @@ void ParseDataLine(QByteArrayView line, char decimalPoint, DataLogPoints &points
     const QByteArrayView value = line.sliced(first + 1 + second + 1);
     if (value.contains(';'))
         return;
-    const std::optional<double> x = ParseNumber(time, decimalPoint);
-    const std::optional<double> y = ParseNumber(value, decimalPoint);
+    const std::optional<double> x = parseNumber(time, decimalPoint);
+    const std::optional<double> y = parseNumber(value, decimalPoint);
     if (!x || !y)
         return;
-    points.X.push_back(*x);
-    points.Y.push_back(*y);
-    points.ValueTexts.push_back(QString::fromLocal8Bit(value));
+    points.x.push_back(*x);
+    points.y.push_back(*y);
+    points.valueTexts.push_back(QString::fromLocal8Bit(value));
 }
 
 } // namespace
 
-DataLogPoints ParseDataLog(QByteArrayView content, QChar decimalPoint)
+DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint)
 {
     DataLogPoints points;
     // The writer only uses the locale's one-byte separators ('.' or ',').
@@ -72,9 +72,9 @@ DataLogPoints ParseDataLog(QByteArrayView content, QChar decimalPoint)
 
     // About 30 bytes per line: reserve once instead of growing line by line.
     const size_t estimate = size_t(content.size() / 28 + 1);
-    points.X.reserve(estimate);
-    points.Y.reserve(estimate);
-    points.ValueTexts.reserve(estimate);
+    points.x.reserve(estimate);
+    points.y.reserve(estimate);
+    points.valueTexts.reserve(estimate);
 
     int lineIndex = 0;
     qsizetype start = 0;
@@ -85,18 +85,18 @@ DataLogPoints ParseDataLog(QByteArrayView content, QChar decimalPoint)
         if (line.endsWith('\r'))
             line.chop(1);
         if (lineIndex >= HeaderLines && !line.isEmpty())
-            ParseDataLine(line, separator, points);
+            parseDataLine(line, separator, points);
         ++lineIndex;
         start = next;
     }
     return points;
 }
 
-DataLogPoints ReadDataLogFile(const QString &path, QChar decimalPoint)
+DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray content = file.readAll();
-    return ParseDataLog(content, decimalPoint);
+    return parseDataLog(content, decimalPoint);
 }

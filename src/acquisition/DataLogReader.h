@@ -9,16 +9,16 @@
 // The samples of a data log file: time (days) and value of every data line,
 // with the value as it was written.
 struct DataLogPoints {
-    std::vector<double> X;
-    std::vector<double> Y;
-    std::vector<QString> ValueTexts;
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<QString> valueTexts;
 
-    int Count() const { return int(X.size()); }
+    int count() const { return int(x.size()); }
 };
 
 // Reads the "number;time;value" lines that follow the three header lines.
 // Numbers use decimalPoint, the separator the log was written with. A line
 // that is not three fields with a finite time and value is skipped; CR LF and
 // LF both end a line. A file that cannot be read gives no points.
-DataLogPoints ReadDataLogFile(const QString &path, QChar decimalPoint);
-DataLogPoints ParseDataLog(QByteArrayView content, QChar decimalPoint);
+DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint);
+DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint);

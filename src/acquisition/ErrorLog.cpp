@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-QString ErrorLogFilePath(const TChannelSlot &slot)
+QString errorLogFilePath(const ChannelSlot &slot)
 {
-    return LogFilePath(slot.Directory, slot.ChannelName + QLatin1String("_error.txt"));
+    return logFilePath(slot.directory, slot.channelName + QLatin1String("_error.txt"));
 }
 
-QString ErrorLogStamp(double days)
+QString errorLogStamp(double days)
 {
     constexpr qint64 MsPerDay = 86400000;
     const double wholeDays = std::floor(days);
@@ -25,11 +25,11 @@ QString ErrorLogStamp(double days)
     return stamp.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz"));
 }
 
-bool WriteErrorLog(const TChannelSlot &slot, const QString &commMessage, double now)
+bool writeErrorLog(const ChannelSlot &slot, const QString &commMessage, double now)
 {
-    QFile file(ErrorLogFilePath(slot));
+    QFile file(errorLogFilePath(slot));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QByteArray line = (ErrorLogStamp(now) + QLatin1Char(' ') + commMessage).toLocal8Bit() + "\r\n";
+    const QByteArray line = (errorLogStamp(now) + QLatin1Char(' ') + commMessage).toLocal8Bit() + "\r\n";
     return file.write(line) == line.size() && file.flush();
 }

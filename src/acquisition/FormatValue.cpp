@@ -10,7 +10,7 @@ constexpr int MaxFloatDecimals = 6;   // the value-format list runs from "0" to 
 constexpr int MaxIntegerDecimals = 4; // integer types imply a decimal point for indexes 1 to 4 only
 
 // digits: the decimal digits of a non-negative whole number scaled by 10^decimals.
-QString FixedPointText(bool negative, QString digits, int decimals, QChar decimalSeparator)
+QString fixedPointText(bool negative, QString digits, int decimals, QChar decimalSeparator)
 {
     if (decimals > 0) {
         if (digits.size() <= decimals)
@@ -20,16 +20,16 @@ QString FixedPointText(bool negative, QString digits, int decimals, QChar decima
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-QString IntegerText(int64_t value, int formatIndex, QChar decimalSeparator)
+QString integerText(int64_t value, int formatIndex, QChar decimalSeparator)
 {
     // Shifting the decimal point of the exact integer gives what scaling by
     // 10^-k and rounding to k decimals gives, without rounding noise.
     const int decimals = formatIndex >= 1 && formatIndex <= MaxIntegerDecimals ? formatIndex : 0;
     const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    return FixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator);
+    return fixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator);
 }
 
-QString FloatText(float value, int formatIndex, QChar decimalSeparator)
+QString floatText(float value, int formatIndex, QChar decimalSeparator)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -41,12 +41,12 @@ QString FloatText(float value, int formatIndex, QChar decimalSeparator)
     // rounding sees the true value and halves round away from zero.
     const double scaled = std::round(std::fabs(double(value)) * PowersOfTen[decimals]);
     const bool negative = value < 0 && scaled != 0;
-    return FixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator);
+    return fixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator);
 }
 
 } // namespace
 
-QString FormatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator)
+QString formatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator)
 {
     bool isNumber = false;
     int formatIndex = formatIndexText.trimmed().toInt(&isNumber);
@@ -54,18 +54,18 @@ QString FormatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText
         formatIndex = -1; // no entry chosen: unscaled integers, whole-number floats
 
     switch (ioType) {
-    case 0: return IntegerText(int16_t(raw & 0xFFFF), formatIndex, decimalSeparator);
-    case 1: return IntegerText(raw & 0xFFFF, formatIndex, decimalSeparator);
+    case 0: return integerText(int16_t(raw & 0xFFFF), formatIndex, decimalSeparator);
+    case 1: return integerText(raw & 0xFFFF, formatIndex, decimalSeparator);
     case 2:
-    case 6: return IntegerText(int32_t(raw), formatIndex, decimalSeparator);
+    case 6: return integerText(int32_t(raw), formatIndex, decimalSeparator);
     case 3:
-    case 5: return IntegerText(raw, formatIndex, decimalSeparator);
-    case 4: return FloatText(std::bit_cast<float>(raw), formatIndex, decimalSeparator);
+    case 5: return integerText(raw, formatIndex, decimalSeparator);
+    case 4: return floatText(std::bit_cast<float>(raw), formatIndex, decimalSeparator);
     default: return QString(); // a register write carries no value
     }
 }
 
-uint32_t RegisterPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
+uint32_t registerPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
 {
     const uint32_t first = uint32_t(d0) << 8 | d1;
     const uint32_t second = uint32_t(d2) << 8 | d3;

@@ -8,8 +8,8 @@
 // The value text of a register content: integer types scaled by the value-format
 // index (1 to 4 decimals, anything else unscaled), F32 rounded to the index's
 // decimals. IO type 7 (a register write) and unknown types give an empty text.
-QString FormatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator);
+QString formatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator);
 
 // Raw of a two-register answer from its data bytes in arrival order: the first
 // register is the high word, except for the word-swapped types 5 (RUL32) and 6 (RL32).
-uint32_t RegisterPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);
+uint32_t registerPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);

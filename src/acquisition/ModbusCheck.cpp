@@ -1,6 +1,6 @@
 #include "ModbusCheck.h"
 
-uint16_t Crc16(const uint8_t *data, int length)
+uint16_t crc16(const uint8_t *data, int length)
 {
     uint16_t crc = 0xFFFF;
     for (int i = 0; i < length; ++i) {
@@ -11,7 +11,7 @@ uint16_t Crc16(const uint8_t *data, int length)
     return crc;
 }
 
-uint8_t Lrc(const uint8_t *data, int length)
+uint8_t lrc(const uint8_t *data, int length)
 {
     uint8_t sum = 0;
     for (int i = 0; i < length; ++i)
@@ -19,14 +19,14 @@ uint8_t Lrc(const uint8_t *data, int length)
     return uint8_t(-sum);
 }
 
-int32_t MakeRequestCheck(const TChannelSlot &slot, int protocol)
+int32_t makeRequestCheck(const ChannelSlot &slot, int protocol)
 {
     // A negative write value enters as its 16-bit two's complement.
-    const uint16_t offset = uint16_t(slot.Offset);
-    const uint16_t quantity = uint16_t(slot.Quantity);
-    const uint8_t request[6] = {slot.SlaveId, slot.Function,   uint8_t(offset >> 8),
+    const uint16_t offset = uint16_t(slot.offset);
+    const uint16_t quantity = uint16_t(slot.quantity);
+    const uint8_t request[6] = {slot.slaveId, slot.function,   uint8_t(offset >> 8),
                                 uint8_t(offset), uint8_t(quantity >> 8), uint8_t(quantity)};
     if (protocol == 1)
-        return Lrc(request, 6);
-    return Crc16(request, 6);
+        return lrc(request, 6);
+    return crc16(request, 6);
 }

@@ -6,7 +6,7 @@
 // usable answer, 2 exception answer to the slot's function, 3 exception-shaped
 // answer with another function code, 4 checksum error in an exception-shaped answer.
 struct ParseResult {
-    uint32_t Raw = 0;
-    uint8_t Type = 0;
-    int Status = 1;
+    uint32_t raw = 0;
+    uint8_t type = 0;
+    int status = 1;
 };

@@ -2,15 +2,15 @@
 
 #include "ParseContext.h"
 #include "ParseResult.h"
-#include "TChannelSlot.h"
+#include "ChannelSlot.h"
 
 #include <QByteArray>
 
 // The 8 request bytes: slave, function, offset, quantity (or the value to
-// write), RequestCheck low byte, high byte.
-QByteArray BuildRtuRequest(const TChannelSlot &slot);
+// write), requestCheck low byte, high byte.
+QByteArray buildRtuRequest(const ChannelSlot &slot);
 
 // Judges an RTU answer (rx holds exactly the bytes read): drops an adapter's
-// echo of the request, checks the CRC, decodes Raw, sets WriteDone for a
+// echo of the request, checks the CRC, decodes Raw, sets writeDone for a
 // confirmed write, updates the error counter and the panel text.
-ParseResult ParseRtuResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx);
+ParseResult parseRtuResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString SerialExceptionText(uint8_t code)
+QString serialExceptionText(uint8_t code)
 {
     switch (code) {
     case 1: return QStringLiteral("ILLEGAL FUNCTION");
@@ -15,53 +15,53 @@ QString SerialExceptionText(uint8_t code)
     }
 }
 
-ParseResult EmptyResult(const TChannelSlot &slot)
+ParseResult emptyResult(const ChannelSlot &slot)
 {
     ParseResult result;
-    result.Type = slot.IOType;
+    result.type = slot.ioType;
     return result;
 }
 
 } // namespace
 
-ParseResult JudgeSerialException(const TChannelSlot &slot, bool checkMatches, bool answersSlotFunction,
-                                 uint8_t code, TParseContext &ctx)
+ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, bool answersSlotFunction,
+                                 uint8_t code, ParseContext &ctx)
 {
-    ParseResult result = EmptyResult(slot);
-    ctx.CountFailedAnswer();
+    ParseResult result = emptyResult(slot);
+    ctx.countFailedAnswer();
     if (!checkMatches) {
-        result.Status = 4;
-        ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
+        result.status = 4;
+        ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
     } else if (answersSlotFunction) {
-        result.Status = 2;
+        result.status = 2;
         // Codes outside the table leave the panel as it is.
-        const QString text = SerialExceptionText(code);
+        const QString text = serialExceptionText(code);
         if (!text.isNull())
-            ctx.ShowSlotMessage(slot, text);
+            ctx.showSlotMessage(slot, text);
     } else {
-        result.Status = 3;
-        ctx.ShowSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")
+        result.status = 3;
+        ctx.showSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")
                                             : QStringLiteral("ERROR CODE ") + QString::number(code));
     }
     return result;
 }
 
-ParseResult JudgeSerialAnswer(const TChannelSlot &slot, bool checkMatches,
-                              const std::function<bool(ParseResult &)> &takeAnswer, TParseContext &ctx)
+ParseResult judgeSerialAnswer(const ChannelSlot &slot, bool checkMatches,
+                              const std::function<bool(ParseResult &)> &takeAnswer, ParseContext &ctx)
 {
-    ParseResult result = EmptyResult(slot);
+    ParseResult result = emptyResult(slot);
     if (!checkMatches) {
-        ctx.CountFailedAnswer();
-        ctx.ShowSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
+        ctx.countFailedAnswer();
+        ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
         return result;
     }
     if (!takeAnswer(result)) {
-        result.Raw = 0;
-        ctx.CountFailedAnswer();
-        ctx.ShowSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
+        result.raw = 0;
+        ctx.countFailedAnswer();
+        ctx.showSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
         return result;
     }
-    result.Status = 0;
-    ctx.CountGoodAnswer();
+    result.status = 0;
+    ctx.countGoodAnswer();
     return result;
 }

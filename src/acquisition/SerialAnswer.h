@@ -2,7 +2,7 @@
 
 #include "ParseContext.h"
 #include "ParseResult.h"
-#include "TChannelSlot.h"
+#include "ChannelSlot.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,12 +13,12 @@
 // An exception answer: counted as a failure in any case; Status 4 with
 // "CHECKSUM ERROR" when its check fails, else Status 2 when it answers the
 // slot's function and 3 when not, with the text of its code.
-ParseResult JudgeSerialException(const TChannelSlot &slot, bool checkMatches, bool answersSlotFunction,
-                                 uint8_t code, TParseContext &ctx);
+ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, bool answersSlotFunction,
+                                 uint8_t code, ParseContext &ctx);
 
 // A data answer or write echo: "CHECKSUM ERROR" when its check fails, else
 // takeAnswer decodes it into the result; an answer that carries nothing for
 // the slot is "INVALID RESPONSE" with Raw 0. Both count as failures (Status 1);
 // a taken answer is Status 0 and counts as good.
-ParseResult JudgeSerialAnswer(const TChannelSlot &slot, bool checkMatches,
-                              const std::function<bool(ParseResult &)> &takeAnswer, TParseContext &ctx);
+ParseResult judgeSerialAnswer(const ChannelSlot &slot, bool checkMatches,
+                              const std::function<bool(ParseResult &)> &takeAnswer, ParseContext &ctx);

@@ -11,7 +11,7 @@ constexpr qsizetype ByteCountPos = 8;
 constexpr qsizetype DataPos = 9;
 constexpr qsizetype WriteAnswerLength = 12; // header + function + address + value
 
-QString TcpExceptionText(uint8_t code)
+QString tcpExceptionText(uint8_t code)
 {
     switch (code) {
     case 1: return QStringLiteral("ILLEGAL FUNCTION");
@@ -26,67 +26,67 @@ QString TcpExceptionText(uint8_t code)
 }
 
 // Data bytes a normal answer must carry for the slot; 0 when none would do.
-int NeededDataBytes(const TChannelSlot &slot)
+int neededDataBytes(const ChannelSlot &slot)
 {
-    if (slot.Function == 1)
+    if (slot.function == 1)
         return 1;
-    if (slot.IOType <= 1)
+    if (slot.ioType <= 1)
         return 2;
-    if (slot.IOType <= 6)
+    if (slot.ioType <= 6)
         return 4;
     return 0;
 }
 
 // Takes the value (or the write confirmation) from a normal answer to the
 // slot's function; false when it is too short or carries nothing for the slot.
-bool TakeAnswer(TChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
+bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
 {
-    if (slot.Function == 6) {
-        if (slot.IOType != 7 || length < WriteAnswerLength)
+    if (slot.function == 6) {
+        if (slot.ioType != 7 || length < WriteAnswerLength)
             return false;
-        slot.WriteDone.store(true);
+        slot.writeDone.store(true);
         return true;
     }
     const int byteCount = frame[ByteCountPos];
-    const int needed = NeededDataBytes(slot);
+    const int needed = neededDataBytes(slot);
     if (needed == 0 || byteCount < needed || length < DataPos + byteCount)
         return false;
     const uint8_t *data = frame + DataPos;
-    if (slot.Function == 1)
-        result.Raw = data[0];
+    if (slot.function == 1)
+        result.raw = data[0];
     else if (needed == 2)
-        result.Raw = uint32_t(data[0]) << 8 | data[1];
+        result.raw = uint32_t(data[0]) << 8 | data[1];
     else
-        result.Raw = RegisterPairRaw(slot.IOType, data[0], data[1], data[2], data[3]);
+        result.raw = registerPairRaw(slot.ioType, data[0], data[1], data[2], data[3]);
     return true;
 }
 
 } // namespace
 
-QByteArray BuildTcpRequest(TChannelSlot &slot)
+QByteArray buildTcpRequest(ChannelSlot &slot)
 {
-    slot.TransactionId = int32_t(uint32_t(slot.TransactionId) + 1); // wraps instead of overflowing
-    const uint16_t transaction = uint16_t(slot.TransactionId);
-    const uint16_t offset = uint16_t(slot.Offset);
-    const uint16_t quantity = uint16_t(slot.Quantity);
+    slot.transactionId = int32_t(uint32_t(slot.transactionId) + 1); // wraps instead of overflowing
+    const uint16_t transaction = uint16_t(slot.transactionId);
+    const uint16_t offset = uint16_t(slot.offset);
+    const uint16_t quantity = uint16_t(slot.quantity);
     const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6,
-                            char(slot.SlaveId),     char(slot.Function), char(offset >> 8),
+                            char(slot.slaveId),     char(slot.function), char(offset >> 8),
                             char(offset),           char(quantity >> 8), char(quantity)};
     return QByteArray(request, sizeof request);
 }
 
-ParseResult ParseTcpResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
+ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
 {
-    slot.WriteDone.store(false);
+    slot.writeDone.store(false);
     ParseResult result;
-    result.Type = slot.IOType;
+    result.type = slot.ioType;
 
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     const qsizetype length = rx.size();
     const auto invalid = [&] {
-        result.Raw = 0;
-        ctx.CountFailedAnswer();
-        ctx.ShowSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
+        result.raw = 0;
+        ctx.countFailedAnswer();
+        ctx.showSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
         return result;
     };
 
@@ -95,23 +95,23 @@ ParseResult ParseTcpResponse(TChannelSlot &slot, QByteArray &rx, TParseContext &
     if (length < DataPos)
         return invalid();
     const uint16_t transaction = uint16_t(frame[0] << 8 | frame[1]);
-    if (transaction != uint16_t(slot.TransactionId))
+    if (transaction != uint16_t(slot.transactionId))
         return invalid();
 
     const uint8_t function = frame[FunctionPos];
-    if (function == slot.Function + 128) {
-        ctx.CountFailedAnswer();
-        result.Status = 2;
+    if (function == slot.function + 128) {
+        ctx.countFailedAnswer();
+        result.status = 2;
         // Codes outside the table leave the panel as it is.
-        const QString text = TcpExceptionText(frame[ByteCountPos]);
+        const QString text = tcpExceptionText(frame[ByteCountPos]);
         if (!text.isNull())
-            ctx.ShowSlotMessage(slot, text);
+            ctx.showSlotMessage(slot, text);
         return result;
     }
-    if (function != slot.Function || !TakeAnswer(slot, frame, length, result))
+    if (function != slot.function || !takeAnswer(slot, frame, length, result))
         return invalid();
 
-    result.Status = 0;
-    ctx.CountGoodAnswer();
+    result.status = 0;
+    ctx.countGoodAnswer();
     return result;
 }

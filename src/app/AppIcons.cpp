@@ -92,7 +92,7 @@ QPixmap messageImage()
 
 namespace AppIcons {
 
-QIcon TreeLevelIcon(int level)
+QIcon treeLevelIcon(int level)
 {
     switch (level) {
     case 0:
@@ -106,12 +106,12 @@ QIcon TreeLevelIcon(int level)
     }
 }
 
-QPixmap StatusImage(int panel)
+QPixmap statusImage(int panel)
 {
     return panel == 1 ? messageImage() : infoImage();
 }
 
-QIcon OpenLogFileGlyph()
+QIcon openLogFileGlyph()
 {
     QPixmap pixmap = blankPixmap(24);
     QPainter p(&pixmap);
@@ -122,7 +122,7 @@ QIcon OpenLogFileGlyph()
     return QIcon(pixmap);
 }
 
-QIcon ChannelListGlyph()
+QIcon channelListGlyph()
 {
     QPixmap pixmap = blankPixmap(24);
     QPainter p(&pixmap);
@@ -140,7 +140,7 @@ QIcon ChannelListGlyph()
     return QIcon(pixmap);
 }
 
-QIcon AddChannelGlyph()
+QIcon addChannelGlyph()
 {
     QPixmap pixmap = blankPixmap(24);
     QPainter p(&pixmap);
@@ -154,7 +154,7 @@ QIcon AddChannelGlyph()
     return QIcon(pixmap);
 }
 
-QIcon ApplicationIcon()
+QIcon applicationIcon()
 {
     QPixmap pixmap = blankPixmap(32);
     QPainter p(&pixmap);

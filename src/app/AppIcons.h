@@ -8,12 +8,12 @@ namespace AppIcons {
 
 // Image of a groups-tree node at the given level (0 root, 1 group, 2 channel);
 // deeper levels have no image, like a missing entry of an image list.
-QIcon TreeLevelIcon(int level);
+QIcon treeLevelIcon(int level);
 // Status-bar image of a panel: 0 the information panel, 1 the message panel.
-QPixmap StatusImage(int panel);
-QIcon OpenLogFileGlyph();
-QIcon ChannelListGlyph();
-QIcon AddChannelGlyph();
-QIcon ApplicationIcon();
+QPixmap statusImage(int panel);
+QIcon openLogFileGlyph();
+QIcon channelListGlyph();
+QIcon addChannelGlyph();
+QIcon applicationIcon();
 
 } // namespace AppIcons

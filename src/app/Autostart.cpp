@@ -16,7 +16,7 @@ const QString RunKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\W
 const QString RunValue = QStringLiteral("Kestrova");
 } // namespace
 
-std::optional<bool> IsEnabled()
+std::optional<bool> isEnabled()
 {
     const QSettings run(RunKey, QSettings::NativeFormat);
     if (run.status() != QSettings::NoError)
@@ -24,7 +24,7 @@ std::optional<bool> IsEnabled()
     return run.contains(RunValue);
 }
 
-bool Enable(const QString &programPath)
+bool enable(const QString &programPath)
 {
     QSettings run(RunKey, QSettings::NativeFormat);
     if (run.status() != QSettings::NoError || !run.isWritable())
@@ -34,7 +34,7 @@ bool Enable(const QString &programPath)
     return run.status() == QSettings::NoError;
 }
 
-bool Disable()
+bool disable()
 {
     QSettings run(RunKey, QSettings::NativeFormat);
     if (run.status() != QSettings::NoError || !run.contains(RunValue))
@@ -75,13 +75,13 @@ QString escapeStringValue(const QString &text)
 
 } // namespace
 
-QString EntryPath()
+QString entryPath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
     return QDir(config).filePath(QStringLiteral("autostart/Kestrova.desktop"));
 }
 
-QString ExecValue(const QString &programPath)
+QString execValue(const QString &programPath)
 {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : programPath) {
@@ -95,14 +95,14 @@ QString ExecValue(const QString &programPath)
     return escapeStringValue(quoted);
 }
 
-std::optional<bool> IsEnabled()
+std::optional<bool> isEnabled()
 {
-    return QFileInfo::exists(EntryPath());
+    return QFileInfo::exists(entryPath());
 }
 
-bool Enable(const QString &programPath)
+bool enable(const QString &programPath)
 {
-    const QString path = EntryPath();
+    const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
@@ -113,14 +113,14 @@ bool Enable(const QString &programPath)
                                          "Name=Kestrova\n"
                                          "Exec=%1\n"
                                          "Terminal=false\n")
-                              .arg(ExecValue(programPath));
+                              .arg(execValue(programPath));
     file.write(entry.toUtf8());
     return file.commit();
 }
 
-bool Disable()
+bool disable()
 {
-    const QString path = EntryPath();
+    const QString path = entryPath();
     return !QFileInfo::exists(path) || QFile::remove(path);
 }
 

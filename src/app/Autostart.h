@@ -10,18 +10,18 @@
 namespace Autostart {
 
 // Whether the entry exists; nothing when its place cannot be read.
-std::optional<bool> IsEnabled();
+std::optional<bool> isEnabled();
 // Creates or replaces the entry so it starts the given program file.
-bool Enable(const QString &programPath);
+bool enable(const QString &programPath);
 // Removes the entry; an absent entry is not an error.
-bool Disable();
+bool disable();
 
 #ifndef Q_OS_WIN
 // The autostart entry's file in the user's configuration folder.
-QString EntryPath();
+QString entryPath();
 // The Exec value that runs exactly this file, quoted and escaped so that no
 // character of the path can add arguments or commands.
-QString ExecValue(const QString &programPath);
+QString execValue(const QString &programPath);
 #endif
 
 } // namespace Autostart

@@ -7,7 +7,7 @@
 
 namespace BrandArt {
 
-QFont DigitalFont(int pixelSize, bool bold)
+QFont digitalFont(int pixelSize, bool bold)
 {
     QFont font;
     font.setFamilies({QStringLiteral("Digital Readout Thick Upright"), QStringLiteral("DejaVu Sans Mono")});
@@ -17,7 +17,7 @@ QFont DigitalFont(int pixelSize, bool bold)
     return font;
 }
 
-QPixmap Logo(const QSize &size)
+QPixmap logo(const QSize &size)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);

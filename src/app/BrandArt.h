@@ -9,9 +9,9 @@ namespace BrandArt {
 
 // The digital face when it is installed, otherwise DejaVu Sans Mono, which the
 // bootstrap installs, so the look stays the same on every machine.
-QFont DigitalFont(int pixelSize, bool bold);
+QFont digitalFont(int pixelSize, bool bold);
 
 // The logo: a trend line over a plate and the program's name.
-QPixmap Logo(const QSize &size);
+QPixmap logo(const QSize &size);
 
 } // namespace BrandArt

@@ -1,13 +1,13 @@
 #include "InstallExitAndWrite.h"
 
-#include "TAddNewDeviceForm.h"
-#include "TExitSequence.h"
-#include "TFormOptions.h"
-#include "TFormWrite2Register.h"
-#include "TGraphForm.h"
-#include "TMainForm.h"
-#include "TSessionEnd.h"
-#include "TTrayIcon.h"
+#include "ChannelDialog.h"
+#include "ExitSequence.h"
+#include "OptionsDialog.h"
+#include "RegisterWriteDialog.h"
+#include "GraphWindow.h"
+#include "MainWindow.h"
+#include "SessionEnd.h"
+#include "TrayIcon.h"
 
 #include <QStackedWidget>
 
@@ -17,59 +17,59 @@ namespace {
 
 const char WriteButtonConnected[] = "kestrovaWriteButtonConnected";
 
-void ConnectGraphWindow(QWidget *widget, TFormWrite2Register &formWrite2Register)
+void connectGraphWindow(QWidget *widget, RegisterWriteDialog &formWrite2Register)
 {
-    auto *window = qobject_cast<TGraphForm *>(widget);
+    auto *window = qobject_cast<GraphWindow *>(widget);
     if (!window || window->property(WriteButtonConnected).toBool())
         return;
     window->setProperty(WriteButtonConnected, true);
-    window->SetDialogButtonsVisible(true);
-    QObject::connect(window, &TGraphForm::WriteRegisterRequested, &formWrite2Register,
+    window->setDialogButtonsVisible(true);
+    QObject::connect(window, &GraphWindow::writeRegisterRequested, &formWrite2Register,
                      [window, &formWrite2Register] {
-                         formWrite2Register.ShowForChannel(window->PortIndex(), window->SlotIndex());
+                         formWrite2Register.showForChannel(window->portIndex(), window->slotIndex());
                      });
 }
 
 } // namespace
 
-void InstallExitAndWrite(TMainForm &mainForm, TPortRegistry &registry, TFormOptions &formOptions,
-                         TFormWrite2Register &formWrite2Register, TAddNewDeviceForm *channelDialog,
-                         TTrayIcon *trayIcon)
+void installExitAndWrite(MainWindow &mainForm, PortRegistry &registry, OptionsDialog &formOptions,
+                         RegisterWriteDialog &formWrite2Register, ChannelDialog *channelDialog,
+                         TrayIcon *trayIcon)
 {
     auto exitSequence =
-        std::make_shared<TExitSequence>(registry, [&formOptions] { return formOptions.AutoSaveSettings(); });
-    exitSequence->SetTimer1(mainForm.Timer1());
+        std::make_shared<ExitSequence>(registry, [&formOptions] { return formOptions.autoSaveSettings(); });
+    exitSequence->setClockTimer(mainForm.clockTimer());
     if (trayIcon) {
-        exitSequence->SetTrayIconHider([trayIcon] {
-            if (trayIcon->IsVisible())
-                trayIcon->SetVisible(false);
+        exitSequence->setTrayIconHider([trayIcon] {
+            if (trayIcon->isVisible())
+                trayIcon->setVisible(false);
         });
     }
-    mainForm.SetCloseQuery([exitSequence] { return exitSequence->FormCloseQuery(); });
-    new TSessionEnd([exitSequence] { exitSequence->EndSession(); }, [exitSequence] { exitSequence->FlushPending(); },
+    mainForm.setCloseQuery([exitSequence] { return exitSequence->canClose(); });
+    new SessionEnd([exitSequence] { exitSequence->endSession(); }, [exitSequence] { exitSequence->flushPending(); },
                     &mainForm);
 
-    mainForm.ConnectCommand(TMainCommand::WriteSingleRegister, [&formWrite2Register] {
+    mainForm.connectCommand(MainCommand::WriteSingleRegister, [&formWrite2Register] {
         formWrite2Register.show();
         formWrite2Register.raise();
         formWrite2Register.activateWindow();
     });
 
     if (channelDialog) {
-        QObject::connect(channelDialog, &TAddNewDeviceForm::WriteRegisterClicked, &formWrite2Register,
+        QObject::connect(channelDialog, &ChannelDialog::writeRegisterClicked, &formWrite2Register,
                          [channelDialog, &formWrite2Register] {
-                             formWrite2Register.ShowForChannel(channelDialog->CurrentPortIndex(),
-                                                               channelDialog->CurrentSlotIndex());
+                             formWrite2Register.showForChannel(channelDialog->currentPortIndex(),
+                                                               channelDialog->currentSlotIndex());
                          });
     }
 
     // Graph windows come and go with their channels; each one is put on top
     // when it is made, which is when its button is connected.
-    QStackedWidget *stack = mainForm.MainStack();
+    QStackedWidget *stack = mainForm.mainStack();
     for (int index = 0; index < stack->count(); ++index)
-        ConnectGraphWindow(stack->widget(index), formWrite2Register);
+        connectGraphWindow(stack->widget(index), formWrite2Register);
     QObject::connect(stack, &QStackedWidget::currentChanged, &formWrite2Register,
                      [stack, &formWrite2Register](int index) {
-                         ConnectGraphWindow(stack->widget(index), formWrite2Register);
+                         connectGraphWindow(stack->widget(index), formWrite2Register);
                      });
 }

@@ -1,19 +1,19 @@
 #include "InstallOptionsAndAbout.h"
 
-#include "TAboutBox.h"
-#include "TFormOptions.h"
-#include "TMainForm.h"
-#include "TTrayIcon.h"
+#include "AboutDialog.h"
+#include "OptionsDialog.h"
+#include "MainWindow.h"
+#include "TrayIcon.h"
 
-void InstallOptionsAndAbout(TMainForm &mainForm, TFormOptions &formOptions, TAboutBox &aboutBox,
-                            TTrayIcon &trayIcon)
+void installOptionsAndAbout(MainWindow &mainForm, OptionsDialog &formOptions, AboutDialog &aboutBox,
+                            TrayIcon &trayIcon)
 {
-    QObject::connect(&mainForm, &TMainForm::FormShown, &formOptions, &TFormOptions::LoadMainFormSettings);
-    QObject::connect(&formOptions, &TFormOptions::TrayIconChosen, &trayIcon, &TTrayIcon::SetVisible);
-    mainForm.ConnectCommand(TMainCommand::Options, [&formOptions] {
+    QObject::connect(&mainForm, &MainWindow::FormShown, &formOptions, &OptionsDialog::loadMainWindowSettings);
+    QObject::connect(&formOptions, &OptionsDialog::trayIconChosen, &trayIcon, &TrayIcon::setVisible);
+    mainForm.connectCommand(MainCommand::Options, [&formOptions] {
         formOptions.show();
         formOptions.raise();
         formOptions.activateWindow();
     });
-    mainForm.ConnectCommand(TMainCommand::About, [&aboutBox] { aboutBox.ShowBox(); });
+    mainForm.connectCommand(MainCommand::About, [&aboutBox] { aboutBox.showBox(); });
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-class TAboutBox;
-class TFormOptions;
-class TMainForm;
-class TTrayIcon;
+class AboutDialog;
+class OptionsDialog;
+class MainWindow;
+class TrayIcon;
 
 // Connects the options dialog, the about box and the tray icon to the main
 // window: its "Options" and "About" commands, the settings read on its first
 // show, and the tray icon that "OK" of the options dialog switches.
-void InstallOptionsAndAbout(TMainForm &mainForm, TFormOptions &formOptions, TAboutBox &aboutBox,
-                            TTrayIcon &trayIcon);
+void installOptionsAndAbout(MainWindow &mainForm, OptionsDialog &formOptions, AboutDialog &aboutBox,
+                            TrayIcon &trayIcon);

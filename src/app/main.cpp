@@ -3,21 +3,21 @@
 #include "InstallOptionsAndAbout.h"
 #include "SingleInstance.h"
 #include "StartupOptions.h"
-#include "TAboutBox.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelController.h"
-#include "TComportForm.h"
-#include "TFormEthernetList.h"
-#include "TFormSplash.h"
-#include "TFormWrite2Register.h"
-#include "TFormOptions.h"
-#include "TMainForm.h"
-#include "TMainFormChannelViews.h"
-#include "TMessageBoxSeam.h"
-#include "TPortRegistry.h"
-#include "TStartupLoader.h"
-#include "TStartupSplash.h"
-#include "TTrayIcon.h"
+#include "AboutDialog.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "SerialPortDialog.h"
+#include "EthernetNodeDialog.h"
+#include "SplashWindow.h"
+#include "RegisterWriteDialog.h"
+#include "OptionsDialog.h"
+#include "MainWindow.h"
+#include "MainWindowChannelViews.h"
+#include "MessageBoxSeam.h"
+#include "PortRegistry.h"
+#include "StartupLoader.h"
+#include "StartupSplash.h"
+#include "TrayIcon.h"
 
 #include <QApplication>
 
@@ -25,56 +25,56 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    TMessageBoxSeam messageBoxes;
-    TSingleInstance instance;
-    if (!instance.TryAcquire()) {
-        messageBoxes.ShowError("Warning", "Application is already running!");
+    MessageBoxSeam messageBoxes;
+    SingleInstance instance;
+    if (!instance.tryAcquire()) {
+        messageBoxes.showError("Warning", "Application is already running!");
         return 0;
     }
 
     QApplication::setApplicationName("Kestrova");
     QApplication::setOrganizationName("Orvi");
-    QApplication::setWindowIcon(AppIcons::ApplicationIcon());
-    TMessageSeam::Install(&messageBoxes);
+    QApplication::setWindowIcon(AppIcons::applicationIcon());
+    MessageSeam::install(&messageBoxes);
 
     // The main window comes first: the other windows and the start-up loading of
     // the channels report to it. The registry is declared after it, so every port
     // worker is stopped before any window goes.
-    TMainForm mainForm;
-    TPortRegistry registry(&mainForm);
-    mainForm.SetPortRegistry(&registry);
+    MainWindow mainForm;
+    PortRegistry registry(&mainForm);
+    mainForm.setPortRegistry(&registry);
 
-    TTrayIcon trayIcon(mainForm);
-    trayIcon.ApplyStartupOptions(ReadStartupOptions());
-    TFormOptions formOptions;
-    TAddNewDeviceForm channelDialog(registry);
-    TMainFormChannelViews channelViews(mainForm);
-    TChannelController channelController(registry, channelDialog, channelViews);
-    TAboutBox aboutBox;
-    TComportForm comportForm(registry);
-    TFormWrite2Register formWrite2Register(registry);
-    TFormEthernetList ethernetForm(registry);
-    channelDialog.SetPortDialogs(&comportForm, &ethernetForm);
+    TrayIcon trayIcon(mainForm);
+    trayIcon.applyStartupOptions(readStartupOptions());
+    OptionsDialog formOptions;
+    ChannelDialog channelDialog(registry);
+    MainWindowChannelViews channelViews(mainForm);
+    ChannelController channelController(registry, channelDialog, channelViews);
+    AboutDialog aboutBox;
+    SerialPortDialog comportForm(registry);
+    RegisterWriteDialog formWrite2Register(registry);
+    EthernetNodeDialog ethernetForm(registry);
+    channelDialog.setPortDialogs(&comportForm, &ethernetForm);
 
     // The channels of the previous run are loaded and started before the main
     // window first shows.
-    TStartupLoader loader(registry, channelController, channelViews);
-    loader.SetSplashFactory([] { return std::make_unique<TStartupSplashOf<TFormSplash>>(); });
-    loader.SetTrayIconShower([&trayIcon] { trayIcon.SetVisible(true); });
-    loader.FormCreate();
+    StartupLoader loader(registry, channelController, channelViews);
+    loader.setSplashFactory([] { return std::make_unique<StartupSplashOf<SplashWindow>>(); });
+    loader.setTrayIconShower([&trayIcon] { trayIcon.setVisible(true); });
+    loader.loadStoredChannels();
 
-    InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
-    InstallExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
-    mainForm.ConnectCommand(TMainCommand::AddNewChannel, [&channelDialog] {
-        channelDialog.PrepareNewChannel();
+    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    installExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
+    mainForm.connectCommand(MainCommand::AddNewChannel, [&channelDialog] {
+        channelDialog.prepareNewChannel();
     });
-    mainForm.ConnectCommand(TMainCommand::ComPortSettings, [&comportForm] {
+    mainForm.connectCommand(MainCommand::ComPortSettings, [&comportForm] {
         comportForm.show();
         comportForm.raise();
     });
 
     mainForm.show();
     const int exitCode = app.exec();
-    TMessageSeam::Install(nullptr);
+    MessageSeam::install(nullptr);
     return exitCode;
 }

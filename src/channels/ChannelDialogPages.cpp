@@ -28,7 +28,7 @@ const QRegularExpression NameCharacters(QStringLiteral("[^;]*"));
 const QRegularExpression DigitCharacters(QStringLiteral("[0-9]*"));
 const QRegularExpression SecondsCharacters(QStringLiteral("[0-9.,]*"));
 
-QLineEdit *NewEdit(QWidget *parent, const QRegularExpression &accepted, int maxLength = 0)
+QLineEdit *newEdit(QWidget *parent, const QRegularExpression &accepted, int maxLength = 0)
 {
     auto *edit = new QLineEdit(parent);
     edit->setValidator(new QRegularExpressionValidator(accepted, edit));
@@ -37,7 +37,7 @@ QLineEdit *NewEdit(QWidget *parent, const QRegularExpression &accepted, int maxL
     return edit;
 }
 
-QComboBox *NewListCombo(QWidget *parent, const QStringList &items)
+QComboBox *newListCombo(QWidget *parent, const QStringList &items)
 {
     auto *combo = new QComboBox(parent);
     combo->addItems(items);
@@ -45,7 +45,7 @@ QComboBox *NewListCombo(QWidget *parent, const QStringList &items)
     return combo;
 }
 
-QGroupBox *NewPageGroup(QWidget *page, const QString &title = {})
+QGroupBox *newPageGroup(QWidget *page, const QString &title = {})
 {
     auto *group = new QGroupBox(title, page);
     auto *pageLayout = new QVBoxLayout(page);
@@ -54,7 +54,7 @@ QGroupBox *NewPageGroup(QWidget *page, const QString &title = {})
     return group;
 }
 
-void AddRow(QGridLayout *grid, const QString &caption, QWidget *field, const QString &note = {})
+void addRow(QGridLayout *grid, const QString &caption, QWidget *field, const QString &note = {})
 {
     const int row = grid->rowCount();
     grid->addWidget(new QLabel(caption), row, 0);
@@ -65,38 +65,38 @@ void AddRow(QGridLayout *grid, const QString &caption, QWidget *field, const QSt
 
 } // namespace
 
-TChannelPage::TChannelPage(QWidget *parent) : QWidget(parent)
+ChannelPage::ChannelPage(QWidget *parent) : QWidget(parent)
 {
-    Group = NewPageGroup(this);
-    auto *grid = new QGridLayout(Group);
-    ChannelName_Edit = NewEdit(Group, NameCharacters);
-    GroupNamesCombo = NewEdit(Group, NameCharacters);
-    ReadInterval_Edit = NewEdit(Group, SecondsCharacters, 7);
-    ResponseTime_Edit = NewEdit(Group, DigitCharacters, 3);
-    TimeOut_Edit = NewEdit(Group, DigitCharacters, 4);
-    AddRow(grid, QStringLiteral("Channel Name  :"), ChannelName_Edit);
-    AddRow(grid, QStringLiteral("Group Name      :"), GroupNamesCombo);
-    AddRow(grid, QStringLiteral("Read Interval    :"), ReadInterval_Edit, QStringLiteral("(0.010 - 9999999 sec)"));
-    AddRow(grid, QStringLiteral("Response Time  :"), ResponseTime_Edit, QStringLiteral("(1 - 999 msec)"));
-    AddRow(grid, QStringLiteral("Timeout               :"), TimeOut_Edit, QStringLiteral("(1 - 9999 msec)"));
+    group = newPageGroup(this);
+    auto *grid = new QGridLayout(group);
+    channelNameEdit = newEdit(group, NameCharacters);
+    groupNameEdit = newEdit(group, NameCharacters);
+    readIntervalEdit = newEdit(group, SecondsCharacters, 7);
+    responseTimeEdit = newEdit(group, DigitCharacters, 3);
+    timeOutEdit = newEdit(group, DigitCharacters, 4);
+    addRow(grid, QStringLiteral("Channel Name  :"), channelNameEdit);
+    addRow(grid, QStringLiteral("Group Name      :"), groupNameEdit);
+    addRow(grid, QStringLiteral("Read Interval    :"), readIntervalEdit, QStringLiteral("(0.010 - 9999999 sec)"));
+    addRow(grid, QStringLiteral("Response Time  :"), responseTimeEdit, QStringLiteral("(1 - 999 msec)"));
+    addRow(grid, QStringLiteral("Timeout               :"), timeOutEdit, QStringLiteral("(1 - 9999 msec)"));
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-const QStringList TModbusPage::CommTypeItems = {
+const QStringList ModbusPage::CommTypeItems = {
     QStringLiteral("Serial"),
     QStringLiteral("Over TCP/IP"),
     QStringLiteral("Modbus TCP/IP"),
 };
 
 // Sorted by text, as the list shows them; index 0, 1, 2 = function 1, 3, 4.
-const QStringList TModbusPage::FunctionItems = {
+const QStringList ModbusPage::FunctionItems = {
     QStringLiteral("Read Coils (0xxxx)"),
     QStringLiteral("Read Holding Registers (4XXXX)"),
     QStringLiteral("Read Input Registers (3XXXX)"),
 };
 
-// Index = IOType; the inner spaces line the type codes up and are part of the items.
-const QStringList TModbusPage::IOTypeItems = {
+// Index = ioType; the inner spaces line the type codes up and are part of the items.
+const QStringList ModbusPage::IOTypeItems = {
     QStringLiteral("Signed Integer                 S16"),
     QStringLiteral("Unsigned Integer             U16"),
     QStringLiteral("Signed Long                    L32"),
@@ -106,61 +106,61 @@ const QStringList TModbusPage::IOTypeItems = {
     QStringLiteral("Reverse Long                  RL32"),
 };
 
-TModbusPage::TModbusPage(QWidget *parent) : QWidget(parent)
+ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
 {
-    Group = NewPageGroup(this);
-    auto *grid = new QGridLayout(Group);
+    group = newPageGroup(this);
+    auto *grid = new QGridLayout(group);
     grid->setVerticalSpacing(3);
 
-    auto *kindRow = new QWidget(Group);
+    auto *kindRow = new QWidget(group);
     auto *kindLayout = new QHBoxLayout(kindRow);
     kindLayout->setContentsMargins(0, 0, 0, 0);
-    RadioGroup1 = new QButtonGroup(this);
+    protocolGroup = new QButtonGroup(this);
     for (int kind = 0; kind < CommTypeItems.size(); ++kind) {
         auto *button = new QRadioButton(CommTypeItems[kind], kindRow);
-        RadioGroup1->addButton(button, kind);
+        protocolGroup->addButton(button, kind);
         kindLayout->addWidget(button);
     }
-    RadioGroup1->button(0)->setChecked(true);
-    connect(RadioGroup1, &QButtonGroup::idToggled, this, [this](int kind, bool checked) {
+    protocolGroup->button(0)->setChecked(true);
+    connect(protocolGroup, &QButtonGroup::idToggled, this, [this](int kind, bool checked) {
         if (checked)
-            emit CommTypeChanged(kind);
+            emit commTypeChanged(kind);
     });
     grid->addWidget(kindRow, 0, 0, 1, 4);
 
-    COMPort_ComboBox = new QComboBox(Group);
+    portCombo = new QComboBox(group);
 #ifndef Q_OS_WIN
     // Pseudo-terminals and device links are not listed by the system, so a path may be typed.
-    COMPort_ComboBox->setEditable(true);
-    COMPort_ComboBox->setInsertPolicy(QComboBox::NoInsert);
+    portCombo->setEditable(true);
+    portCombo->setInsertPolicy(QComboBox::NoInsert);
 #endif
-    Configure_Button = new QPushButton(QStringLiteral("Configure"), Group);
+    configureButton = new QPushButton(QStringLiteral("Configure"), group);
     grid->addWidget(new QLabel(QStringLiteral("COM Port :")), 1, 0);
-    grid->addWidget(COMPort_ComboBox, 1, 1);
-    grid->addWidget(Configure_Button, 1, 2);
+    grid->addWidget(portCombo, 1, 1);
+    grid->addWidget(configureButton, 1, 2);
 
-    ComboBox1 = new QLineEdit(Group);
-    ComboBox1->setReadOnly(true);
-    ConfNode_Button = new QPushButton(QStringLiteral("Conf."), Group);
-    AddNode_Button = new QPushButton(QStringLiteral("Add New"), Group);
+    nodeEdit = new QLineEdit(group);
+    nodeEdit->setReadOnly(true);
+    configureNodeButton = new QPushButton(QStringLiteral("Conf."), group);
+    addNodeButton = new QPushButton(QStringLiteral("Add New"), group);
     grid->addWidget(new QLabel(QStringLiteral("Ethernet Node")), 2, 0);
-    grid->addWidget(ComboBox1, 2, 1);
-    grid->addWidget(ConfNode_Button, 2, 2);
-    grid->addWidget(AddNode_Button, 2, 3);
+    grid->addWidget(nodeEdit, 2, 1);
+    grid->addWidget(configureNodeButton, 2, 2);
+    grid->addWidget(addNodeButton, 2, 3);
 
-    SlaveID_Edit = NewEdit(Group, DigitCharacters, 3);
-    Function_Edit = NewListCombo(Group, FunctionItems);
-    Offset_Edit = NewEdit(Group, DigitCharacters, 6);
-    IOType_ComboBox = NewListCombo(Group, IOTypeItems);
+    slaveIdEdit = newEdit(group, DigitCharacters, 3);
+    functionCombo = newListCombo(group, FunctionItems);
+    offsetEdit = newEdit(group, DigitCharacters, 6);
+    ioTypeCombo = newListCombo(group, IOTypeItems);
     const struct {
         const char *caption;
         QWidget *field;
         const char *note;
     } rows[] = {
-        {"Slave ID  :", SlaveID_Edit, "(1 - 274)"},
-        {"Function  :", Function_Edit, ""},
-        {"Offset      :", Offset_Edit, "(0 - 65535)"},
-        {"I/O Type :", IOType_ComboBox, ""},
+        {"Slave ID  :", slaveIdEdit, "(1 - 274)"},
+        {"Function  :", functionCombo, ""},
+        {"Offset      :", offsetEdit, "(0 - 65535)"},
+        {"I/O Type :", ioTypeCombo, ""},
     };
     for (const auto &row : rows) {
         const int line = grid->rowCount();
@@ -176,121 +176,121 @@ TModbusPage::TModbusPage(QWidget *parent) : QWidget(parent)
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-int TModbusPage::CommType() const
+int ModbusPage::commType() const
 {
-    return RadioGroup1->checkedId();
+    return protocolGroup->checkedId();
 }
 
-void TModbusPage::SetCommType(int kind)
+void ModbusPage::setCommType(int kind)
 {
-    if (QAbstractButton *button = RadioGroup1->button(kind))
+    if (QAbstractButton *button = protocolGroup->button(kind))
         button->setChecked(true);
 }
 
-void TModbusPage::SetPortItems(const QStringList &names)
+void ModbusPage::setPortItems(const QStringList &names)
 {
-    COMPort_ComboBox->clear();
-    COMPort_ComboBox->addItems(names);
-    COMPort_ComboBox->setCurrentIndex(-1);
+    portCombo->clear();
+    portCombo->addItems(names);
+    portCombo->setCurrentIndex(-1);
 }
 
-TChartPage::TChartPage(QWidget *parent) : QWidget(parent)
+ChartBindingsPage::ChartBindingsPage(QWidget *parent) : QWidget(parent)
 {
     auto *pageLayout = new QHBoxLayout(this);
     pageLayout->setContentsMargins(4, 4, 4, 4);
-    Group = new QGroupBox(this);
-    pageLayout->addWidget(Group);
-    auto *grid = new QGridLayout(Group);
+    group = new QGroupBox(this);
+    pageLayout->addWidget(group);
+    auto *grid = new QGridLayout(group);
     const struct {
         const char *caption;
         QPushButton **button;
         ColourSquare **shape;
     } rows[] = {
-        {"Channel Color", &ChannelColor_Button, &ChannelColor_Shape},
-        {"Background Color", &BackgroundColor_Button, &BackgroundColor_Shape},
-        {"Grid Color", &GridColor_Button, &GridColor_Shape},
-        {"Axis Color", &AxisColor_Button, &AxisColor_Shape},
+        {"Channel Color", &channelColorButton, &channelColorSwatch},
+        {"Background Color", &backgroundColorButton, &backgroundColorSwatch},
+        {"Grid Color", &gridColorButton, &gridColorSwatch},
+        {"Axis Color", &axisColorButton, &axisColorSwatch},
     };
     for (const auto &row : rows) {
         const int line = grid->rowCount();
-        *row.button = new QPushButton(QString::fromLatin1(row.caption), Group);
-        *row.shape = new ColourSquare(Group);
+        *row.button = new QPushButton(QString::fromLatin1(row.caption), group);
+        *row.shape = new ColourSquare(group);
         grid->addWidget(*row.button, line, 0);
         grid->addWidget(*row.shape, line, 1);
     }
     grid->setRowStretch(grid->rowCount(), 1);
 
     // Outside the group: the dialog enables the list on its own.
-    ChannelsListView = new QTreeWidget(this);
-    ChannelsListView->setColumnCount(1);
-    ChannelsListView->setHeaderLabels({QStringLiteral("Channel Name")});
-    ChannelsListView->setRootIsDecorated(false);
-    ChannelsListView->setUniformRowHeights(true);
-    ChannelsListView->setToolTip(QStringLiteral("Select channels to observe in graph panel"));
-    pageLayout->addWidget(ChannelsListView, 1);
+    channelsList = new QTreeWidget(this);
+    channelsList->setColumnCount(1);
+    channelsList->setHeaderLabels({QStringLiteral("Channel Name")});
+    channelsList->setRootIsDecorated(false);
+    channelsList->setUniformRowHeights(true);
+    channelsList->setToolTip(QStringLiteral("Select channels to observe in graph panel"));
+    pageLayout->addWidget(channelsList, 1);
 }
 
-const QStringList TLoggingPage::ValueFormatItems = {
+const QStringList LoggingPage::ValueFormatItems = {
     QStringLiteral("0"),     QStringLiteral("0.0"),     QStringLiteral("0.00"),     QStringLiteral("0.000"),
     QStringLiteral("0.0000"), QStringLiteral("0.00000"), QStringLiteral("0.000000"),
 };
 
-TLoggingPage::TLoggingPage(QWidget *parent) : QWidget(parent)
+LoggingPage::LoggingPage(QWidget *parent) : QWidget(parent)
 {
-    Group = NewPageGroup(this);
-    auto *layout = new QHBoxLayout(Group);
+    group = newPageGroup(this);
+    auto *layout = new QHBoxLayout(group);
 
-    auto *folderGroup = new QGroupBox(QStringLiteral("Logging Directory"), Group);
+    auto *folderGroup = new QGroupBox(QStringLiteral("Logging Directory"), group);
     auto *folderLayout = new QVBoxLayout(folderGroup);
     folderLayout->setContentsMargins(2, 2, 2, 2);
-    DirectoryModel = new QFileSystemModel(this);
-    DirectoryModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-    DirectoryModel->setRootPath(QDir::rootPath());
-    DirectoryListBox1 = new QTreeView(folderGroup);
-    DirectoryListBox1->setModel(DirectoryModel);
-    DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->setIndentation(10);
-    DirectoryListBox1->header()->setStretchLastSection(false);
-    DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (int column = 1; column < DirectoryModel->columnCount(); ++column)
-        DirectoryListBox1->hideColumn(column);
-    DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    folderMenu = new QMenu(DirectoryListBox1);
-    CreateFolder_Action = folderMenu->addAction(QStringLiteral("Create New Folder"));
-    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { folderMenu->popup(DirectoryListBox1->viewport()->mapToGlobal(at)); });
-    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    directoryModel = new QFileSystemModel(this);
+    directoryModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    directoryModel->setRootPath(QDir::rootPath());
+    folderTree = new QTreeView(folderGroup);
+    folderTree->setModel(directoryModel);
+    folderTree->setHeaderHidden(true);
+    folderTree->setIndentation(10);
+    folderTree->header()->setStretchLastSection(false);
+    folderTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int column = 1; column < directoryModel->columnCount(); ++column)
+        folderTree->hideColumn(column);
+    folderTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    folderMenu = new QMenu(folderTree);
+    createFolderAction = folderMenu->addAction(QStringLiteral("Create New Folder"));
+    connect(folderTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { folderMenu->popup(folderTree->viewport()->mapToGlobal(at)); });
+    connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
-                    currentFolder = QDir::toNativeSeparators(DirectoryModel->filePath(current));
+                    m_currentFolder = QDir::toNativeSeparators(directoryModel->filePath(current));
             });
-    folderLayout->addWidget(DirectoryListBox1);
+    folderLayout->addWidget(folderTree);
     layout->addWidget(folderGroup, 3);
 
-    auto *fields = new QWidget(Group);
+    auto *fields = new QWidget(group);
     auto *grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
-    ComboValueFormat = NewListCombo(fields, ValueFormatItems);
-    EditFileInterval = NewEdit(fields, DigitCharacters, 6);
-    EditFolderInterval = NewEdit(fields, DigitCharacters, 4);
-    EditTitleName = new QLineEdit(fields);
-    logChangesOnly = new QCheckBox(QStringLiteral("Log Changes Only"), fields);
-    AddRow(grid, QStringLiteral("Value Format :"), ComboValueFormat);
-    AddRow(grid, QStringLiteral("New File Interval :"), EditFileInterval, QStringLiteral("min."));
-    AddRow(grid, QStringLiteral("New Folder Interval :"), EditFolderInterval, QStringLiteral("hr."));
-    AddRow(grid, QStringLiteral("Title :"), EditTitleName);
-    grid->addWidget(logChangesOnly, grid->rowCount(), 0, 1, 3);
+    valueFormatCombo = newListCombo(fields, ValueFormatItems);
+    fileIntervalEdit = newEdit(fields, DigitCharacters, 6);
+    folderIntervalEdit = newEdit(fields, DigitCharacters, 4);
+    titleNameEdit = new QLineEdit(fields);
+    logChangesOnlyBox = new QCheckBox(QStringLiteral("Log Changes Only"), fields);
+    addRow(grid, QStringLiteral("Value Format :"), valueFormatCombo);
+    addRow(grid, QStringLiteral("New File Interval :"), fileIntervalEdit, QStringLiteral("min."));
+    addRow(grid, QStringLiteral("New Folder Interval :"), folderIntervalEdit, QStringLiteral("hr."));
+    addRow(grid, QStringLiteral("Title :"), titleNameEdit);
+    grid->addWidget(logChangesOnlyBox, grid->rowCount(), 0, 1, 3);
     grid->setRowStretch(grid->rowCount(), 1);
     layout->addWidget(fields, 2);
 }
 
-void TLoggingPage::ShowFolder(const QString &path)
+void LoggingPage::showFolder(const QString &path)
 {
-    currentFolder = QDir::toNativeSeparators(QDir::cleanPath(path));
-    const QModelIndex shown = DirectoryModel->index(QDir::fromNativeSeparators(currentFolder));
+    m_currentFolder = QDir::toNativeSeparators(QDir::cleanPath(path));
+    const QModelIndex shown = directoryModel->index(QDir::fromNativeSeparators(m_currentFolder));
     if (!shown.isValid())
         return;
-    DirectoryListBox1->setCurrentIndex(shown);
-    DirectoryListBox1->expand(shown);
-    DirectoryListBox1->scrollTo(shown);
+    folderTree->setCurrentIndex(shown);
+    folderTree->expand(shown);
+    folderTree->scrollTo(shown);
 }

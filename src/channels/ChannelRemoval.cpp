@@ -1,19 +1,19 @@
 // Stopping and removing channels, and which graph windows draw which channel.
-#include "TChannelController.h"
+#include "ChannelController.h"
 
 #include "ConfIni.h"
 #include "DataLog.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelViews.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TGraphForm.h"
-#include "TMessageSeam.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TValueFile.h"
+#include "ChannelDialog.h"
+#include "ChannelViews.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "GraphWindow.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ValueFile.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -24,166 +24,166 @@
 namespace {
 
 // Bindings are replaced as a whole, so the port's worker never walks a half-changed list.
-void RemoveBindingsTo(TChannelSlot &slot, int q, int r)
+void removeBindingsTo(ChannelSlot &slot, int q, int r)
 {
-    TSeriesInfoList bindings = slot.chartBindings();
-    const auto removed = bindings.removeIf([&](const TSeriesInfo &b) { return b.PortIndex == q && b.SlotIndex == r; });
+    ChartBindingList bindings = slot.chartBindings();
+    const auto removed = bindings.removeIf([&](const ChartBinding &b) { return b.portIndex == q && b.slotIndex == r; });
     if (removed > 0)
         slot.setChartBindings(bindings);
 }
 
-void RemoveSeriesTitled(TGraphForm *window, const QString &title)
+void removeSeriesTitled(GraphWindow *window, const QString &title)
 {
     if (!window)
         return;
-    TChartModel *model = window->ChartModel();
-    while (TChartSeries *series = model->FindSeriesByTitle(title))
-        model->RemoveSeries(series);
+    ChartModel *model = window->chartModel();
+    while (ChartSeries *series = model->findSeriesByTitle(title))
+        model->removeSeries(series);
 }
 
 // Changes the Series list of a channel's file; a missing file is not made up.
 template <typename Change>
-void ChangeSeriesList(const QString &channelName, Change change)
+void changeSeriesList(const QString &channelName, Change change)
 {
-    const std::optional<QString> path = KestrovaPaths::ChannelFilePath(channelName);
+    const std::optional<QString> path = KestrovaPaths::channelFilePath(channelName);
     if (!path || !QFileInfo::exists(*path))
         return;
     QStringList names;
-    ReadListKey(*path, ChannelSeriesKey, names);
+    readListKey(*path, ChannelSeriesKey, names);
     if (change(names))
-        WriteListKey(*path, ChannelSeriesKey, names);
+        writeListKey(*path, ChannelSeriesKey, names);
 }
 
 } // namespace
 
-void TChannelController::StopChannelClick()
+void ChannelController::stopLogging()
 {
-    const int q = dialog.CurrentPortIndex();
-    const int r = dialog.CurrentSlotIndex();
+    const int q = dialog.currentPortIndex();
+    const int r = dialog.currentSlotIndex();
     if (q < 0 || r < 0)
         return;
-    SetActive(q, r, false);
-    dialog.SetDialogEditable(true);
+    setActive(q, r, false);
+    dialog.setDialogEditable(true);
 }
 
-void TChannelController::DeleteChannelClick()
+void ChannelController::removeChannel()
 {
-    const int q = dialog.CurrentPortIndex();
-    const int r = dialog.CurrentSlotIndex();
+    const int q = dialog.currentPortIndex();
+    const int r = dialog.currentSlotIndex();
     if (q < 0 || r < 0)
         return;
-    const QString channelName = registry.ChannelNames[q].at(r);
-    if (!TMessageSeam::Current().Ask(QStringLiteral("Warning"),
+    const QString channelName = registry.channelNames[q].at(r);
+    if (!MessageSeam::current().ask(QStringLiteral("Warning"),
                                      QStringLiteral("Are you sure that you want to remove the following channel: ")
                                          + channelName + QStringLiteral(" ?")))
         return;
-    TSeriThread &thread = *registry.ThreadTable[q];
-    thread.ClosePort();
-    RemoveChannel(q, r);
-    if (thread.OpenPort())
+    PortWorker &thread = *registry.workers[q];
+    thread.closePort();
+    removeChannelAt(q, r);
+    if (thread.openPort())
         dialog.hide();
 }
 
-void TChannelController::RemoveChannel(int q, int r)
+void ChannelController::removeChannelAt(int q, int r)
 {
-    TSeriThread &thread = *registry.ThreadTable[q];
-    TChannelSlot &slot = thread.Slots[r];
-    const QString channelName = slot.ChannelName;
+    PortWorker &thread = *registry.workers[q];
+    ChannelSlot &slot = thread.channelSlots[r];
+    const QString channelName = slot.channelName;
 
-    SetActive(q, r, false);
+    setActive(q, r, false);
     // What the channel logged since the last write would be lost with the slot.
-    FlushPendingLog(slot);
+    flushPendingLog(slot);
 
-    for (const TSeriesInfo &binding : slot.chartBindings()) {
-        if (binding.PortIndex != q || binding.SlotIndex != r)
-            RemoveSeriesTitled(views.GraphWindow(binding.PortIndex, binding.SlotIndex), channelName);
+    for (const ChartBinding &binding : slot.chartBindings()) {
+        if (binding.portIndex != q || binding.slotIndex != r)
+            removeSeriesTitled(views.graphWindow(binding.portIndex, binding.slotIndex), channelName);
     }
 
     // Every channel drawn in this window forgets it, also one that never fed
     // a point into it; otherwise it would draw into the next channel of this slot.
-    for (int port = 0; port < registry.PortList.size(); ++port) {
-        TSeriThread *other = registry.ThreadTable[port];
+    for (int port = 0; port < registry.ports.size(); ++port) {
+        PortWorker *other = registry.workers[port];
         if (!other)
             continue;
-        const TChannelNameList &names = registry.ChannelNames[port];
-        for (int s = 0; s < names.count() && s < TSeriThread::SlotCount; ++s) {
+        const ChannelNameList &names = registry.channelNames[port];
+        for (int s = 0; s < names.count() && s < PortWorker::SlotCount; ++s) {
             if ((port == q && s == r) || names.at(s).isEmpty())
                 continue;
-            TChannelSlot &otherSlot = other->Slots[s];
-            const TSeriesInfoList bindings = otherSlot.chartBindings();
-            const bool drawnHere = std::any_of(bindings.begin(), bindings.end(), [&](const TSeriesInfo &b) {
-                return b.PortIndex == q && b.SlotIndex == r;
+            ChannelSlot &otherSlot = other->channelSlots[s];
+            const ChartBindingList bindings = otherSlot.chartBindings();
+            const bool drawnHere = std::any_of(bindings.begin(), bindings.end(), [&](const ChartBinding &b) {
+                return b.portIndex == q && b.slotIndex == r;
             });
             if (!drawnHere)
                 continue;
-            ChangeSeriesList(names.at(s), [&](QStringList &list) { return list.removeOne(channelName); });
-            RemoveBindingsTo(otherSlot, q, r);
+            changeSeriesList(names.at(s), [&](QStringList &list) { return list.removeOne(channelName); });
+            removeBindingsTo(otherSlot, q, r);
         }
     }
 
-    const QString portId = registry.PortList.at(q);
+    const QString portId = registry.ports.at(q);
     QStringList portChannels;
-    if (ReadListKey(KestrovaPaths::ConfFile(), PortChannelsKey(portId), portChannels) == 0
+    if (readListKey(KestrovaPaths::confFile(), portChannelsKey(portId), portChannels) == 0
         && portChannels.removeAll(channelName) > 0)
-        WriteListKey(KestrovaPaths::ConfFile(), PortChannelsKey(portId), portChannels);
+        writeListKey(KestrovaPaths::confFile(), portChannelsKey(portId), portChannels);
 
     slot.setChartBindings({});
-    if (const std::optional<QString> path = KestrovaPaths::ChannelFilePath(channelName);
+    if (const std::optional<QString> path = KestrovaPaths::channelFilePath(channelName);
         path && QFileInfo::exists(*path))
-        TValueFile::WriteKey(*path, ChannelSeriesKey, QString());
+        ValueFile::writeKey(*path, ChannelSeriesKey, QString());
 
-    if (const int node = treeNodes.take(q * TSeriThread::SlotCount + r))
-        views.RemoveChannelNode(node);
-    views.DestroyGraphWindow(q, r);
-    dialog.StartLogging_Action->setEnabled(true);
-    dialog.StopLogging_Action->setEnabled(false);
-    dialog.RemoveChartListItems(channelName);
-    views.RemoveChannelRows(channelName);
+    if (const int node = treeNodes.take(q * PortWorker::SlotCount + r))
+        views.removeChannelNode(node);
+    views.destroyGraphWindow(q, r);
+    dialog.startLoggingAction->setEnabled(true);
+    dialog.stopLoggingAction->setEnabled(false);
+    dialog.removeChartListItems(channelName);
+    views.removeChannelRows(channelName);
 
-    registry.ChannelNames[q].replace(r, QString());
-    slot.ChannelName.clear();
+    registry.channelNames[q].replace(r, QString());
+    slot.channelName.clear();
 
     // A port stays in DEVICES exactly as long as it has a channel.
-    const QStringList &left = registry.ChannelNames[q].list();
+    const QStringList &left = registry.channelNames[q].list();
     if (std::all_of(left.begin(), left.end(), [](const QString &name) { return name.isEmpty(); }))
-        RemoveFromDevices(portId);
+        removeFromDevices(portId);
 }
 
-void TChannelController::SeriesSaveClick()
+void ChannelController::saveChartBindings()
 {
-    const int q = dialog.CurrentPortIndex();
-    const int r = dialog.CurrentSlotIndex();
+    const int q = dialog.currentPortIndex();
+    const int r = dialog.currentSlotIndex();
     if (q < 0 || r < 0)
         return;
-    const QString channelName = registry.ChannelNames[q].at(r);
-    TGraphForm *window = views.GraphWindow(q, r);
+    const QString channelName = registry.channelNames[q].at(r);
+    GraphWindow *window = views.graphWindow(q, r);
 
-    for (QTreeWidgetItem *item : dialog.ChartListItems()) {
+    for (QTreeWidgetItem *item : dialog.chartListItems()) {
         if (item->text(0) == channelName)
             continue;
-        const TSeriesInfo other = TAddNewDeviceForm::SeriesInfoOf(item);
-        if (other.PortIndex < 0 || other.PortIndex >= registry.PortList.size() || !registry.ThreadTable[other.PortIndex]
-            || other.SlotIndex < 0 || other.SlotIndex >= TSeriThread::SlotCount)
+        const ChartBinding other = ChannelDialog::seriesInfoOf(item);
+        if (other.portIndex < 0 || other.portIndex >= registry.ports.size() || !registry.workers[other.portIndex]
+            || other.slotIndex < 0 || other.slotIndex >= PortWorker::SlotCount)
             continue;
-        TChannelSlot &otherSlot = registry.ThreadTable[other.PortIndex]->Slots[other.SlotIndex];
+        ChannelSlot &otherSlot = registry.workers[other.portIndex]->channelSlots[other.slotIndex];
 
         if (item->checkState(0) == Qt::Checked) {
-            ChangeSeriesList(other.Title, [&](QStringList &list) {
+            changeSeriesList(other.title, [&](QStringList &list) {
                 if (list.contains(channelName))
                     return false;
                 list.append(channelName);
                 return true;
             });
-            TSeriesInfoList bindings = otherSlot.chartBindings();
-            const TSeriesInfo binding{other.Title, q, r};
+            ChartBindingList bindings = otherSlot.chartBindings();
+            const ChartBinding binding{other.title, q, r};
             if (!bindings.contains(binding)) {
                 bindings.append(binding);
                 otherSlot.setChartBindings(bindings);
             }
         } else {
-            ChangeSeriesList(other.Title, [&](QStringList &list) { return list.removeAll(channelName) > 0; });
-            RemoveBindingsTo(otherSlot, q, r);
-            RemoveSeriesTitled(window, other.Title);
+            changeSeriesList(other.title, [&](QStringList &list) { return list.removeAll(channelName) > 0; });
+            removeBindingsTo(otherSlot, q, r);
+            removeSeriesTitled(window, other.title);
         }
     }
 }

@@ -1,23 +1,23 @@
 // Starting channels: "Start Logging" for a new or a stopped channel, and the
 // registration of stored channels at start-up.
-#include "TChannelController.h"
+#include "ChannelController.h"
 
 #include "ConfIni.h"
 #include "DataLog.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelViews.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TChartView.h"
-#include "TGraphForm.h"
-#include "TMessageSeam.h"
-#include "TMonotonicClock.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TSerialTransport.h"
-#include "TValueFile.h"
+#include "ChannelDialog.h"
+#include "ChannelViews.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "ChartView.h"
+#include "GraphWindow.h"
+#include "MessageSeam.h"
+#include "MonotonicClock.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "SerialTransport.h"
+#include "ValueFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,17 +32,17 @@ constexpr int MinReadIntervalMs = 10;
 
 // The slot a new channel takes on a port: the first one a removed channel
 // left, otherwise the next one; nullopt when the port has no slot left.
-std::optional<int> FreeSlot(const TChannelNameList &names)
+std::optional<int> freeSlot(const ChannelNameList &names)
 {
     const int gap = names.indexOf(QString());
-    if (gap >= 0 && gap < TSeriThread::SlotCount)
+    if (gap >= 0 && gap < PortWorker::SlotCount)
         return gap;
-    if (names.count() < TSeriThread::SlotCount)
+    if (names.count() < PortWorker::SlotCount)
         return names.count();
     return std::nullopt;
 }
 
-void ClaimSlot(TChannelNameList &names, int r, const QString &channelName)
+void claimSlot(ChannelNameList &names, int r, const QString &channelName)
 {
     if (r < names.count())
         names.replace(r, channelName);
@@ -51,103 +51,103 @@ void ClaimSlot(TChannelNameList &names, int r, const QString &channelName)
 }
 
 // A slot taken over from a removed channel starts like a fresh one.
-void ResetLogState(TSeriThread &thread, int r)
+void resetLogState(PortWorker &thread, int r)
 {
-    TChannelSlot &slot = thread.Slots[r];
+    ChannelSlot &slot = thread.channelSlots[r];
     {
-        QMutexLocker lock(&slot.PendingLogLock);
-        slot.PendingLog.clear();
+        QMutexLocker lock(&slot.pendingLogLock);
+        slot.pendingLog.clear();
     }
-    slot.LastValue.clear();
-    thread.LineNumber[r] = 0;
+    slot.lastValue.clear();
+    thread.lineNumber[r] = 0;
 }
 
-void StartCounting(TChannelSlot &slot)
+void startCounting(ChannelSlot &slot)
 {
-    slot.LastPollCounter = 0;
-    slot.StartCounter = TMonotonicClock::Counter();
-    slot.CounterFrequency = TMonotonicClock::Frequency;
+    slot.lastPollCounter = 0;
+    slot.startCounter = MonotonicClock::counter();
+    slot.counterFrequency = MonotonicClock::Frequency;
 }
 
 } // namespace
 
-void TChannelController::AddChannelClick()
+void ChannelController::startLogging()
 {
-    const std::optional<ChannelSettings> checked = dialog.ValidatedSettings();
+    const std::optional<ChannelSettings> checked = dialog.validatedSettings();
     if (!checked)
         return;
-    const QString portId = checked->PortId;
-    const QString channelName = checked->ChannelName;
+    const QString portId = checked->portId;
+    const QString channelName = checked->channelName;
 
     // One channel file per name, so a name lives on one port only.
-    if (const auto found = registry.FindChannel(channelName); found && registry.PortList.at(found->first) != portId) {
-        TMessageSeam::Current().Show(
+    if (const auto found = registry.findChannel(channelName); found && registry.ports.at(found->first) != portId) {
+        MessageSeam::current().show(
             Warning, QStringLiteral("The channel name %1 is already used on the port %2. Please choose another name.")
-                         .arg(channelName, registry.PortList.at(found->first)));
+                         .arg(channelName, registry.ports.at(found->first)));
         return;
     }
-    const std::optional<int> q = EnsurePort(portId, checked->CommType);
+    const std::optional<int> q = ensurePort(portId, checked->commType);
     if (!q)
         return;
 
-    const int r = registry.ChannelNames[*q].indexOf(channelName);
+    const int r = registry.channelNames[*q].indexOf(channelName);
     if (r < 0)
-        StartNewChannel(*q, portId);
-    else if (!registry.ThreadTable[*q]->Slots[r].Active.load(std::memory_order_acquire))
-        RestartChannel(*q, r);
+        startNewChannel(*q, portId);
+    else if (!registry.workers[*q]->channelSlots[r].active.load(std::memory_order_acquire))
+        restartChannel(*q, r);
 }
 
 // The index of the port, registered first when it is new; nullopt after
 // telling the operator why it cannot be used.
-std::optional<int> TChannelController::EnsurePort(const QString &portId, int commType)
+std::optional<int> ChannelController::ensurePort(const QString &portId, int commType)
 {
-    const int known = registry.PortList.indexOf(portId);
+    const int known = registry.ports.indexOf(portId);
     if (known >= 0)
         return known;
 
-    if (commType == 0 && !TSerialTransport::CanOpen(portId)) {
-        TMessageSeam::Current().Show(Error, portId + QStringLiteral(" is using by another application!"));
+    if (commType == 0 && !SerialTransport::canOpen(portId)) {
+        MessageSeam::current().show(Error, portId + QStringLiteral(" is using by another application!"));
         return std::nullopt;
     }
-    const int q = registry.RegisterPort(portId);
+    const int q = registry.registerPort(portId);
     if (q < 0) {
-        TMessageSeam::Current().Show(Error, QStringLiteral("No more ports can be added."));
+        MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
         return std::nullopt;
     }
-    TSeriThread &thread = *registry.ThreadTable[q];
-    thread.CommType.store(commType);
+    PortWorker &thread = *registry.workers[q];
+    thread.commType.store(commType);
     if (commType != 0) {
-        thread.Protocol.store(0);
-        thread.CreateSocket();
-        thread.SetSocketAddress(portId.section(QLatin1Char(':'), 0, 0),
+        thread.protocol.store(0);
+        thread.createSocket();
+        thread.setSocketAddress(portId.section(QLatin1Char(':'), 0, 0),
                                 static_cast<quint16>(portId.section(QLatin1Char(':'), 1).toUInt()));
-        WriteListKey(KestrovaPaths::ConfFile(), SetKey(portId), {QString::number(commType), QStringLiteral("0")});
+        writeListKey(KestrovaPaths::confFile(), setKey(portId), {QString::number(commType), QStringLiteral("0")});
     }
     return q;
 }
 
-void TChannelController::StartNewChannel(int q, const QString &portId)
+void ChannelController::startNewChannel(int q, const QString &portId)
 {
-    const QString channelName = dialog.DialogFields().ChannelName;
-    const QString directory = dialog.Directory();
+    const QString channelName = dialog.dialogFields().channelName;
+    const QString directory = dialog.directory();
     if (directory.isEmpty()) {
-        TMessageSeam::Current().Show(Warning, QStringLiteral("Please choose the logging directory."));
+        MessageSeam::current().show(Warning, QStringLiteral("Please choose the logging directory."));
         return;
     }
-    const std::optional<int> freeSlot = FreeSlot(registry.ChannelNames[q]);
-    if (!freeSlot) {
-        TMessageSeam::Current().Show(Error, QStringLiteral("No more channels can be added to the port %1.").arg(portId));
+    const std::optional<int> slotIndex = freeSlot(registry.channelNames[q]);
+    if (!slotIndex) {
+        MessageSeam::current().show(Error, QStringLiteral("No more channels can be added to the port %1.").arg(portId));
         return;
     }
 
     // The newest log folder is written again from its first file on.
     int n = 2;
-    while (QFileInfo::exists(DataLogFolderPath(directory, channelName, n)))
+    while (QFileInfo::exists(dataLogFolderPath(directory, channelName, n)))
         ++n;
     const int folderNumber = n - 1;
-    const QString lastFolder = DataLogFolderPath(directory, channelName, folderNumber);
+    const QString lastFolder = dataLogFolderPath(directory, channelName, folderNumber);
     if (QFileInfo::exists(lastFolder)) {
-        const bool overwrite = TMessageSeam::Current().Ask(
+        const bool overwrite = MessageSeam::current().ask(
             Warning, QStringLiteral("You will lost all data on the following directory: ") + lastFolder
                          + QStringLiteral("\n\n Are you sure that you want to add this channel ?"));
         if (!overwrite) {
@@ -155,144 +155,144 @@ void TChannelController::StartNewChannel(int q, const QString &portId)
             return;
         }
         for (int k = 1;; ++k) {
-            const QString file = DataLogFilePath(directory, channelName, folderNumber, k);
+            const QString file = dataLogFilePath(directory, channelName, folderNumber, k);
             if (!QFileInfo::exists(file))
                 break;
             QFile::remove(file);
         }
     }
 
-    const int r = *freeSlot;
-    ClaimSlot(registry.ChannelNames[q], r, channelName);
-    dialog.AddChartListItem({channelName, q, r});
+    const int r = *slotIndex;
+    claimSlot(registry.channelNames[q], r, channelName);
+    dialog.addChartListItem({channelName, q, r});
 
-    TSeriThread &thread = *registry.ThreadTable[q];
-    thread.ClosePort();
-    const ChannelSettings settings = dialog.ReadDialog();
-    FillSlot(q, r);
-    TChannelSlot &slot = thread.Slots[r];
-    ResetLogState(thread, r);
-    treeNodes.insert(q * TSeriThread::SlotCount + r, views.AddChannelNode(r, q, settings.GroupName, channelName));
-    slot.FolderNumber = folderNumber;
-    slot.FolderStart = LocalNowDays();
+    PortWorker &thread = *registry.workers[q];
+    thread.closePort();
+    const ChannelSettings settings = dialog.readDialog();
+    fillSlot(q, r);
+    ChannelSlot &slot = thread.channelSlots[r];
+    resetLogState(thread, r);
+    treeNodes.insert(q * PortWorker::SlotCount + r, views.addChannelNode(r, q, settings.groupName, channelName));
+    slot.folderNumber = folderNumber;
+    slot.folderStart = localNowDays();
 
     slot.setChartBindings({{channelName, q, r}});
-    MakeGraphWindow(q, r);
-    slot.FileNumber = 1;
-    StartCounting(slot);
-    slot.FileStart = 0;
-    slot.LastFlush = 0;
+    makeGraphWindow(q, r);
+    slot.fileNumber = 1;
+    startCounting(slot);
+    slot.fileStart = 0;
+    slot.lastFlush = 0;
 
-    dialog.SaveDevice2FileClick();
-    views.StopTitleAnimation();
-    if (const std::optional<QString> path = KestrovaPaths::ChannelFilePath(channelName)) {
-        TValueFile file;
-        file.Load(*path);
+    dialog.saveToFile();
+    views.stopTitleAnimation();
+    if (const std::optional<QString> path = KestrovaPaths::channelFilePath(channelName)) {
+        ValueFile file;
+        file.load(*path);
         for (const QString &key : {ZoomLeftMinKey, ZoomLeftMaxKey, ZoomBottomMinKey, ZoomBottomMaxKey})
-            file.SetValue(key, QStringLiteral("0"));
-        file.Save(*path);
+            file.setValue(key, QStringLiteral("0"));
+        file.save(*path);
     }
-    if (TGraphForm *window = views.GraphWindow(q, r))
+    if (GraphWindow *window = views.graphWindow(q, r))
         window->show();
 
-    SetActive(q, r, true);
-    dialog.SetDialogEditable(!thread.OpenPort());
+    setActive(q, r, true);
+    dialog.setDialogEditable(!thread.openPort());
 
-    views.AddChannelRow(settings);
-    WritePortChannelList(q);
-    AddToDevices(portId);
+    views.addChannelRow(settings);
+    writePortChannelList(q);
+    addToDevices(portId);
     dialog.hide();
 }
 
-void TChannelController::RestartChannel(int q, int r)
+void ChannelController::restartChannel(int q, int r)
 {
-    TSeriThread &thread = *registry.ThreadTable[q];
-    TChannelSlot &slot = thread.Slots[r];
-    dialog.ReadDialog();
-    FillSlot(q, r);
-    SeriesSaveClick();
-    if (TGraphForm *window = views.GraphWindow(q, r)) {
-        if (TChartSeries *own = window->ChartModel()->FindSeriesByTitle(slot.ChannelName))
-            own->SetColour(slot.PointColor);
-        window->Chart()->SetLeftAxisTitle(slot.TitleName);
-        window->SetReadInterval(slot.ReadInterval);
-        window->SetFormatFloat(slot.FormatFloat.toInt());
+    PortWorker &thread = *registry.workers[q];
+    ChannelSlot &slot = thread.channelSlots[r];
+    dialog.readDialog();
+    fillSlot(q, r);
+    saveChartBindings();
+    if (GraphWindow *window = views.graphWindow(q, r)) {
+        if (ChartSeries *own = window->chartModel()->findSeriesByTitle(slot.channelName))
+            own->setColour(slot.pointColor);
+        window->chart()->setLeftAxisTitle(slot.titleName);
+        window->setReadInterval(slot.readInterval);
+        window->setFormatFloat(slot.formatFloat.toInt());
     }
-    dialog.SaveDevice2FileClick();
-    StartCounting(slot);
-    SetActive(q, r, true);
-    dialog.SetDialogEditable(false);
-    ApplyChartStyle(q, r);
-    views.StopTitleAnimation();
+    dialog.saveToFile();
+    startCounting(slot);
+    setActive(q, r, true);
+    dialog.setDialogEditable(false);
+    applyChartStyle(q, r);
+    views.stopTitleAnimation();
 }
 
-std::optional<TChannelPosition> TChannelController::RegisterLoadedChannel(const ChannelFileFields &fields,
+std::optional<ChannelPosition> ChannelController::registerLoadedChannel(const ChannelFileFields &fields,
                                                                           QString *problem)
 {
-    const auto refuse = [&](const QString &why) -> std::optional<TChannelPosition> {
+    const auto refuse = [&](const QString &why) -> std::optional<ChannelPosition> {
         if (problem)
-            *problem = QStringLiteral("The channel %1 was not loaded: %2").arg(fields.ChannelName, why);
+            *problem = QStringLiteral("The channel %1 was not loaded: %2").arg(fields.channelName, why);
         return std::nullopt;
     };
-    dialog.ShowFields(fields);
-    const QString portId = dialog.DialogPortId();
-    const int q = portId.isEmpty() ? -1 : registry.PortList.indexOf(portId);
-    if (q < 0 || !registry.ThreadTable[q])
-        return refuse(QStringLiteral("its port %1 is not registered.").arg(fields.ComPort));
-    if (const QString nameProblem = KestrovaPaths::ChannelNameProblem(fields.ChannelName); !nameProblem.isEmpty())
+    dialog.showFields(fields);
+    const QString portId = dialog.dialogPortId();
+    const int q = portId.isEmpty() ? -1 : registry.ports.indexOf(portId);
+    if (q < 0 || !registry.workers[q])
+        return refuse(QStringLiteral("its port %1 is not registered.").arg(fields.comPort));
+    if (const QString nameProblem = KestrovaPaths::channelNameProblem(fields.channelName); !nameProblem.isEmpty())
         return refuse(nameProblem);
-    if (registry.FindChannel(fields.ChannelName))
+    if (registry.findChannel(fields.channelName))
         return refuse(QStringLiteral("a channel of that name is registered already."));
     QString conversionError;
-    const ChannelSettings settings = dialog.ReadDialog(&conversionError);
+    const ChannelSettings settings = dialog.readDialog(&conversionError);
     if (!conversionError.isEmpty())
         return refuse(conversionError);
-    if (settings.ReadInterval < MinReadIntervalMs)
+    if (settings.readInterval < MinReadIntervalMs)
         return refuse(QStringLiteral("Min interval time is 10 msec!"));
-    const std::optional<int> freeSlot = FreeSlot(registry.ChannelNames[q]);
-    if (!freeSlot)
+    const std::optional<int> slotIndex = freeSlot(registry.channelNames[q]);
+    if (!slotIndex)
         return refuse(QStringLiteral("the port %1 has no free slot.").arg(portId));
 
-    AddToDevices(portId);
-    const int r = *freeSlot;
-    ClaimSlot(registry.ChannelNames[q], r, fields.ChannelName);
-    dialog.AddChartListItem({fields.ChannelName, q, r});
-    FillSlot(q, r);
-    TSeriThread &thread = *registry.ThreadTable[q];
-    ResetLogState(thread, r);
-    treeNodes.insert(q * TSeriThread::SlotCount + r,
-                     views.AddChannelNode(r, q, settings.GroupName, fields.ChannelName));
+    addToDevices(portId);
+    const int r = *slotIndex;
+    claimSlot(registry.channelNames[q], r, fields.channelName);
+    dialog.addChartListItem({fields.channelName, q, r});
+    fillSlot(q, r);
+    PortWorker &thread = *registry.workers[q];
+    resetLogState(thread, r);
+    treeNodes.insert(q * PortWorker::SlotCount + r,
+                     views.addChannelNode(r, q, settings.groupName, fields.channelName));
 
-    TChannelSlot &slot = thread.Slots[r];
-    slot.setChartBindings({{fields.ChannelName, q, r}});
-    MakeGraphWindow(q, r);
-    if (TGraphForm *window = views.GraphWindow(q, r))
+    ChannelSlot &slot = thread.channelSlots[r];
+    slot.setChartBindings({{fields.channelName, q, r}});
+    makeGraphWindow(q, r);
+    if (GraphWindow *window = views.graphWindow(q, r))
         window->show();
 
     // Counted now: the loader makes the slot Active once every channel is in.
-    thread.RunningChannels.fetch_add(1);
-    StartCounting(slot);
-    slot.FileStart = 0;
-    slot.LastFlush = 0;
-    views.AddChannelRow(settings);
-    return TChannelPosition{q, r};
+    thread.runningChannels.fetch_add(1);
+    startCounting(slot);
+    slot.fileStart = 0;
+    slot.lastFlush = 0;
+    views.addChannelRow(settings);
+    return ChannelPosition{q, r};
 }
 
-void TChannelController::AddToDevices(const QString &portId)
+void ChannelController::addToDevices(const QString &portId)
 {
-    if (registry.DeviceList.contains(portId))
+    if (registry.devices.contains(portId))
         return;
-    registry.DeviceList.append(portId);
-    WriteListKey(KestrovaPaths::ConfFile(), DevicesKey, registry.DeviceList);
+    registry.devices.append(portId);
+    writeListKey(KestrovaPaths::confFile(), DevicesKey, registry.devices);
 }
 
-void TChannelController::RemoveFromDevices(const QString &portId)
+void ChannelController::removeFromDevices(const QString &portId)
 {
-    if (registry.DeviceList.removeAll(portId) > 0)
-        WriteListKey(KestrovaPaths::ConfFile(), DevicesKey, registry.DeviceList);
+    if (registry.devices.removeAll(portId) > 0)
+        writeListKey(KestrovaPaths::confFile(), DevicesKey, registry.devices);
 }
 
-void TChannelController::WritePortChannelList(int q)
+void ChannelController::writePortChannelList(int q)
 {
-    WriteListKey(KestrovaPaths::ConfFile(), PortChannelsKey(registry.PortList.at(q)), registry.ChannelNames[q].list());
+    writeListKey(KestrovaPaths::confFile(), portChannelsKey(registry.ports.at(q)), registry.channelNames[q].list());
 }

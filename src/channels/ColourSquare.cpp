@@ -7,23 +7,23 @@ ColourSquare::ColourSquare(QWidget *parent) : QFrame(parent)
     setFrameShape(QFrame::Box);
     setFixedSize(22, 22);
     setAutoFillBackground(true);
-    SetColour(0);
+    setColour(0);
 }
 
-void ColourSquare::SetColour(uint32_t value)
+void ColourSquare::setColour(uint32_t value)
 {
-    colour = value & 0x00FFFFFFu;
+    m_colour = value & 0x00FFFFFFu;
     QPalette shown = palette();
-    shown.setColor(QPalette::Window, ToQColor(colour));
+    shown.setColor(QPalette::Window, toQColor(m_colour));
     setPalette(shown);
 }
 
-QColor ColourSquare::ToQColor(uint32_t value)
+QColor ColourSquare::toQColor(uint32_t value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-uint32_t ColourSquare::FromQColor(const QColor &value)
+uint32_t ColourSquare::fromQColor(const QColor &value)
 {
     return uint32_t(value.red()) | (uint32_t(value.green()) << 8) | (uint32_t(value.blue()) << 16);
 }

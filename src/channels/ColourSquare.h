@@ -12,12 +12,12 @@ class ColourSquare : public QFrame {
 public:
     explicit ColourSquare(QWidget *parent = nullptr);
 
-    uint32_t Colour() const { return colour; }
-    void SetColour(uint32_t value);
+    uint32_t colour() const { return m_colour; }
+    void setColour(uint32_t value);
 
-    static QColor ToQColor(uint32_t value);
-    static uint32_t FromQColor(const QColor &value);
+    static QColor toQColor(uint32_t value);
+    static uint32_t fromQColor(const QColor &value);
 
 private:
-    uint32_t colour = 0;
+    uint32_t m_colour = 0;
 };

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-QGroupBox *NewProtocolBox(QButtonGroup *group, QWidget *parent)
+QGroupBox *newProtocolBox(QButtonGroup *group, QWidget *parent)
 {
     static const QStringList protocolNames{QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")};
     auto *box = new QGroupBox(QStringLiteral("Comm Protocol"), parent);

@@ -1,13 +1,13 @@
 #include "ChartStyle.h"
 
-#include "TChartView.h"
+#include "ChartView.h"
 
-QColor ColourFromValue(uint32_t colour)
+QColor colourFromValue(uint32_t colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-double AxisIncrement(int formatIndex)
+double axisIncrement(int formatIndex)
 {
     switch (formatIndex) {
     case 1: return 0.1;
@@ -18,15 +18,15 @@ double AxisIncrement(int formatIndex)
     }
 }
 
-void ApplyChartStyle(TChartView &view, uint32_t backgroundColour, uint32_t gridColour, uint32_t axisColour,
+void applyChartStyle(ChartView &view, uint32_t backgroundColour, uint32_t gridColour, uint32_t axisColour,
                      int formatIndex)
 {
-    view.SetBackgroundColour(ColourFromValue(backgroundColour));
-    view.SetAxisColour(ColourFromValue(axisColour));
-    view.SetGridColour(ColourFromValue(gridColour));
-    constexpr int kLargestFormatIndex = 6;
-    view.SetLeftAxisDecimals(formatIndex >= 0 && formatIndex <= kLargestFormatIndex ? formatIndex : -1);
-    view.SetLeftAxisIncrement(AxisIncrement(formatIndex));
+    view.setBackgroundColour(colourFromValue(backgroundColour));
+    view.setAxisColour(colourFromValue(axisColour));
+    view.setGridColour(colourFromValue(gridColour));
+    constexpr int LargestFormatIndex = 6;
+    view.setLeftAxisDecimals(formatIndex >= 0 && formatIndex <= LargestFormatIndex ? formatIndex : -1);
+    view.setLeftAxisIncrement(axisIncrement(formatIndex));
     const bool white = (backgroundColour & 0xFFFFFF) == 0xFFFFFF;
-    view.SetLabelColour(white ? Qt::black : Qt::white);
+    view.setLabelColour(white ? Qt::black : Qt::white);
 }

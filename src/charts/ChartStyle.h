@@ -4,18 +4,18 @@
 
 #include <cstdint>
 
-class TChartView;
+class ChartView;
 
 // 0x00BBGGRR (the channel file's colour value) as a colour.
-QColor ColourFromValue(uint32_t colour);
+QColor colourFromValue(uint32_t colour);
 
 // The desired left-axis increment for a value-format index (the number of
 // decimals): 1 -> 0.1 ... 4 -> 0.0001; every other index -> 1.
-double AxisIncrement(int formatIndex);
+double axisIncrement(int formatIndex);
 
 // A channel's chart look: background, axis lines, grid, left-axis value format
 // and increment; labels and the zoom rectangle in black on a white
 // background, otherwise in white. A format index outside 0..6 leaves the
 // left axis in its general number format.
-void ApplyChartStyle(TChartView &view, uint32_t backgroundColour, uint32_t gridColour, uint32_t axisColour,
+void applyChartStyle(ChartView &view, uint32_t backgroundColour, uint32_t gridColour, uint32_t axisColour,
                      int formatIndex);

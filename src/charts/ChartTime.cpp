@@ -7,29 +7,29 @@
 namespace ChartTime {
 
 namespace {
-const QDateTime &Origin()
+const QDateTime &origin()
 {
     static const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
     return origin;
 }
 } // namespace
 
-QDateTime DaysToDateTime(double days)
+QDateTime daysToDateTime(double days)
 {
-    return Origin().addMSecs(std::llround(days * kSecondsPerDay * 1000.0));
+    return origin().addMSecs(std::llround(days * SecondsPerDay * 1000.0));
 }
 
-double DateTimeToDays(const QDateTime &dateTime)
+double dateTimeToDays(const QDateTime &dateTime)
 {
     const QDateTime asUtc(dateTime.date(), dateTime.time(), QTimeZone::utc());
-    return double(Origin().msecsTo(asUtc)) / (kSecondsPerDay * 1000.0);
+    return double(origin().msecsTo(asUtc)) / (SecondsPerDay * 1000.0);
 }
 
-QString DaysToText(double days)
+QString daysToText(double days)
 {
     if (!std::isfinite(days))
         return QString();
-    return DaysToDateTime(days).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+    return daysToDateTime(days).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
 }
 
 } // namespace ChartTime

@@ -8,15 +8,15 @@
 // both sides are treated as UTC so the wall-clock time stored is the one shown.
 namespace ChartTime {
 
-constexpr double kUnixEpochDays = 25569.0; // 1 Jan 1970 in days since 30 Dec 1899
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double UnixEpochDays = 25569.0; // 1 Jan 1970 in days since 30 Dec 1899
+constexpr double SecondsPerDay = 86400.0;
 
-inline double DaysToPlotSeconds(double days) { return (days - kUnixEpochDays) * kSecondsPerDay; }
-inline double PlotSecondsToDays(double seconds) { return seconds / kSecondsPerDay + kUnixEpochDays; }
+inline double daysToPlotSeconds(double days) { return (days - UnixEpochDays) * SecondsPerDay; }
+inline double plotSecondsToDays(double seconds) { return seconds / SecondsPerDay + UnixEpochDays; }
 
-QDateTime DaysToDateTime(double days);
-double DateTimeToDays(const QDateTime &dateTime);
+QDateTime daysToDateTime(double days);
+double dateTimeToDays(const QDateTime &dateTime);
 // The text the value grid shows for an X value.
-QString DaysToText(double days);
+QString daysToText(double days);
 
 } // namespace ChartTime

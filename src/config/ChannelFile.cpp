@@ -2,94 +2,94 @@
 
 #include "ColourText.h"
 #include "NumberText.h"
-#include "TValueFile.h"
+#include "ValueFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-QString IndexText(int index)
+QString indexText(int index)
 {
     return QString::number(index < 0 ? -1 : index);
 }
 
-int IntegerOr(const QString &text, int fallback)
+int integerOr(const QString &text, int fallback)
 {
-    return IntegerFromText(text).value_or(fallback);
+    return integerFromText(text).value_or(fallback);
 }
 
 } // namespace
 
-bool SaveChannelFile(const QString &path, const ChannelFileFields &f)
+bool saveChannelFile(const QString &path, const ChannelFileFields &f)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
         return false;
 
-    TValueFile file;
-    if (!file.Load(path) && QFileInfo::exists(path))
+    ValueFile file;
+    if (!file.load(path) && QFileInfo::exists(path))
         return false;
 
-    file.SetValue(QStringLiteral("ChannelName"), f.ChannelName);
-    file.SetValue(QStringLiteral("GroupName"), f.GroupName);
-    file.SetValue(QStringLiteral("ReadInterval"), f.ReadInterval);
-    file.SetValue(QStringLiteral("ResponseTime"), f.ResponseTime);
-    file.SetValue(QStringLiteral("TimeOut"), f.TimeOut);
-    file.SetValue(QStringLiteral("CommType"), QString::number(f.CommType));
-    file.SetValue(QStringLiteral("ComPort"), f.ComPort);
-    file.SetValue(QStringLiteral("SlaveId"), f.SlaveId);
-    file.SetValue(QStringLiteral("Function"), IndexText(f.Function));
-    file.SetValue(QStringLiteral("Offset"), f.Offset);
-    file.SetValue(QStringLiteral("IOType"), IndexText(f.IOType));
-    file.SetValue(QStringLiteral("Directory"), f.Directory);
-    file.SetValue(QStringLiteral("PointColor"), ColourToText(f.PointColor));
-    file.SetValue(QStringLiteral("BackgroundColor"), ColourToText(f.BackgroundColor));
-    file.SetValue(QStringLiteral("GridColor"), ColourToText(f.GridColor));
-    file.SetValue(QStringLiteral("AxisColor"), ColourToText(f.AxisColor));
-    file.SetValue(QStringLiteral("FormatFloat"), IndexText(f.FormatFloat));
-    file.SetValue(QStringLiteral("NewFileInterval"), f.NewFileInterval);
-    file.SetValue(QStringLiteral("NewFolderInterval"), f.NewFolderInterval);
-    file.SetValue(QStringLiteral("TitleName"), f.TitleName);
-    file.SetValue(QStringLiteral("LogOnlyChanges"), f.LogOnlyChanges ? QStringLiteral("1") : QStringLiteral("0"));
-    return file.Save(path);
+    file.setValue(QStringLiteral("ChannelName"), f.channelName);
+    file.setValue(QStringLiteral("GroupName"), f.groupName);
+    file.setValue(QStringLiteral("ReadInterval"), f.readInterval);
+    file.setValue(QStringLiteral("ResponseTime"), f.responseTime);
+    file.setValue(QStringLiteral("TimeOut"), f.timeOut);
+    file.setValue(QStringLiteral("CommType"), QString::number(f.commType));
+    file.setValue(QStringLiteral("ComPort"), f.comPort);
+    file.setValue(QStringLiteral("SlaveId"), f.slaveId);
+    file.setValue(QStringLiteral("Function"), indexText(f.function));
+    file.setValue(QStringLiteral("Offset"), f.offset);
+    file.setValue(QStringLiteral("IOType"), indexText(f.ioType));
+    file.setValue(QStringLiteral("Directory"), f.directory);
+    file.setValue(QStringLiteral("PointColor"), colourToText(f.pointColor));
+    file.setValue(QStringLiteral("BackgroundColor"), colourToText(f.backgroundColor));
+    file.setValue(QStringLiteral("GridColor"), colourToText(f.gridColor));
+    file.setValue(QStringLiteral("AxisColor"), colourToText(f.axisColor));
+    file.setValue(QStringLiteral("FormatFloat"), indexText(f.formatFloat));
+    file.setValue(QStringLiteral("NewFileInterval"), f.newFileInterval);
+    file.setValue(QStringLiteral("NewFolderInterval"), f.newFolderInterval);
+    file.setValue(QStringLiteral("TitleName"), f.titleName);
+    file.setValue(QStringLiteral("LogOnlyChanges"), f.logOnlyChanges ? QStringLiteral("1") : QStringLiteral("0"));
+    return file.save(path);
 }
 
-ChannelFileLoad LoadChannelFile(const QString &path)
+ChannelFileLoad loadChannelFile(const QString &path)
 {
     ChannelFileLoad result;
-    TValueFile file;
-    if (!file.Load(path)) {
-        result.Error = QStringLiteral("The channel file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path));
+    ValueFile file;
+    if (!file.load(path)) {
+        result.error = QStringLiteral("The channel file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path));
         return result;
     }
-    result.Loaded = true;
+    result.loaded = true;
 
-    ChannelFileFields &f = result.Fields;
-    f.ChannelName = file.Value(QStringLiteral("ChannelName"));
-    f.GroupName = file.Value(QStringLiteral("GroupName"));
-    f.ReadInterval = file.Value(QStringLiteral("ReadInterval"));
-    f.ResponseTime = file.Value(QStringLiteral("ResponseTime"));
-    f.TimeOut = file.Value(QStringLiteral("TimeOut"));
-    f.CommType = IntegerOr(file.Value(QStringLiteral("CommType")), 0);
-    f.ComPort = file.Value(QStringLiteral("ComPort"));
-    f.SlaveId = file.Value(QStringLiteral("SlaveId"));
-    f.Function = IntegerOr(file.Value(QStringLiteral("Function")), 0);
-    f.Offset = file.Value(QStringLiteral("Offset"));
-    f.IOType = IntegerOr(file.Value(QStringLiteral("IOType")), 0);
-    f.FormatFloat = IntegerOr(file.Value(QStringLiteral("FormatFloat")), 0);
-    f.Directory = file.Value(QStringLiteral("Directory"));
+    ChannelFileFields &f = result.fields;
+    f.channelName = file.value(QStringLiteral("ChannelName"));
+    f.groupName = file.value(QStringLiteral("GroupName"));
+    f.readInterval = file.value(QStringLiteral("ReadInterval"));
+    f.responseTime = file.value(QStringLiteral("ResponseTime"));
+    f.timeOut = file.value(QStringLiteral("TimeOut"));
+    f.commType = integerOr(file.value(QStringLiteral("CommType")), 0);
+    f.comPort = file.value(QStringLiteral("ComPort"));
+    f.slaveId = file.value(QStringLiteral("SlaveId"));
+    f.function = integerOr(file.value(QStringLiteral("Function")), 0);
+    f.offset = file.value(QStringLiteral("Offset"));
+    f.ioType = integerOr(file.value(QStringLiteral("IOType")), 0);
+    f.formatFloat = integerOr(file.value(QStringLiteral("FormatFloat")), 0);
+    f.directory = file.value(QStringLiteral("Directory"));
 
     const std::pair<const char *, uint32_t *> colours[] = {
-        {"PointColor", &f.PointColor},
-        {"BackgroundColor", &f.BackgroundColor},
-        {"GridColor", &f.GridColor},
-        {"AxisColor", &f.AxisColor},
+        {"PointColor", &f.pointColor},
+        {"BackgroundColor", &f.backgroundColor},
+        {"GridColor", &f.gridColor},
+        {"AxisColor", &f.axisColor},
     };
     QStringList problems;
     for (const auto &[key, colour] : colours) {
-        const QString text = file.Value(QLatin1String(key));
-        if (const std::optional<uint32_t> value = ColourFromText(text))
+        const QString text = file.value(QLatin1String(key));
+        if (const std::optional<uint32_t> value = colourFromText(text))
             *colour = *value;
         else if (text.isEmpty())
             problems << QStringLiteral("%1 is missing").arg(QLatin1String(key));
@@ -97,12 +97,12 @@ ChannelFileLoad LoadChannelFile(const QString &path)
             problems << QStringLiteral("\"%1\" is not a valid colour value for %2").arg(text, QLatin1String(key));
     }
     if (!problems.isEmpty())
-        result.Error = QStringLiteral("Channel file \"%1\": %2.")
+        result.error = QStringLiteral("Channel file \"%1\": %2.")
                            .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; ")));
 
-    f.NewFileInterval = QString::number(IntegerOr(file.Value(QStringLiteral("NewFileInterval")), 60));
-    f.NewFolderInterval = QString::number(IntegerOr(file.Value(QStringLiteral("NewFolderInterval")), 24));
-    f.TitleName = file.Value(QStringLiteral("TitleName"));
-    f.LogOnlyChanges = IntegerOr(file.Value(QStringLiteral("LogOnlyChanges")), 0) != 0;
+    f.newFileInterval = QString::number(integerOr(file.value(QStringLiteral("NewFileInterval")), 60));
+    f.newFolderInterval = QString::number(integerOr(file.value(QStringLiteral("NewFolderInterval")), 24));
+    f.titleName = file.value(QStringLiteral("TitleName"));
+    f.logOnlyChanges = integerOr(file.value(QStringLiteral("LogOnlyChanges")), 0) != 0;
     return result;
 }

@@ -7,27 +7,27 @@
 // The stored texts of one channel, exactly as the channel dialog shows them.
 // List fields hold the selected index, -1 for no selection.
 struct ChannelFileFields {
-    QString ChannelName;
-    QString GroupName;
-    QString ReadInterval; // seconds, with the decimal separator it was typed with
-    QString ResponseTime;
-    QString TimeOut;
-    int CommType = 0; // 0 serial, 1 RTU frames over TCP, 2 Modbus TCP
-    QString ComPort;  // serial port name, or the node text as typed
-    QString SlaveId;
-    int Function = 0; // 0 read coils, 1 holding registers, 2 input registers
-    QString Offset;
-    int IOType = 0;
-    QString Directory;
-    uint32_t PointColor = 0x0000FF;      // red
-    uint32_t BackgroundColor = 0x000000; // black
-    uint32_t GridColor = 0x008000;       // green
-    uint32_t AxisColor = 0x00FFFF;       // yellow
-    int FormatFloat = 0;
-    QString NewFileInterval;   // minutes
-    QString NewFolderInterval; // hours
-    QString TitleName;
-    bool LogOnlyChanges = false;
+    QString channelName;
+    QString groupName;
+    QString readInterval; // seconds, with the decimal separator it was typed with
+    QString responseTime;
+    QString timeOut;
+    int commType = 0; // 0 serial, 1 RTU frames over TCP, 2 Modbus TCP
+    QString comPort;  // serial port name, or the node text as typed
+    QString slaveId;
+    int function = 0; // 0 read coils, 1 holding registers, 2 input registers
+    QString offset;
+    int ioType = 0;
+    QString directory;
+    uint32_t pointColor = 0x0000FF;      // red
+    uint32_t backgroundColor = 0x000000; // black
+    uint32_t gridColor = 0x008000;       // green
+    uint32_t axisColor = 0x00FFFF;       // yellow
+    int formatFloat = 0;
+    QString newFileInterval;   // minutes
+    QString newFolderInterval; // hours
+    QString titleName;
+    bool logOnlyChanges = false;
 
     bool operator==(const ChannelFileFields &other) const = default;
 };
@@ -38,18 +38,18 @@ inline const QString ChannelSeriesKey = QStringLiteral("Series");
 // Writes the channel's keys into the file (other keys stay in place). An
 // empty text removes its key. Creates the file, and its folder when that one
 // folder is missing (never its parents). False when nothing could be written.
-bool SaveChannelFile(const QString &path, const ChannelFileFields &fields);
+bool saveChannelFile(const QString &path, const ChannelFileFields &fields);
 
 struct ChannelFileLoad {
-    ChannelFileFields Fields;
+    ChannelFileFields fields;
     // False when the file could not be read; Fields are then the defaults.
-    bool Loaded = false;
+    bool loaded = false;
     // Operator-readable text for a missing or malformed colour key, naming
     // the key; that colour keeps its default and every other field is loaded.
-    QString Error;
+    QString error;
 };
 
 // Reads a channel file the way the channel dialog takes it over: missing
-// texts stay empty, CommType and list indexes default to 0, NewFileInterval
-// to 60 and NewFolderInterval to 24 when missing or not numeric.
-ChannelFileLoad LoadChannelFile(const QString &path);
+// texts stay empty, commType and list indexes default to 0, newFileInterval
+// to 60 and newFolderInterval to 24 when missing or not numeric.
+ChannelFileLoad loadChannelFile(const QString &path);

@@ -11,7 +11,7 @@ namespace {
 // same kind of message.
 class ConversionErrors {
 public:
-    void Report(const QString &text, const QString &field, const char *problem)
+    void report(const QString &text, const QString &field, const char *problem)
     {
         if (first.isEmpty())
             first = QStringLiteral("\"%1\" is not %2 for the %3.").arg(text, QLatin1String(problem), field);
@@ -19,46 +19,46 @@ public:
     QString first;
 };
 
-uint32_t Milliseconds(const QString &text, QChar separator, int powerOfTen, const QString &field,
+uint32_t milliseconds(const QString &text, QChar separator, int powerOfTen, const QString &field,
                       ConversionErrors &errors)
 {
-    const std::optional<qint64> value = TruncatedDecimal(text, separator, powerOfTen);
+    const std::optional<qint64> value = truncatedDecimal(text, separator, powerOfTen);
     if (!value) {
-        errors.Report(text, field, "a valid number");
+        errors.report(text, field, "a valid number");
         return 0;
     }
     if (*value < 0 || *value > std::numeric_limits<uint32_t>::max()) {
-        errors.Report(text, field, "an allowed value");
+        errors.report(text, field, "an allowed value");
         return 0;
     }
     return static_cast<uint32_t>(*value);
 }
 
-int Integer(const QString &text, const QString &field, ConversionErrors &errors)
+int integer(const QString &text, const QString &field, ConversionErrors &errors)
 {
-    const std::optional<int> value = IntegerFromText(text);
+    const std::optional<int> value = integerFromText(text);
     if (!value) {
-        errors.Report(text, field, "a valid integer");
+        errors.report(text, field, "a valid integer");
         return 0;
     }
     return *value;
 }
 
-int32_t Offset(const QString &text, QChar separator, ConversionErrors &errors)
+int32_t offset(const QString &text, QChar separator, ConversionErrors &errors)
 {
-    const std::optional<qint64> value = TruncatedDecimal(text, separator);
+    const std::optional<qint64> value = truncatedDecimal(text, separator);
     if (!value) {
-        errors.Report(text, QStringLiteral("offset"), "a valid number");
+        errors.report(text, QStringLiteral("offset"), "a valid number");
         return 0;
     }
     if (*value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max()) {
-        errors.Report(text, QStringLiteral("offset"), "an allowed value");
+        errors.report(text, QStringLiteral("offset"), "an allowed value");
         return 0;
     }
     return static_cast<int32_t>(*value);
 }
 
-uint8_t FunctionCodeForIndex(int index, uint8_t previous)
+uint8_t functionCodeForIndex(int index, uint8_t previous)
 {
     switch (index) {
     case 0: return 1;
@@ -70,12 +70,12 @@ uint8_t FunctionCodeForIndex(int index, uint8_t previous)
 
 } // namespace
 
-int32_t QuantityForIOType(uint8_t ioType)
+int32_t quantityForIOType(uint8_t ioType)
 {
     return ioType >= 2 && ioType <= 6 ? 2 : 1;
 }
 
-int32_t ExpectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity)
+int32_t expectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity)
 {
     const bool coils = functionCode == 1;
     if (protocol != 0)
@@ -85,38 +85,38 @@ int32_t ExpectedResponseLength(uint8_t protocol, int commType, uint8_t functionC
     return coils ? 6 : 2 * quantity + 5;
 }
 
-ChannelSettings ReadChannelSettings(const ChannelFileFields &f, int protocol, QChar decimalSeparator,
+ChannelSettings readChannelSettings(const ChannelFileFields &f, int protocol, QChar decimalSeparator,
                                     uint8_t previousFunctionCode, QString *error)
 {
     ConversionErrors errors;
     ChannelSettings s;
-    s.ChannelName = f.ChannelName;
-    s.GroupName = f.GroupName;
-    s.CommType = f.CommType;
-    s.PortId = f.CommType == 1 || f.CommType == 2 ? NormalizeNodeId(f.ComPort) : f.ComPort;
-    s.ResponseTime = Milliseconds(f.ResponseTime, decimalSeparator, 0, QStringLiteral("response time"), errors);
-    s.TimeOut = Milliseconds(f.TimeOut, decimalSeparator, 0, QStringLiteral("timeout"), errors);
-    s.ReadInterval = Milliseconds(f.ReadInterval, decimalSeparator, 3, QStringLiteral("read interval"), errors);
-    s.NewFileInterval = Integer(f.NewFileInterval, QStringLiteral("new file interval"), errors);
-    s.NewFolderInterval = Integer(f.NewFolderInterval, QStringLiteral("new folder interval"), errors);
-    s.TitleName = f.TitleName;
-    s.SlaveId = static_cast<uint8_t>(IntegerFromText(f.SlaveId).value_or(1) & 0xFF);
-    s.FunctionCode = FunctionCodeForIndex(f.Function, previousFunctionCode);
-    s.Offset = Offset(f.Offset, decimalSeparator, errors);
-    s.Directory = f.Directory;
-    s.IOType = static_cast<uint8_t>(f.IOType);
-    s.Protocol = static_cast<uint8_t>(protocol);
-    s.Quantity = QuantityForIOType(s.IOType);
-    s.ResponseLength = ExpectedResponseLength(s.Protocol, s.CommType, s.FunctionCode, s.Quantity);
-    s.LogOnlyChanges = f.LogOnlyChanges;
+    s.channelName = f.channelName;
+    s.groupName = f.groupName;
+    s.commType = f.commType;
+    s.portId = f.commType == 1 || f.commType == 2 ? normalizeNodeId(f.comPort) : f.comPort;
+    s.responseTime = milliseconds(f.responseTime, decimalSeparator, 0, QStringLiteral("response time"), errors);
+    s.timeOut = milliseconds(f.timeOut, decimalSeparator, 0, QStringLiteral("timeout"), errors);
+    s.readInterval = milliseconds(f.readInterval, decimalSeparator, 3, QStringLiteral("read interval"), errors);
+    s.newFileInterval = integer(f.newFileInterval, QStringLiteral("new file interval"), errors);
+    s.newFolderInterval = integer(f.newFolderInterval, QStringLiteral("new folder interval"), errors);
+    s.titleName = f.titleName;
+    s.slaveId = static_cast<uint8_t>(integerFromText(f.slaveId).value_or(1) & 0xFF);
+    s.functionCode = functionCodeForIndex(f.function, previousFunctionCode);
+    s.offset = offset(f.offset, decimalSeparator, errors);
+    s.directory = f.directory;
+    s.ioType = static_cast<uint8_t>(f.ioType);
+    s.protocol = static_cast<uint8_t>(protocol);
+    s.quantity = quantityForIOType(s.ioType);
+    s.responseLength = expectedResponseLength(s.protocol, s.commType, s.functionCode, s.quantity);
+    s.logOnlyChanges = f.logOnlyChanges;
     if (error)
         *error = errors.first;
     return s;
 }
 
-bool HasAllRequiredFields(const ChannelFileFields &f)
+bool hasAllRequiredFields(const ChannelFileFields &f)
 {
-    return !f.ChannelName.isEmpty() && !f.GroupName.isEmpty() && !f.ComPort.isEmpty() && !f.ResponseTime.isEmpty()
-        && !f.ReadInterval.isEmpty() && !f.TimeOut.isEmpty() && !f.SlaveId.isEmpty() && f.Function >= 0
-        && !f.Offset.isEmpty();
+    return !f.channelName.isEmpty() && !f.groupName.isEmpty() && !f.comPort.isEmpty() && !f.responseTime.isEmpty()
+        && !f.readInterval.isEmpty() && !f.timeOut.isEmpty() && !f.slaveId.isEmpty() && f.function >= 0
+        && !f.offset.isEmpty();
 }

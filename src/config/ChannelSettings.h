@@ -10,25 +10,25 @@
 // A channel definition converted for running: the values a port's slot is
 // filled from.
 struct ChannelSettings {
-    QString ChannelName;
-    QString GroupName;
-    int CommType = 0;
-    QString PortId; // serial port name, or the canonical node a.b.c.d:port
-    uint32_t ResponseTime = 0; // ms
-    uint32_t TimeOut = 0;      // ms
-    uint32_t ReadInterval = 0; // ms
-    int NewFileInterval = 0;   // minutes
-    int NewFolderInterval = 0; // hours
-    QString TitleName;
-    uint8_t SlaveId = 1;
-    uint8_t FunctionCode = 0;
-    int32_t Offset = 0;
-    QString Directory;
-    uint8_t IOType = 0;
-    uint8_t Protocol = 0; // 0 Modbus RTU, 1 Modbus ASCII
-    int32_t Quantity = 1;
-    int32_t ResponseLength = 0;
-    bool LogOnlyChanges = false;
+    QString channelName;
+    QString groupName;
+    int commType = 0;
+    QString portId; // serial port name, or the canonical node a.b.c.d:port
+    uint32_t responseTime = 0; // ms
+    uint32_t timeOut = 0;      // ms
+    uint32_t readInterval = 0; // ms
+    int newFileInterval = 0;   // minutes
+    int newFolderInterval = 0; // hours
+    QString titleName;
+    uint8_t slaveId = 1;
+    uint8_t functionCode = 0;
+    int32_t offset = 0;
+    QString directory;
+    uint8_t ioType = 0;
+    uint8_t protocol = 0; // 0 Modbus RTU, 1 Modbus ASCII
+    int32_t quantity = 1;
+    int32_t responseLength = 0;
+    bool logOnlyChanges = false;
 };
 
 // Converts the stored texts. Real numbers use decimalSeparator, the one they
@@ -40,15 +40,15 @@ struct ChannelSettings {
 // left 0 and, when error is given, *error receives an operator-readable text
 // for the first such field (it is cleared when everything converted). Check
 // it before using the result.
-ChannelSettings ReadChannelSettings(const ChannelFileFields &fields, int protocol, QChar decimalSeparator,
+ChannelSettings readChannelSettings(const ChannelFileFields &fields, int protocol, QChar decimalSeparator,
                                     uint8_t previousFunctionCode, QString *error = nullptr);
 
 // Registers read per poll for a value type: 2 for the 32-bit types 2..6.
-int32_t QuantityForIOType(uint8_t ioType);
+int32_t quantityForIOType(uint8_t ioType);
 
 // Length of a good reply to a read of quantity registers (or of coils).
-int32_t ExpectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity);
+int32_t expectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity);
 
 // True when every field a running channel needs is filled in: name, group,
 // port, response time, read interval, timeout, slave id, function, offset.
-bool HasAllRequiredFields(const ChannelFileFields &fields);
+bool hasAllRequiredFields(const ChannelFileFields &fields);

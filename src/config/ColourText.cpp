@@ -18,7 +18,7 @@ constexpr std::array<NamedColour, 16> NamedColours{{
 
 } // namespace
 
-QString ColourToText(uint32_t colour)
+QString colourToText(uint32_t colour)
 {
     for (const NamedColour &named : NamedColours) {
         if (named.value == colour)
@@ -27,7 +27,7 @@ QString ColourToText(uint32_t colour)
     return QStringLiteral("0x") + QString::number(colour, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-std::optional<uint32_t> ColourFromText(const QString &text)
+std::optional<uint32_t> colourFromText(const QString &text)
 {
     const QString trimmed = text.trimmed();
     for (const NamedColour &named : NamedColours) {

@@ -2,17 +2,17 @@
 
 #include "ListKey.h"
 
-QString SetKey(const QString &portId)
+QString setKey(const QString &portId)
 {
     return QStringLiteral("Set") + portId;
 }
 
-QString PortChannelsKey(const QString &portId)
+QString portChannelsKey(const QString &portId)
 {
     return portId;
 }
 
-QString PortIdProblem(const QString &portId)
+QString portIdProblem(const QString &portId)
 {
     if (portId.trimmed().isEmpty())
         return QStringLiteral("The port name must not be empty.");

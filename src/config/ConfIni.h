@@ -19,11 +19,11 @@ inline const QString ZoomBottomMinKey = QStringLiteral("BottomMin");
 inline const QString ZoomBottomMaxKey = QStringLiteral("BottomMax");
 
 // The port's settings list, e.g. SetCOM3.
-QString SetKey(const QString &portId);
+QString setKey(const QString &portId);
 // The list of the channel names on a port is kept under the port identifier itself.
-QString PortChannelsKey(const QString &portId);
+QString portChannelsKey(const QString &portId);
 
 // Why a port identifier cannot be kept in conf.ini (empty when it can): it
 // must not collide with a fixed key, break a line or a list item, or exceed
 // the length a list item can hold.
-QString PortIdProblem(const QString &portId);
+QString portIdProblem(const QString &portId);

@@ -9,7 +9,7 @@ namespace KestrovaPaths {
 
 namespace {
 
-QString WithTrailingSeparator(const QString &folder)
+QString withTrailingSeparator(const QString &folder)
 {
     QString native = QDir::toNativeSeparators(folder);
     if (!native.endsWith(QDir::separator()))
@@ -18,7 +18,7 @@ QString WithTrailingSeparator(const QString &folder)
 }
 
 // Windows refuses these as file names, with or without an extension.
-bool IsReservedDeviceName(const QString &name)
+bool isReservedDeviceName(const QString &name)
 {
     static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9]|CONIN\\$|CONOUT\\$)$"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -30,34 +30,34 @@ bool IsReservedDeviceName(const QString &name)
 
 } // namespace
 
-QString BaseFolder()
+QString baseFolder()
 {
     const QString overridden = qEnvironmentVariable("KESTROVA_HOME");
     if (!overridden.isEmpty())
-        return WithTrailingSeparator(overridden);
+        return withTrailingSeparator(overridden);
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\Kestrova\\");
 #else
-    return WithTrailingSeparator(QDir::homePath() + QStringLiteral("/Kestrova"));
+    return withTrailingSeparator(QDir::homePath() + QStringLiteral("/Kestrova"));
 #endif
 }
 
-QString ChannelsFolder()
+QString channelsFolder()
 {
-    return BaseFolder() + QStringLiteral("Channels") + QDir::separator();
+    return baseFolder() + QStringLiteral("Channels") + QDir::separator();
 }
 
-QString ConfFile()
+QString confFile()
 {
-    return BaseFolder() + QStringLiteral("conf.ini");
+    return baseFolder() + QStringLiteral("conf.ini");
 }
 
-QString LogFolder()
+QString logFolder()
 {
-    return BaseFolder() + QStringLiteral("Log") + QDir::separator();
+    return baseFolder() + QStringLiteral("Log") + QDir::separator();
 }
 
-QString ChannelNameProblem(const QString &name)
+QString channelNameProblem(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("The channel name must not be empty.");
@@ -74,16 +74,16 @@ QString ChannelNameProblem(const QString &name)
     }
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
         return QStringLiteral("The channel name must not end with a dot or a space.");
-    if (IsReservedDeviceName(name))
+    if (isReservedDeviceName(name))
         return QStringLiteral("\"%1\" is a reserved device name and cannot be a channel name.").arg(name);
     return QString();
 }
 
-std::optional<QString> ChannelFilePath(const QString &name)
+std::optional<QString> channelFilePath(const QString &name)
 {
-    if (!ChannelNameProblem(name).isEmpty())
+    if (!channelNameProblem(name).isEmpty())
         return std::nullopt;
-    return ChannelsFolder() + name + QStringLiteral(".chn");
+    return channelsFolder() + name + QStringLiteral(".chn");
 }
 
 } // namespace KestrovaPaths

@@ -1,13 +1,13 @@
 #include "ListKey.h"
 
-#include "TValueFile.h"
+#include "ValueFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
-QString JoinItems(const QStringList &items, bool keepEmpty)
+QString joinItems(const QStringList &items, bool keepEmpty)
 {
     QString value;
     for (const QString &item : items) {
@@ -19,12 +19,12 @@ QString JoinItems(const QStringList &items, bool keepEmpty)
 
 } // namespace
 
-int ReadListKey(const QString &file, const QString &key, QStringList &list)
+int readListKey(const QString &file, const QString &key, QStringList &list)
 {
-    TValueFile values;
-    if (!values.Load(file))
+    ValueFile values;
+    if (!values.load(file))
         return 1;
-    const QString value = values.Value(key);
+    const QString value = values.value(key);
     if (value.isEmpty())
         return 2;
 
@@ -43,16 +43,16 @@ int ReadListKey(const QString &file, const QString &key, QStringList &list)
     return 0;
 }
 
-bool WriteListKey(const QString &file, const QString &key, const QStringList &list)
+bool writeListKey(const QString &file, const QString &key, const QStringList &list)
 {
     if (QFileInfo::exists(file))
-        return TValueFile::WriteKey(file, key, JoinItems(list, false));
+        return ValueFile::writeKey(file, key, joinItems(list, false));
 
     // A new file holds just this line, even when the list is empty.
     QSaveFile created(file);
     if (!created.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray line = (key + QLatin1Char('=') + JoinItems(list, true)).toLocal8Bit() + "\r\n";
+    const QByteArray line = (key + QLatin1Char('=') + joinItems(list, true)).toLocal8Bit() + "\r\n";
     if (created.write(line) != line.size()) {
         created.cancelWriting();
         return false;

@@ -10,9 +10,9 @@ constexpr int MaxListItemLength = 48;
 
 // 0: read (list replaced), 1: the file does not exist, 2: the key is missing
 // or empty. The list is only changed on 0. Text after the last ";" is ignored.
-int ReadListKey(const QString &file, const QString &key, QStringList &list);
+int readListKey(const QString &file, const QString &key, QStringList &list);
 
 // Into an existing file only the non-empty items are written (so a list of
 // empty items removes the key); a missing file is created holding the single
 // line key=value built from all items.
-bool WriteListKey(const QString &file, const QString &key, const QStringList &list);
+bool writeListKey(const QString &file, const QString &key, const QStringList &list);

@@ -9,7 +9,7 @@ namespace {
 
 // One "%d" conversion: optional white space, an optional sign, at least one
 // digit. Values beyond int make the scan fail rather than wrap.
-std::optional<int> ScanInt(const QString &text, qsizetype &pos)
+std::optional<int> scanInt(const QString &text, qsizetype &pos)
 {
     while (pos < text.size() && text.at(pos).isSpace())
         ++pos;
@@ -33,13 +33,13 @@ std::optional<int> ScanInt(const QString &text, qsizetype &pos)
 
 } // namespace
 
-QString NormalizeNodeId(const QString &nodeText)
+QString normalizeNodeId(const QString &nodeText)
 {
     static const char separators[] = {'.', '.', '.', ':'};
     int numbers[5] = {};
     qsizetype pos = 0;
     for (int i = 0; i < 5; ++i) {
-        const std::optional<int> number = ScanInt(nodeText, pos);
+        const std::optional<int> number = scanInt(nodeText, pos);
         if (!number)
             return nodeText;
         numbers[i] = *number;
@@ -53,7 +53,7 @@ QString NormalizeNodeId(const QString &nodeText)
         .arg(numbers[0]).arg(numbers[1]).arg(numbers[2]).arg(numbers[3]).arg(numbers[4]);
 }
 
-bool IsWellFormedNodeId(const QString &text)
+bool isWellFormedNodeId(const QString &text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+):([0-9]+)$"));

@@ -6,8 +6,8 @@
 // zeros and signs the way "%d.%d.%d.%d:%d" scanning and printing does, so
 // 192.168.001.010:0502 becomes 192.168.1.10:502. A text that does not scan
 // as four numbers and a port comes back unchanged.
-QString NormalizeNodeId(const QString &nodeText);
+QString normalizeNodeId(const QString &nodeText);
 
 // Four octets 0-255 separated by ".", then ":" and a port 1-65535, decimal
 // digits only (leading zeros allowed).
-bool IsWellFormedNodeId(const QString &text);
+bool isWellFormedNodeId(const QString &text);

@@ -10,7 +10,7 @@ constexpr int MaxInt64Digits = 18;
 
 } // namespace
 
-std::optional<qint64> TruncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen)
+std::optional<qint64> truncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen)
 {
     const QRegularExpression pattern(QStringLiteral("^([+-]?)([0-9]*)(?:%1([0-9]*))?(?:[eE]([+-]?[0-9]+))?$")
                                          .arg(QRegularExpression::escape(QString(decimalSeparator))));
@@ -45,7 +45,7 @@ std::optional<qint64> TruncatedDecimal(const QString &text, QChar decimalSeparat
     return match.captured(1) == QLatin1String("-") ? -magnitude : magnitude;
 }
 
-std::optional<int> IntegerFromText(const QString &text)
+std::optional<int> integerFromText(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = text.trimmed();

@@ -13,7 +13,7 @@
 // exponent), multiplied by 10^powerOfTen and truncated toward zero. The digits
 // are shifted exactly, so "1,005" seconds is 1005 ms and never 1004.999... .
 // nullopt also when the result does not fit 64 bits.
-std::optional<qint64> TruncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen = 0);
+std::optional<qint64> truncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen = 0);
 
 // A decimal integer with an optional sign that fits int.
-std::optional<int> IntegerFromText(const QString &text);
+std::optional<int> integerFromText(const QString &text);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int FallbackPortCount = 50;
 
-void SortByText(QStringList &names)
+void sortByText(QStringList &names)
 {
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -17,17 +17,17 @@ void SortByText(QStringList &names)
 
 } // namespace
 
-QStringList EnumeratePorts()
+QStringList enumeratePorts()
 {
     QStringList names;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports)
         names << port.portName();
-    SortByText(names);
+    sortByText(names);
     return names;
 }
 
-QStringList PortComboItems(const QStringList &enumerated)
+QStringList portComboItems(const QStringList &enumerated)
 {
     QStringList items = enumerated;
     if (items.isEmpty()) {
@@ -39,6 +39,6 @@ QStringList PortComboItems(const QStringList &enumerated)
         for (int i = 0; i < FallbackPortCount; ++i)
             items << prefix + QString::number(i);
     }
-    SortByText(items);
+    sortByText(items);
     return items;
 }

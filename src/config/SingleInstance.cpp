@@ -5,7 +5,7 @@
 
 namespace {
 
-QString LockFolder()
+QString lockFolder()
 {
     QString folder = qEnvironmentVariable("KESTROVA_LOCK_DIR");
     if (folder.isEmpty())
@@ -17,12 +17,12 @@ QString LockFolder()
 
 } // namespace
 
-TSingleInstance::TSingleInstance()
-    : lockPath(QDir(LockFolder()).filePath(QStringLiteral("kestrova.lock")))
+SingleInstance::SingleInstance()
+    : lockPath(QDir(lockFolder()).filePath(QStringLiteral("kestrova.lock")))
 {
 }
 
-bool TSingleInstance::TryAcquire()
+bool SingleInstance::tryAcquire()
 {
     if (lock && lock->isLocked())
         return true;
@@ -34,13 +34,13 @@ bool TSingleInstance::TryAcquire()
     return lock->tryLock(0);
 }
 
-void TSingleInstance::Release()
+void SingleInstance::release()
 {
     if (lock)
         lock->unlock();
 }
 
-QString TSingleInstance::LockFilePath() const
+QString SingleInstance::lockFilePath() const
 {
     return lockPath;
 }

@@ -9,15 +9,15 @@
 // a lock file kestrova.lock in the runtime folder (the temporary folder when
 // there is none; KESTROVA_LOCK_DIR overrides it). A lock left behind by a
 // process that has died is taken over.
-class TSingleInstance {
+class SingleInstance {
 public:
-    TSingleInstance();
+    SingleInstance();
 
     // True when this object holds the lock (also when it already held it).
-    bool TryAcquire();
-    void Release();
+    bool tryAcquire();
+    void release();
 
-    QString LockFilePath() const;
+    QString lockFilePath() const;
 
 private:
     QString lockPath;

@@ -1,18 +1,18 @@
 #include "StartupOptions.h"
 
-TOptionsKey::TOptionsKey() : settings(QStringLiteral("Orvi"), QStringLiteral("Kestrova"))
+OptionsKey::OptionsKey() : settings(QStringLiteral("Orvi"), QStringLiteral("Kestrova"))
 {
     // A store that cannot be written counts as not opened, as the key is opened
     // for reading and writing together.
     open = settings.status() == QSettings::NoError && settings.isWritable();
 }
 
-bool TOptionsKey::IsOpen() const
+bool OptionsKey::isOpen() const
 {
     return open;
 }
 
-std::optional<bool> TOptionsKey::Flag(const QString &name) const
+std::optional<bool> OptionsKey::flag(const QString &name) const
 {
     if (!open || !settings.contains(name))
         return std::nullopt;
@@ -23,13 +23,13 @@ std::optional<bool> TOptionsKey::Flag(const QString &name) const
     return value != 0;
 }
 
-void TOptionsKey::SetFlag(const QString &name, bool on)
+void OptionsKey::setFlag(const QString &name, bool on)
 {
     if (open)
         settings.setValue(name, on ? 1 : 0);
 }
 
-bool TOptionsKey::Close()
+bool OptionsKey::close()
 {
     if (!open)
         return false;
@@ -37,12 +37,12 @@ bool TOptionsKey::Close()
     return settings.status() == QSettings::NoError;
 }
 
-StartupOptions ReadStartupOptions()
+StartupOptions readStartupOptions()
 {
-    const TOptionsKey key;
+    const OptionsKey key;
     StartupOptions options;
-    options.ShowSplash = key.Flag(OptionValue::ShowSplash).value_or(false);
-    options.HideIconTray = key.Flag(OptionValue::HideIconTray).value_or(false);
-    options.GraphStartup = key.Flag(OptionValue::GraphStartup).value_or(false);
+    options.showSplash = key.flag(OptionValue::ShowSplash).value_or(false);
+    options.hideIconTray = key.flag(OptionValue::HideIconTray).value_or(false);
+    options.graphStartup = key.flag(OptionValue::GraphStartup).value_or(false);
     return options;
 }

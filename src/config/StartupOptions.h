@@ -18,17 +18,17 @@ inline const QString GraphStartup = QStringLiteral("GraphStartup");
 // The key of the program options (the registry on Windows, the native settings
 // file elsewhere), opened for reading and writing. When it cannot be opened
 // that way nothing is read from it or written to it.
-class TOptionsKey {
+class OptionsKey {
 public:
-    TOptionsKey();
+    OptionsKey();
 
-    bool IsOpen() const;
+    bool isOpen() const;
     // The stored flag (any non-zero integer is true); nothing when the value is
     // absent, the key is not open, or the value is not an integer.
-    std::optional<bool> Flag(const QString &name) const;
-    void SetFlag(const QString &name, bool on);
+    std::optional<bool> flag(const QString &name) const;
+    void setFlag(const QString &name, bool on);
     // Writes what was set; true when it reached the store.
-    bool Close();
+    bool close();
 
 private:
     QSettings settings;
@@ -37,10 +37,10 @@ private:
 
 // The options the start-up steps need; each is false when its value is absent.
 struct StartupOptions {
-    bool ShowSplash = false;
-    bool HideIconTray = false;
-    bool GraphStartup = false;
+    bool showSplash = false;
+    bool hideIconTray = false;
+    bool graphStartup = false;
 };
 
 // Reads the options afresh from the options key.
-StartupOptions ReadStartupOptions();
+StartupOptions readStartupOptions();

@@ -8,16 +8,16 @@
 namespace {
 
 // ":" + the bytes as upper-case hex + their LRC + CR LF.
-QByteArray Framed(const QByteArray &hex)
+QByteArray framed(const QByteArray &hex)
 {
     const QByteArray bytes = QByteArray::fromHex(hex);
-    const uint8_t lrc = Lrc(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
-    return ':' + bytes.toHex().toUpper() + QByteArray(1, char(lrc)).toHex().toUpper() + "\r\n";
+    const uint8_t check = lrc(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
+    return ':' + bytes.toHex().toUpper() + QByteArray(1, char(check)).toHex().toUpper() + "\r\n";
 }
 
-QByteArray BadLrc(const QByteArray &hex)
+QByteArray badLrc(const QByteArray &hex)
 {
-    QByteArray frame = Framed(hex);
+    QByteArray frame = framed(hex);
     const qsizetype pos = frame.size() - 3;
     frame[pos] = frame[pos] == '0' ? '1' : '0';
     return frame;
@@ -46,12 +46,12 @@ private slots:
     void realPeerOverTcp();
 
 private:
-    std::unique_ptr<TModbusPeer> peer; // started by the first test that needs it
+    std::unique_ptr<ModbusPeer> peer; // started by the first test that needs it
 };
 
 void TestAsciiFraming::request_data()
 {
-    AddRequestColumns();
+    addRequestColumns();
     QTest::newRow("read one register") << 1 << 3 << 0 << 1 << QByteArray(":010300000001FB\r\n");
     QTest::newRow("slave 17, three registers") << 17 << 3 << 0x6B << 3 << QByteArray(":1103006B00037E\r\n");
     QTest::newRow("write 100") << 1 << 6 << 0 << 100 << QByteArray(":01060000006495\r\n");
@@ -60,70 +60,70 @@ void TestAsciiFraming::request_data()
 
 void TestAsciiFraming::request()
 {
-    CheckRequestRow(TFraming::Ascii);
+    checkRequestRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::goodAnswer_data()
 {
-    AddGoodAnswerColumns();
-    QTest::newRow("S16") << 3 << 0 << 0 << Framed("010302FFFE") << false << 0xFFFEu;
-    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << Framed("010302FFFE") << true << 0xFFFEu;
-    QTest::newRow("LRC 00") << 3 << 1 << 0 << Framed("010302FFFB") << false << 0xFFFBu;
-    QTest::newRow("L32") << 3 << 2 << 0 << Framed("01030412345678") << false << 0x12345678u;
-    QTest::newRow("UL32") << 4 << 3 << 0 << Framed("01040412345678") << false << 0x12345678u;
-    QTest::newRow("F32") << 3 << 4 << 0 << Framed("01030441200000") << false << 0x41200000u;
-    QTest::newRow("RUL32") << 3 << 5 << 0 << Framed("01030412345678") << false << 0x56781234u;
-    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << Framed("01030412345678") << true << 0x56781234u;
-    QTest::newRow("coil on") << 1 << 0 << 0 << Framed("01010101") << false << 1u;
-    QTest::newRow("coil behind echo") << 1 << 0 << 0 << Framed("01010101") << true << 1u;
+    addGoodAnswerColumns();
+    QTest::newRow("S16") << 3 << 0 << 0 << framed("010302FFFE") << false << 0xFFFEu;
+    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << framed("010302FFFE") << true << 0xFFFEu;
+    QTest::newRow("LRC 00") << 3 << 1 << 0 << framed("010302FFFB") << false << 0xFFFBu;
+    QTest::newRow("L32") << 3 << 2 << 0 << framed("01030412345678") << false << 0x12345678u;
+    QTest::newRow("UL32") << 4 << 3 << 0 << framed("01040412345678") << false << 0x12345678u;
+    QTest::newRow("F32") << 3 << 4 << 0 << framed("01030441200000") << false << 0x41200000u;
+    QTest::newRow("RUL32") << 3 << 5 << 0 << framed("01030412345678") << false << 0x56781234u;
+    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << framed("01030412345678") << true << 0x56781234u;
+    QTest::newRow("coil on") << 1 << 0 << 0 << framed("01010101") << false << 1u;
+    QTest::newRow("coil behind echo") << 1 << 0 << 0 << framed("01010101") << true << 1u;
 }
 
 void TestAsciiFraming::goodAnswer()
 {
-    CheckGoodAnswerRow(TFraming::Ascii);
+    checkGoodAnswerRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::exceptionAnswer_data()
 {
-    AddExceptionColumns();
-    AddSerialExceptionRows(Framed);
-    QTest::newRow("other function, code 2") << Framed("018402") << false << 3 << "Flow : ERROR CODE 2";
-    QTest::newRow("other function, code 171") << Framed("0184AB") << false << 3 << "Flow : ERROR CODE 171";
-    QTest::newRow("bad LRC") << BadLrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
+    addExceptionColumns();
+    addSerialExceptionRows(framed);
+    QTest::newRow("other function, code 2") << framed("018402") << false << 3 << "Flow : ERROR CODE 2";
+    QTest::newRow("other function, code 171") << framed("0184AB") << false << 3 << "Flow : ERROR CODE 171";
+    QTest::newRow("bad LRC") << badLrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
 }
 
 void TestAsciiFraming::exceptionAnswer()
 {
-    CheckExceptionRow(TFraming::Ascii);
+    checkExceptionRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::refusedAnswer_data()
 {
-    AddRefusedColumns();
-    AddSerialBadCheckRows(BadLrc);
+    addRefusedColumns();
+    addSerialBadCheckRows(badLrc);
     // Lower-case digits are not hex digits here: their character codes spoil the check.
-    QTest::newRow("lower-case digits") << 3 << 0 << Framed("010302FFFE").replace("FFFE", "fffe")
+    QTest::newRow("lower-case digits") << 3 << 0 << framed("010302FFFE").replace("FFFE", "fffe")
                                        << "Flow : CHECKSUM ERROR";
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
-    QTest::newRow("one register for L32") << 3 << 2 << Framed("010302FFFE") << invalid;
-    QTest::newRow("one register for RUL32") << 3 << 5 << Framed("010302FFFE") << invalid;
-    QTest::newRow("two registers for S16") << 3 << 0 << Framed("01030412345678") << invalid;
-    QTest::newRow("write echo on a read slot") << 3 << 1 << Framed("010600000064") << invalid;
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << Framed("01030101") << invalid;
+    QTest::newRow("one register for L32") << 3 << 2 << framed("010302FFFE") << invalid;
+    QTest::newRow("one register for RUL32") << 3 << 5 << framed("010302FFFE") << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << framed("01030412345678") << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 1 << framed("010600000064") << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << framed("01030101") << invalid;
 }
 
 void TestAsciiFraming::refusedAnswer()
 {
-    CheckRefusedRow(TFraming::Ascii);
+    checkRefusedRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::unusableLength_data()
 {
-    AddUnusableLengthColumns();
+    addUnusableLengthColumns();
     const QStringList timeout{"Flow : TIMEOUT ERROR"};
     QTest::newRow("nothing") << "Flow" << QByteArray() << timeout;
-    QTest::newRow("ten characters") << "Flow" << Framed("018302").left(10) << timeout;
-    QTest::newRow("answer and a stray character") << "Flow" << Framed("010302FFFE") + "\n" << timeout;
+    QTest::newRow("ten characters") << "Flow" << framed("018302").left(10) << timeout;
+    QTest::newRow("answer and a stray character") << "Flow" << framed("010302FFFE") + "\n" << timeout;
     QTest::newRow("full buffer") << "Flow" << QByteArray(4100, 'F') << timeout;
     // Unlike the RTU framing, the write slot is told of the missing answer too.
     QTest::newRow("write slot") << "WRITE" << QByteArray() << QStringList{"WRITE : TIMEOUT ERROR"};
@@ -131,47 +131,47 @@ void TestAsciiFraming::unusableLength_data()
 
 void TestAsciiFraming::unusableLength()
 {
-    CheckUnusableLengthRow(TFraming::Ascii);
+    checkUnusableLengthRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::writeDone_data()
 {
-    AddWriteColumns();
-    QTest::newRow("echo of the write") << Framed("010600000064") << false << false << 0 << true;
-    QTest::newRow("adapter echo and answer") << Framed("010600000064") << true << false << 0 << true;
-    QTest::newRow("exception") << Framed("018602") << false << false << 2 << false;
-    QTest::newRow("bad LRC") << BadLrc("010600000064") << false << false << 1 << false;
+    addWriteColumns();
+    QTest::newRow("echo of the write") << framed("010600000064") << false << false << 0 << true;
+    QTest::newRow("adapter echo and answer") << framed("010600000064") << true << false << 0 << true;
+    QTest::newRow("exception") << framed("018602") << false << false << 2 << false;
+    QTest::newRow("bad LRC") << badLrc("010600000064") << false << false << 1 << false;
     // This framing leaves an earlier confirmation standing.
     QTest::newRow("no answer after a confirmation") << QByteArray() << false << true << 1 << true;
 }
 
 void TestAsciiFraming::writeDone()
 {
-    CheckWriteRow(TFraming::Ascii);
+    checkWriteRow(Framing::Ascii);
 }
 
 void TestAsciiFraming::anyLengthStaysInsideFrame()
 {
-    CheckAnyLengthStaysInsideFrame(TFraming::Ascii, 60, QByteArray(":0Fz\xFF"), 4);
+    checkAnyLengthStaysInsideFrame(Framing::Ascii, 60, QByteArray(":0Fz\xFF"), 4);
 }
 
 void TestAsciiFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
-    AddPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << kHoldingFlow << 0 << uint(kHoldingS16Value);
-    QTest::newRow("L32 holding registers") << 3 << 2 << kHoldingS32 << 0 << kHoldingS32Bits;
-    QTest::newRow("F32 input registers") << 4 << 4 << kInputF32 << 0 << kInputF32Bits;
-    QTest::newRow("coil") << 1 << 0 << 3 << 0 << uint(Coil(3));
-    QTest::newRow("address outside the table") << 4 << 0 << kTableSize << 2 << 0u;
+    addPeerColumns();
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingFlow << 0 << uint(HoldingS16Value);
+    QTest::newRow("L32 holding registers") << 3 << 2 << HoldingS32 << 0 << HoldingS32Bits;
+    QTest::newRow("F32 input registers") << 4 << 4 << InputF32 << 0 << InputF32Bits;
+    QTest::newRow("coil") << 1 << 0 << 3 << 0 << uint(coil(3));
+    QTest::newRow("address outside the table") << 4 << 0 << TableSize << 2 << 0u;
 }
 
 void TestAsciiFraming::realPeerOverTcp()
 {
     if (!peer)
-        peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Ascii);
-    TChannelSlot slot;
-    CheckPeerRow(TFraming::Ascii, *peer, 11, slot);
+        peer = ModbusPeer::startPymodbusTcp(PeerFramer::Ascii);
+    ChannelSlot slot;
+    checkPeerRow(Framing::Ascii, *peer, 11, slot);
 }
 
 QTEST_GUILESS_MAIN(TestAsciiFraming)

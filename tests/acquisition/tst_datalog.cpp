@@ -16,37 +16,37 @@ const double Start = 44211.5; // 15 Jan 2021 12:00
 // Sample time `seconds` after Start, rounded like the worker's sample times.
 double at(double seconds)
 {
-    return RoundToLogTime(Start + seconds / 86400.0);
+    return roundToLogTime(Start + seconds / 86400.0);
 }
 
-void prepareFreshChannel(TChannelSlot &slot, const QString &directory)
+void prepareFreshChannel(ChannelSlot &slot, const QString &directory)
 {
-    slot.Directory = directory;
-    slot.ChannelName = QStringLiteral("Boiler");
-    slot.TitleName = QStringLiteral("Boiler outlet");
-    slot.FormatFloat = QStringLiteral("1");
-    slot.NewFileInterval = 60;
-    slot.NewFolderInterval = 24;
-    slot.FolderNumber = 1;
-    slot.FileNumber = 1;
-    slot.FolderStart = Start;
-    slot.FileStart = 0;
-    slot.LastFlush = 0;
+    slot.directory = directory;
+    slot.channelName = QStringLiteral("Boiler");
+    slot.titleName = QStringLiteral("Boiler outlet");
+    slot.formatFloat = QStringLiteral("1");
+    slot.newFileInterval = 60;
+    slot.newFolderInterval = 24;
+    slot.folderNumber = 1;
+    slot.fileNumber = 1;
+    slot.folderStart = Start;
+    slot.fileStart = 0;
+    slot.lastFlush = 0;
 }
 
 QString logFile(const QString &directory, int folder, int file)
 {
-    return DataLogFilePath(directory, QStringLiteral("Boiler"), folder, file);
+    return dataLogFilePath(directory, QStringLiteral("Boiler"), folder, file);
 }
 
 const QStringList Header = {QStringLiteral("Boiler"), QStringLiteral("Boiler outlet"), QStringLiteral("1")};
 
 // Feeds one value per `stepSeconds` from `fromSeconds` up to `toSeconds`, the clock
 // running with the sample times.
-void feed(TChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
+void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
 {
     for (double s = fromSeconds; s <= toSeconds; s += stepSeconds)
-        WriteLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
+        writeLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
 }
 
 } // namespace
@@ -99,27 +99,27 @@ void TestDataLog::paths()
     QFETCH(QString, directory);
     QFETCH(QString, dataLog);
 
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, directory);
-    slot.FileNumber = 2; // file 1 started
-    QCOMPARE(DataLogFilePath(slot), QDir::toNativeSeparators(dataLog));
-    QCOMPARE(NextDataLogFilePath(slot), QDir::toNativeSeparators(QString(dataLog).replace("_1.txt", "_2.txt")));
+    slot.fileNumber = 2; // file 1 started
+    QCOMPARE(dataLogFilePath(slot), QDir::toNativeSeparators(dataLog));
+    QCOMPARE(nextDataLogFilePath(slot), QDir::toNativeSeparators(QString(dataLog).replace("_1.txt", "_2.txt")));
 }
 
 void TestDataLog::firstValueStartsFirstFileWithHeader()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 0;
 
-    QVERIFY(WriteLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(writeLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
 
-    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
-    QCOMPARE(slot.FileNumber, 2);
-    QCOMPARE(slot.FileStart, at(0));
-    QCOMPARE(slot.LastFlush, at(0));
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
+    QCOMPARE(slot.fileNumber, 2);
+    QCOMPARE(slot.fileStart, at(0));
+    QCOMPARE(slot.lastFlush, at(0));
     QCOMPARE(lineNumber, 1);
-    QVERIFY(slot.PendingLog.isEmpty());
+    QVERIFY(slot.pendingLog.isEmpty());
 
     QFile file(logFile(dir.path(), 1, 1));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -151,45 +151,45 @@ void TestDataLog::dataLine()
     QFETCH(QString, decimalPoint);
     QFETCH(QString, line);
 
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
-    slot.FolderStart = sampleTime;
+    slot.folderStart = sampleTime;
     int running = lineNumber;
-    QVERIFY(WriteLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
+    QVERIFY(writeLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
 
-    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
     QCOMPARE(running, lineNumber + 1);
 }
 
 void TestDataLog::linesWaitFiftySecondsOfSampleTime()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
     const QString path = logFile(dir.path(), 1, 1);
 
     feed(slot, lineNumber, 0, 49, 1);
-    QCOMPARE(LogFileLines(path).size(), Header.size() + 1);
-    QVERIFY(!slot.PendingLog.isEmpty());
+    QCOMPARE(logFileLines(path).size(), Header.size() + 1);
+    QVERIFY(!slot.pendingLog.isEmpty());
 
     feed(slot, lineNumber, 50, 51, 1);
-    const QStringList lines = LogFileLines(path);
+    const QStringList lines = logFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 52);
     QVERIFY(lines.last().startsWith(QLatin1String("52;")));
-    QVERIFY(slot.PendingLog.isEmpty());
+    QVERIFY(slot.pendingLog.isEmpty());
 }
 
 void TestDataLog::flushNowWritesAtOnce()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 3, 1);
-    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
 
-    slot.FlushNow = true;
+    slot.flushNow = true;
     feed(slot, lineNumber, 4, 4, 1);
-    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
 }
 
 void TestDataLog::exitFlushAddsNoRecord_data()
@@ -203,32 +203,32 @@ void TestDataLog::exitFlushAddsNoRecord()
 {
     QFETCH(bool, throughFlushPendingLog);
 
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 10, 1);
-    const int pendingLines = slot.PendingLog.count(QLatin1String("\r\n"));
+    const int pendingLines = slot.pendingLog.count(QLatin1String("\r\n"));
     QCOMPARE(pendingLines, 10);
 
     if (throughFlushPendingLog) {
-        QVERIFY(FlushPendingLog(slot, at(11)));
+        QVERIFY(flushPendingLog(slot, at(11)));
     } else {
-        slot.FlushNow = true;
-        QVERIFY(WriteLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
+        slot.flushNow = true;
+        QVERIFY(writeLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
     }
 
-    const QStringList lines = LogFileLines(logFile(dir.path(), 1, 1));
+    const QStringList lines = logFileLines(logFile(dir.path(), 1, 1));
     QCOMPARE(lines.size(), Header.size() + 11);
     QVERIFY(lines.last().startsWith(QLatin1String("11;")));
     for (const QString &line : lines.mid(Header.size()))
         QVERIFY2(!line.contains(QLatin1String(";00000.")), qPrintable(line));
     QCOMPARE(lineNumber, 12);
-    QVERIFY(slot.FlushNow);
+    QVERIFY(slot.flushNow);
 }
 
 void TestDataLog::newFileAfterInterval()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
 
@@ -237,9 +237,9 @@ void TestDataLog::newFileAfterInterval()
     QVERIFY(!QFile::exists(logFile(dir.path(), 1, 2)));
 
     feed(slot, lineNumber, 3607, 3700, 7);
-    QVERIFY(FlushPendingLog(slot, at(3701)));
-    const QStringList first = LogFileLines(logFile(dir.path(), 1, 1));
-    const QStringList second = LogFileLines(logFile(dir.path(), 1, 2));
+    QVERIFY(flushPendingLog(slot, at(3701)));
+    const QStringList first = logFileLines(logFile(dir.path(), 1, 1));
+    const QStringList second = logFileLines(logFile(dir.path(), 1, 2));
     QCOMPARE(first.mid(0, 3), Header);
     QCOMPARE(second.mid(0, 3), Header);
 
@@ -250,47 +250,47 @@ void TestDataLog::newFileAfterInterval()
         QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));
     const double lastTimeInFirst = first.last().section(';', 1, 1).toDouble();
     QVERIFY(lastTimeInFirst > at(3600 - 60) && lastTimeInFirst < at(3600 + 60));
-    QCOMPARE(slot.FileNumber, 3);
+    QCOMPARE(slot.fileNumber, 3);
 }
 
 void TestDataLog::newFolderAfterIntervalRestartsNumbering()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     const double day = 86400;
     // Folder 1 began a day ago; its file 1 was started half an hour ago.
-    slot.FileNumber = 2;
-    slot.FileStart = at(day - 1800);
-    slot.LastFlush = at(day - 60);
+    slot.fileNumber = 2;
+    slot.fileStart = at(day - 1800);
+    slot.lastFlush = at(day - 60);
     int lineNumber = 500;
 
     feed(slot, lineNumber, day + 1, day + 1, 1);
-    QCOMPARE(slot.FolderNumber, 2);
-    QCOMPARE(slot.FileNumber, 1);
-    QCOMPARE(slot.FolderStart, at(day + 1));
+    QCOMPARE(slot.folderNumber, 2);
+    QCOMPARE(slot.fileNumber, 1);
+    QCOMPARE(slot.folderStart, at(day + 1));
     QCOMPARE(lineNumber, 2);
     // No file started yet in the new folder: an empty file 0 and the line kept.
     QVERIFY(QFile::exists(logFile(dir.path(), 2, 0)));
-    QVERIFY(!slot.PendingLog.isEmpty());
+    QVERIFY(!slot.pendingLog.isEmpty());
 
     feed(slot, lineNumber, day + 61, day + 1800, 60);
     QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
     QVERIFY(!QFile::exists(logFile(dir.path(), 2, 1)));
 
     feed(slot, lineNumber, day + 1861, day + 1861, 60);
-    const QStringList lines = LogFileLines(logFile(dir.path(), 2, 1));
+    const QStringList lines = logFileLines(logFile(dir.path(), 2, 1));
     QCOMPARE(lines.mid(0, 3), Header);
     QCOMPARE(lines.size(), 3 + lineNumber - 1);
     QVERIFY(lines.at(3).startsWith(QLatin1String("1;")));
     QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
-    QVERIFY(slot.PendingLog.isEmpty());
+    QVERIFY(slot.pendingLog.isEmpty());
 }
 
 void TestDataLog::existingTargetIsReplaced()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
-    QVERIFY(QDir().mkpath(DataLogFolderPath(dir.path(), QStringLiteral("Boiler"), 1)));
+    QVERIFY(QDir().mkpath(dataLogFolderPath(dir.path(), QStringLiteral("Boiler"), 1)));
     {
         QFile old(logFile(dir.path(), 1, 1));
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -299,12 +299,12 @@ void TestDataLog::existingTargetIsReplaced()
     }
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 0, 1);
-    QCOMPARE(LogFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
 }
 
 void TestDataLog::lockedFileKeepsLinesPending()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 0, 1);
@@ -318,7 +318,7 @@ void TestDataLog::lockedFileKeepsLinesPending()
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path));
     feed(slot, lineNumber, 1, 60, 1);
-    QCOMPARE(slot.PendingLog.count(QLatin1String("\r\n")), 60);
+    QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 60);
 
     // Freed again: the kept lines go out with the next write.
     QVERIFY(QDir(path).removeRecursively());
@@ -328,15 +328,15 @@ void TestDataLog::lockedFileKeepsLinesPending()
         file.write(started);
     }
     feed(slot, lineNumber, 61, 120, 1);
-    QVERIFY(FlushPendingLog(slot, at(121)));
-    const QStringList lines = LogFileLines(path);
+    QVERIFY(flushPendingLog(slot, at(121)));
+    const QStringList lines = logFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 121);
     QVERIFY(lines.last().startsWith(QLatin1String("121;")));
 }
 
 void TestDataLog::unwritableDirectoryKeepsLinesPending()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
     {
         QFile file(blocker);
@@ -346,24 +346,24 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     prepareFreshChannel(slot, blocker + QStringLiteral("/logs"));
     int lineNumber = 1;
 
-    QVERIFY(!WriteLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(!writeLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
     feed(slot, lineNumber, 60, 120, 60);
-    QVERIFY(!FlushPendingLog(slot, at(121)));
-    QCOMPARE(slot.PendingLog.count(QLatin1String("\r\n")), 3);
-    QCOMPARE(slot.FileNumber, 1);
+    QVERIFY(!flushPendingLog(slot, at(121)));
+    QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 3);
+    QCOMPARE(slot.fileNumber, 1);
 
     QVERIFY(QFile::remove(blocker));
-    QVERIFY(FlushPendingLog(slot, at(122)));
-    const QStringList lines = LogFileLines(DataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
+    QVERIFY(flushPendingLog(slot, at(122)));
+    const QStringList lines = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
     QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
                                           "3;44211.5013888889;23.5"}));
 }
 
 void TestDataLog::flushDuringAppendsLosesNothing()
 {
-    TChannelSlot slot;
+    ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
-    slot.NewFileInterval = 24 * 60;
+    slot.newFileInterval = 24 * 60;
     int lineNumber = 1;
     const int samples = 5000;
     std::atomic<bool> done{false};
@@ -372,11 +372,11 @@ void TestDataLog::flushDuringAppendsLosesNothing()
         done = true;
     });
     for (int flushes = 0; !done && flushes < 100000; ++flushes)
-        FlushPendingLog(slot, at(samples));
+        flushPendingLog(slot, at(samples));
     worker.join();
-    QVERIFY(FlushPendingLog(slot, at(samples)));
+    QVERIFY(flushPendingLog(slot, at(samples)));
 
-    const QStringList records = LogFileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
+    const QStringList records = logFileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
     QCOMPARE(records.size(), samples);
     for (int i = 0; i < samples; ++i)
         QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));

@@ -79,10 +79,10 @@ void TstDataLogReader::parse()
     QFETCH(std::vector<double>, y);
     QFETCH(QStringList, texts);
 
-    const DataLogPoints points = ParseDataLog(content, decimalPoint);
-    QCOMPARE(points.X, x);
-    QCOMPARE(points.Y, y);
-    QCOMPARE(QStringList(points.ValueTexts.begin(), points.ValueTexts.end()), texts);
+    const DataLogPoints points = parseDataLog(content, decimalPoint);
+    QCOMPARE(points.x, x);
+    QCOMPARE(points.y, y);
+    QCOMPARE(QStringList(points.valueTexts.begin(), points.valueTexts.end()), texts);
 }
 
 void TstDataLogReader::readsWhatTheFileHolds()
@@ -99,17 +99,17 @@ void TstDataLogReader::readsWhatTheFileHolds()
     file.write(content);
     file.close();
 
-    const DataLogPoints points = ReadDataLogFile(path, QChar(','));
-    QCOMPARE(points.Count(), 1000);
-    QCOMPARE(points.X.back(), 44211.1999);
-    QCOMPARE(points.Y.back(), 999.5);
-    QCOMPARE(points.ValueTexts.back(), QStringLiteral("999,5"));
+    const DataLogPoints points = readDataLogFile(path, QChar(','));
+    QCOMPARE(points.count(), 1000);
+    QCOMPARE(points.x.back(), 44211.1999);
+    QCOMPARE(points.y.back(), 999.5);
+    QCOMPARE(points.valueTexts.back(), QStringLiteral("999,5"));
 }
 
 void TstDataLogReader::missingFileGivesNoPoints()
 {
     QTemporaryDir dir;
-    QCOMPARE(ReadDataLogFile(dir.filePath("none.txt"), QChar('.')).Count(), 0);
+    QCOMPARE(readDataLogFile(dir.filePath("none.txt"), QChar('.')).count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstDataLogReader)

@@ -2,9 +2,9 @@
 #include "ErrorLog.h"
 #include "LogFileLines.h"
 #include "PeerRegisterMap.h"
-#include "TChannelNameList.h"
-#include "TRecordingReport.h"
-#include "TSeriThread.h"
+#include "ChannelNameList.h"
+#include "RecordingReport.h"
+#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
 
@@ -17,11 +17,11 @@
 
 namespace {
 
-enum class TTransportKind { SerialRtu, SerialAscii, RtuOverTcp, AsciiOverTcp, ModbusTcp };
+enum class TransportKind { SerialRtu, SerialAscii, RtuOverTcp, AsciiOverTcp, ModbusTcp };
 
 } // namespace
 
-Q_DECLARE_METATYPE(TTransportKind)
+Q_DECLARE_METATYPE(TransportKind)
 
 // One channel polled through each transport against an independent slave:
 // value text, data log, error log, and recovery from a restarted node.
@@ -42,16 +42,16 @@ private slots:
 private:
     static void addTransportRows(bool tcpOnly);
     // Starts the slave for the transport and points the worker at it.
-    void startPeer(TTransportKind kind);
+    void startPeer(TransportKind kind);
     // Starts the slave and polls the channel from slot 0, logging to the temporary folder.
-    void startPolling(TTransportKind kind, TTestChannel channel);
+    void startPolling(TransportKind kind, TestChannel channel);
 
     std::unique_ptr<QTemporaryDir> logs;
-    std::unique_ptr<TPtyPair> line;
-    std::unique_ptr<TModbusPeer> peer;
-    TRecordingReport report;
-    TChannelNameList names;
-    std::unique_ptr<TSeriThread> thread;
+    std::unique_ptr<PtyPair> line;
+    std::unique_ptr<ModbusPeer> peer;
+    RecordingReport report;
+    ChannelNameList names;
+    std::unique_ptr<PortWorker> thread;
 };
 
 void TestEndToEnd::init()
@@ -60,9 +60,9 @@ void TestEndToEnd::init()
     QVERIFY(logs->isValid());
     report.clear();
     names.assign({QStringLiteral("Flow")});
-    thread = std::make_unique<TSeriThread>(&report);
-    thread->SetChannelCountSource(names.countSource());
-    thread->RunningChannels = 1;
+    thread = std::make_unique<PortWorker>(&report);
+    thread->setChannelCountSource(names.countSource());
+    thread->runningChannels = 1;
 }
 
 void TestEndToEnd::cleanup()
@@ -75,59 +75,59 @@ void TestEndToEnd::cleanup()
 
 void TestEndToEnd::addTransportRows(bool tcpOnly)
 {
-    QTest::addColumn<TTransportKind>("kind");
+    QTest::addColumn<TransportKind>("kind");
     if (!tcpOnly) {
-        QTest::newRow("serial RTU, libmodbus") << TTransportKind::SerialRtu;
-        QTest::newRow("serial ASCII, pymodbus") << TTransportKind::SerialAscii;
+        QTest::newRow("serial RTU, libmodbus") << TransportKind::SerialRtu;
+        QTest::newRow("serial ASCII, pymodbus") << TransportKind::SerialAscii;
     }
-    QTest::newRow("RTU over TCP, pymodbus") << TTransportKind::RtuOverTcp;
-    QTest::newRow("ASCII over TCP, pymodbus") << TTransportKind::AsciiOverTcp;
-    QTest::newRow("Modbus TCP, libmodbus") << TTransportKind::ModbusTcp;
+    QTest::newRow("RTU over TCP, pymodbus") << TransportKind::RtuOverTcp;
+    QTest::newRow("ASCII over TCP, pymodbus") << TransportKind::AsciiOverTcp;
+    QTest::newRow("Modbus TCP, libmodbus") << TransportKind::ModbusTcp;
 }
 
-void TestEndToEnd::startPeer(TTransportKind kind)
+void TestEndToEnd::startPeer(TransportKind kind)
 {
     switch (kind) {
-    case TTransportKind::SerialRtu:
-    case TTransportKind::SerialAscii:
-        line = std::make_unique<TPtyPair>();
+    case TransportKind::SerialRtu:
+    case TransportKind::SerialAscii:
+        line = std::make_unique<PtyPair>();
         QVERIFY2(line->isReady(), qPrintable(line->errorText()));
-        peer = kind == TTransportKind::SerialRtu
-                   ? TModbusPeer::startLibmodbusRtu(line->endB())
-                   : TModbusPeer::startPymodbusSerial(TPeerFramer::Ascii, line->endB());
-        thread->CommType = 0;
-        thread->Protocol = kind == TTransportKind::SerialRtu ? 0 : 1;
-        thread->SetPortName(line->endA());
-        thread->SetBaudRate(19200);
+        peer = kind == TransportKind::SerialRtu
+                   ? ModbusPeer::startLibmodbusRtu(line->endB())
+                   : ModbusPeer::startPymodbusSerial(PeerFramer::Ascii, line->endB());
+        thread->commType = 0;
+        thread->protocol = kind == TransportKind::SerialRtu ? 0 : 1;
+        thread->setPortName(line->endA());
+        thread->setBaudRate(19200);
         break;
-    case TTransportKind::RtuOverTcp:
-    case TTransportKind::AsciiOverTcp:
-        peer = TModbusPeer::startPymodbusTcp(kind == TTransportKind::RtuOverTcp ? TPeerFramer::Rtu
-                                                                                : TPeerFramer::Ascii);
-        thread->CommType = 1;
-        thread->Protocol = kind == TTransportKind::RtuOverTcp ? 0 : 1;
+    case TransportKind::RtuOverTcp:
+    case TransportKind::AsciiOverTcp:
+        peer = ModbusPeer::startPymodbusTcp(kind == TransportKind::RtuOverTcp ? PeerFramer::Rtu
+                                                                                : PeerFramer::Ascii);
+        thread->commType = 1;
+        thread->protocol = kind == TransportKind::RtuOverTcp ? 0 : 1;
         break;
-    case TTransportKind::ModbusTcp:
-        peer = TModbusPeer::startLibmodbusTcp();
-        thread->CommType = 2;
-        thread->Protocol = 0;
+    case TransportKind::ModbusTcp:
+        peer = ModbusPeer::startLibmodbusTcp();
+        thread->commType = 2;
+        thread->protocol = 0;
         break;
     }
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
-    if (thread->CommType.load() != 0) {
-        thread->CreateSocket();
-        thread->SetSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
+    if (thread->commType.load() != 0) {
+        thread->createSocket();
+        thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     }
 }
 
-void TestEndToEnd::startPolling(TTransportKind kind, TTestChannel channel)
+void TestEndToEnd::startPolling(TransportKind kind, TestChannel channel)
 {
     startPeer(kind);
     if (QTest::currentTestFailed())
         return;
-    channel.Directory = logs->path();
-    StartTestChannel(*thread, 0, channel);
-    QVERIFY(thread->OpenPort());
+    channel.directory = logs->path();
+    startTestChannel(*thread, 0, channel);
+    QVERIFY(thread->openPort());
 }
 
 void TestEndToEnd::valueReachesListAndDataLog_data()
@@ -137,36 +137,36 @@ void TestEndToEnd::valueReachesListAndDataLog_data()
 
 void TestEndToEnd::valueReachesListAndDataLog()
 {
-    QFETCH(TTransportKind, kind);
-    TTestChannel channel;
-    channel.Offset = PeerRegisterMap::kHoldingFlow;
+    QFETCH(TransportKind, kind);
+    TestChannel channel;
+    channel.offset = PeerRegisterMap::HoldingFlow;
     startPolling(kind, channel);
     if (QTest::currentTestFailed())
         return;
 
-    const QString text = QStringLiteral("23") + SystemDecimalPoint() + QStringLiteral("5");
+    const QString text = QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5");
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 3, 10000);
     QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
-    QCOMPARE(thread->ErrorCount.load() <= 0, true);
+    QCOMPARE(thread->errorCount.load() <= 0, true);
     QVERIFY(report.messages().filter(QStringLiteral("ERROR")).isEmpty());
 
-    // Pending lines go to disk with the next value once FlushNow is set.
-    thread->Slots[0].FlushNow = true;
-    const QString path = DataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(LogFileLines(path).size() >= 3 + 3, 10000);
-    QVERIFY(thread->ClosePort());
+    // Pending lines go to disk with the next value once flushNow is set.
+    thread->channelSlots[0].flushNow = true;
+    const QString path = dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(logFileLines(path).size() >= 3 + 3, 10000);
+    QVERIFY(thread->closePort());
 
-    const QStringList lines = LogFileLines(path);
+    const QStringList lines = logFileLines(path);
     QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Flow"), QStringLiteral("Flow title"), QStringLiteral("1")}));
     const QRegularExpression dataLine(QStringLiteral("^(\\d+);(\\d{5}\\W\\d{10});(.*)$"));
-    const double started = thread->Slots[0].StartTime;
+    const double started = thread->channelSlots[0].startTime;
     for (int i = 3; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = dataLine.match(lines[i]);
         QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
         // A new worker numbers its first line 0.
         QCOMPARE(match.captured(1).toInt(), i - 3);
         QString time = match.captured(2);
-        const double sampleTime = time.replace(SystemDecimalPoint(), QStringLiteral(".")).toDouble();
+        const double sampleTime = time.replace(systemDecimalPoint(), QStringLiteral(".")).toDouble();
         QVERIFY(sampleTime >= started - 1e-9 && sampleTime < started + 60.0 / 86400);
         QCOMPARE(match.captured(3), text);
     }
@@ -179,25 +179,25 @@ void TestEndToEnd::exceptionAnswerReachesErrorLog_data()
 
 void TestEndToEnd::exceptionAnswerReachesErrorLog()
 {
-    QFETCH(TTransportKind, kind);
-    TTestChannel channel;
-    channel.Offset = PeerRegisterMap::kTableSize + 50;
+    QFETCH(TransportKind, kind);
+    TestChannel channel;
+    channel.offset = PeerRegisterMap::TableSize + 50;
     startPolling(kind, channel);
     if (QTest::currentTestFailed())
         return;
 
     const QString message = QStringLiteral("Flow : ILLEGAL DATA ADDRESS");
     QTRY_VERIFY_WITH_TIMEOUT(report.messages().contains(message), 10000);
-    const QString errorLog = ErrorLogFilePath(thread->Slots[0]);
-    QTRY_VERIFY_WITH_TIMEOUT(!LogFileLines(errorLog).isEmpty(), 5000);
-    QVERIFY(thread->ClosePort());
+    const QString errorLog = errorLogFilePath(thread->channelSlots[0]);
+    QTRY_VERIFY_WITH_TIMEOUT(!logFileLines(errorLog).isEmpty(), 5000);
+    QVERIFY(thread->closePort());
 
     QCOMPARE(report.valueCount(), 0);
-    QVERIFY(thread->ErrorCount.load() > 0);
-    const QStringList lines = LogFileLines(errorLog);
+    QVERIFY(thread->errorCount.load() > 0);
+    const QStringList lines = logFileLines(errorLog);
     for (const QString &entry : lines)
         QVERIFY2(entry.endsWith(QLatin1Char(' ') + message), qPrintable(entry));
-    QVERIFY(!QFile::exists(DataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
+    QVERIFY(!QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
 }
 
 void TestEndToEnd::restartedNodeIsPolledAgain_data()
@@ -207,22 +207,22 @@ void TestEndToEnd::restartedNodeIsPolledAgain_data()
 
 void TestEndToEnd::restartedNodeIsPolledAgain()
 {
-    QFETCH(TTransportKind, kind);
-    TTestChannel channel;
-    channel.Offset = PeerRegisterMap::kHoldingFlow;
-    channel.ReadInterval = 200;
+    QFETCH(TransportKind, kind);
+    TestChannel channel;
+    channel.offset = PeerRegisterMap::HoldingFlow;
+    channel.readInterval = 200;
     startPolling(kind, channel);
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 10000);
 
     peer->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(thread->PortOpen.load() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->portOpen.load() == 0, 10000);
     QVERIFY(peer->restart());
     report.clear();
     // One pause of five seconds, then the connection is back without any action.
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 2, 20000);
-    QVERIFY(thread->IsPortOpen());
+    QVERIFY(thread->isPortOpen());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -40,23 +40,23 @@ void TestErrorLog::stamp()
 {
     QFETCH(double, time);
     QFETCH(QString, text);
-    QCOMPARE(ErrorLogStamp(time), text);
+    QCOMPARE(errorLogStamp(time), text);
 }
 
 void TestErrorLog::linesAppendInOrder()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    TChannelSlot slot;
-    slot.Directory = dir.path();
-    slot.ChannelName = QStringLiteral("Boiler");
-    QCOMPARE(ErrorLogFilePath(slot), QDir::toNativeSeparators(dir.path() + "/Boiler_error.txt"));
+    ChannelSlot slot;
+    slot.directory = dir.path();
+    slot.channelName = QStringLiteral("Boiler");
+    QCOMPARE(errorLogFilePath(slot), QDir::toNativeSeparators(dir.path() + "/Boiler_error.txt"));
 
     const double time = days(QDateTime(QDate(2021, 1, 15), QTime(12, 0, 0, 123)));
-    QVERIFY(WriteErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), time));
-    QVERIFY(WriteErrorLog(slot, QStringLiteral("Boiler : CRC ERROR"), time + 1.0 / 86400));
+    QVERIFY(writeErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), time));
+    QVERIFY(writeErrorLog(slot, QStringLiteral("Boiler : CRC ERROR"), time + 1.0 / 86400));
 
-    QFile file(ErrorLogFilePath(slot));
+    QFile file(errorLogFilePath(slot));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("15/01/2021 12:00:00.123 Boiler : TIMEOUT ERROR\r\n"
                                         "15/01/2021 12:00:01.123 Boiler : CRC ERROR\r\n"));
@@ -66,12 +66,12 @@ void TestErrorLog::missingDirectoryLosesLineQuietly()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    TChannelSlot slot;
-    slot.Directory = dir.filePath(QStringLiteral("not-there"));
-    slot.ChannelName = QStringLiteral("Boiler");
+    ChannelSlot slot;
+    slot.directory = dir.filePath(QStringLiteral("not-there"));
+    slot.channelName = QStringLiteral("Boiler");
 
-    QVERIFY(!WriteErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), 44211.5));
-    QVERIFY(!QFileInfo::exists(slot.Directory));
+    QVERIFY(!writeErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), 44211.5));
+    QVERIFY(!QFileInfo::exists(slot.directory));
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)

@@ -85,7 +85,7 @@ void TestFormatValue::valueText()
     QFETCH(QString, formatIndex);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    QCOMPARE(FormatValue(raw, uint8_t(ioType), formatIndex, separator), expected);
+    QCOMPARE(formatValue(raw, uint8_t(ioType), formatIndex, separator), expected);
 }
 
 void TestFormatValue::registerPair_data()
@@ -103,7 +103,7 @@ void TestFormatValue::registerPair()
 {
     QFETCH(int, ioType);
     QFETCH(uint, raw);
-    QCOMPARE(RegisterPairRaw(uint8_t(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
+    QCOMPARE(registerPairRaw(uint8_t(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
 }
 
 QTEST_GUILESS_MAIN(TestFormatValue)

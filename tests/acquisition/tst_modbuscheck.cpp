@@ -31,13 +31,13 @@ void TestModbusCheck::crc16()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, crc);
-    QCOMPARE(Crc16(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size())), uint16_t(crc));
+    QCOMPARE(::crc16(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size())), uint16_t(crc));
 }
 
 void TestModbusCheck::crcOverFrameWithItsCrcIsZero()
 {
     const QByteArray frame = QByteArray::fromHex("010300000001840A");
-    QCOMPARE(Crc16(reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size())), uint16_t(0));
+    QCOMPARE(::crc16(reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size())), uint16_t(0));
 }
 
 void TestModbusCheck::lrc_data()
@@ -54,7 +54,7 @@ void TestModbusCheck::lrc()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, lrc);
-    QCOMPARE(Lrc(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size())), uint8_t(lrc));
+    QCOMPARE(::lrc(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size())), uint8_t(lrc));
 }
 
 void TestModbusCheck::requestCheck_data()
@@ -81,9 +81,9 @@ void TestModbusCheck::requestCheck()
     QFETCH(int, quantity);
     QFETCH(int, protocol);
     QFETCH(int, check);
-    TChannelSlot slot;
-    FillRequestSlot(slot, slave, function, offset, quantity);
-    QCOMPARE(MakeRequestCheck(slot, protocol), check);
+    ChannelSlot slot;
+    fillRequestSlot(slot, slave, function, offset, quantity);
+    QCOMPARE(makeRequestCheck(slot, protocol), check);
 }
 
 QTEST_GUILESS_MAIN(TestModbusCheck)

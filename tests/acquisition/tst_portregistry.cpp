@@ -1,6 +1,6 @@
-#include "TPortRegistry.h"
-#include "TRecordingReport.h"
-#include "TSeriThread.h"
+#include "PortRegistry.h"
+#include "RecordingReport.h"
+#include "PortWorker.h"
 
 #include <QtTest>
 
@@ -17,32 +17,32 @@ private slots:
 
 void TestPortRegistry::registeredPortGetsTheNextIndexAndAParkedWorker()
 {
-    TRecordingReport report;
-    TPortRegistry registry(&report);
-    QCOMPARE(registry.RegisterPort(QStringLiteral("COM3")), 0);
-    QCOMPARE(registry.RegisterPort(QStringLiteral("10.0.0.5:502")), 1);
-    QCOMPARE(registry.RegisterPort(QStringLiteral("/dev/ttyUSB0")), 2);
+    RecordingReport report;
+    PortRegistry registry(&report);
+    QCOMPARE(registry.registerPort(QStringLiteral("COM3")), 0);
+    QCOMPARE(registry.registerPort(QStringLiteral("10.0.0.5:502")), 1);
+    QCOMPARE(registry.registerPort(QStringLiteral("/dev/ttyUSB0")), 2);
 
-    QCOMPARE(registry.PortList,
+    QCOMPARE(registry.ports,
              (QStringList{QStringLiteral("COM3"), QStringLiteral("10.0.0.5:502"), QStringLiteral("/dev/ttyUSB0")}));
-    TSeriThread *third = registry.ThreadTable[2];
+    PortWorker *third = registry.workers[2];
     QVERIFY(third);
-    QCOMPARE(third->PortName(), QStringLiteral("/dev/ttyUSB0"));
-    QCOMPARE(third->PortIndex.load(), 2);
+    QCOMPARE(third->portName(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(third->portIndex.load(), 2);
     QVERIFY(!third->isRunning());
-    QVERIFY(!third->IsPortOpen());
-    QVERIFY(registry.ChannelNames[2].isEmpty());
-    QVERIFY(!registry.ThreadTable[3]);
-    QVERIFY(registry.DeviceList.isEmpty());
-    QVERIFY(!registry.StartupLoaded);
-    QCOMPARE(registry.Report(), &report);
+    QVERIFY(!third->isPortOpen());
+    QVERIFY(registry.channelNames[2].isEmpty());
+    QVERIFY(!registry.workers[3]);
+    QVERIFY(registry.devices.isEmpty());
+    QVERIFY(!registry.startupLoaded);
+    QCOMPARE(registry.report(), &report);
 }
 
 void TestPortRegistry::workerFollowsTheChannelNameCount()
 {
-    TPortRegistry registry;
-    registry.RegisterPort(QStringLiteral("COM1"));
-    TChannelNameList &names = registry.ChannelNames[0];
+    PortRegistry registry;
+    registry.registerPort(QStringLiteral("COM1"));
+    ChannelNameList &names = registry.channelNames[0];
     const std::atomic<int> *count = names.countSource();
     names.append(QStringLiteral("A"));
     names.append(QStringLiteral("B"));
@@ -74,18 +74,18 @@ void TestPortRegistry::findChannel()
     QFETCH(int, port);
     QFETCH(int, slot);
 
-    TPortRegistry registry;
+    PortRegistry registry;
     for (const char *id : {"COM1", "COM2", "COM3"})
-        registry.RegisterPort(QString::fromLatin1(id));
-    registry.ChannelNames[1].assign({QStringLiteral("T1"), QString(), QStringLiteral("Flow")});
-    registry.ThreadTable[1]->Slots[0].ChannelName = QStringLiteral("T1");
-    registry.ThreadTable[1]->Slots[2].ChannelName = QStringLiteral("Flow");
-    registry.ThreadTable[1]->Slots[3].ChannelName = QStringLiteral("Stale");
-    registry.ChannelNames[2].assign({QStringLiteral("Level"), QStringLiteral("Flow")});
-    registry.ThreadTable[2]->Slots[0].ChannelName = QStringLiteral("Level");
-    registry.ThreadTable[2]->Slots[1].ChannelName = QStringLiteral("Flow");
+        registry.registerPort(QString::fromLatin1(id));
+    registry.channelNames[1].assign({QStringLiteral("T1"), QString(), QStringLiteral("Flow")});
+    registry.workers[1]->channelSlots[0].channelName = QStringLiteral("T1");
+    registry.workers[1]->channelSlots[2].channelName = QStringLiteral("Flow");
+    registry.workers[1]->channelSlots[3].channelName = QStringLiteral("Stale");
+    registry.channelNames[2].assign({QStringLiteral("Level"), QStringLiteral("Flow")});
+    registry.workers[2]->channelSlots[0].channelName = QStringLiteral("Level");
+    registry.workers[2]->channelSlots[1].channelName = QStringLiteral("Flow");
 
-    const auto found = registry.FindChannel(name);
+    const auto found = registry.findChannel(name);
     if (port < 0) {
         QVERIFY(!found);
     } else {
@@ -97,12 +97,12 @@ void TestPortRegistry::findChannel()
 
 void TestPortRegistry::portIndexesEndAt252()
 {
-    TPortRegistry registry;
-    for (int i = 0; i < TPortRegistry::MaxPorts; ++i)
-        QCOMPARE(registry.RegisterPort(QStringLiteral("N%1").arg(i)), i);
-    QCOMPARE(registry.RegisterPort(QStringLiteral("one too many")), -1);
-    QCOMPARE(registry.PortList.size(), TPortRegistry::MaxPorts);
-    QVERIFY(!registry.ThreadTable[TSeriThread::WritePortIndex]);
+    PortRegistry registry;
+    for (int i = 0; i < PortRegistry::MaxPorts; ++i)
+        QCOMPARE(registry.registerPort(QStringLiteral("N%1").arg(i)), i);
+    QCOMPARE(registry.registerPort(QStringLiteral("one too many")), -1);
+    QCOMPARE(registry.ports.size(), PortRegistry::MaxPorts);
+    QVERIFY(!registry.workers[PortWorker::WritePortIndex]);
 }
 
 QTEST_GUILESS_MAIN(TestPortRegistry)

@@ -7,18 +7,18 @@
 
 namespace {
 
-QByteArray WithCrc(const QByteArray &hex)
+QByteArray withCrc(const QByteArray &hex)
 {
     QByteArray frame = QByteArray::fromHex(hex);
-    const uint16_t crc = Crc16(reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size()));
+    const uint16_t crc = crc16(reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size()));
     frame.append(char(crc & 0xFF));
     frame.append(char(crc >> 8));
     return frame;
 }
 
-QByteArray BadCrc(const QByteArray &hex)
+QByteArray badCrc(const QByteArray &hex)
 {
-    QByteArray frame = WithCrc(hex);
+    QByteArray frame = withCrc(hex);
     frame[frame.size() - 1] = char(frame[frame.size() - 1] ^ 0x5A);
     return frame;
 }
@@ -48,45 +48,45 @@ private slots:
     void realPeerOverTcp();
 
 private:
-    std::unique_ptr<TModbusPeer> peer; // started by the first test that needs it
+    std::unique_ptr<ModbusPeer> peer; // started by the first test that needs it
 };
 
 void TestRtuFraming::request_data()
 {
-    AddRequestColumns();
+    addRequestColumns();
     QTest::newRow("read one register") << 1 << 3 << 0 << 1 << QByteArray::fromHex("010300000001840A");
     QTest::newRow("slave 17, three registers") << 17 << 3 << 0x6B << 3 << QByteArray::fromHex("1103006B00037687");
-    QTest::newRow("read two input registers") << 1 << 4 << 0x1234 << 2 << WithCrc("010412340002");
-    QTest::newRow("write 100") << 1 << 6 << 0 << 100 << WithCrc("010600000064");
-    QTest::newRow("write -1") << 1 << 6 << 0 << -1 << WithCrc("01060000FFFF");
+    QTest::newRow("read two input registers") << 1 << 4 << 0x1234 << 2 << withCrc("010412340002");
+    QTest::newRow("write 100") << 1 << 6 << 0 << 100 << withCrc("010600000064");
+    QTest::newRow("write -1") << 1 << 6 << 0 << -1 << withCrc("01060000FFFF");
 }
 
 void TestRtuFraming::request()
 {
-    CheckRequestRow(TFraming::Rtu);
+    checkRequestRow(Framing::Rtu);
 }
 
 void TestRtuFraming::goodAnswer_data()
 {
-    AddGoodAnswerColumns();
-    QTest::newRow("S16") << 3 << 0 << 0 << WithCrc("010302FFFE") << false << 0xFFFEu;
-    QTest::newRow("U16 input register") << 4 << 1 << 0 << WithCrc("01040200EB") << false << 0x00EBu;
-    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << WithCrc("010302FFFE") << true << 0xFFFEu;
-    QTest::newRow("L32") << 3 << 2 << 0 << WithCrc("010304" "12345678") << false << 0x12345678u;
-    QTest::newRow("UL32") << 3 << 3 << 0 << WithCrc("010304" "12345678") << false << 0x12345678u;
-    QTest::newRow("F32") << 3 << 4 << 0 << WithCrc("010304" "41200000") << false << 0x41200000u;
-    QTest::newRow("RUL32") << 3 << 5 << 0 << WithCrc("010304" "12345678") << false << 0x56781234u;
-    QTest::newRow("RL32") << 3 << 6 << 0 << WithCrc("010304" "12345678") << false << 0x56781234u;
-    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << WithCrc("010304" "12345678") << true << 0x56781234u;
-    QTest::newRow("coil on") << 1 << 0 << 0 << WithCrc("01010101") << false << 1u;
-    QTest::newRow("coil behind echo") << 1 << 0 << 0 << WithCrc("01010101") << true << 1u;
-    QTest::newRow("coils in two bytes, offset 8") << 1 << 0 << 8 << WithCrc("010102ABCD") << false << 0xABu;
-    QTest::newRow("coils in two bytes, offset 0") << 1 << 0 << 0 << WithCrc("010102ABCD") << false << 0u;
+    addGoodAnswerColumns();
+    QTest::newRow("S16") << 3 << 0 << 0 << withCrc("010302FFFE") << false << 0xFFFEu;
+    QTest::newRow("U16 input register") << 4 << 1 << 0 << withCrc("01040200EB") << false << 0x00EBu;
+    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << withCrc("010302FFFE") << true << 0xFFFEu;
+    QTest::newRow("L32") << 3 << 2 << 0 << withCrc("010304" "12345678") << false << 0x12345678u;
+    QTest::newRow("UL32") << 3 << 3 << 0 << withCrc("010304" "12345678") << false << 0x12345678u;
+    QTest::newRow("F32") << 3 << 4 << 0 << withCrc("010304" "41200000") << false << 0x41200000u;
+    QTest::newRow("RUL32") << 3 << 5 << 0 << withCrc("010304" "12345678") << false << 0x56781234u;
+    QTest::newRow("RL32") << 3 << 6 << 0 << withCrc("010304" "12345678") << false << 0x56781234u;
+    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << withCrc("010304" "12345678") << true << 0x56781234u;
+    QTest::newRow("coil on") << 1 << 0 << 0 << withCrc("01010101") << false << 1u;
+    QTest::newRow("coil behind echo") << 1 << 0 << 0 << withCrc("01010101") << true << 1u;
+    QTest::newRow("coils in two bytes, offset 8") << 1 << 0 << 8 << withCrc("010102ABCD") << false << 0xABu;
+    QTest::newRow("coils in two bytes, offset 0") << 1 << 0 << 0 << withCrc("010102ABCD") << false << 0u;
 }
 
 void TestRtuFraming::goodAnswer()
 {
-    CheckGoodAnswerRow(TFraming::Rtu);
+    checkGoodAnswerRow(Framing::Rtu);
 }
 
 void TestRtuFraming::statusPanelRule_data()
@@ -105,13 +105,13 @@ void TestRtuFraming::statusPanelRule()
     QFETCH(int, countBefore);
     QFETCH(int, countAfter);
     QFETCH(bool, panelCleared);
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Rtu, 3, 0);
-    QByteArray rx = WithCrc("010302FFFE");
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Rtu, 3, 0);
+    QByteArray rx = withCrc("010302FFFE");
+    ParseRecorder report;
     report.errorCount = countBefore;
 
-    QCOMPARE(ParseResponse(TFraming::Rtu, slot, rx, report.ctx).Status, 0);
+    QCOMPARE(parseResponse(Framing::Rtu, slot, rx, report.ctx).status, 0);
 
     QCOMPARE(report.errorCount.load(), countAfter);
     QCOMPARE(report.messages, panelCleared ? QStringList{QString()} : QStringList{});
@@ -119,95 +119,95 @@ void TestRtuFraming::statusPanelRule()
 
 void TestRtuFraming::exceptionAnswer_data()
 {
-    AddExceptionColumns();
-    AddSerialExceptionRows(WithCrc);
-    QTest::newRow("other function, code 4") << WithCrc("018404") << false << 3 << "Flow : ERROR CODE 4";
-    QTest::newRow("other function, code 200") << WithCrc("0184C8") << false << 3 << "Flow : ERROR CODE 200";
-    QTest::newRow("bad checksum") << BadCrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
+    addExceptionColumns();
+    addSerialExceptionRows(withCrc);
+    QTest::newRow("other function, code 4") << withCrc("018404") << false << 3 << "Flow : ERROR CODE 4";
+    QTest::newRow("other function, code 200") << withCrc("0184C8") << false << 3 << "Flow : ERROR CODE 200";
+    QTest::newRow("bad checksum") << badCrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
 }
 
 void TestRtuFraming::exceptionAnswer()
 {
-    CheckExceptionRow(TFraming::Rtu);
+    checkExceptionRow(Framing::Rtu);
 }
 
 void TestRtuFraming::refusedAnswer_data()
 {
-    AddRefusedColumns();
-    AddSerialBadCheckRows(BadCrc);
-    QTest::newRow("one register, data spoilt") << 3 << 0 << WithCrc("010302FFFE").replace(3, 1, "\x7F")
+    addRefusedColumns();
+    addSerialBadCheckRows(badCrc);
+    QTest::newRow("one register, data spoilt") << 3 << 0 << withCrc("010302FFFE").replace(3, 1, "\x7F")
                                                << "Flow : CHECKSUM ERROR";
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
-    QTest::newRow("one register for L32") << 3 << 2 << WithCrc("010302FFFE") << invalid;
-    QTest::newRow("one register for F32") << 3 << 4 << WithCrc("010302FFFE") << invalid;
-    QTest::newRow("two registers for S16") << 3 << 0 << WithCrc("01030412345678") << invalid;
-    QTest::newRow("two registers for U16") << 4 << 1 << WithCrc("01040412345678") << invalid;
-    QTest::newRow("write echo on a read slot") << 3 << 0 << WithCrc("010600000064") << invalid;
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << WithCrc("01030101") << invalid;
-    QTest::newRow("register on the write slot") << 6 << 7 << WithCrc("010302FFFE") << invalid;
+    QTest::newRow("one register for L32") << 3 << 2 << withCrc("010302FFFE") << invalid;
+    QTest::newRow("one register for F32") << 3 << 4 << withCrc("010302FFFE") << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << withCrc("01030412345678") << invalid;
+    QTest::newRow("two registers for U16") << 4 << 1 << withCrc("01040412345678") << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 0 << withCrc("010600000064") << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << withCrc("01030101") << invalid;
+    QTest::newRow("register on the write slot") << 6 << 7 << withCrc("010302FFFE") << invalid;
 }
 
 void TestRtuFraming::refusedAnswer()
 {
-    CheckRefusedRow(TFraming::Rtu);
+    checkRefusedRow(Framing::Rtu);
 }
 
 void TestRtuFraming::unusableLength_data()
 {
-    AddUnusableLengthColumns();
+    addUnusableLengthColumns();
     const QStringList timeout{"Flow : TIMEOUT ERROR"};
     QTest::newRow("nothing") << "Flow" << QByteArray() << timeout;
     QTest::newRow("four bytes") << "Flow" << QByteArray::fromHex("01030200") << timeout;
-    QTest::newRow("ten bytes") << "Flow" << WithCrc("0103050102030405").left(10) << timeout;
-    QTest::newRow("answer with trailing noise") << "Flow" << WithCrc("010302FFFE") + QByteArray(3, '\0') << timeout;
+    QTest::newRow("ten bytes") << "Flow" << withCrc("0103050102030405").left(10) << timeout;
+    QTest::newRow("answer with trailing noise") << "Flow" << withCrc("010302FFFE") + QByteArray(3, '\0') << timeout;
     QTest::newRow("full buffer") << "Flow" << QByteArray(4100, '\xFF') << timeout;
     QTest::newRow("write slot stays silent") << "WRITE" << QByteArray() << QStringList{};
 }
 
 void TestRtuFraming::unusableLength()
 {
-    CheckUnusableLengthRow(TFraming::Rtu);
+    checkUnusableLengthRow(Framing::Rtu);
 }
 
 void TestRtuFraming::writeDone_data()
 {
-    AddWriteColumns();
+    addWriteColumns();
     // Every row starts with a confirmation left over from an earlier write.
-    QTest::newRow("echo of the write") << WithCrc("010600000064") << false << true << 0 << true;
-    QTest::newRow("adapter echo and answer") << WithCrc("010600000064") << true << true << 0 << true;
-    QTest::newRow("exception") << WithCrc("018602") << false << true << 2 << false;
+    QTest::newRow("echo of the write") << withCrc("010600000064") << false << true << 0 << true;
+    QTest::newRow("adapter echo and answer") << withCrc("010600000064") << true << true << 0 << true;
+    QTest::newRow("exception") << withCrc("018602") << false << true << 2 << false;
     QTest::newRow("no answer") << QByteArray() << false << true << 1 << false;
-    QTest::newRow("bad checksum") << BadCrc("010600000064") << false << true << 1 << false;
+    QTest::newRow("bad checksum") << badCrc("010600000064") << false << true << 1 << false;
 }
 
 void TestRtuFraming::writeDone()
 {
-    CheckWriteRow(TFraming::Rtu);
+    checkWriteRow(Framing::Rtu);
 }
 
 void TestRtuFraming::anyLengthStaysInsideFrame()
 {
-    CheckAnyLengthStaysInsideFrame(TFraming::Rtu, 40, QByteArray("\x00\x83\xFF", 3), 4);
+    checkAnyLengthStaysInsideFrame(Framing::Rtu, 40, QByteArray("\x00\x83\xFF", 3), 4);
 }
 
 void TestRtuFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
-    AddPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << kHoldingS16 << 0 << uint(kHoldingS16Value);
-    QTest::newRow("F32 holding registers") << 3 << 4 << kHoldingF32 << 0 << kHoldingF32Bits;
-    QTest::newRow("RUL32 holding registers") << 3 << 5 << kHoldingU32Swapped << 0 << kHoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << kInputS16Min << 0 << uint(kInputS16MinValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(Coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << kTableSize << 2 << 0u;
+    addPeerColumns();
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << 0 << uint(HoldingS16Value);
+    QTest::newRow("F32 holding registers") << 3 << 4 << HoldingF32 << 0 << HoldingF32Bits;
+    QTest::newRow("RUL32 holding registers") << 3 << 5 << HoldingU32Swapped << 0 << HoldingU32Value;
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Min << 0 << uint(InputS16MinValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << 2 << 0u;
 }
 
 void TestRtuFraming::realPeerOverTcp()
 {
     if (!peer)
-        peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Rtu);
-    TChannelSlot slot;
-    CheckPeerRow(TFraming::Rtu, *peer, 5, slot);
+        peer = ModbusPeer::startPymodbusTcp(PeerFramer::Rtu);
+    ChannelSlot slot;
+    checkPeerRow(Framing::Rtu, *peer, 5, slot);
 }
 
 QTEST_GUILESS_MAIN(TestRtuFraming)

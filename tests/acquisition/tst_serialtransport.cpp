@@ -1,4 +1,4 @@
-#include "TSerialTransport.h"
+#include "SerialTransport.h"
 #include "TestPeers.h"
 
 #include <QTemporaryDir>
@@ -14,30 +14,30 @@ private slots:
 
 void TestSerialTransport::canOpenOnlyAFreePort()
 {
-    TPtyPair line;
+    PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
 
-    QVERIFY(TSerialTransport::CanOpen(line.endA()));
+    QVERIFY(SerialTransport::canOpen(line.endA()));
     // The test-open let go of the port again.
-    QVERIFY(TSerialTransport::CanOpen(line.endA()));
+    QVERIFY(SerialTransport::canOpen(line.endA()));
 
-    TSerialSettings settings;
-    settings.PortName = line.endA();
-    TSerialTransport holder;
-    holder.Configure(settings);
-    QVERIFY(holder.Open([] { return false; }));
-    QVERIFY(!TSerialTransport::CanOpen(line.endA()));
-    QVERIFY(holder.IsConnected());
+    SerialSettings settings;
+    settings.portName = line.endA();
+    SerialTransport holder;
+    holder.configure(settings);
+    QVERIFY(holder.open([] { return false; }));
+    QVERIFY(!SerialTransport::canOpen(line.endA()));
+    QVERIFY(holder.isConnected());
 
-    holder.Close();
-    QVERIFY(TSerialTransport::CanOpen(line.endA()));
+    holder.close();
+    QVERIFY(SerialTransport::canOpen(line.endA()));
 }
 
 void TestSerialTransport::canOpenRefusesAMissingDevice()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(!TSerialTransport::CanOpen(dir.filePath(QStringLiteral("no-such-tty"))));
+    QVERIFY(!SerialTransport::canOpen(dir.filePath(QStringLiteral("no-such-tty"))));
 }
 
 QTEST_GUILESS_MAIN(TestSerialTransport)

@@ -8,7 +8,7 @@
 namespace {
 
 // MBAP header for transaction `transaction` and unit 1, followed by the PDU.
-QByteArray Answer(int transaction, const QByteArray &pduHex)
+QByteArray answer(int transaction, const QByteArray &pduHex)
 {
     const QByteArray pdu = QByteArray::fromHex(pduHex);
     const int length = int(pdu.size()) + 1;
@@ -37,7 +37,7 @@ private slots:
     void realPeer();
 
 private:
-    std::unique_ptr<TModbusPeer> peer; // started by the first test that needs it
+    std::unique_ptr<ModbusPeer> peer; // started by the first test that needs it
 };
 
 void TestTcpFraming::request_data()
@@ -58,19 +58,19 @@ void TestTcpFraming::request()
     QFETCH(int, function);
     QFETCH(int, quantity);
     QFETCH(QByteArray, expected);
-    TChannelSlot slot;
-    FillRequestSlot(slot, 1, function, 0, quantity);
-    slot.TransactionId = transactionBefore;
-    QCOMPARE(BuildTcpRequest(slot).toHex(' '), expected.toHex(' '));
+    ChannelSlot slot;
+    fillRequestSlot(slot, 1, function, 0, quantity);
+    slot.transactionId = transactionBefore;
+    QCOMPARE(buildTcpRequest(slot).toHex(' '), expected.toHex(' '));
 }
 
 void TestTcpFraming::eachRequestCountsOn()
 {
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Tcp, 3, 4);
-    QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0001"));
-    QCOMPARE(BuildTcpRequest(slot).left(2), QByteArray::fromHex("0002"));
-    QCOMPARE(slot.TransactionId, 2);
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Tcp, 3, 4);
+    QCOMPARE(buildTcpRequest(slot).left(2), QByteArray::fromHex("0001"));
+    QCOMPARE(buildTcpRequest(slot).left(2), QByteArray::fromHex("0002"));
+    QCOMPARE(slot.transactionId, 2);
 }
 
 void TestTcpFraming::goodAnswer_data()
@@ -99,28 +99,28 @@ void TestTcpFraming::goodAnswer()
     QFETCH(QByteArray, pdu);
     QFETCH(uint, raw);
     QFETCH(bool, writeDone);
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Tcp, function, ioType);
-    slot.TransactionId = 41;
-    BuildTcpRequest(slot);
-    QByteArray rx = Answer(42, pdu);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Tcp, function, ioType);
+    slot.transactionId = 41;
+    buildTcpRequest(slot);
+    QByteArray rx = answer(42, pdu);
+    ParseRecorder report;
 
-    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
 
-    CheckGoodResult(result, report, ioType, raw);
-    QCOMPARE(slot.WriteDone.load(), writeDone);
+    checkGoodResult(result, report, ioType, raw);
+    QCOMPARE(slot.writeDone.load(), writeDone);
 }
 
 void TestTcpFraming::statusPanelRule()
 {
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Tcp, 3, 0);
-    TParseRecorder report;
-    for (int answer = 1; answer <= 4; ++answer) {
-        BuildTcpRequest(slot);
-        QByteArray rx = Answer(slot.TransactionId, "0302FFFE");
-        QCOMPARE(ParseTcpResponse(slot, rx, report.ctx).Status, 0);
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Tcp, 3, 0);
+    ParseRecorder report;
+    for (int round = 1; round <= 4; ++round) {
+        buildTcpRequest(slot);
+        QByteArray rx = answer(slot.transactionId, "0302FFFE");
+        QCOMPARE(parseTcpResponse(slot, rx, report.ctx).status, 0);
     }
     // Every second good answer clears the panel.
     QCOMPARE(report.messages, (QStringList{QString(), QString()}));
@@ -145,15 +145,15 @@ void TestTcpFraming::exceptionAnswer()
 {
     QFETCH(QByteArray, pdu);
     QFETCH(QString, message);
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Tcp, 3, 0);
-    BuildTcpRequest(slot);
-    QByteArray rx = Answer(1, pdu);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Tcp, 3, 0);
+    buildTcpRequest(slot);
+    QByteArray rx = answer(1, pdu);
+    ParseRecorder report;
 
-    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
 
-    CheckExceptionResult(result, report, 2, message);
+    checkExceptionResult(result, report, 2, message);
 }
 
 void TestTcpFraming::invalidAnswer_data()
@@ -161,19 +161,19 @@ void TestTcpFraming::invalidAnswer_data()
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("ioType");
     QTest::addColumn<QByteArray>("rx");
-    QTest::newRow("header only") << 3 << 0 << Answer(1, "03");
+    QTest::newRow("header only") << 3 << 0 << answer(1, "03");
     QTest::newRow("one byte") << 3 << 0 << QByteArray(1, '\0');
-    QTest::newRow("fewer data bytes than announced") << 3 << 0 << Answer(1, "0304FFFE");
-    QTest::newRow("one register for F32") << 3 << 4 << Answer(1, "0302FFFE");
-    QTest::newRow("no data bytes for a coil") << 1 << 0 << Answer(1, "0100");
-    QTest::newRow("answer to an earlier request") << 3 << 0 << Answer(0, "0302FFFE");
-    QTest::newRow("answer to a later request") << 3 << 0 << Answer(2, "0302FFFE");
-    QTest::newRow("foreign function") << 3 << 0 << Answer(1, "0402FFFE");
-    QTest::newRow("exception to a foreign function") << 3 << 0 << Answer(1, "8402");
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << Answer(1, "010101");
-    QTest::newRow("write answer on a read slot") << 3 << 0 << Answer(1, "0600000064");
-    QTest::newRow("read answer on the write slot") << 6 << 7 << Answer(1, "0302FFFE");
-    QTest::newRow("cut-off write answer") << 6 << 7 << Answer(1, "060000");
+    QTest::newRow("fewer data bytes than announced") << 3 << 0 << answer(1, "0304FFFE");
+    QTest::newRow("one register for F32") << 3 << 4 << answer(1, "0302FFFE");
+    QTest::newRow("no data bytes for a coil") << 1 << 0 << answer(1, "0100");
+    QTest::newRow("answer to an earlier request") << 3 << 0 << answer(0, "0302FFFE");
+    QTest::newRow("answer to a later request") << 3 << 0 << answer(2, "0302FFFE");
+    QTest::newRow("foreign function") << 3 << 0 << answer(1, "0402FFFE");
+    QTest::newRow("exception to a foreign function") << 3 << 0 << answer(1, "8402");
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << answer(1, "010101");
+    QTest::newRow("write answer on a read slot") << 3 << 0 << answer(1, "0600000064");
+    QTest::newRow("read answer on the write slot") << 6 << 7 << answer(1, "0302FFFE");
+    QTest::newRow("cut-off write answer") << 6 << 7 << answer(1, "060000");
 }
 
 void TestTcpFraming::invalidAnswer()
@@ -181,41 +181,41 @@ void TestTcpFraming::invalidAnswer()
     QFETCH(int, function);
     QFETCH(int, ioType);
     QFETCH(QByteArray, rx);
-    TChannelSlot slot;
-    FillFramingSlot(slot, TFraming::Tcp, function, ioType);
-    BuildTcpRequest(slot);
-    slot.WriteDone = true; // left over from an earlier write
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, Framing::Tcp, function, ioType);
+    buildTcpRequest(slot);
+    slot.writeDone = true; // left over from an earlier write
+    ParseRecorder report;
 
-    const ParseResult result = ParseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
 
-    CheckRefusedResult(result, report, QStringLiteral("Flow : INVALID RESPONSE"));
-    QVERIFY(!slot.WriteDone);
+    checkRefusedResult(result, report, QStringLiteral("Flow : INVALID RESPONSE"));
+    QVERIFY(!slot.writeDone);
 }
 
 void TestTcpFraming::anyLengthStaysInsideFrame()
 {
     // The bytes behind a header that matches the request.
-    const auto behindHeader = [](TChannelSlot &slot, int length, char fill) {
-        BuildTcpRequest(slot);
-        QByteArray rx = (Answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
+    const auto behindHeader = [](ChannelSlot &slot, int length, char fill) {
+        buildTcpRequest(slot);
+        QByteArray rx = (answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
         if (length > 7)
-            rx[7] = char(slot.Function);
+            rx[7] = char(slot.function);
         return rx;
     };
-    CheckAnyLengthStaysInsideFrame(TFraming::Tcp, 40, QByteArray("\x00\x04\x83\xFF", 4), 2, behindHeader);
+    checkAnyLengthStaysInsideFrame(Framing::Tcp, 40, QByteArray("\x00\x04\x83\xFF", 4), 2, behindHeader);
 }
 
 void TestTcpFraming::realPeer_data()
 {
     using namespace PeerRegisterMap;
-    AddPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << kHoldingS16 << 0 << uint(kHoldingS16Value);
-    QTest::newRow("UL32 holding registers") << 3 << 3 << kHoldingU32 << 0 << kHoldingU32Value;
-    QTest::newRow("RL32 holding registers") << 3 << 6 << kHoldingU32Swapped << 0 << kHoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << kInputS16Max << 0 << uint(kInputS16MaxValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(Coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << kTableSize << 2 << 0u;
+    addPeerColumns();
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << 0 << uint(HoldingS16Value);
+    QTest::newRow("UL32 holding registers") << 3 << 3 << HoldingU32 << 0 << HoldingU32Value;
+    QTest::newRow("RL32 holding registers") << 3 << 6 << HoldingU32Swapped << 0 << HoldingU32Value;
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Max << 0 << uint(InputS16MaxValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << 2 << 0u;
     QTest::newRow("register write") << 6 << 7 << 50 << 0 << 0u;
 }
 
@@ -223,16 +223,16 @@ void TestTcpFraming::realPeer()
 {
     QFETCH(int, function);
     if (!peer)
-        peer = TModbusPeer::startLibmodbusTcp();
-    TChannelSlot slot;
-    CheckPeerRow(TFraming::Tcp, *peer, 9, slot, [](TChannelSlot &filled) {
-        if (filled.Function == 6)
-            filled.Quantity = 77;
-        filled.TransactionId = 900; // any counter value must come back
+        peer = ModbusPeer::startLibmodbusTcp();
+    ChannelSlot slot;
+    checkPeerRow(Framing::Tcp, *peer, 9, slot, [](ChannelSlot &filled) {
+        if (filled.function == 6)
+            filled.quantity = 77;
+        filled.transactionId = 900; // any counter value must come back
     });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(slot.WriteDone.load(), function == 6);
+    QCOMPARE(slot.writeDone.load(), function == 6);
 }
 
 QTEST_GUILESS_MAIN(TestTcpFraming)

@@ -1,11 +1,11 @@
-#include "TChannelList.h"
+#include "ChannelList.h"
 
 #include <QHeaderView>
 #include <QTest>
 
 namespace {
 
-QStringList columnTexts(const TChannelList &list, int column)
+QStringList columnTexts(const ChannelList &list, int column)
 {
     QStringList texts;
     for (int row = 0; row < list.topLevelItemCount(); ++row)
@@ -13,13 +13,13 @@ QStringList columnTexts(const TChannelList &list, int column)
     return texts;
 }
 
-void addRow(TChannelList &list, const QString &name, const QString &readInterval = "1000")
+void addRow(ChannelList &list, const QString &name, const QString &readInterval = "1000")
 {
-    list.AddRow({name, "G", readInterval, "50", "200", "COM3", "1", "3", "0"});
+    list.addRow({name, "G", readInterval, "50", "200", "COM3", "1", "3", "0"});
 }
 
 // A click on a header section, as the operator makes it.
-void clickHeader(TChannelList &list, int column)
+void clickHeader(ChannelList &list, int column)
 {
     QHeaderView *header = list.header();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -62,14 +62,14 @@ void TestChannelList::compareText()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, sign);
-    const int result = TChannelList::CompareText(a, b);
+    const int result = ChannelList::compareText(a, b);
     QCOMPARE((result > 0) - (result < 0), sign);
-    QCOMPARE(-((TChannelList::CompareText(b, a) > 0) - (TChannelList::CompareText(b, a) < 0)), sign);
+    QCOMPARE(-((ChannelList::compareText(b, a) > 0) - (ChannelList::compareText(b, a) < 0)), sign);
 }
 
 void TestChannelList::newRowLayout()
 {
-    TChannelList list;
+    ChannelList list;
     QCOMPARE(list.columnCount(), 10);
     QCOMPARE(list.headerItem()->text(9), QString("Value"));
     QCOMPARE(list.headerItem()->text(2), QString("Read Interval"));
@@ -81,42 +81,42 @@ void TestChannelList::newRowLayout()
 
 void TestChannelList::valueColumnSortsDescendingThenAscending()
 {
-    TChannelList list;
+    ChannelList list;
     list.show();
     const QStringList values{"23.5", "100", "7", "abc", "ABD"};
     for (int i = 0; i < values.size(); ++i) {
         addRow(list, QString("C%1").arg(i));
-        list.ShowChannelValue(QString("C%1").arg(i), values.at(i));
+        list.showChannelValue(QString("C%1").arg(i), values.at(i));
     }
-    clickHeader(list, TChannelList::ValueColumn);
+    clickHeader(list, ChannelList::ValueColumn);
     QCOMPARE(columnTexts(list, 9), QStringList({"ABD", "abc", "7", "23.5", "100"}));
-    clickHeader(list, TChannelList::ValueColumn);
+    clickHeader(list, ChannelList::ValueColumn);
     QCOMPARE(columnTexts(list, 9), QStringList({"100", "23.5", "7", "abc", "ABD"}));
-    QCOMPARE(list.SortColumn(), TChannelList::ValueColumn);
+    QCOMPARE(list.sortedColumn(), ChannelList::ValueColumn);
 }
 
 void TestChannelList::eachColumnKeepsItsOwnDirection()
 {
-    TChannelList list;
+    ChannelList list;
     for (const char *name : {"b", "c", "a"})
         addRow(list, name);
-    list.ListViewMainColumnClick(TChannelList::ValueColumn); // the value column now ascends next
-    list.ListViewMainColumnClick(0);
+    list.sortByClickedColumn(ChannelList::ValueColumn); // the value column now ascends next
+    list.sortByClickedColumn(0);
     QCOMPARE(columnTexts(list, 0), QStringList({"c", "b", "a"}));
-    list.ListViewMainColumnClick(0);
+    list.sortByClickedColumn(0);
     QCOMPARE(columnTexts(list, 0), QStringList({"a", "b", "c"}));
-    QCOMPARE(list.SortDirection(TChannelList::ValueColumn), 1);
+    QCOMPARE(list.sortDirection(ChannelList::ValueColumn), 1);
 }
 
 void TestChannelList::readIntervalsSortAsText()
 {
-    TChannelList list;
+    ChannelList list;
     addRow(list, "A", "9");
     addRow(list, "B", "100");
     addRow(list, "C", "10");
-    list.ListViewMainColumnClick(2);
+    list.sortByClickedColumn(2);
     QCOMPARE(columnTexts(list, 2), QStringList({"9", "100", "10"}));
-    list.ListViewMainColumnClick(2);
+    list.sortByClickedColumn(2);
     QCOMPARE(columnTexts(list, 2), QStringList({"10", "100", "9"}));
 }
 
@@ -135,22 +135,22 @@ void TestChannelList::showChannelValue()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, expectedValues);
-    TChannelList list;
+    ChannelList list;
     addRow(list, "Flow");
     addRow(list, "Temp");
     addRow(list, "Flow"); // a duplicate: only the upper one receives values
-    list.ShowChannelValue(name, "1.5");
+    list.showChannelValue(name, "1.5");
     QCOMPARE(columnTexts(list, 9), expectedValues);
 }
 
 void TestChannelList::valueGoesToTheUpperDuplicateAfterSorting()
 {
-    TChannelList list;
-    list.AddRow({"Flow", "Z"});
-    list.AddRow({"Flow", "A"});
-    list.ListViewMainColumnClick(1);
-    list.ListViewMainColumnClick(1); // ascending by group: the "A" row is on top now
-    list.ShowChannelValue("flow", "42");
+    ChannelList list;
+    list.addRow({"Flow", "Z"});
+    list.addRow({"Flow", "A"});
+    list.sortByClickedColumn(1);
+    list.sortByClickedColumn(1); // ascending by group: the "A" row is on top now
+    list.showChannelValue("flow", "42");
     QCOMPARE(list.topLevelItem(0)->text(1), QString("A"));
     QCOMPARE(columnTexts(list, 9), QStringList({"42", "0"}));
 }

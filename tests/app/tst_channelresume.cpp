@@ -7,23 +7,23 @@
 #include "ChannelDialogPages.h"
 #include "KestrovaPaths.h"
 #include "PeerRegisterMap.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelController.h"
-#include "TChannelList.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TFormEthernetList.h"
-#include "TFormOptions.h"
-#include "TFormWrite2Register.h"
-#include "TGraphForm.h"
-#include "TGroupsTree.h"
-#include "TMainForm.h"
-#include "TMainFormChannelViews.h"
-#include "TMessageSeam.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TStartupLoader.h"
-#include "TValueFile.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "ChannelList.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "EthernetNodeDialog.h"
+#include "OptionsDialog.h"
+#include "RegisterWriteDialog.h"
+#include "GraphWindow.h"
+#include "GroupsTree.h"
+#include "MainWindow.h"
+#include "MainWindowChannelViews.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "StartupLoader.h"
+#include "ValueFile.h"
 #include "TestPeers.h"
 
 #include <QAbstractButton>
@@ -45,48 +45,48 @@
 namespace {
 
 // Answers every question Yes and keeps every message.
-class TYesSeam final : public TMessageSeam {
+class YesSeam final : public MessageSeam {
 public:
-    void Show(const QString &caption, const QString &text) override { Messages << caption + ": " + text; }
-    bool Ask(const QString &caption, const QString &text) override
+    void show(const QString &caption, const QString &text) override { messages << caption + ": " + text; }
+    bool ask(const QString &caption, const QString &text) override
     {
-        Messages << caption + ": " + text;
+        messages << caption + ": " + text;
         return true;
     }
-    Answer AskCancellable(const QString &caption, const QString &text, bool) override
+    Answer askCancellable(const QString &caption, const QString &text, bool) override
     {
-        Messages << caption + ": " + text;
+        messages << caption + ": " + text;
         return Answer::Yes;
     }
-    QStringList Messages;
+    QStringList messages;
 };
 
 // The windows and the engine as the program builds them, loading the stored
 // channels before the main window shows.
-struct TProgramRun {
-    TProgramRun()
+struct ProgramRun {
+    ProgramRun()
     {
-        mainForm.SetPortRegistry(&registry);
-        dialog.SetPortDialogs(nullptr, &ethernetForm);
-        InstallExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &dialog, nullptr);
-        mainForm.ConnectCommand(TMainCommand::AddNewChannel, [this] { dialog.PrepareNewChannel(); });
-        loader.FormCreate();
+        mainForm.setPortRegistry(&registry);
+        dialog.setPortDialogs(nullptr, &ethernetForm);
+        installExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &dialog, nullptr);
+        mainForm.connectCommand(MainCommand::AddNewChannel, [this] { dialog.prepareNewChannel(); });
+        loader.loadStoredChannels();
         mainForm.show();
     }
-    ~TProgramRun() { mainForm.SetPortRegistry(nullptr); }
+    ~ProgramRun() { mainForm.setPortRegistry(nullptr); }
 
-    TMainForm mainForm;
-    TPortRegistry registry{&mainForm};
-    TFormOptions formOptions;
-    TAddNewDeviceForm dialog{registry};
-    TMainFormChannelViews views{mainForm};
-    TChannelController controller{registry, dialog, views};
-    TFormWrite2Register formWrite2Register{registry};
-    TFormEthernetList ethernetForm{registry};
-    TStartupLoader loader{registry, controller, views};
+    MainWindow mainForm;
+    PortRegistry registry{&mainForm};
+    OptionsDialog formOptions;
+    ChannelDialog dialog{registry};
+    MainWindowChannelViews views{mainForm};
+    ChannelController controller{registry, dialog, views};
+    RegisterWriteDialog formWrite2Register{registry};
+    EthernetNodeDialog ethernetForm{registry};
+    StartupLoader loader{registry, controller, views};
 };
 
-QStringList DataLines(const QString &path)
+QStringList dataLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -94,13 +94,13 @@ QStringList DataLines(const QString &path)
     return QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(3);
 }
 
-void Type(QLineEdit *edit, const QString &text)
+void type(QLineEdit *edit, const QString &text)
 {
     edit->clear();
     QTest::keyClicks(edit, text);
 }
 
-QToolButton *ToolButtonOf(QWidget *window, QAction *action)
+QToolButton *toolButtonOf(QWidget *window, QAction *action)
 {
     for (QToolBar *bar : window->findChildren<QToolBar *>())
         if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
@@ -108,10 +108,10 @@ QToolButton *ToolButtonOf(QWidget *window, QAction *action)
     return nullptr;
 }
 
-const TChartSeries *OwnCurve(const TProgramRun &run, const QString &name)
+const ChartSeries *ownCurve(const ProgramRun &run, const QString &name)
 {
-    const TGraphForm *window = run.views.GraphWindow(0, 0);
-    return window ? window->ChartModel()->FindSeriesByTitle(name) : nullptr;
+    const GraphWindow *window = run.views.graphWindow(0, 0);
+    return window ? window->chartModel()->findSeriesByTitle(name) : nullptr;
 }
 
 } // namespace
@@ -126,8 +126,8 @@ private slots:
 
 private:
     QTemporaryDir work;
-    TYesSeam seam;
-    std::unique_ptr<TModbusPeer> peer;
+    YesSeam seam;
+    std::unique_ptr<ModbusPeer> peer;
 };
 
 void TestChannelResume::initTestCase()
@@ -136,15 +136,15 @@ void TestChannelResume::initTestCase()
     qputenv("KESTROVA_HOME", work.filePath("home").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath("settings"));
-    QDir().mkpath(KestrovaPaths::ChannelsFolder());
-    TMessageSeam::Install(&seam);
-    peer = TModbusPeer::startLibmodbusTcp();
+    QDir().mkpath(KestrovaPaths::channelsFolder());
+    MessageSeam::install(&seam);
+    peer = ModbusPeer::startLibmodbusTcp();
     QVERIFY2(peer && peer->isReady(), "no Modbus TCP peer");
 }
 
 void TestChannelResume::cleanupTestCase()
 {
-    TMessageSeam::Install(nullptr);
+    MessageSeam::install(nullptr);
     peer.reset();
 }
 
@@ -159,104 +159,104 @@ void TestChannelResume::definedChannelResumesAfterQuit()
     double lastTimeBeforeQuit = 0;
 
     {
-        TProgramRun run;
+        ProgramRun run;
         QVERIFY(QTest::qWaitForWindowExposed(&run.mainForm));
-        run.mainForm.CommandAction(TMainCommand::AddNewChannel)->trigger();
-        TAddNewDeviceForm &dialog = run.dialog;
+        run.mainForm.commandAction(MainCommand::AddNewChannel)->trigger();
+        ChannelDialog &dialog = run.dialog;
         QVERIFY(dialog.isVisible());
 
-        TChannelPage *channel = dialog.ChannelPage();
-        Type(channel->ChannelName_Edit, "Flow");
-        Type(channel->GroupNamesCombo, "Plant");
-        Type(channel->ReadInterval_Edit, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("100"));
-        Type(channel->ResponseTime_Edit, "50");
-        Type(channel->TimeOut_Edit, "500");
+        ChannelPage *channel = dialog.channelPage();
+        type(channel->channelNameEdit, "Flow");
+        type(channel->groupNameEdit, "Plant");
+        type(channel->readIntervalEdit, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("100"));
+        type(channel->responseTimeEdit, "50");
+        type(channel->timeOutEdit, "500");
 
         // The node comes from the Ethernet dialog behind "Add New".
-        TModbusPage *modbus = dialog.ModbusPage();
-        dialog.PageControl1()->setCurrentIndex(1);
-        modbus->RadioGroup1->button(2)->click();
-        QTest::mouseClick(modbus->AddNode_Button, Qt::LeftButton);
+        ModbusPage *modbus = dialog.modbusPage();
+        dialog.pageTabs()->setCurrentIndex(1);
+        modbus->protocolGroup->button(2)->click();
+        QTest::mouseClick(modbus->addNodeButton, Qt::LeftButton);
         QVERIFY(run.ethernetForm.isVisible());
-        Type(run.ethernetForm.Edit2, "127");
-        Type(run.ethernetForm.Edit3, "0");
-        Type(run.ethernetForm.Edit4, "0");
-        Type(run.ethernetForm.Edit5, "1");
-        Type(run.ethernetForm.Edit1, QString::number(peer->port()));
-        QTest::mouseClick(run.ethernetForm.Button1, Qt::LeftButton);
-        QCOMPARE(modbus->ComboBox1->text(), node);
-        Type(modbus->SlaveID_Edit, "1");
-        modbus->Function_Edit->setCurrentIndex(modbus->Function_Edit->findText("Read Holding Registers (4XXXX)"));
-        Type(modbus->Offset_Edit, QString::number(PeerRegisterMap::kHoldingS16));
-        modbus->IOType_ComboBox->setCurrentIndex(0);
+        type(run.ethernetForm.firstOctetEdit, "127");
+        type(run.ethernetForm.secondOctetEdit, "0");
+        type(run.ethernetForm.thirdOctetEdit, "0");
+        type(run.ethernetForm.fourthOctetEdit, "1");
+        type(run.ethernetForm.portNumberEdit, QString::number(peer->port()));
+        QTest::mouseClick(run.ethernetForm.okButton, Qt::LeftButton);
+        QCOMPARE(modbus->nodeEdit->text(), node);
+        type(modbus->slaveIdEdit, "1");
+        modbus->functionCombo->setCurrentIndex(modbus->functionCombo->findText("Read Holding Registers (4XXXX)"));
+        type(modbus->offsetEdit, QString::number(PeerRegisterMap::HoldingS16));
+        modbus->ioTypeCombo->setCurrentIndex(0);
 
-        TLoggingPage *logging = dialog.LoggingPage();
-        dialog.PageControl1()->setCurrentIndex(3);
-        logging->ComboValueFormat->setCurrentIndex(1);
-        Type(logging->EditFileInterval, "60");
-        Type(logging->EditFolderInterval, "24");
-        Type(logging->EditTitleName, "Level");
-        logging->ShowFolder(logDir);
+        LoggingPage *logging = dialog.loggingPage();
+        dialog.pageTabs()->setCurrentIndex(3);
+        logging->valueFormatCombo->setCurrentIndex(1);
+        type(logging->fileIntervalEdit, "60");
+        type(logging->folderIntervalEdit, "24");
+        type(logging->titleNameEdit, "Level");
+        logging->showFolder(logDir);
 
-        QToolButton *start = ToolButtonOf(&dialog, dialog.StartLogging_Action);
+        QToolButton *start = toolButtonOf(&dialog, dialog.startLoggingAction);
         QVERIFY(start);
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY2(seam.Messages.isEmpty(), qPrintable(seam.Messages.join('\n')));
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
         QVERIFY(!dialog.isVisible());
 
-        QCOMPARE(run.registry.PortList, QStringList{node});
-        QCOMPARE(run.mainForm.ListViewMain()->topLevelItemCount(), 1);
-        QCOMPARE(run.mainForm.ListViewMain()->topLevelItem(0)->text(0), QStringLiteral("Flow"));
-        QTRY_VERIFY_WITH_TIMEOUT(OwnCurve(run, "Flow") && OwnCurve(run, "Flow")->Count() >= 5, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(run.mainForm.ListViewMain()->topLevelItem(0)->text(TChannelList::ValueColumn), "23" + QLocale().decimalPoint() + "5", 5000);
+        QCOMPARE(run.registry.ports, QStringList{node});
+        QCOMPARE(run.mainForm.channelList()->topLevelItemCount(), 1);
+        QCOMPARE(run.mainForm.channelList()->topLevelItem(0)->text(0), QStringLiteral("Flow"));
+        QTRY_VERIFY_WITH_TIMEOUT(ownCurve(run, "Flow") && ownCurve(run, "Flow")->count() >= 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.mainForm.channelList()->topLevelItem(0)->text(ChannelList::ValueColumn), "23" + QLocale().decimalPoint() + "5", 5000);
 
         // Quit as the operator does: close the main window and confirm.
         run.mainForm.close();
         QVERIFY(!run.mainForm.isVisible());
-        QCOMPARE(seam.Messages, QStringList{"Kestrova: Are you sure to exit?"});
+        QCOMPARE(seam.messages, QStringList{"Kestrova: Are you sure to exit?"});
         // The workers are stopped now; points they sent last may still wait in
         // the event queue, while their log lines are already written.
         QCoreApplication::sendPostedEvents();
-        pointsBeforeQuit = OwnCurve(run, "Flow")->Count();
-        lastTimeBeforeQuit = OwnCurve(run, "Flow")->Point(pointsBeforeQuit - 1).X;
+        pointsBeforeQuit = ownCurve(run, "Flow")->count();
+        lastTimeBeforeQuit = ownCurve(run, "Flow")->point(pointsBeforeQuit - 1).x;
     }
 
     // Every value drawn before the quit reached the data log.
-    const QStringList logged = DataLines(firstFile);
+    const QStringList logged = dataLines(firstFile);
     QCOMPARE(logged.size(), pointsBeforeQuit);
     QVERIFY(!QFile::exists(nextFile));
-    QCOMPARE(TValueFile::ReadKey(KestrovaPaths::ConfFile(), "DEVICES"), node + ";");
-    QCOMPARE(TValueFile::ReadKey(KestrovaPaths::ConfFile(), node), QStringLiteral("Flow;"));
+    QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), "DEVICES"), node + ";");
+    QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), node), QStringLiteral("Flow;"));
 
-    seam.Messages.clear();
-    TProgramRun run;
-    QVERIFY2(seam.Messages.isEmpty(), qPrintable(seam.Messages.join('\n')));
-    QVERIFY(run.registry.StartupLoaded);
-    QCOMPARE(run.registry.ChannelNames[0].list(), QStringList{"Flow"});
-    TSeriThread &thread = *run.registry.ThreadTable[0];
-    const TChannelSlot &slot = thread.Slots[0];
-    QVERIFY(slot.Active.load());
-    QCOMPARE(slot.FolderNumber, 1);
-    QCOMPARE(slot.FileNumber, 2);
-    QCOMPARE(thread.LineNumber[0], pointsBeforeQuit);
-    QCOMPARE(run.mainForm.ListViewMain()->topLevelItemCount(), 1);
-    QVERIFY(run.mainForm.TreeView1()->topLevelItemCount() > 0);
+    seam.messages.clear();
+    ProgramRun run;
+    QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
+    QVERIFY(run.registry.startupLoaded);
+    QCOMPARE(run.registry.channelNames[0].list(), QStringList{"Flow"});
+    PortWorker &thread = *run.registry.workers[0];
+    const ChannelSlot &slot = thread.channelSlots[0];
+    QVERIFY(slot.active.load());
+    QCOMPARE(slot.folderNumber, 1);
+    QCOMPARE(slot.fileNumber, 2);
+    QCOMPARE(thread.lineNumber[0], pointsBeforeQuit);
+    QCOMPARE(run.mainForm.channelList()->topLevelItemCount(), 1);
+    QVERIFY(run.mainForm.groupsTree()->topLevelItemCount() > 0);
 
-    const TChartSeries *curve = OwnCurve(run, "Flow");
+    const ChartSeries *curve = ownCurve(run, "Flow");
     QVERIFY(curve);
-    QVERIFY(curve->Count() >= pointsBeforeQuit);
-    QCOMPARE(curve->Point(pointsBeforeQuit - 1).X, lastTimeBeforeQuit);
-    QCOMPARE(curve->Point(0).Y, 23.5);
+    QVERIFY(curve->count() >= pointsBeforeQuit);
+    QCOMPARE(curve->point(pointsBeforeQuit - 1).x, lastTimeBeforeQuit);
+    QCOMPARE(curve->point(0).y, 23.5);
 
     // Polling goes on, and logging continues in the next file with the next running number.
-    QTRY_VERIFY_WITH_TIMEOUT(curve->Count() > pointsBeforeQuit + 2, 10000);
-    QVERIFY(curve->Point(curve->Count() - 1).X > lastTimeBeforeQuit);
+    QTRY_VERIFY_WITH_TIMEOUT(curve->count() > pointsBeforeQuit + 2, 10000);
+    QVERIFY(curve->point(curve->count() - 1).x > lastTimeBeforeQuit);
     run.mainForm.close();
     QVERIFY(!run.mainForm.isVisible());
-    const QStringList resumed = DataLines(nextFile);
+    const QStringList resumed = dataLines(nextFile);
     QVERIFY(!resumed.isEmpty());
     QCOMPARE(resumed.first().section(';', 0, 0), QString::number(pointsBeforeQuit));
-    QCOMPARE(DataLines(firstFile).size(), pointsBeforeQuit);
+    QCOMPARE(dataLines(firstFile).size(), pointsBeforeQuit);
 }
 
 QTEST_MAIN(TestChannelResume)

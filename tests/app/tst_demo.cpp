@@ -29,7 +29,7 @@ private:
     QString home;
 };
 
-static QStringList DataLines(const QString &path, QStringList *header)
+static QStringList dataLines(const QString &path, QStringList *header)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -39,7 +39,7 @@ static QStringList DataLines(const QString &path, QStringList *header)
     return lines.mid(3);
 }
 
-static bool Accepts(int port)
+static bool accepts(int port)
 {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
@@ -53,7 +53,7 @@ void TestDemo::runDemoOnce()
     ran = true;
     QVERIFY(work.isValid());
     home = work.filePath("home");
-    const int port = TModbusPeer::FreeTcpPort();
+    const int port = ModbusPeer::freeTcpPort();
 
     QProcess seed;
     seed.start(KESTROVA_SOURCE_DIR "/scripts/seed-demo", {home, QString::number(port)});
@@ -64,7 +64,7 @@ void TestDemo::runDemoOnce()
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(KESTROVA_BINARY_DIR "/tools/kestrova-sim/kestrova-sim", {"--port", QString::number(port)});
     QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(Accepts(port) || sim.state() != QProcess::Running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(accepts(port) || sim.state() != QProcess::Running, 5000);
     QCOMPARE(sim.state(), QProcess::Running);
 
     QProcess program;
@@ -115,7 +115,7 @@ void TestDemo::demoChannelsLogPlausibleValues()
 
     const QString path = QDir(home).filePath(QString("Log/%1_1/%1_1.txt").arg(channel));
     QStringList header;
-    const QStringList lines = DataLines(path, &header);
+    const QStringList lines = dataLines(path, &header);
     QVERIFY2(lines.size() >= 3, qPrintable(path + " holds " + QString::number(lines.size()) + " data lines"));
     QCOMPARE(header.value(0), channel);
     QCOMPARE(header.value(2), formatIndex);

@@ -4,16 +4,16 @@
 #include "ListKey.h"
 #include "LoggedDataLines.h"
 #include "PeerRegisterMap.h"
-#include "TEngineReport.h"
-#include "TAddNewDeviceForm.h"
-#include "TExitSequence.h"
-#include "TFormOptions.h"
-#include "TFormWrite2Register.h"
-#include "TGraphForm.h"
-#include "TMainForm.h"
-#include "TMessageSeam.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
+#include "EngineReport.h"
+#include "ChannelDialog.h"
+#include "ExitSequence.h"
+#include "OptionsDialog.h"
+#include "RegisterWriteDialog.h"
+#include "GraphWindow.h"
+#include "MainWindow.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
 
@@ -31,11 +31,11 @@
 
 namespace {
 
-class AnsweringSeam final : public TMessageSeam {
+class AnsweringSeam final : public MessageSeam {
 public:
-    void Show(const QString &caption, const QString &text) override { shown.append(caption + ": " + text); }
-    bool Ask(const QString &, const QString &) override { return false; }
-    Answer AskCancellable(const QString &caption, const QString &text, bool withNo) override
+    void show(const QString &caption, const QString &text) override { shown.append(caption + ": " + text); }
+    bool ask(const QString &, const QString &) override { return false; }
+    Answer askCancellable(const QString &caption, const QString &text, bool withNo) override
     {
         asked.append(QStringLiteral("%1: %2 (%3)").arg(caption, text, withNo ? "Yes/No/Cancel" : "OK/Cancel"));
         return answer;
@@ -45,38 +45,38 @@ public:
     QStringList shown;
 };
 
-class CountingReport final : public TEngineReport {
+class CountingReport final : public EngineReport {
 public:
-    void ShowChannelValue(const QString &, const QString &) override
+    void showChannelValue(const QString &, const QString &) override
     {
         QMutexLocker lock(&mutex);
-        ++values;
+        ++m_values;
     }
-    void ShowCommMessage(const QString &) override {}
-    void FeedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
-    void Reset()
+    void showCommMessage(const QString &) override {}
+    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void reset()
     {
         QMutexLocker lock(&mutex);
-        values = 0;
+        m_values = 0;
     }
-    int Values() const
+    int values() const
     {
         QMutexLocker lock(&mutex);
-        return values;
+        return m_values;
     }
 
 private:
     mutable QMutex mutex;
-    int values = 0;
+    int m_values = 0;
 };
 
-QByteArray FileBytes(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
+void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -86,15 +86,15 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
 // An exit that asks about the start-up channels, with its clock timer running
 // and its tray icon watched.
 struct WatchedExit {
-    explicit WatchedExit(TPortRegistry &registry) : sequence(registry, [] { return true; })
+    explicit WatchedExit(PortRegistry &registry) : sequence(registry, [] { return true; })
     {
-        timer1.start(1000);
-        sequence.SetTimer1(&timer1);
-        sequence.SetTrayIconHider([this] { trayHidden = true; });
+        m_clockTimer.start(1000);
+        sequence.setClockTimer(&m_clockTimer);
+        sequence.setTrayIconHider([this] { trayHidden = true; });
     }
 
-    QTimer timer1;
-    TExitSequence sequence;
+    QTimer m_clockTimer;
+    ExitSequence sequence;
     bool trayHidden = false;
 };
 
@@ -121,12 +121,12 @@ private slots:
 
 private:
     // A registered port with the given channel names; its worker stays parked.
-    int AddPort(const QString &portId, const QStringList &channels);
-    void WriteChannelFile(const QString &name, const QByteArray &content);
-    QString ChannelFile(const QString &name) const { return *KestrovaPaths::ChannelFilePath(name); }
+    int addPort(const QString &portId, const QStringList &channels);
+    void writeChannelFile(const QString &name, const QByteArray &content);
+    QString channelFile(const QString &name) const { return *KestrovaPaths::channelFilePath(name); }
 
     std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<TPortRegistry> registry;
+    std::unique_ptr<PortRegistry> registry;
     AnsweringSeam seam;
     CountingReport report;
 };
@@ -137,33 +137,33 @@ void TestExit::init()
     home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid());
     qputenv("KESTROVA_HOME", home->path().toLocal8Bit());
-    QDir().mkpath(KestrovaPaths::ChannelsFolder());
+    QDir().mkpath(KestrovaPaths::channelsFolder());
     seam = {};
-    TMessageSeam::Install(&seam);
-    report.Reset();
-    registry = std::make_unique<TPortRegistry>(&report);
+    MessageSeam::install(&seam);
+    report.reset();
+    registry = std::make_unique<PortRegistry>(&report);
 }
 
 void TestExit::cleanup()
 {
     registry.reset();
-    TMessageSeam::Install(nullptr);
+    MessageSeam::install(nullptr);
     home.reset();
 }
 
-int TestExit::AddPort(const QString &portId, const QStringList &channels)
+int TestExit::addPort(const QString &portId, const QStringList &channels)
 {
-    const int index = registry->RegisterPort(portId);
+    const int index = registry->registerPort(portId);
     for (int slot = 0; slot < channels.size(); ++slot) {
-        registry->ChannelNames[index].append(channels.at(slot));
-        registry->ThreadTable[index]->Slots[slot].ChannelName = channels.at(slot);
+        registry->channelNames[index].append(channels.at(slot));
+        registry->workers[index]->channelSlots[slot].channelName = channels.at(slot);
     }
     return index;
 }
 
-void TestExit::WriteChannelFile(const QString &name, const QByteArray &content)
+void TestExit::writeChannelFile(const QString &name, const QByteArray &content)
 {
-    WriteBytes(ChannelFile(name), content);
+    writeBytes(channelFile(name), content);
 }
 
 void TestExit::question_data()
@@ -180,159 +180,159 @@ void TestExit::question()
     QFETCH(bool, autoSave);
     QFETCH(QString, asked);
 
-    TExitSequence exitSequence(*registry, [autoSave] { return autoSave; });
-    QVERIFY(!exitSequence.FormCloseQuery());
+    ExitSequence exitSequence(*registry, [autoSave] { return autoSave; });
+    QVERIFY(!exitSequence.canClose());
     QCOMPARE(seam.asked, QStringList{asked});
 }
 
 void TestExit::cancelKeepsEverythingRunning()
 {
-    auto peer = TModbusPeer::startLibmodbusTcp();
+    auto peer = ModbusPeer::startLibmodbusTcp();
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
-    const int port = AddPort(portId, {"Level"});
-    TSeriThread &thread = *registry->ThreadTable[port];
-    thread.CommType = 2;
-    thread.CreateSocket();
-    thread.SetSocketAddress("127.0.0.1", quint16(peer->port()));
-    thread.Slots[0].Active.store(true);
-    QVERIFY(thread.OpenPort());
-    WriteBytes(KestrovaPaths::ConfFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
-    const QByteArray conf = FileBytes(KestrovaPaths::ConfFile());
+    const int port = addPort(portId, {"Level"});
+    PortWorker &thread = *registry->workers[port];
+    thread.commType = 2;
+    thread.createSocket();
+    thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
+    thread.channelSlots[0].active.store(true);
+    QVERIFY(thread.openPort());
+    writeBytes(KestrovaPaths::confFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
+    const QByteArray conf = fileBytes(KestrovaPaths::confFile());
     WatchedExit watched(*registry);
-    seam.answer = TMessageSeam::Answer::Cancel;
+    seam.answer = MessageSeam::Answer::Cancel;
 
-    QVERIFY(!watched.sequence.FormCloseQuery());
-    QVERIFY(watched.timer1.isActive());
-    QVERIFY(thread.Slots[0].Active.load());
-    QVERIFY(thread.IsPortOpen());
+    QVERIFY(!watched.sequence.canClose());
+    QVERIFY(watched.m_clockTimer.isActive());
+    QVERIFY(thread.channelSlots[0].active.load());
+    QVERIFY(thread.isPortOpen());
     QVERIFY(!watched.trayHidden);
-    QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
+    QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
 }
 
 void TestExit::yesLeavesFilesByteForByte()
 {
     const QByteArray conf = "DEVICES=ttyS3;\nttyS3=Flow;Level;\r\nSetttyS3=0;9600;8;0;0;0;\n";
-    WriteBytes(KestrovaPaths::ConfFile(), conf);
+    writeBytes(KestrovaPaths::confFile(), conf);
     const QByteArray flowFile = "ChannelName=Flow\nSeries=Flow;Level;\n";
-    WriteChannelFile("Flow", flowFile);
-    const int port = AddPort("ttyS3", {"Flow", "Level"});
+    writeChannelFile("Flow", flowFile);
+    const int port = addPort("ttyS3", {"Flow", "Level"});
     WatchedExit watched(*registry);
-    seam.answer = TMessageSeam::Answer::Yes;
+    seam.answer = MessageSeam::Answer::Yes;
 
-    QVERIFY(watched.sequence.FormCloseQuery());
-    QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
-    QCOMPARE(FileBytes(ChannelFile("Flow")), flowFile);
-    QVERIFY(!watched.timer1.isActive());
+    QVERIFY(watched.sequence.canClose());
+    QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
+    QCOMPARE(fileBytes(channelFile("Flow")), flowFile);
+    QVERIFY(!watched.m_clockTimer.isActive());
     QVERIFY(watched.trayHidden);
-    QVERIFY(!registry->ThreadTable[port]->isRunning());
-    QVERIFY(!registry->ThreadTable[port]->OpenPort()); // ended for good
+    QVERIFY(!registry->workers[port]->isRunning());
+    QVERIFY(!registry->workers[port]->openPort()); // ended for good
 }
 
 void TestExit::noRemovesDevicesAndSeriesLinesOnly()
 {
-    WriteBytes(KestrovaPaths::ConfFile(), "LeftMin=0\r\nDEVICES=ttyS3;ttyS4;\r\nttyS3=Flow;;\r\nttyS4=Level;\r\n"
+    writeBytes(KestrovaPaths::confFile(), "LeftMin=0\r\nDEVICES=ttyS3;ttyS4;\r\nttyS3=Flow;;\r\nttyS4=Level;\r\n"
                                           "SetttyS3=0;9600;8;0;0;0;\r\n");
-    WriteChannelFile("Flow", "ChannelName=Flow\r\nSeries=Flow;Level;\r\nGroupName=Boiler\r\n");
-    WriteChannelFile("Level", "series=Level;\r\nChannelName=Level\r\n");
+    writeChannelFile("Flow", "ChannelName=Flow\r\nSeries=Flow;Level;\r\nGroupName=Boiler\r\n");
+    writeChannelFile("Level", "series=Level;\r\nChannelName=Level\r\n");
     const QByteArray removedFile = "ChannelName=Gone\r\nSeries=Gone;\r\n";
-    WriteChannelFile("Gone", removedFile);
+    writeChannelFile("Gone", removedFile);
     // Port ttyS4 was never opened: its channel files are cleared all the same.
-    AddPort("ttyS3", {"Flow", ""});
-    AddPort("ttyS4", {"Level"});
-    seam.answer = TMessageSeam::Answer::No;
+    addPort("ttyS3", {"Flow", ""});
+    addPort("ttyS4", {"Level"});
+    seam.answer = MessageSeam::Answer::No;
 
-    TExitSequence exitSequence(*registry, [] { return true; });
-    QVERIFY(exitSequence.FormCloseQuery());
+    ExitSequence exitSequence(*registry, [] { return true; });
+    QVERIFY(exitSequence.canClose());
 
-    QCOMPARE(FileBytes(KestrovaPaths::ConfFile()),
+    QCOMPARE(fileBytes(KestrovaPaths::confFile()),
              QByteArray("LeftMin=0\r\nttyS3=Flow;;\r\nttyS4=Level;\r\nSetttyS3=0;9600;8;0;0;0;\r\n"));
-    QCOMPARE(FileBytes(ChannelFile("Flow")), QByteArray("ChannelName=Flow\r\nGroupName=Boiler\r\n"));
-    QCOMPARE(FileBytes(ChannelFile("Level")), QByteArray("ChannelName=Level\r\n"));
-    QCOMPARE(FileBytes(ChannelFile("Gone")), removedFile);
+    QCOMPARE(fileBytes(channelFile("Flow")), QByteArray("ChannelName=Flow\r\nGroupName=Boiler\r\n"));
+    QCOMPARE(fileBytes(channelFile("Level")), QByteArray("ChannelName=Level\r\n"));
+    QCOMPARE(fileBytes(channelFile("Gone")), removedFile);
     QVERIFY(seam.shown.isEmpty());
 }
 
 void TestExit::noWithoutPortsWritesNothing()
 {
     const QByteArray conf = "DEVICES=ttyS3;\n";
-    WriteBytes(KestrovaPaths::ConfFile(), conf);
-    seam.answer = TMessageSeam::Answer::No;
+    writeBytes(KestrovaPaths::confFile(), conf);
+    seam.answer = MessageSeam::Answer::No;
 
-    TExitSequence exitSequence(*registry, [] { return true; });
-    QVERIFY(exitSequence.FormCloseQuery());
-    QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
+    ExitSequence exitSequence(*registry, [] { return true; });
+    QVERIFY(exitSequence.canClose());
+    QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
 }
 
 void TestExit::noStopsAtAFileError()
 {
     const QByteArray conf = "DEVICES=ttyS3;\r\n";
-    WriteBytes(KestrovaPaths::ConfFile(), conf);
-    const int port = AddPort("ttyS3", {"Missing"});
-    registry->ThreadTable[port]->Slots[0].Active.store(true);
+    writeBytes(KestrovaPaths::confFile(), conf);
+    const int port = addPort("ttyS3", {"Missing"});
+    registry->workers[port]->channelSlots[0].active.store(true);
     bool trayHidden = false;
-    seam.answer = TMessageSeam::Answer::No;
+    seam.answer = MessageSeam::Answer::No;
 
-    TExitSequence exitSequence(*registry, [] { return true; });
-    exitSequence.SetTrayIconHider([&trayHidden] { trayHidden = true; });
-    QVERIFY(!exitSequence.FormCloseQuery());
+    ExitSequence exitSequence(*registry, [] { return true; });
+    exitSequence.setTrayIconHider([&trayHidden] { trayHidden = true; });
+    QVERIFY(!exitSequence.canClose());
 
     QCOMPARE(seam.shown.size(), 1);
     QVERIFY(seam.shown.first().startsWith("Error: Cannot open file"));
     QVERIFY(seam.shown.first().contains("Missing.chn"));
-    QCOMPARE(FileBytes(KestrovaPaths::ConfFile()), conf);
+    QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
     QVERIFY(!trayHidden);
     // The operator can close again and answer Yes.
-    seam.answer = TMessageSeam::Answer::Yes;
-    QVERIFY(exitSequence.FormCloseQuery());
+    seam.answer = MessageSeam::Answer::Yes;
+    QVERIFY(exitSequence.canClose());
 }
 
 void TestExit::pendingLinesReachTheDisk_data()
 {
     QTest::addColumn<bool>("autoSave");
-    QTest::addColumn<TMessageSeam::Answer>("answer");
+    QTest::addColumn<MessageSeam::Answer>("answer");
 
-    QTest::newRow("OK") << false << TMessageSeam::Answer::Yes;
-    QTest::newRow("Yes") << true << TMessageSeam::Answer::Yes;
-    QTest::newRow("No") << true << TMessageSeam::Answer::No;
+    QTest::newRow("OK") << false << MessageSeam::Answer::Yes;
+    QTest::newRow("Yes") << true << MessageSeam::Answer::Yes;
+    QTest::newRow("No") << true << MessageSeam::Answer::No;
 }
 
 void TestExit::pendingLinesReachTheDisk()
 {
     QFETCH(bool, autoSave);
-    QFETCH(TMessageSeam::Answer, answer);
+    QFETCH(MessageSeam::Answer, answer);
 
-    auto peer = TModbusPeer::startLibmodbusTcp();
+    auto peer = ModbusPeer::startLibmodbusTcp();
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
-    WriteBytes(KestrovaPaths::ConfFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
-    WriteChannelFile("Level", "ChannelName=Level\r\n");
-    const int port = AddPort(portId, {"Level"});
-    TSeriThread &thread = *registry->ThreadTable[port];
-    thread.CommType = 2;
-    thread.CreateSocket();
-    thread.SetSocketAddress("127.0.0.1", quint16(peer->port()));
+    writeBytes(KestrovaPaths::confFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
+    writeChannelFile("Level", "ChannelName=Level\r\n");
+    const int port = addPort(portId, {"Level"});
+    PortWorker &thread = *registry->workers[port];
+    thread.commType = 2;
+    thread.createSocket();
+    thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
 
-    TTestChannel level;
-    level.Name = QStringLiteral("Level");
-    level.Offset = PeerRegisterMap::kHoldingS16;
-    level.ReadInterval = 50;
-    level.ResponseTime = 10;
-    level.TimeOut = 300;
-    level.Directory = home->path();
-    StartTestChannel(thread, 0, level);
-    thread.RunningChannels = 1;
-    QVERIFY(thread.OpenPort());
-    QTRY_VERIFY_WITH_TIMEOUT(report.Values() >= 10, 10000);
+    TestChannel level;
+    level.name = QStringLiteral("Level");
+    level.offset = PeerRegisterMap::HoldingS16;
+    level.readInterval = 50;
+    level.responseTime = 10;
+    level.timeOut = 300;
+    level.directory = home->path();
+    startTestChannel(thread, 0, level);
+    thread.runningChannels = 1;
+    QVERIFY(thread.openPort());
+    QTRY_VERIFY_WITH_TIMEOUT(report.values() >= 10, 10000);
     // The first value went to disk at once, the rest wait for the batch.
-    QVERIFY(LoggedDataLines(home->path()).size() < report.Values());
+    QVERIFY(loggedDataLines(home->path()).size() < report.values());
 
     seam.answer = answer;
-    TExitSequence exitSequence(*registry, [autoSave] { return autoSave; });
-    QVERIFY(exitSequence.FormCloseQuery());
+    ExitSequence exitSequence(*registry, [autoSave] { return autoSave; });
+    QVERIFY(exitSequence.canClose());
 
-    const QStringList lines = LoggedDataLines(home->path());
-    QCOMPARE(lines.size(), report.Values());
+    const QStringList lines = loggedDataLines(home->path());
+    QCOMPARE(lines.size(), report.values());
     for (const QString &line : lines) {
         QVERIFY2(line.endsWith(";23.5"), qPrintable(line));
         QVERIFY2(!line.section(';', 1, 1).startsWith("00000."), qPrintable(line));
@@ -341,81 +341,81 @@ void TestExit::pendingLinesReachTheDisk()
 
 void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
 {
-    TMainForm mainForm;
-    const int port = AddPort("ttyS5", {"Level"});
-    TSeriThread &thread = *registry->ThreadTable[port];
-    thread.Slots[0].SlaveId = 17;
-    thread.Slots[0].Offset = 12;
-    mainForm.SetPortRegistry(registry.get());
-    TFormOptions formOptions;
-    TFormWrite2Register formWrite2Register(*registry);
-    InstallExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, nullptr, nullptr);
+    MainWindow mainForm;
+    const int port = addPort("ttyS5", {"Level"});
+    PortWorker &thread = *registry->workers[port];
+    thread.channelSlots[0].slaveId = 17;
+    thread.channelSlots[0].offset = 12;
+    mainForm.setPortRegistry(registry.get());
+    OptionsDialog formOptions;
+    RegisterWriteDialog formWrite2Register(*registry);
+    installExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, nullptr, nullptr);
     mainForm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainForm));
 
-    seam.answer = TMessageSeam::Answer::Cancel;
+    seam.answer = MessageSeam::Answer::Cancel;
     mainForm.close();
     QVERIFY(mainForm.isVisible());
     QCOMPARE(seam.asked, QStringList{"Kestrova: Are you sure to exit? (OK/Cancel)"});
 
-    QAction *command = mainForm.CommandAction(TMainCommand::WriteSingleRegister);
+    QAction *command = mainForm.commandAction(MainCommand::WriteSingleRegister);
     QVERIFY(command->isVisible());
     command->trigger();
     QVERIFY(formWrite2Register.isVisible());
     formWrite2Register.hide();
 
-    TGraphForm *window = mainForm.CreateChannelGraphWindow("Level", 0, port);
+    GraphWindow *window = mainForm.createChannelGraphWindow("Level", 0, port);
     QVERIFY(window);
     auto *writeButton = window->findChild<QToolButton *>("SpeedButton0");
     QVERIFY(writeButton);
     QTRY_VERIFY(writeButton->isVisible());
     QTest::mouseClick(writeButton, Qt::LeftButton);
     QVERIFY(formWrite2Register.isVisible());
-    QCOMPARE(formWrite2Register.EditSlaveId()->text(), QStringLiteral("17"));
-    QCOMPARE(formWrite2Register.EditAddress()->text(), QStringLiteral("12"));
-    QCOMPARE(formWrite2Register.ComboComport()->currentText(), QStringLiteral("ttyS5"));
+    QCOMPARE(formWrite2Register.slaveIdEdit()->text(), QStringLiteral("17"));
+    QCOMPARE(formWrite2Register.addressEdit()->text(), QStringLiteral("12"));
+    QCOMPARE(formWrite2Register.portCombo()->currentText(), QStringLiteral("ttyS5"));
 
-    seam.answer = TMessageSeam::Answer::Yes;
+    seam.answer = MessageSeam::Answer::Yes;
     mainForm.close();
     QVERIFY(!mainForm.isVisible());
-    mainForm.SetPortRegistry(nullptr);
+    mainForm.setPortRegistry(nullptr);
 }
 
 void TestExit::channelDialogOpensWritePresetFromItsChannel()
 {
-    TMainForm mainForm;
-    const int port = AddPort("ttyS5", {"Other", "Level"});
-    TSeriThread &thread = *registry->ThreadTable[port];
-    thread.Protocol = 1;
-    TChannelSlot &slot = thread.Slots[1];
-    slot.ComPort = "ttyS5";
-    slot.CommType = 0;
-    slot.SlaveId = 17;
-    slot.Offset = 12;
-    mainForm.SetPortRegistry(registry.get());
-    TFormOptions formOptions;
-    TFormWrite2Register formWrite2Register(*registry);
-    TAddNewDeviceForm channelDialog(*registry);
-    InstallExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, &channelDialog, nullptr);
+    MainWindow mainForm;
+    const int port = addPort("ttyS5", {"Other", "Level"});
+    PortWorker &thread = *registry->workers[port];
+    thread.protocol = 1;
+    ChannelSlot &slot = thread.channelSlots[1];
+    slot.comPort = "ttyS5";
+    slot.commType = 0;
+    slot.slaveId = 17;
+    slot.offset = 12;
+    mainForm.setPortRegistry(registry.get());
+    OptionsDialog formOptions;
+    RegisterWriteDialog formWrite2Register(*registry);
+    ChannelDialog channelDialog(*registry);
+    installExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, &channelDialog, nullptr);
 
-    QAction *write = channelDialog.WriteRegister_Action;
+    QAction *write = channelDialog.writeRegisterAction;
     QVERIFY(write);
     QCOMPARE(write->toolTip(), QStringLiteral("Write Single Register"));
     // A new channel has no port to borrow yet.
-    channelDialog.PrepareNewChannel();
+    channelDialog.prepareNewChannel();
     QVERIFY(!write->isEnabled());
 
-    channelDialog.ShowChannelSettings(slot);
+    channelDialog.showChannelSettings(slot);
     QVERIFY(write->isEnabled());
     write->trigger();
     QVERIFY(formWrite2Register.isVisible());
-    QCOMPARE(formWrite2Register.EditSlaveId()->text(), QStringLiteral("17"));
-    QCOMPARE(formWrite2Register.ComboComport()->currentText(), QStringLiteral("ttyS5"));
-    QCOMPARE(formWrite2Register.RadioProtocol()->checkedId(), 1);
+    QCOMPARE(formWrite2Register.slaveIdEdit()->text(), QStringLiteral("17"));
+    QCOMPARE(formWrite2Register.portCombo()->currentText(), QStringLiteral("ttyS5"));
+    QCOMPARE(formWrite2Register.protocolGroup()->checkedId(), 1);
 
     formWrite2Register.hide();
     channelDialog.hide();
-    mainForm.SetPortRegistry(nullptr);
+    mainForm.setPortRegistry(nullptr);
 }
 
 QTEST_MAIN(TestExit)

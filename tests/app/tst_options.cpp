@@ -1,10 +1,10 @@
 #include "Autostart.h"
 #include "InstallOptionsAndAbout.h"
 #include "StartupOptions.h"
-#include "TAboutBox.h"
-#include "TFormOptions.h"
-#include "TMainForm.h"
-#include "TTrayIcon.h"
+#include "AboutDialog.h"
+#include "OptionsDialog.h"
+#include "MainWindow.h"
+#include "TrayIcon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,7 +85,7 @@ void TestOptions::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     // Never touch the real settings of whoever runs the tests.
     QVERIFY(storedOptions().fileName().startsWith(home.path()));
-    QVERIFY(Autostart::EntryPath().startsWith(home.path()));
+    QVERIFY(Autostart::entryPath().startsWith(home.path()));
 }
 
 void TestOptions::init()
@@ -94,7 +94,7 @@ void TestOptions::init()
     QSettings settings = storedOptions();
     settings.clear();
     settings.sync();
-    QFile::remove(Autostart::EntryPath());
+    QFile::remove(Autostart::entryPath());
 }
 
 void TestOptions::cleanupTestCase()
@@ -104,42 +104,42 @@ void TestOptions::cleanupTestCase()
 
 void TestOptions::firstRunWithNothingStored()
 {
-    const StartupOptions options = ReadStartupOptions();
-    QVERIFY(!options.ShowSplash);
-    QVERIFY(!options.HideIconTray);
-    QVERIFY(!options.GraphStartup);
+    const StartupOptions options = ::readStartupOptions();
+    QVERIFY(!options.showSplash);
+    QVERIFY(!options.hideIconTray);
+    QVERIFY(!options.graphStartup);
 
-    TFormOptions dialog;
-    dialog.LoadMainFormSettings();
-    QVERIFY(!dialog.AutoSaveSettings()); // the exit asks "Are you sure to exit?"
-    QVERIFY(dialog.RadioButton1()->isChecked());
-    QVERIFY(!dialog.RadioButton2()->isChecked());
+    OptionsDialog dialog;
+    dialog.loadMainWindowSettings();
+    QVERIFY(!dialog.autoSaveSettings()); // the exit asks "Are you sure to exit?"
+    QVERIFY(dialog.openFileButton()->isChecked());
+    QVERIFY(!dialog.openFoldersButton()->isChecked());
 
     dialog.show();
     for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
-    QVERIFY(dialog.RadioButton1()->isChecked());
-    dialog.Button2Click();
+    QVERIFY(dialog.openFileButton()->isChecked());
+    dialog.onCancelButtonClicked();
     QVERIFY(storedOptions().allKeys().isEmpty());
 }
 
 void TestOptions::dialogLayout()
 {
-    TFormOptions dialog;
+    OptionsDialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("Edit Chart"));
     QCOMPARE(dialog.size(), QSize(252, 210));
-    QCOMPARE(dialog.PageControl1()->count(), 2);
-    QCOMPARE(dialog.PageControl1()->tabText(0), QString("Startup"));
-    QCOMPARE(dialog.PageControl1()->tabText(1), QString("Log Files"));
-    QCOMPARE(dialog.CheckStartLogon()->text(), QString("Start at logon"));
-    QCOMPARE(dialog.CheckShowSplash()->text(), QString("Show the splash screen"));
-    QCOMPARE(dialog.CheckHideIconTray()->text(), QString("Show Icon on System Tray"));
-    QCOMPARE(dialog.CkExitWarning()->text(), QString("Ask to save settings on exit"));
-    QCOMPARE(dialog.CheckBox1()->text(), QString("Do not load chart on startup"));
-    QCOMPARE(dialog.RadioButton1()->text(), QString("Open file"));
-    QCOMPARE(dialog.RadioButton2()->text(), QString("Open folders"));
-    QCOMPARE(dialog.Button1()->text(), QString("OK"));
-    QCOMPARE(dialog.Button2()->text(), QString("Cancel"));
+    QCOMPARE(dialog.pageTabs()->count(), 2);
+    QCOMPARE(dialog.pageTabs()->tabText(0), QString("Startup"));
+    QCOMPARE(dialog.pageTabs()->tabText(1), QString("Log Files"));
+    QCOMPARE(dialog.startAtLogonBox()->text(), QString("Start at logon"));
+    QCOMPARE(dialog.showSplashBox()->text(), QString("Show the splash screen"));
+    QCOMPARE(dialog.showTrayIconBox()->text(), QString("Show Icon on System Tray"));
+    QCOMPARE(dialog.askSaveOnExitBox()->text(), QString("Ask to save settings on exit"));
+    QCOMPARE(dialog.noChartOnStartupBox()->text(), QString("Do not load chart on startup"));
+    QCOMPARE(dialog.openFileButton()->text(), QString("Open file"));
+    QCOMPARE(dialog.openFoldersButton()->text(), QString("Open folders"));
+    QCOMPARE(dialog.okButton()->text(), QString("OK"));
+    QCOMPARE(dialog.cancelButton()->text(), QString("Cancel"));
 }
 
 void TestOptions::readStartupOptions_data()
@@ -168,10 +168,10 @@ void TestOptions::readStartupOptions()
     QFETCH(bool, hideIconTray);
     QFETCH(bool, graphStartup);
     store(stored);
-    const StartupOptions options = ReadStartupOptions();
-    QCOMPARE(options.ShowSplash, showSplash);
-    QCOMPARE(options.HideIconTray, hideIconTray);
-    QCOMPARE(options.GraphStartup, graphStartup);
+    const StartupOptions options = ::readStartupOptions();
+    QCOMPARE(options.showSplash, showSplash);
+    QCOMPARE(options.hideIconTray, hideIconTray);
+    QCOMPARE(options.graphStartup, graphStartup);
 }
 
 void TestOptions::okWritesEveryValue_data()
@@ -190,17 +190,17 @@ void TestOptions::okWritesEveryValue()
 {
     QFETCH(QList<bool>, controls);
     {
-        TFormOptions dialog;
+        OptionsDialog dialog;
         dialog.show();
-        dialog.CheckShowSplash()->setChecked(controls[0]);
-        dialog.CheckHideIconTray()->setChecked(controls[1]);
-        dialog.CkExitWarning()->setChecked(controls[2]);
-        dialog.CheckBox1()->setChecked(controls[3]);
-        (controls[4] ? dialog.RadioButton2() : dialog.RadioButton1())->setChecked(true);
-        QSignalSpy trayChosen(&dialog, &TFormOptions::TrayIconChosen);
-        QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
+        dialog.showSplashBox()->setChecked(controls[0]);
+        dialog.showTrayIconBox()->setChecked(controls[1]);
+        dialog.askSaveOnExitBox()->setChecked(controls[2]);
+        dialog.noChartOnStartupBox()->setChecked(controls[3]);
+        (controls[4] ? dialog.openFoldersButton() : dialog.openFileButton())->setChecked(true);
+        QSignalSpy trayChosen(&dialog, &OptionsDialog::trayIconChosen);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.AutoSaveSettings(), controls[2]);
+        QCOMPARE(dialog.autoSaveSettings(), controls[2]);
         QCOMPARE(trayChosen.size(), 1);
         QCOMPARE(trayChosen.first().first().toBool(), controls[1]);
     }
@@ -213,30 +213,30 @@ void TestOptions::okWritesEveryValue()
     }
 
     // A fresh dialog shows what was stored.
-    TFormOptions reopened;
+    OptionsDialog reopened;
     reopened.show();
-    QCOMPARE(reopened.CheckShowSplash()->isChecked(), controls[0]);
-    QCOMPARE(reopened.CheckHideIconTray()->isChecked(), controls[1]);
-    QCOMPARE(reopened.CkExitWarning()->isChecked(), controls[2]);
-    QCOMPARE(reopened.CheckBox1()->isChecked(), controls[3]);
-    QCOMPARE(reopened.RadioButton2()->isChecked(), controls[4]);
-    QCOMPARE(reopened.RadioButton1()->isChecked(), !controls[4]);
-    QCOMPARE(reopened.AutoSaveSettings(), controls[2]);
+    QCOMPARE(reopened.showSplashBox()->isChecked(), controls[0]);
+    QCOMPARE(reopened.showTrayIconBox()->isChecked(), controls[1]);
+    QCOMPARE(reopened.askSaveOnExitBox()->isChecked(), controls[2]);
+    QCOMPARE(reopened.noChartOnStartupBox()->isChecked(), controls[3]);
+    QCOMPARE(reopened.openFoldersButton()->isChecked(), controls[4]);
+    QCOMPARE(reopened.openFileButton()->isChecked(), !controls[4]);
+    QCOMPARE(reopened.autoSaveSettings(), controls[2]);
 }
 
 void TestOptions::cancelWritesNothingAndReopenShowsStored()
 {
     store({{"ShowSplash", 1}, {"HideIconTray", 0}, {"AutoSaveSettings", 0}, {"OpenFile", 1}, {"OpenFolder", 0},
            {"GraphStartup", 0}});
-    TFormOptions dialog;
+    OptionsDialog dialog;
     dialog.show();
-    QVERIFY(dialog.CheckShowSplash()->isChecked());
-    dialog.CheckShowSplash()->setChecked(false);
-    dialog.CheckHideIconTray()->setChecked(true);
-    dialog.CkExitWarning()->setChecked(true);
-    dialog.RadioButton2()->setChecked(true);
-    QSignalSpy trayChosen(&dialog, &TFormOptions::TrayIconChosen);
-    QTest::mouseClick(dialog.Button2(), Qt::LeftButton);
+    QVERIFY(dialog.showSplashBox()->isChecked());
+    dialog.showSplashBox()->setChecked(false);
+    dialog.showTrayIconBox()->setChecked(true);
+    dialog.askSaveOnExitBox()->setChecked(true);
+    dialog.openFoldersButton()->setChecked(true);
+    QSignalSpy trayChosen(&dialog, &OptionsDialog::trayIconChosen);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(trayChosen.size(), 0);
 
@@ -247,65 +247,65 @@ void TestOptions::cancelWritesNothingAndReopenShowsStored()
     QCOMPARE(settings.value("OpenFolder").toInt(), 0);
 
     dialog.show();
-    QVERIFY(dialog.CheckShowSplash()->isChecked());
-    QVERIFY(!dialog.CheckHideIconTray()->isChecked());
-    QVERIFY(!dialog.CkExitWarning()->isChecked());
-    QVERIFY(dialog.RadioButton1()->isChecked());
-    QVERIFY(!dialog.AutoSaveSettings());
+    QVERIFY(dialog.showSplashBox()->isChecked());
+    QVERIFY(!dialog.showTrayIconBox()->isChecked());
+    QVERIFY(!dialog.askSaveOnExitBox()->isChecked());
+    QVERIFY(dialog.openFileButton()->isChecked());
+    QVERIFY(!dialog.autoSaveSettings());
 }
 
 void TestOptions::cancelDropsChangesWhenNothingIsStored()
 {
-    TFormOptions dialog;
+    OptionsDialog dialog;
     dialog.show();
-    dialog.CheckBox1()->setChecked(true);
-    dialog.CkExitWarning()->setChecked(true);
-    dialog.RadioButton2()->setChecked(true);
-    dialog.Button2Click();
+    dialog.noChartOnStartupBox()->setChecked(true);
+    dialog.askSaveOnExitBox()->setChecked(true);
+    dialog.openFoldersButton()->setChecked(true);
+    dialog.onCancelButtonClicked();
     QVERIFY(storedOptions().allKeys().isEmpty());
 
     dialog.show();
-    QVERIFY(!dialog.CheckBox1()->isChecked());
-    QVERIFY(!dialog.CkExitWarning()->isChecked());
-    QVERIFY(dialog.RadioButton1()->isChecked());
-    QVERIFY(!dialog.AutoSaveSettings());
+    QVERIFY(!dialog.noChartOnStartupBox()->isChecked());
+    QVERIFY(!dialog.askSaveOnExitBox()->isChecked());
+    QVERIFY(dialog.openFileButton()->isChecked());
+    QVERIFY(!dialog.autoSaveSettings());
 }
 
 void TestOptions::mainWindowFirstShowLoadsOptions()
 {
     store({{"AutoSaveSettings", 1}, {"OpenFile", 0}, {"OpenFolder", 1}, {"ShowSplash", 1}});
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
-    TFormOptions formOptions;
-    TAboutBox aboutBox;
-    InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
-    QVERIFY(!formOptions.AutoSaveSettings());
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
+    OptionsDialog formOptions;
+    AboutDialog aboutBox;
+    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    QVERIFY(!formOptions.autoSaveSettings());
 
     mainForm.show();
-    QVERIFY(formOptions.AutoSaveSettings());
-    QVERIFY(formOptions.RadioButton2()->isChecked());
-    QVERIFY(!formOptions.RadioButton1()->isChecked());
+    QVERIFY(formOptions.autoSaveSettings());
+    QVERIFY(formOptions.openFoldersButton()->isChecked());
+    QVERIFY(!formOptions.openFileButton()->isChecked());
     // Only those three act before the dialog is opened.
-    QVERIFY(!formOptions.CheckShowSplash()->isChecked());
+    QVERIFY(!formOptions.showSplashBox()->isChecked());
     QVERIFY(!formOptions.isVisible());
 }
 
 void TestOptions::commandsOpenTheWindows()
 {
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
-    TFormOptions formOptions;
-    TAboutBox aboutBox;
-    InstallOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
+    OptionsDialog formOptions;
+    AboutDialog aboutBox;
+    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
     mainForm.show();
 
-    QAction *options = mainForm.CommandAction(TMainCommand::Options);
+    QAction *options = mainForm.commandAction(MainCommand::Options);
     QVERIFY(options->isVisible());
     options->trigger();
     QVERIFY(formOptions.isVisible());
     QVERIFY(!formOptions.isModal());
 
-    QAction *about = mainForm.CommandAction(TMainCommand::About);
+    QAction *about = mainForm.commandAction(MainCommand::About);
     QVERIFY(about->isVisible());
     about->trigger();
     QVERIFY(aboutBox.isVisible());
@@ -314,12 +314,12 @@ void TestOptions::commandsOpenTheWindows()
 
 void TestOptions::startAtLogonCreatesAndRemovesEntry()
 {
-    const QString entry = Autostart::EntryPath();
-    TFormOptions dialog;
+    const QString entry = Autostart::entryPath();
+    OptionsDialog dialog;
     dialog.show();
-    QVERIFY(!dialog.CheckStartLogon()->isChecked());
-    dialog.CheckStartLogon()->setChecked(true);
-    dialog.Button1Click();
+    QVERIFY(!dialog.startAtLogonBox()->isChecked());
+    dialog.startAtLogonBox()->setChecked(true);
+    dialog.onOkButtonClicked();
 
     QVERIFY(QFile::exists(entry));
     QCOMPARE(QFileInfo(entry).dir().dirName(), QString("autostart"));
@@ -328,35 +328,35 @@ void TestOptions::startAtLogonCreatesAndRemovesEntry()
     QVERIFY(text.contains("\nType=Application\n"));
     const QString program = QCoreApplication::applicationFilePath();
     QVERIFY(QFileInfo(program).isAbsolute());
-    QVERIFY2(text.contains("\nExec=" + Autostart::ExecValue(program) + "\n"), qPrintable(text));
+    QVERIFY2(text.contains("\nExec=" + Autostart::execValue(program) + "\n"), qPrintable(text));
 
     dialog.show();
-    QVERIFY(dialog.CheckStartLogon()->isChecked());
-    dialog.CheckStartLogon()->setChecked(false);
-    dialog.Button1Click();
+    QVERIFY(dialog.startAtLogonBox()->isChecked());
+    dialog.startAtLogonBox()->setChecked(false);
+    dialog.onOkButtonClicked();
     QVERIFY(!QFile::exists(entry));
 
     // Removing an absent entry is silent and leaves nothing behind.
     dialog.show();
-    QVERIFY(!dialog.CheckStartLogon()->isChecked());
-    dialog.Button1Click();
+    QVERIFY(!dialog.startAtLogonBox()->isChecked());
+    dialog.onOkButtonClicked();
     QVERIFY(!QFile::exists(entry));
 }
 
 void TestOptions::cancelLeavesLogonEntry()
 {
-    TFormOptions dialog;
+    OptionsDialog dialog;
     dialog.show();
-    dialog.CheckStartLogon()->setChecked(true);
-    dialog.Button2Click();
-    QVERIFY(!QFile::exists(Autostart::EntryPath()));
+    dialog.startAtLogonBox()->setChecked(true);
+    dialog.onCancelButtonClicked();
+    QVERIFY(!QFile::exists(Autostart::entryPath()));
 
-    QVERIFY(Autostart::Enable("/opt/kestrova/kestrova"));
+    QVERIFY(Autostart::enable("/opt/kestrova/kestrova"));
     dialog.show();
-    QVERIFY(dialog.CheckStartLogon()->isChecked());
-    dialog.CheckStartLogon()->setChecked(false);
-    dialog.Button2Click();
-    QVERIFY(QFile::exists(Autostart::EntryPath()));
+    QVERIFY(dialog.startAtLogonBox()->isChecked());
+    dialog.startAtLogonBox()->setChecked(false);
+    dialog.onCancelButtonClicked();
+    QVERIFY(QFile::exists(Autostart::entryPath()));
 }
 
 void TestOptions::execValueQuotesThePath_data()
@@ -378,8 +378,8 @@ void TestOptions::execValueQuotesThePath()
 {
     QFETCH(QString, path);
     QFETCH(QString, exec);
-    QCOMPARE(Autostart::ExecValue(path), exec);
-    QVERIFY(!Autostart::ExecValue(path).contains('\n'));
+    QCOMPARE(Autostart::execValue(path), exec);
+    QVERIFY(!Autostart::execValue(path).contains('\n'));
 }
 
 void TestOptions::unwritableStoreKeepsControlsAndStillSwitches()
@@ -392,24 +392,24 @@ void TestOptions::unwritableStoreKeepsControlsAndStillSwitches()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + "/settings");
-    QVERIFY(!TOptionsKey().IsOpen());
+    QVERIFY(!OptionsKey().isOpen());
 
-    QVERIFY(!ReadStartupOptions().ShowSplash);
-    TFormOptions dialog;
-    dialog.LoadMainFormSettings();
-    QVERIFY(!dialog.AutoSaveSettings());
-    QVERIFY(dialog.RadioButton1()->isChecked());
+    QVERIFY(!::readStartupOptions().showSplash);
+    OptionsDialog dialog;
+    dialog.loadMainWindowSettings();
+    QVERIFY(!dialog.autoSaveSettings());
+    QVERIFY(dialog.openFileButton()->isChecked());
 
     dialog.show();
-    dialog.CkExitWarning()->setChecked(true);
-    dialog.CheckHideIconTray()->setChecked(true);
-    dialog.CheckStartLogon()->setChecked(true);
-    QSignalSpy trayChosen(&dialog, &TFormOptions::TrayIconChosen);
-    dialog.Button1Click();
-    QVERIFY(dialog.AutoSaveSettings());
+    dialog.askSaveOnExitBox()->setChecked(true);
+    dialog.showTrayIconBox()->setChecked(true);
+    dialog.startAtLogonBox()->setChecked(true);
+    QSignalSpy trayChosen(&dialog, &OptionsDialog::trayIconChosen);
+    dialog.onOkButtonClicked();
+    QVERIFY(dialog.autoSaveSettings());
     QCOMPARE(trayChosen.size(), 1);
     QVERIFY(trayChosen.first().first().toBool());
-    QVERIFY(QFile::exists(Autostart::EntryPath()));
+    QVERIFY(QFile::exists(Autostart::entryPath()));
     QVERIFY(!QFile::exists(blocker + "/settings"));
 
     // The reachable store was left alone.

@@ -4,7 +4,7 @@
 #include "ListKey.h"
 #include "LoggedDataLines.h"
 #include "PeerRegisterMap.h"
-#include "TSessionEnd.h"
+#include "SessionEnd.h"
 #include "TestPeers.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@
 
 namespace {
 
-int PollRequests(TModbusPeer &peer)
+int pollRequests(ModbusPeer &peer)
 {
     return int(peer.requestLog().filter("fc=3").size());
 }
@@ -46,7 +46,7 @@ void TestSessionEnd::signalEndsTheSessionOnce()
     QFETCH(int, signalNumber);
 
     int ended = 0;
-    TSessionEnd sessionEnd([&ended] { ++ended; }, [] {});
+    SessionEnd sessionEnd([&ended] { ++ended; }, [] {});
     ::raise(signalNumber);
     QTRY_COMPARE(ended, 1);
     ::raise(signalNumber);
@@ -57,7 +57,7 @@ void TestSessionEnd::signalEndsTheSessionOnce()
 void TestSessionEnd::aboutToQuitEndsTheSession()
 {
     int ended = 0;
-    TSessionEnd sessionEnd([&ended] { ++ended; }, [] {});
+    SessionEnd sessionEnd([&ended] { ++ended; }, [] {});
     QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     QCOMPARE(ended, 1);
 }
@@ -68,9 +68,9 @@ void TestSessionEnd::terminatedProgramKeepsEveryValue()
 {
     const QString program = QStringLiteral(KESTROVA_BINARY_DIR "/src/app/kestrova");
     QVERIFY2(QFileInfo::exists(program), qPrintable(program));
-    TPeerOptions options;
+    PeerOptions options;
     options.log = true;
-    auto peer = TModbusPeer::startLibmodbusTcp(options);
+    auto peer = ModbusPeer::startLibmodbusTcp(options);
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
 
     QTemporaryDir home;
@@ -79,30 +79,30 @@ void TestSessionEnd::terminatedProgramKeepsEveryValue()
     QTemporaryDir logDir;
     QVERIFY(home.isValid() && lockDir.isValid() && configDir.isValid() && logDir.isValid());
     qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
-    QVERIFY(QDir().mkpath(KestrovaPaths::ChannelsFolder()));
+    QVERIFY(QDir().mkpath(KestrovaPaths::channelsFolder()));
 
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     ChannelFileFields channel;
-    channel.ChannelName = "Level";
-    channel.GroupName = "Tank";
-    channel.ReadInterval = "0.1";
-    channel.ResponseTime = "20";
-    channel.TimeOut = "400";
-    channel.CommType = 2;
-    channel.ComPort = portId;
-    channel.SlaveId = "1";
-    channel.Function = 1; // holding registers
-    channel.Offset = QString::number(PeerRegisterMap::kHoldingS16);
-    channel.Directory = logDir.path();
-    channel.FormatFloat = 1;
-    channel.NewFileInterval = "60";
-    channel.NewFolderInterval = "24";
-    channel.TitleName = "Level";
-    QVERIFY(SaveChannelFile(*KestrovaPaths::ChannelFilePath("Level"), channel));
-    const QString conf = KestrovaPaths::ConfFile();
-    QVERIFY(WriteListKey(conf, DevicesKey, {portId}));
-    QVERIFY(WriteListKey(conf, PortChannelsKey(portId), {"Level"}));
-    QVERIFY(WriteListKey(conf, SetKey(portId), {"2", "0"}));
+    channel.channelName = "Level";
+    channel.groupName = "Tank";
+    channel.readInterval = "0.1";
+    channel.responseTime = "20";
+    channel.timeOut = "400";
+    channel.commType = 2;
+    channel.comPort = portId;
+    channel.slaveId = "1";
+    channel.function = 1; // holding registers
+    channel.offset = QString::number(PeerRegisterMap::HoldingS16);
+    channel.directory = logDir.path();
+    channel.formatFloat = 1;
+    channel.newFileInterval = "60";
+    channel.newFolderInterval = "24";
+    channel.titleName = "Level";
+    QVERIFY(saveChannelFile(*KestrovaPaths::channelFilePath("Level"), channel));
+    const QString conf = KestrovaPaths::confFile();
+    QVERIFY(writeListKey(conf, DevicesKey, {portId}));
+    QVERIFY(writeListKey(conf, portChannelsKey(portId), {"Level"}));
+    QVERIFY(writeListKey(conf, setKey(portId), {"2", "0"}));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -122,8 +122,8 @@ void TestSessionEnd::terminatedProgramKeepsEveryValue()
     QVERIFY(kestrova.waitForFinished(15000));
     QCOMPARE(kestrova.exitStatus(), QProcess::NormalExit);
 
-    const int answered = PollRequests(*peer);
-    const QStringList lines = LoggedDataLines(logDir.path());
+    const int answered = pollRequests(*peer);
+    const QStringList lines = loggedDataLines(logDir.path());
     // A poll cut short by the stop may have had no answer to log.
     QVERIFY2(lines.size() >= answered - 1, qPrintable(QStringLiteral("%1 lines for %2 answers").arg(lines.size()).arg(answered)));
     for (const QString &line : lines)

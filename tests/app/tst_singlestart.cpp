@@ -26,7 +26,7 @@ void TestSingleStart::secondStartIsRefused()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KESTROVA_NONINTERACTIVE", "1");
     qputenv("KESTROVA_LOCK_DIR", lockDir.path().toLocal8Bit());
-    const QString lockFile = TSingleInstance().LockFilePath();
+    const QString lockFile = SingleInstance().lockFilePath();
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -45,8 +45,8 @@ void TestSingleStart::secondStartIsRefused()
     QVERIFY2(errors.contains("Warning: Application is already running!"), qPrintable(errors));
 
     QCOMPARE(first.state(), QProcess::Running);
-    TSingleInstance third;
-    QVERIFY(!third.TryAcquire());
+    SingleInstance third;
+    QVERIFY(!third.tryAcquire());
 
     first.terminate();
     if (!first.waitForFinished(10000)) {

@@ -1,6 +1,6 @@
 #include "BrandArt.h"
-#include "TAboutBox.h"
-#include "TFormSplash.h"
+#include "AboutDialog.h"
+#include "SplashWindow.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -53,7 +53,7 @@ private slots:
 
 void TestSplashAbout::splashLayout()
 {
-    TFormSplash splash;
+    SplashWindow splash;
     QCOMPARE(splash.size(), QSize(436, 244));
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -61,7 +61,7 @@ void TestSplashAbout::splashLayout()
     QVERIFY(texts.contains("ZADAvivavi"));
     QVERIFY(texts.contains("Loading Channels"));
     QVERIFY(texts.contains("Loading  Channel Data"));
-    for (QProgressBar *bar : {splash.ChannelsBar(), splash.ChannelDataBar()}) {
+    for (QProgressBar *bar : {splash.channelsBar(), splash.channelDataBar()}) {
         QCOMPARE(bar->size(), QSize(150, 17));
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
@@ -70,14 +70,14 @@ void TestSplashAbout::splashLayout()
     QVERIFY(!splash.isVisible());
 
     // The upper bar belongs to "Loading Channels".
-    splash.ShowNow();
-    QVERIFY(splash.ChannelsBar()->geometry().top() < splash.ChannelDataBar()->geometry().top());
+    splash.showNow();
+    QVERIFY(splash.channelsBar()->geometry().top() < splash.channelDataBar()->geometry().top());
     const QLabel *channelsLabel = nullptr;
     for (const QLabel *label : splash.findChildren<QLabel *>())
         if (label->text() == "Loading Channels")
             channelsLabel = label;
     QVERIFY(channelsLabel);
-    QVERIFY(channelsLabel->geometry().bottom() <= splash.ChannelsBar()->geometry().top());
+    QVERIFY(channelsLabel->geometry().bottom() <= splash.channelsBar()->geometry().top());
 }
 
 void TestSplashAbout::barsFollowTheLoader_data()
@@ -95,55 +95,55 @@ void TestSplashAbout::barsFollowTheLoader()
 {
     QFETCH(int, value);
     QFETCH(int, maximum);
-    TFormSplash splash;
-    splash.SetChannelsProgress(value, maximum);
-    QCOMPARE(splash.ChannelsBar()->maximum(), maximum);
-    QCOMPARE(splash.ChannelsBar()->value(), value);
-    QCOMPARE(splash.ChannelDataBar()->maximum(), 100);
+    SplashWindow splash;
+    splash.setChannelsProgress(value, maximum);
+    QCOMPARE(splash.channelsBar()->maximum(), maximum);
+    QCOMPARE(splash.channelsBar()->value(), value);
+    QCOMPARE(splash.channelDataBar()->maximum(), 100);
 
-    splash.SetChannelDataProgress(value, maximum);
-    QCOMPARE(splash.ChannelDataBar()->maximum(), maximum);
-    QCOMPARE(splash.ChannelDataBar()->value(), value);
-    QCOMPARE(splash.ChannelDataBar()->minimum(), 0);
+    splash.setChannelDataProgress(value, maximum);
+    QCOMPARE(splash.channelDataBar()->maximum(), maximum);
+    QCOMPARE(splash.channelDataBar()->value(), value);
+    QCOMPARE(splash.channelDataBar()->minimum(), 0);
 }
 
 void TestSplashAbout::barRepaintsAtOnce()
 {
-    TFormSplash splash;
-    splash.ShowNow();
+    SplashWindow splash;
+    splash.showNow();
     QVERIFY(splash.isVisible());
     PaintCounter counter;
-    splash.ChannelDataBar()->installEventFilter(&counter);
+    splash.channelDataBar()->installEventFilter(&counter);
     // No event loop runs between the loader's steps, so the paint must happen inside the call.
-    splash.SetChannelDataProgress(1, 4);
+    splash.setChannelDataProgress(1, 4);
     QVERIFY(counter.count > 0);
-    splash.ChannelDataBar()->removeEventFilter(&counter);
+    splash.channelDataBar()->removeEventFilter(&counter);
 }
 
 void TestSplashAbout::digitalFaceIsInstalledOrFallsBack()
 {
-    const QString family = QFontInfo(BrandArt::DigitalFont(27, true)).family();
+    const QString family = QFontInfo(BrandArt::digitalFont(27, true)).family();
     QVERIFY2(family == "Digital Readout Thick Upright" || family == "DejaVu Sans Mono", qPrintable(family));
 }
 
 void TestSplashAbout::aboutBoxTexts()
 {
-    TAboutBox about;
+    AboutDialog about;
     QCOMPARE(about.size(), QSize(318, 238));
     QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(about.ProductName()->text(), QString("KESTROVA"));
-    QCOMPARE(about.ProductName()->font().pixelSize(), 35);
-    QCOMPARE(about.Purpose()->text(), QString("Data logging software"));
-    QCOMPARE(about.Purpose()->font().pixelSize(), 20);
-    QVERIFY(about.Purpose()->font().bold());
-    QCOMPARE(about.Version()->text(), QString("Version 1.19"));
-    QVERIFY(!about.Notice()->text().isEmpty());
+    QCOMPARE(about.productName()->text(), QString("KESTROVA"));
+    QCOMPARE(about.productName()->font().pixelSize(), 35);
+    QCOMPARE(about.purpose()->text(), QString("Data logging software"));
+    QCOMPARE(about.purpose()->font().pixelSize(), 20);
+    QVERIFY(about.purpose()->font().bold());
+    QCOMPARE(about.version()->text(), QString("Version 1.19"));
+    QVERIFY(!about.notice()->text().isEmpty());
 
-    about.ShowBox();
-    QCOMPARE(about.Panel1()->geometry(), about.rect());
+    about.showBox();
+    QCOMPARE(about.contentPanel()->geometry(), about.rect());
     // Top to bottom: logo, name, purpose, version, notice.
-    const QList<QWidget *> order = {about.findChild<QLabel *>("ProgramIcon"), about.ProductName(), about.Purpose(),
-                                    about.Version(), about.Notice()};
+    const QList<QWidget *> order = {about.findChild<QLabel *>("ProgramIcon"), about.productName(), about.purpose(),
+                                    about.version(), about.notice()};
     for (qsizetype i = 1; i < order.size(); ++i)
         QVERIFY(order[i - 1]->geometry().top() < order[i]->geometry().top());
     about.close();
@@ -152,7 +152,7 @@ void TestSplashAbout::aboutBoxTexts()
 void TestSplashAbout::logoDrawnInTheMiddle()
 {
     // The about box centres the logo's picture; its drawing must not hug the left edge.
-    const QImage logo = BrandArt::Logo(QSize(250, 46)).toImage();
+    const QImage logo = BrandArt::logo(QSize(250, 46)).toImage();
     int left = logo.width();
     int right = -1;
     for (int y = 0; y < logo.height(); ++y) {
@@ -170,18 +170,18 @@ void TestSplashAbout::logoDrawnInTheMiddle()
 
 void TestSplashAbout::pointerMovementClosesAboutBox()
 {
-    TAboutBox about;
-    about.ShowBox();
+    AboutDialog about;
+    about.showBox();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QVERIFY(about.isVisible());
-    QWidget *target = about.Purpose();
+    QWidget *target = about.purpose();
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &move);
     QVERIFY(!about.isVisible());
 
     // It comes back on the next request.
-    about.ShowBox();
+    about.showBox();
     QVERIFY(about.isVisible());
 }
 

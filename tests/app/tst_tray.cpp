@@ -1,8 +1,8 @@
 #include "StartupOptions.h"
-#include "TMainForm.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TTrayIcon.h"
+#include "MainWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "TrayIcon.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,19 +14,19 @@ namespace {
 // Ports given as (channel names, open); the ports are never really opened.
 using PortPlan = QList<QPair<QStringList, bool>>;
 
-void fill(TPortRegistry &registry, const PortPlan &plan)
+void fill(PortRegistry &registry, const PortPlan &plan)
 {
     for (qsizetype i = 0; i < plan.size(); ++i) {
-        const int index = registry.RegisterPort(QStringLiteral("COM%1").arg(i + 1));
-        registry.ChannelNames[index].assign(plan[i].first);
-        registry.ThreadTable[index]->PortOpen.store(plan[i].second ? 1 : 0, std::memory_order_release);
+        const int index = registry.registerPort(QStringLiteral("COM%1").arg(i + 1));
+        registry.channelNames[index].assign(plan[i].first);
+        registry.workers[index]->portOpen.store(plan[i].second ? 1 : 0, std::memory_order_release);
     }
 }
 
-void clearOpenFlags(TPortRegistry &registry)
+void clearOpenFlags(PortRegistry &registry)
 {
-    for (qsizetype i = 0; i < registry.PortList.size(); ++i)
-        registry.ThreadTable[i]->PortOpen.store(0);
+    for (qsizetype i = 0; i < registry.ports.size(); ++i)
+        registry.workers[i]->portOpen.store(0);
 }
 
 } // namespace
@@ -66,9 +66,9 @@ void TestTray::channelsToolTip()
 {
     QFETCH(PortPlan, plan);
     QFETCH(QString, toolTip);
-    TPortRegistry registry;
+    PortRegistry registry;
     fill(registry, plan);
-    QCOMPARE(TTrayIcon::ChannelsToolTip(registry), toolTip);
+    QCOMPARE(TrayIcon::channelsToolTip(registry), toolTip);
     clearOpenFlags(registry);
 }
 
@@ -90,22 +90,22 @@ void TestTray::toolTipTakenOnlyUnderLimit()
     QFETCH(int, firstLength);
     QFETCH(int, secondLength);
     QFETCH(bool, taken);
-    TPortRegistry registry;
+    PortRegistry registry;
     fill(registry, {{{"A", "B"}, true}});
-    TMainForm mainForm;
-    mainForm.SetPortRegistry(&registry);
-    TTrayIcon trayIcon(mainForm);
+    MainWindow mainForm;
+    mainForm.setPortRegistry(&registry);
+    TrayIcon trayIcon(mainForm);
 
-    trayIcon.TrayIcon1Minimize();
-    QCOMPARE(trayIcon.ToolTip(), QString("A\nB\n"));
+    trayIcon.onWindowMinimized();
+    QCOMPARE(trayIcon.toolTip(), QString("A\nB\n"));
 
     const QString first(firstLength, QLatin1Char('x'));
     const QString second(secondLength, QLatin1Char('y'));
-    registry.ChannelNames[0].assign({first, second});
-    trayIcon.TrayIcon1Minimize();
+    registry.channelNames[0].assign({first, second});
+    trayIcon.onWindowMinimized();
     const QString wanted = first + '\n' + second + '\n';
-    QCOMPARE(wanted.size() < TTrayIcon::ToolTipLimit, taken);
-    QCOMPARE(trayIcon.ToolTip(), taken ? wanted : QString("A\nB\n"));
+    QCOMPARE(wanted.size() < TrayIcon::ToolTipLimit, taken);
+    QCOMPARE(trayIcon.toolTip(), taken ? wanted : QString("A\nB\n"));
     clearOpenFlags(registry);
 }
 
@@ -113,49 +113,49 @@ void TestTray::noNotificationAreaMeansNoIcon()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         QSKIP("this desktop has a notification area");
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
-    QVERIFY(!trayIcon.IsVisible());
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
+    QVERIFY(!trayIcon.isVisible());
     StartupOptions options;
-    options.HideIconTray = true;
-    trayIcon.ApplyStartupOptions(options);
-    QVERIFY(!trayIcon.IsVisible());
-    trayIcon.SetVisible(true);
-    QVERIFY(!trayIcon.IsVisible());
-    trayIcon.SetVisible(false);
-    QVERIFY(!trayIcon.IsVisible());
+    options.hideIconTray = true;
+    trayIcon.applyStartupOptions(options);
+    QVERIFY(!trayIcon.isVisible());
+    trayIcon.setVisible(true);
+    QVERIFY(!trayIcon.isVisible());
+    trayIcon.setVisible(false);
+    QVERIFY(!trayIcon.isVisible());
 }
 
 void TestTray::minimizeWithoutIconKeepsTaskBarButton()
 {
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
-    trayIcon.SetVisible(false);
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
+    trayIcon.setVisible(false);
     mainForm.show();
     mainForm.showMinimized();
     QCoreApplication::processEvents();
     QVERIFY(mainForm.isVisible());
-    QVERIFY(!trayIcon.IsMinimizedToTray());
+    QVERIFY(!trayIcon.isMinimizedToTray());
 }
 
 void TestTray::popupMenuItems()
 {
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
     QStringList texts;
-    for (QAction *action : trayIcon.PopupMenu()->actions())
+    for (QAction *action : trayIcon.trayMenu()->actions())
         texts.append(action->text());
     QCOMPARE(texts, QStringList({"Restore", "Exit"}));
 }
 
 void TestTray::restoreBringsWindowBack()
 {
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
     mainForm.showMinimized();
     mainForm.hide();
     QVERIFY(!mainForm.isVisible());
-    trayIcon.PopupMenu()->actions().first()->trigger();
+    trayIcon.trayMenu()->actions().first()->trigger();
     QVERIFY(mainForm.isVisible());
     QVERIFY(!mainForm.isMinimized());
 }
@@ -170,15 +170,15 @@ void TestTray::exitAsksTheCloseQuery_data()
 void TestTray::exitAsksTheCloseQuery()
 {
     QFETCH(bool, answer);
-    TMainForm mainForm;
-    TTrayIcon trayIcon(mainForm);
+    MainWindow mainForm;
+    TrayIcon trayIcon(mainForm);
     int asked = 0;
-    mainForm.SetCloseQuery([&] {
+    mainForm.setCloseQuery([&] {
         ++asked;
         return answer;
     });
     mainForm.show();
-    trayIcon.PopupMenu()->actions().last()->trigger();
+    trayIcon.trayMenu()->actions().last()->trigger();
     QCOMPARE(asked, 1);
     QCOMPARE(mainForm.isVisible(), !answer);
 }

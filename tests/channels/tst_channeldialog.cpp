@@ -1,12 +1,12 @@
 #include "ChannelDialogPages.h"
 #include "ColourSquare.h"
 #include "KestrovaPaths.h"
-#include "TAddNewDeviceForm.h"
-#include "TComportForm.h"
-#include "TFormEthernetList.h"
-#include "TMessageSeam.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
+#include "ChannelDialog.h"
+#include "SerialPortDialog.h"
+#include "EthernetNodeDialog.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
 #include "TestPeers.h"
 
 #include <QAction>
@@ -29,33 +29,33 @@
 
 namespace {
 
-class RecordingSeam final : public TMessageSeam {
+class RecordingSeam final : public MessageSeam {
 public:
-    void Show(const QString &caption, const QString &text) override { shown.append({caption, text}); }
-    bool Ask(const QString &caption, const QString &text) override
+    void show(const QString &caption, const QString &text) override { shown.append({caption, text}); }
+    bool ask(const QString &caption, const QString &text) override
     {
-        Show(caption, text);
+        show(caption, text);
         return false;
     }
     QList<QPair<QString, QString>> shown;
 };
 
 // The dialog with its choosers answered by the test.
-class TestDialog final : public TAddNewDeviceForm {
+class TestDialog final : public ChannelDialog {
 public:
-    using TAddNewDeviceForm::TAddNewDeviceForm;
+    using ChannelDialog::ChannelDialog;
 
     std::optional<uint32_t> colourAnswer;
     std::optional<QString> folderAnswer;
     QString fileAnswer;
 
 protected:
-    std::optional<uint32_t> ChooseColour(uint32_t) override { return colourAnswer; }
-    std::optional<QString> AskFolderName() override { return folderAnswer; }
-    QString ChooseChannelFile() override { return fileAnswer; }
+    std::optional<uint32_t> chooseColour(uint32_t) override { return colourAnswer; }
+    std::optional<QString> askFolderName() override { return folderAnswer; }
+    QString chooseChannelFile() override { return fileAnswer; }
 };
 
-QStringList ComboItems(const QComboBox *combo)
+QStringList comboItems(const QComboBox *combo)
 {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -63,7 +63,7 @@ QStringList ComboItems(const QComboBox *combo)
     return items;
 }
 
-QStringList FileKeys(const QString &path)
+QStringList fileKeys(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -110,12 +110,12 @@ private slots:
     void confRegistersANewNode();
 
 private:
-    void FillValidChannel(const QString &name = QStringLiteral("Flow"));
-    TChannelSlot &AddChannel(int port, const QString &name);
+    void fillValidChannel(const QString &name = QStringLiteral("Flow"));
+    ChannelSlot &addChannel(int port, const QString &name);
 
     QTemporaryDir home;
     RecordingSeam seam;
-    std::unique_ptr<TPortRegistry> registry;
+    std::unique_ptr<PortRegistry> registry;
     std::unique_ptr<TestDialog> dialog;
 };
 
@@ -125,13 +125,13 @@ void tst_ChannelDialog::initTestCase()
     qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
     // The read interval is typed with the locale's separator; "," tells it from a plain "."
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    TMessageSeam::Install(&seam);
+    MessageSeam::install(&seam);
 }
 
 void tst_ChannelDialog::init()
 {
     seam.shown.clear();
-    registry = std::make_unique<TPortRegistry>();
+    registry = std::make_unique<PortRegistry>();
     dialog = std::make_unique<TestDialog>(*registry);
 }
 
@@ -139,56 +139,56 @@ void tst_ChannelDialog::cleanup()
 {
     dialog.reset();
     registry.reset();
-    QDir(KestrovaPaths::ChannelsFolder()).removeRecursively();
+    QDir(KestrovaPaths::channelsFolder()).removeRecursively();
 }
 
-void tst_ChannelDialog::FillValidChannel(const QString &name)
+void tst_ChannelDialog::fillValidChannel(const QString &name)
 {
-    dialog->PrepareNewChannel();
-    TChannelPage *channel = dialog->ChannelPage();
-    TModbusPage *modbus = dialog->ModbusPage();
-    TLoggingPage *logging = dialog->LoggingPage();
-    channel->ChannelName_Edit->setText(name);
-    channel->GroupNamesCombo->setText(QStringLiteral("Plant"));
-    channel->ReadInterval_Edit->setText(QStringLiteral("1,5"));
-    channel->ResponseTime_Edit->setText(QStringLiteral("50"));
-    channel->TimeOut_Edit->setText(QStringLiteral("500"));
-    dialog->SelectPort(modbus->COMPort_ComboBox->itemText(0));
-    modbus->SlaveID_Edit->setText(QStringLiteral("7"));
-    modbus->Function_Edit->setCurrentIndex(1);
-    modbus->Offset_Edit->setText(QStringLiteral("10"));
-    modbus->IOType_ComboBox->setCurrentIndex(4);
-    logging->ComboValueFormat->setCurrentIndex(2);
-    logging->EditFileInterval->setText(QStringLiteral("60"));
-    logging->EditFolderInterval->setText(QStringLiteral("24"));
-    logging->EditTitleName->setText(QStringLiteral("m3/h"));
+    dialog->prepareNewChannel();
+    ChannelPage *channel = dialog->channelPage();
+    ModbusPage *modbus = dialog->modbusPage();
+    LoggingPage *logging = dialog->loggingPage();
+    channel->channelNameEdit->setText(name);
+    channel->groupNameEdit->setText(QStringLiteral("Plant"));
+    channel->readIntervalEdit->setText(QStringLiteral("1,5"));
+    channel->responseTimeEdit->setText(QStringLiteral("50"));
+    channel->timeOutEdit->setText(QStringLiteral("500"));
+    dialog->selectPort(modbus->portCombo->itemText(0));
+    modbus->slaveIdEdit->setText(QStringLiteral("7"));
+    modbus->functionCombo->setCurrentIndex(1);
+    modbus->offsetEdit->setText(QStringLiteral("10"));
+    modbus->ioTypeCombo->setCurrentIndex(4);
+    logging->valueFormatCombo->setCurrentIndex(2);
+    logging->fileIntervalEdit->setText(QStringLiteral("60"));
+    logging->folderIntervalEdit->setText(QStringLiteral("24"));
+    logging->titleNameEdit->setText(QStringLiteral("m3/h"));
 }
 
-TChannelSlot &tst_ChannelDialog::AddChannel(int port, const QString &name)
+ChannelSlot &tst_ChannelDialog::addChannel(int port, const QString &name)
 {
-    const int slot = registry->ChannelNames[port].count();
-    registry->ChannelNames[port].append(name);
-    TChannelSlot &record = registry->ThreadTable[port]->Slots[slot];
-    record.ChannelName = name;
-    record.ComPort = registry->PortList[port];
+    const int slot = registry->channelNames[port].count();
+    registry->channelNames[port].append(name);
+    ChannelSlot &record = registry->workers[port]->channelSlots[slot];
+    record.channelName = name;
+    record.comPort = registry->ports[port];
     record.setChartBindings({{name, port, slot}});
-    dialog->AddChartListItem({name, port, slot});
+    dialog->addChartListItem({name, port, slot});
     return record;
 }
 
 void tst_ChannelDialog::pagesAndToolbar()
 {
-    QTabWidget *pages = dialog->PageControl1();
+    QTabWidget *pages = dialog->pageTabs();
     QCOMPARE(pages->count(), 4);
     QCOMPARE(pages->tabText(0), QStringLiteral("Channel && Device"));
     QCOMPARE(pages->tabText(1), QStringLiteral("Modbus"));
     QCOMPARE(pages->tabText(2), QStringLiteral("Chart"));
     QCOMPARE(pages->tabText(3), QStringLiteral("Logging"));
 
-    const QList<QAction *> buttons = {dialog->PreviousPage_Action, dialog->NextPage_Action,
-                                      dialog->OpenFromFile_Action, dialog->SaveToFile_Action,
-                                      dialog->StartLogging_Action, dialog->StopLogging_Action,
-                                      dialog->RemoveChannel_Action};
+    const QList<QAction *> buttons = {dialog->previousPageAction, dialog->nextPageAction,
+                                      dialog->openFromFileAction, dialog->saveToFileAction,
+                                      dialog->startLoggingAction, dialog->stopLoggingAction,
+                                      dialog->removeChannelAction};
     QStringList hints;
     for (const QAction *button : buttons)
         hints << button->toolTip();
@@ -196,8 +196,8 @@ void tst_ChannelDialog::pagesAndToolbar()
                                  "Stop Logging", "Remove Channel"}));
     QCOMPARE(dialog->size(), QSize(474, 331));
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(dialog->ChartPage()->ChannelsListView->headerItem()->text(0), QStringLiteral("Channel Name"));
-    QCOMPARE(dialog->ChartPage()->ChannelsListView->toolTip(),
+    QCOMPARE(dialog->chartPage()->channelsList->headerItem()->text(0), QStringLiteral("Channel Name"));
+    QCOMPARE(dialog->chartPage()->channelsList->toolTip(),
              QStringLiteral("Select channels to observe in graph panel"));
 }
 
@@ -224,14 +224,14 @@ void tst_ChannelDialog::listItems()
     QFETCH(QStringList, items);
     QStringList shown;
     if (list == "kind") {
-        for (QAbstractButton *button : dialog->ModbusPage()->RadioGroup1->buttons())
+        for (QAbstractButton *button : dialog->modbusPage()->protocolGroup->buttons())
             shown << button->text();
     } else {
-        QComboBox *combo = list == "function" ? dialog->ModbusPage()->Function_Edit
-                         : list == "iotype"   ? dialog->ModbusPage()->IOType_ComboBox
-                                              : dialog->LoggingPage()->ComboValueFormat;
+        QComboBox *combo = list == "function" ? dialog->modbusPage()->functionCombo
+                         : list == "iotype"   ? dialog->modbusPage()->ioTypeCombo
+                                              : dialog->loggingPage()->valueFormatCombo;
         QVERIFY2(!combo->isEditable(), "a list to choose from only");
-        shown = ComboItems(combo);
+        shown = comboItems(combo);
     }
     QCOMPARE(shown, items);
 }
@@ -259,13 +259,13 @@ void tst_ChannelDialog::inputFilters()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
-    dialog->PrepareNewChannel();
+    dialog->prepareNewChannel();
     const QHash<QString, QLineEdit *> edits = {
-        {"name", dialog->ChannelPage()->ChannelName_Edit},     {"group", dialog->ChannelPage()->GroupNamesCombo},
-        {"interval", dialog->ChannelPage()->ReadInterval_Edit}, {"response", dialog->ChannelPage()->ResponseTime_Edit},
-        {"timeout", dialog->ChannelPage()->TimeOut_Edit},       {"slave", dialog->ModbusPage()->SlaveID_Edit},
-        {"offset", dialog->ModbusPage()->Offset_Edit},          {"file", dialog->LoggingPage()->EditFileInterval},
-        {"folder", dialog->LoggingPage()->EditFolderInterval},
+        {"name", dialog->channelPage()->channelNameEdit},     {"group", dialog->channelPage()->groupNameEdit},
+        {"interval", dialog->channelPage()->readIntervalEdit}, {"response", dialog->channelPage()->responseTimeEdit},
+        {"timeout", dialog->channelPage()->timeOutEdit},       {"slave", dialog->modbusPage()->slaveIdEdit},
+        {"offset", dialog->modbusPage()->offsetEdit},          {"file", dialog->loggingPage()->fileIntervalEdit},
+        {"folder", dialog->loggingPage()->folderIntervalEdit},
     };
     QLineEdit *edit = edits.value(field);
     QVERIFY(edit);
@@ -276,41 +276,41 @@ void tst_ChannelDialog::inputFilters()
 
 void tst_ChannelDialog::prepareNewChannelDefaults()
 {
-    QDir(KestrovaPaths::LogFolder()).removeRecursively();
-    dialog->ModbusPage()->IOType_ComboBox->setCurrentIndex(3);
-    dialog->LoggingPage()->logChangesOnly->setChecked(true);
-    dialog->ChannelPage()->ChannelName_Edit->setText("Old");
-    dialog->ModbusPage()->SetCommType(2);
-    dialog->ModbusPage()->ComboBox1->setText("10.0.0.1:502");
-    dialog->ChartPage()->ChannelColor_Shape->SetColour(0x123456);
+    QDir(KestrovaPaths::logFolder()).removeRecursively();
+    dialog->modbusPage()->ioTypeCombo->setCurrentIndex(3);
+    dialog->loggingPage()->logChangesOnlyBox->setChecked(true);
+    dialog->channelPage()->channelNameEdit->setText("Old");
+    dialog->modbusPage()->setCommType(2);
+    dialog->modbusPage()->nodeEdit->setText("10.0.0.1:502");
+    dialog->chartPage()->channelColorSwatch->setColour(0x123456);
 
-    dialog->PrepareNewChannel();
-    dialog->PrepareNewChannel();
+    dialog->prepareNewChannel();
+    dialog->prepareNewChannel();
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Add New Channel"));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->CommType(), 0);
-    QCOMPARE(dialog->ChannelPage()->ReadInterval_Edit->text(), QStringLiteral("0,070"));
-    QVERIFY(dialog->ChannelPage()->ChannelName_Edit->text().isEmpty());
-    QVERIFY(dialog->ModbusPage()->ComboBox1->text().isEmpty());
-    QCOMPARE(dialog->ModbusPage()->COMPort_ComboBox->currentIndex(), -1);
-    QCOMPARE(dialog->ModbusPage()->Function_Edit->currentIndex(), -1);
-    QCOMPARE(dialog->LoggingPage()->ComboValueFormat->currentIndex(), -1);
-    QCOMPARE(dialog->ModbusPage()->IOType_ComboBox->currentIndex(), 3);
-    QVERIFY(dialog->LoggingPage()->logChangesOnly->isChecked());
+    QCOMPARE(dialog->commType(), 0);
+    QCOMPARE(dialog->channelPage()->readIntervalEdit->text(), QStringLiteral("0,070"));
+    QVERIFY(dialog->channelPage()->channelNameEdit->text().isEmpty());
+    QVERIFY(dialog->modbusPage()->nodeEdit->text().isEmpty());
+    QCOMPARE(dialog->modbusPage()->portCombo->currentIndex(), -1);
+    QCOMPARE(dialog->modbusPage()->functionCombo->currentIndex(), -1);
+    QCOMPARE(dialog->loggingPage()->valueFormatCombo->currentIndex(), -1);
+    QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 3);
+    QVERIFY(dialog->loggingPage()->logChangesOnlyBox->isChecked());
 
-    QCOMPARE(dialog->PointColor(), 0x0000FFu);      // clRed
-    QCOMPARE(dialog->BackgroundColor(), 0x000000u); // clBlack
-    QCOMPARE(dialog->GridColor(), 0x008000u);       // clGreen
-    QCOMPARE(dialog->AxisColor(), 0x00FFFFu);       // clYellow
+    QCOMPARE(dialog->pointColor(), 0x0000FFu);      // clRed
+    QCOMPARE(dialog->backgroundColor(), 0x000000u); // clBlack
+    QCOMPARE(dialog->gridColor(), 0x008000u);       // clGreen
+    QCOMPARE(dialog->axisColor(), 0x00FFFFu);       // clYellow
 
-    QVERIFY(QFileInfo(KestrovaPaths::LogFolder()).isDir());
-    QCOMPARE(QDir(dialog->Directory()), QDir(KestrovaPaths::LogFolder()));
-    QVERIFY(dialog->StartLogging_Action->isEnabled());
-    QVERIFY(!dialog->StopLogging_Action->isEnabled());
-    QVERIFY(dialog->OpenFromFile_Action->isEnabled());
-    QVERIFY(dialog->ChannelPage()->Group->isEnabled());
-    QVERIFY(dialog->PageControl1()->toolTip().isEmpty());
+    QVERIFY(QFileInfo(KestrovaPaths::logFolder()).isDir());
+    QCOMPARE(QDir(dialog->directory()), QDir(KestrovaPaths::logFolder()));
+    QVERIFY(dialog->startLoggingAction->isEnabled());
+    QVERIFY(!dialog->stopLoggingAction->isEnabled());
+    QVERIFY(dialog->openFromFileAction->isEnabled());
+    QVERIFY(dialog->channelPage()->group->isEnabled());
+    QVERIFY(dialog->pageTabs()->toolTip().isEmpty());
 }
 
 void tst_ChannelDialog::connectionKindEnabling_data()
@@ -324,59 +324,59 @@ void tst_ChannelDialog::connectionKindEnabling_data()
 void tst_ChannelDialog::connectionKindEnabling()
 {
     QFETCH(int, kind);
-    dialog->PrepareNewChannel();
-    dialog->ModbusPage()->RadioGroup1->button(kind)->click();
-    const TModbusPage *modbus = dialog->ModbusPage();
+    dialog->prepareNewChannel();
+    dialog->modbusPage()->protocolGroup->button(kind)->click();
+    const ModbusPage *modbus = dialog->modbusPage();
     const bool serial = kind == 0;
-    QCOMPARE(modbus->COMPort_ComboBox->isEnabled(), serial);
-    QCOMPARE(modbus->Configure_Button->isEnabled(), serial);
-    QCOMPARE(modbus->ComboBox1->isEnabled(), !serial);
-    QCOMPARE(modbus->ConfNode_Button->isEnabled(), !serial);
-    QCOMPARE(modbus->AddNode_Button->isEnabled(), !serial);
+    QCOMPARE(modbus->portCombo->isEnabled(), serial);
+    QCOMPARE(modbus->configureButton->isEnabled(), serial);
+    QCOMPARE(modbus->nodeEdit->isEnabled(), !serial);
+    QCOMPARE(modbus->configureNodeButton->isEnabled(), !serial);
+    QCOMPARE(modbus->addNodeButton->isEnabled(), !serial);
 }
 
 void tst_ChannelDialog::pageButtonsStopAtTheEnds()
 {
-    QTabWidget *pages = dialog->PageControl1();
+    QTabWidget *pages = dialog->pageTabs();
     pages->setCurrentIndex(0);
-    dialog->PreviousPage_Action->trigger();
+    dialog->previousPageAction->trigger();
     QCOMPARE(pages->currentIndex(), 0);
     for (int i = 0; i < 5; ++i)
-        dialog->NextPage_Action->trigger();
+        dialog->nextPageAction->trigger();
     QCOMPARE(pages->currentIndex(), 3);
-    dialog->PreviousPage_Action->trigger();
+    dialog->previousPageAction->trigger();
     QCOMPARE(pages->currentIndex(), 2);
 }
 
 void tst_ChannelDialog::saveWritesTheKeysAndLoadRestoresTheControls()
 {
-    FillValidChannel();
-    dialog->ModbusPage()->SetCommType(1);
-    dialog->SetNodeText("192.168.001.010:0502");
-    dialog->ChartPage()->GridColor_Shape->SetColour(0x00FF8000);
-    dialog->LoggingPage()->logChangesOnly->setChecked(true);
+    fillValidChannel();
+    dialog->modbusPage()->setCommType(1);
+    dialog->setNodeText("192.168.001.010:0502");
+    dialog->chartPage()->gridColorSwatch->setColour(0x00FF8000);
+    dialog->loggingPage()->logChangesOnlyBox->setChecked(true);
     const QString logFolder = home.filePath("Logs/Flow");
     QVERIFY(QDir().mkpath(logFolder));
-    dialog->LoggingPage()->ShowFolder(logFolder);
-    const ChannelFileFields saved = dialog->DialogFields();
+    dialog->loggingPage()->showFolder(logFolder);
+    const ChannelFileFields saved = dialog->dialogFields();
 
-    dialog->SaveToFile_Action->trigger();
+    dialog->saveToFileAction->trigger();
     QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0).second));
-    const QString path = KestrovaPaths::ChannelsFolder() + "Flow.chn";
-    QCOMPARE(FileKeys(path),
+    const QString path = KestrovaPaths::channelsFolder() + "Flow.chn";
+    QCOMPARE(fileKeys(path),
              QStringList({"ChannelName", "GroupName", "ReadInterval", "ResponseTime", "TimeOut", "CommType", "ComPort",
                           "SlaveId", "Function", "Offset", "IOType", "Directory", "PointColor", "BackgroundColor",
                           "GridColor", "AxisColor", "FormatFloat", "NewFileInterval", "NewFolderInterval",
                           "TitleName", "LogOnlyChanges"}));
 
-    dialog->PrepareNewChannel();
-    QVERIFY(dialog->DialogFields() != saved);
+    dialog->prepareNewChannel();
+    QVERIFY(dialog->dialogFields() != saved);
     dialog->fileAnswer = path;
-    dialog->OpenFromFile_Action->trigger();
+    dialog->openFromFileAction->trigger();
     QVERIFY(seam.shown.isEmpty());
-    QCOMPARE(dialog->DialogFields(), saved);
-    QCOMPARE(dialog->ModbusPage()->ComboBox1->text(), QStringLiteral("192.168.001.010:0502"));
-    QCOMPARE(dialog->DialogPortId(), QStringLiteral("192.168.1.10:502"));
+    QCOMPARE(dialog->dialogFields(), saved);
+    QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("192.168.001.010:0502"));
+    QCOMPARE(dialog->dialogPortId(), QStringLiteral("192.168.1.10:502"));
 }
 
 void tst_ChannelDialog::loadReportsAMalformedColour()
@@ -387,20 +387,20 @@ void tst_ChannelDialog::loadReportsAMalformedColour()
     file.write("ChannelName=Broken\r\nCommType=2\r\nComport=10.0.0.5:502\r\nPointColor=reddish\r\n"
                "GridColor=clLime\r\nTitleName=t\r\n");
     file.close();
-    dialog->PrepareNewChannel();
-    QVERIFY(!dialog->LoadChannelFile(path));
+    dialog->prepareNewChannel();
+    QVERIFY(!dialog->loadChannelFile(path));
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Error"));
     QVERIFY2(seam.shown[0].second.contains("PointColor"), qPrintable(seam.shown[0].second));
-    QCOMPARE(dialog->ChannelPage()->ChannelName_Edit->text(), QStringLiteral("Broken"));
-    QCOMPARE(dialog->CommType(), 2);
-    QCOMPARE(dialog->ModbusPage()->ComboBox1->text(), QStringLiteral("10.0.0.5:502"));
-    QCOMPARE(dialog->GridColor(), 0x00FF00u);
-    QCOMPARE(dialog->LoggingPage()->EditFileInterval->text(), QStringLiteral("60"));
-    QCOMPARE(dialog->LoggingPage()->EditFolderInterval->text(), QStringLiteral("24"));
+    QCOMPARE(dialog->channelPage()->channelNameEdit->text(), QStringLiteral("Broken"));
+    QCOMPARE(dialog->commType(), 2);
+    QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
+    QCOMPARE(dialog->gridColor(), 0x00FF00u);
+    QCOMPARE(dialog->loggingPage()->fileIntervalEdit->text(), QStringLiteral("60"));
+    QCOMPARE(dialog->loggingPage()->folderIntervalEdit->text(), QStringLiteral("24"));
 
     seam.shown.clear();
-    QVERIFY(!dialog->LoadChannelFile(home.filePath("Missing.chn")));
+    QVERIFY(!dialog->loadChannelFile(home.filePath("Missing.chn")));
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Error"));
 }
@@ -434,308 +434,308 @@ void tst_ChannelDialog::validation()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    FillValidChannel();
-    TChannelPage *channel = dialog->ChannelPage();
-    TLoggingPage *logging = dialog->LoggingPage();
+    fillValidChannel();
+    ChannelPage *channel = dialog->channelPage();
+    LoggingPage *logging = dialog->loggingPage();
     if (field == "name")
-        channel->ChannelName_Edit->setText(value);
+        channel->channelNameEdit->setText(value);
     else if (field == "group")
-        channel->GroupNamesCombo->setText(value);
+        channel->groupNameEdit->setText(value);
     else if (field == "timeout")
-        channel->TimeOut_Edit->setText(value);
+        channel->timeOutEdit->setText(value);
     else if (field == "interval")
-        channel->ReadInterval_Edit->setText(value);
+        channel->readIntervalEdit->setText(value);
     else if (field == "function")
-        dialog->ModbusPage()->Function_Edit->setCurrentIndex(value.toInt());
+        dialog->modbusPage()->functionCombo->setCurrentIndex(value.toInt());
     else if (field == "port")
-        dialog->SelectPort(value);
+        dialog->selectPort(value);
     else if (field == "file")
-        logging->EditFileInterval->setText(value);
+        logging->fileIntervalEdit->setText(value);
     else if (field == "folder")
-        logging->EditFolderInterval->setText(value);
+        logging->folderIntervalEdit->setText(value);
     else if (field == "format")
-        logging->ComboValueFormat->setCurrentIndex(value.toInt());
+        logging->valueFormatCombo->setCurrentIndex(value.toInt());
     else if (field == "node" || field == "asciinode") {
-        dialog->ModbusPage()->SetCommType(2);
-        dialog->SetNodeText(value);
+        dialog->modbusPage()->setCommType(2);
+        dialog->setNodeText(value);
         if (field == "asciinode") {
-            const int port = registry->RegisterPort(value);
-            registry->ThreadTable[port]->Protocol = 1;
+            const int port = registry->registerPort(value);
+            registry->workers[port]->protocol = 1;
         }
     }
 
-    dialog->StartLogging_Action->trigger(); // nothing listens: starting is not the dialog's own work
+    dialog->startLoggingAction->trigger(); // nothing listens: starting is not the dialog's own work
     QVERIFY(seam.shown.isEmpty());
-    QVERIFY(!dialog->ValidatedSettings());
+    QVERIFY(!dialog->validatedSettings());
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Warning"));
     QVERIFY2(seam.shown[0].second.contains(message), qPrintable(seam.shown[0].second));
 
     seam.shown.clear();
-    QVERIFY(!dialog->SaveDevice2FileClick());
+    QVERIFY(!dialog->saveToFile());
     QCOMPARE(seam.shown.size(), 1);
-    QVERIFY(QDir(KestrovaPaths::ChannelsFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(KestrovaPaths::channelsFolder()).entryList(QDir::Files).isEmpty());
     QVERIFY(!QFileInfo::exists(home.filePath("Flow.chn")));
 }
 
 void tst_ChannelDialog::validDefinitionConverts()
 {
-    FillValidChannel();
-    const std::optional<ChannelSettings> settings = dialog->ValidatedSettings();
+    fillValidChannel();
+    const std::optional<ChannelSettings> settings = dialog->validatedSettings();
     QVERIFY2(settings, qPrintable(seam.shown.value(0).second));
     QVERIFY(seam.shown.isEmpty());
-    QCOMPARE(settings->ChannelName, QStringLiteral("Flow"));
-    QCOMPARE(settings->ReadInterval, 1500u);
-    QCOMPARE(settings->FunctionCode, uint8_t(3));
-    QCOMPARE(settings->IOType, uint8_t(4));
-    QCOMPARE(settings->Quantity, 2);
-    QCOMPARE(settings->PortId, dialog->ModbusPage()->COMPort_ComboBox->itemText(0));
-    QCOMPARE(QDir(settings->Directory), QDir(KestrovaPaths::LogFolder()));
+    QCOMPARE(settings->channelName, QStringLiteral("Flow"));
+    QCOMPARE(settings->readInterval, 1500u);
+    QCOMPARE(settings->functionCode, uint8_t(3));
+    QCOMPARE(settings->ioType, uint8_t(4));
+    QCOMPARE(settings->quantity, 2);
+    QCOMPARE(settings->portId, dialog->modbusPage()->portCombo->itemText(0));
+    QCOMPARE(QDir(settings->directory), QDir(KestrovaPaths::logFolder()));
 
     // The smallest allowed interval, and a node in its canonical form.
-    dialog->ChannelPage()->ReadInterval_Edit->setText("0,010");
-    dialog->ModbusPage()->SetCommType(2);
-    dialog->SetNodeText("010.000.000.005:00502");
-    const std::optional<ChannelSettings> node = dialog->ValidatedSettings();
+    dialog->channelPage()->readIntervalEdit->setText("0,010");
+    dialog->modbusPage()->setCommType(2);
+    dialog->setNodeText("010.000.000.005:00502");
+    const std::optional<ChannelSettings> node = dialog->validatedSettings();
     QVERIFY2(node, qPrintable(seam.shown.value(0).second));
-    QCOMPARE(node->ReadInterval, 10u);
-    QCOMPARE(node->PortId, QStringLiteral("10.0.0.5:502"));
+    QCOMPARE(node->readInterval, 10u);
+    QCOMPARE(node->portId, QStringLiteral("10.0.0.5:502"));
 }
 
 void tst_ChannelDialog::showRunningModbusTcpChannel()
 {
-    const int port = registry->RegisterPort("192.168.1.10:502");
-    AddChannel(port, "Other");
-    TChannelSlot &slot = AddChannel(port, "Flow");
-    slot.CommType = 2;
-    slot.GroupName = "Plant";
-    slot.ReadInterval = 1500;
-    slot.ResponseTime = 40;
-    slot.TimeOut = 900;
-    slot.SlaveId = 17;
-    slot.Function = 4;
-    slot.Offset = 65535;
-    slot.IOType = 6;
-    slot.FormatFloat = "3";
-    slot.NewFileInterval = 15;
-    slot.NewFolderInterval = 12;
-    slot.TitleName = "bar";
-    slot.Directory = QDir::toNativeSeparators(home.path());
-    slot.LogOnlyChanges = true;
-    slot.PointColor = 0x00FF8000;
-    slot.BackgroundColor = 0xFFFFFF;
-    slot.GridColor = 0x808080;
-    slot.AxisColor = 0x800000;
-    slot.Active = true;
+    const int port = registry->registerPort("192.168.1.10:502");
+    addChannel(port, "Other");
+    ChannelSlot &slot = addChannel(port, "Flow");
+    slot.commType = 2;
+    slot.groupName = "Plant";
+    slot.readInterval = 1500;
+    slot.responseTime = 40;
+    slot.timeOut = 900;
+    slot.slaveId = 17;
+    slot.function = 4;
+    slot.offset = 65535;
+    slot.ioType = 6;
+    slot.formatFloat = "3";
+    slot.newFileInterval = 15;
+    slot.newFolderInterval = 12;
+    slot.titleName = "bar";
+    slot.directory = QDir::toNativeSeparators(home.path());
+    slot.logOnlyChanges = true;
+    slot.pointColor = 0x00FF8000;
+    slot.backgroundColor = 0xFFFFFF;
+    slot.gridColor = 0x808080;
+    slot.axisColor = 0x800000;
+    slot.active = true;
 
-    dialog->PrepareNewChannel();
-    dialog->SetNodeText("10.9.9.9:502");
-    dialog->ShowChannelSettings(slot);
+    dialog->prepareNewChannel();
+    dialog->setNodeText("10.9.9.9:502");
+    dialog->showChannelSettings(slot);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Flow Settings"));
-    QCOMPARE(dialog->CommType(), 2);
-    QCOMPARE(dialog->ModbusPage()->ComboBox1->text(), QStringLiteral("192.168.1.10:502"));
-    QCOMPARE(dialog->CurrentPortIndex(), port);
-    QCOMPARE(dialog->CurrentSlotIndex(), 1);
-    QCOMPARE(dialog->ChannelPage()->ReadInterval_Edit->text(), QStringLiteral("1,500"));
-    QCOMPARE(dialog->ChannelPage()->TimeOut_Edit->text(), QStringLiteral("900"));
-    QCOMPARE(dialog->ModbusPage()->SlaveID_Edit->text(), QStringLiteral("17"));
-    QCOMPARE(dialog->ModbusPage()->Function_Edit->currentIndex(), 2);
-    QCOMPARE(dialog->ModbusPage()->Offset_Edit->text(), QStringLiteral("65535"));
-    QCOMPARE(dialog->ModbusPage()->IOType_ComboBox->currentIndex(), 6);
+    QCOMPARE(dialog->commType(), 2);
+    QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("192.168.1.10:502"));
+    QCOMPARE(dialog->currentPortIndex(), port);
+    QCOMPARE(dialog->currentSlotIndex(), 1);
+    QCOMPARE(dialog->channelPage()->readIntervalEdit->text(), QStringLiteral("1,500"));
+    QCOMPARE(dialog->channelPage()->timeOutEdit->text(), QStringLiteral("900"));
+    QCOMPARE(dialog->modbusPage()->slaveIdEdit->text(), QStringLiteral("17"));
+    QCOMPARE(dialog->modbusPage()->functionCombo->currentIndex(), 2);
+    QCOMPARE(dialog->modbusPage()->offsetEdit->text(), QStringLiteral("65535"));
+    QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 6);
 
-    QCOMPARE(dialog->PointColor(), 0x00FF8000u);
-    QCOMPARE(dialog->BackgroundColor(), 0xFFFFFFu);
-    QCOMPARE(dialog->GridColor(), 0x808080u);
-    QCOMPARE(dialog->AxisColor(), 0x800000u);
-    QCOMPARE(dialog->LoggingPage()->ComboValueFormat->currentIndex(), 3);
-    QCOMPARE(dialog->LoggingPage()->EditFileInterval->text(), QStringLiteral("15"));
-    QCOMPARE(dialog->LoggingPage()->EditFolderInterval->text(), QStringLiteral("12"));
-    QCOMPARE(dialog->LoggingPage()->EditTitleName->text(), QStringLiteral("bar"));
-    QCOMPARE(QDir(dialog->Directory()), QDir(home.path()));
-    QVERIFY(dialog->LoggingPage()->logChangesOnly->isChecked());
+    QCOMPARE(dialog->pointColor(), 0x00FF8000u);
+    QCOMPARE(dialog->backgroundColor(), 0xFFFFFFu);
+    QCOMPARE(dialog->gridColor(), 0x808080u);
+    QCOMPARE(dialog->axisColor(), 0x800000u);
+    QCOMPARE(dialog->loggingPage()->valueFormatCombo->currentIndex(), 3);
+    QCOMPARE(dialog->loggingPage()->fileIntervalEdit->text(), QStringLiteral("15"));
+    QCOMPARE(dialog->loggingPage()->folderIntervalEdit->text(), QStringLiteral("12"));
+    QCOMPARE(dialog->loggingPage()->titleNameEdit->text(), QStringLiteral("bar"));
+    QCOMPARE(QDir(dialog->directory()), QDir(home.path()));
+    QVERIFY(dialog->loggingPage()->logChangesOnlyBox->isChecked());
 
-    for (QGroupBox *group : {dialog->ChannelPage()->Group, dialog->ModbusPage()->Group, dialog->ChartPage()->Group,
-                             dialog->LoggingPage()->Group})
+    for (QGroupBox *group : {dialog->channelPage()->group, dialog->modbusPage()->group, dialog->chartPage()->group,
+                             dialog->loggingPage()->group})
         QVERIFY(!group->isEnabled());
-    QVERIFY(!dialog->StartLogging_Action->isEnabled());
-    QVERIFY(!dialog->OpenFromFile_Action->isEnabled());
-    QVERIFY(dialog->StopLogging_Action->isEnabled());
-    QCOMPARE(dialog->PageControl1()->toolTip(), TAddNewDeviceForm::EditHint);
-    QCOMPARE(dialog->ModbusPage()->Group->toolTip(), TAddNewDeviceForm::EditHint);
+    QVERIFY(!dialog->startLoggingAction->isEnabled());
+    QVERIFY(!dialog->openFromFileAction->isEnabled());
+    QVERIFY(dialog->stopLoggingAction->isEnabled());
+    QCOMPARE(dialog->pageTabs()->toolTip(), ChannelDialog::EditHint);
+    QCOMPARE(dialog->modbusPage()->group->toolTip(), ChannelDialog::EditHint);
 
     // Once stopped the pages unlock and the hint goes.
-    slot.Active = false;
-    dialog->ShowChannelSettings(slot);
-    QVERIFY(dialog->ModbusPage()->Group->isEnabled());
-    QVERIFY(dialog->StartLogging_Action->isEnabled());
-    QVERIFY(!dialog->StopLogging_Action->isEnabled());
-    QVERIFY(dialog->PageControl1()->toolTip().isEmpty());
+    slot.active = false;
+    dialog->showChannelSettings(slot);
+    QVERIFY(dialog->modbusPage()->group->isEnabled());
+    QVERIFY(dialog->startLoggingAction->isEnabled());
+    QVERIFY(!dialog->stopLoggingAction->isEnabled());
+    QVERIFY(dialog->pageTabs()->toolTip().isEmpty());
 }
 
 void tst_ChannelDialog::showRtuOverTcpChannelShowsItsOwnNode()
 {
-    const int port = registry->RegisterPort("10.0.0.5:502");
-    TChannelSlot &slot = AddChannel(port, "Level");
-    slot.CommType = 1;
-    slot.ComPort = "010.0.0.05:502";
-    dialog->SetNodeText("192.168.1.10:502");
-    dialog->ShowChannelSettings(slot);
-    QCOMPARE(dialog->CommType(), 1);
-    QCOMPARE(dialog->ModbusPage()->ComboBox1->text(), QStringLiteral("10.0.0.5:502"));
-    QCOMPARE(dialog->CurrentSlotIndex(), 0);
+    const int port = registry->registerPort("10.0.0.5:502");
+    ChannelSlot &slot = addChannel(port, "Level");
+    slot.commType = 1;
+    slot.comPort = "010.0.0.05:502";
+    dialog->setNodeText("192.168.1.10:502");
+    dialog->showChannelSettings(slot);
+    QCOMPARE(dialog->commType(), 1);
+    QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
+    QCOMPARE(dialog->currentSlotIndex(), 0);
 }
 
 void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
 {
-    const int first = registry->RegisterPort("10.0.0.5:502");
-    const int second = registry->RegisterPort("10.0.0.6:502");
-    TChannelSlot &a = AddChannel(first, "A");
-    AddChannel(first, "B");
-    TChannelSlot &c = AddChannel(second, "C");
-    c.CommType = 2;
+    const int first = registry->registerPort("10.0.0.5:502");
+    const int second = registry->registerPort("10.0.0.6:502");
+    ChannelSlot &a = addChannel(first, "A");
+    addChannel(first, "B");
+    ChannelSlot &c = addChannel(second, "C");
+    c.commType = 2;
     a.setChartBindings({{"A", first, 0}, {"A", second, 0}});
 
-    dialog->ShowChannelSettings(c);
+    dialog->showChannelSettings(c);
     QStringList ticked;
-    for (QTreeWidgetItem *item : dialog->ChartListItems()) {
+    for (QTreeWidgetItem *item : dialog->chartListItems()) {
         if (item->checkState(0) == Qt::Checked)
             ticked << item->text(0);
     }
     QCOMPARE(ticked, QStringList({"A", "C"}));
-    QVERIFY(dialog->ChartPage()->ChannelsListView->isEnabled());
+    QVERIFY(dialog->chartPage()->channelsList->isEnabled());
 
     // A new channel has no window yet: the list is unticked, also when a
     // removed channel left an empty name on the port.
-    registry->ChannelNames[second].append(QString());
-    dialog->PrepareNewChannel();
-    dialog->ModbusPage()->SetCommType(2);
-    dialog->SetNodeText("10.0.0.6:502");
-    QCOMPARE(dialog->CurrentSlotIndex(), -1);
-    dialog->RefreshPages();
-    QCOMPARE(dialog->PointColor(), 0x0000FFu);
-    for (QTreeWidgetItem *item : dialog->ChartListItems())
+    registry->channelNames[second].append(QString());
+    dialog->prepareNewChannel();
+    dialog->modbusPage()->setCommType(2);
+    dialog->setNodeText("10.0.0.6:502");
+    QCOMPARE(dialog->currentSlotIndex(), -1);
+    dialog->refreshPages();
+    QCOMPARE(dialog->pointColor(), 0x0000FFu);
+    for (QTreeWidgetItem *item : dialog->chartListItems())
         QCOMPARE(item->checkState(0), Qt::Unchecked);
 
-    dialog->RemoveChartListItems("B");
-    QCOMPARE(dialog->ChartListItems().size(), 2);
-    const TSeriesInfo info = TAddNewDeviceForm::SeriesInfoOf(dialog->ChartListItems().at(1));
-    QCOMPARE(info, (TSeriesInfo{"C", second, 0}));
+    dialog->removeChartListItems("B");
+    QCOMPARE(dialog->chartListItems().size(), 2);
+    const ChartBinding info = ChannelDialog::seriesInfoOf(dialog->chartListItems().at(1));
+    QCOMPARE(info, (ChartBinding{"C", second, 0}));
 }
 
 void tst_ChannelDialog::colourButtonTakesTheChosenColour()
 {
-    dialog->PrepareNewChannel();
+    dialog->prepareNewChannel();
     dialog->colourAnswer = 0x00FF8000;
-    dialog->ChartPage()->BackgroundColor_Button->click();
-    QCOMPARE(dialog->BackgroundColor(), 0x00FF8000u);
+    dialog->chartPage()->backgroundColorButton->click();
+    QCOMPARE(dialog->backgroundColor(), 0x00FF8000u);
     dialog->colourAnswer.reset(); // cancelled
-    dialog->ChartPage()->BackgroundColor_Button->click();
-    QCOMPARE(dialog->BackgroundColor(), 0x00FF8000u);
-    QCOMPARE(dialog->PointColor(), 0x0000FFu);
+    dialog->chartPage()->backgroundColorButton->click();
+    QCOMPARE(dialog->backgroundColor(), 0x00FF8000u);
+    QCOMPARE(dialog->pointColor(), 0x0000FFu);
 }
 
 void tst_ChannelDialog::createNewFolder()
 {
     const QString base = home.filePath("Tree");
     QVERIFY(QDir().mkpath(base));
-    dialog->PrepareNewChannel();
-    dialog->LoggingPage()->ShowFolder(base);
+    dialog->prepareNewChannel();
+    dialog->loggingPage()->showFolder(base);
 
     dialog->folderAnswer = QStringLiteral("Run 1");
-    dialog->LoggingPage()->CreateFolder_Action->trigger();
+    dialog->loggingPage()->createFolderAction->trigger();
     QVERIFY(seam.shown.isEmpty());
     QVERIFY(QFileInfo(base + "/Run 1").isDir());
-    QCOMPARE(QDir(dialog->Directory()), QDir(base + "/Run 1"));
+    QCOMPARE(QDir(dialog->directory()), QDir(base + "/Run 1"));
 
-    dialog->LoggingPage()->ShowFolder(base);
-    dialog->LoggingPage()->CreateFolder_Action->trigger();
+    dialog->loggingPage()->showFolder(base);
+    dialog->loggingPage()->createFolderAction->trigger();
     QCOMPARE(seam.shown.value(0), qMakePair(QStringLiteral("Error"), QStringLiteral("Folder name already exists.")));
 
     seam.shown.clear();
     dialog->folderAnswer = QStringLiteral("../Escaped");
-    dialog->LoggingPage()->CreateFolder_Action->trigger();
+    dialog->loggingPage()->createFolderAction->trigger();
     QCOMPARE(seam.shown.value(0), qMakePair(QStringLiteral("Error"), QStringLiteral("Can not create folder.")));
     QVERIFY(!QFileInfo::exists(home.filePath("Escaped")));
 
     seam.shown.clear();
     dialog->folderAnswer.reset(); // cancelled
-    dialog->LoggingPage()->CreateFolder_Action->trigger();
+    dialog->loggingPage()->createFolderAction->trigger();
     QVERIFY(seam.shown.isEmpty());
     QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Run 1"}));
 }
 
 void tst_ChannelDialog::configureRefusesAPortThatCannotBeOpened()
 {
-    dialog->PrepareNewChannel();
-    dialog->ModbusPage()->COMPort_ComboBox->setCurrentIndex(-1);
-    dialog->ModbusPage()->Configure_Button->click();
+    dialog->prepareNewChannel();
+    dialog->modbusPage()->portCombo->setCurrentIndex(-1);
+    dialog->modbusPage()->configureButton->click();
     QVERIFY(seam.shown.isEmpty()); // no port named: nothing happens
 
     const QString missing = QStringLiteral("/dev/kestrova-no-such-tty");
-    dialog->SelectPort(missing);
-    dialog->ModbusPage()->Configure_Button->click();
+    dialog->selectPort(missing);
+    dialog->modbusPage()->configureButton->click();
     QCOMPARE(seam.shown.value(0),
              qMakePair(QStringLiteral("Error"), missing + QStringLiteral(" is probably using by another application!")));
-    QVERIFY(registry->PortList.isEmpty());
+    QVERIFY(registry->ports.isEmpty());
 }
 
 void tst_ChannelDialog::configureRegistersAnOpenablePort()
 {
-    TPtyPair line;
+    PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
-    TComportForm serialDialog(*registry);
-    TFormEthernetList nodeDialog(*registry);
-    dialog->SetPortDialogs(&serialDialog, &nodeDialog);
-    dialog->PrepareNewChannel();
-    dialog->SelectPort(line.endA());
-    dialog->ModbusPage()->Configure_Button->click();
+    SerialPortDialog serialDialog(*registry);
+    EthernetNodeDialog nodeDialog(*registry);
+    dialog->setPortDialogs(&serialDialog, &nodeDialog);
+    dialog->prepareNewChannel();
+    dialog->selectPort(line.endA());
+    dialog->modbusPage()->configureButton->click();
     QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0).second));
-    QCOMPARE(registry->PortList, QStringList({line.endA()}));
+    QCOMPARE(registry->ports, QStringList({line.endA()}));
     QVERIFY(serialDialog.isVisible());
     QCOMPARE(serialDialog.windowTitle(), line.endA() + QStringLiteral(" Properties"));
 
     // A second "Configure" on the same port registers nothing more.
     serialDialog.hide();
-    dialog->ModbusPage()->Configure_Button->click();
-    QCOMPARE(registry->PortList.size(), 1);
+    dialog->modbusPage()->configureButton->click();
+    QCOMPARE(registry->ports.size(), 1);
     QVERIFY(serialDialog.isVisible());
-    dialog->SetPortDialogs(nullptr, nullptr);
+    dialog->setPortDialogs(nullptr, nullptr);
 }
 
 void tst_ChannelDialog::confRegistersANewNode()
 {
-    TComportForm serialDialog(*registry);
-    TFormEthernetList nodeDialog(*registry);
-    dialog->SetPortDialogs(&serialDialog, &nodeDialog);
-    dialog->PrepareNewChannel();
-    dialog->ModbusPage()->RadioGroup1->button(2)->click();
+    SerialPortDialog serialDialog(*registry);
+    EthernetNodeDialog nodeDialog(*registry);
+    dialog->setPortDialogs(&serialDialog, &nodeDialog);
+    dialog->prepareNewChannel();
+    dialog->modbusPage()->protocolGroup->button(2)->click();
 
-    dialog->ModbusPage()->ConfNode_Button->click(); // empty node: nothing happens
+    dialog->modbusPage()->configureNodeButton->click(); // empty node: nothing happens
     QVERIFY(!nodeDialog.isVisible());
-    QVERIFY(registry->PortList.isEmpty());
+    QVERIFY(registry->ports.isEmpty());
 
-    dialog->SetNodeText("10.0.0.300:502");
-    dialog->ModbusPage()->ConfNode_Button->click();
+    dialog->setNodeText("10.0.0.300:502");
+    dialog->modbusPage()->configureNodeButton->click();
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Warning"));
-    QVERIFY(registry->PortList.isEmpty());
+    QVERIFY(registry->ports.isEmpty());
 
-    dialog->SetNodeText("010.0.0.7:0502");
-    dialog->ModbusPage()->ConfNode_Button->click();
-    QCOMPARE(registry->PortList, QStringList({"10.0.0.7:502"}));
+    dialog->setNodeText("010.0.0.7:0502");
+    dialog->modbusPage()->configureNodeButton->click();
+    QCOMPARE(registry->ports, QStringList({"10.0.0.7:502"}));
     QVERIFY(nodeDialog.isVisible());
-    QCOMPARE(nodeDialog.Edit2->text(), QStringLiteral("10"));
-    QCOMPARE(nodeDialog.Edit5->text(), QStringLiteral("7"));
-    QCOMPARE(nodeDialog.Edit1->text(), QStringLiteral("502"));
+    QCOMPARE(nodeDialog.firstOctetEdit->text(), QStringLiteral("10"));
+    QCOMPARE(nodeDialog.fourthOctetEdit->text(), QStringLiteral("7"));
+    QCOMPARE(nodeDialog.portNumberEdit->text(), QStringLiteral("502"));
 
     nodeDialog.hide();
-    dialog->ModbusPage()->AddNode_Button->click();
+    dialog->modbusPage()->addNodeButton->click();
     QVERIFY(nodeDialog.isVisible());
-    QVERIFY(nodeDialog.Edit2->text().isEmpty());
-    QVERIFY(nodeDialog.Edit1->text().isEmpty());
-    QCOMPARE(nodeDialog.RadioGroup1->checkedId(), 0);
-    dialog->SetPortDialogs(nullptr, nullptr);
+    QVERIFY(nodeDialog.firstOctetEdit->text().isEmpty());
+    QVERIFY(nodeDialog.portNumberEdit->text().isEmpty());
+    QCOMPARE(nodeDialog.protocolGroup->checkedId(), 0);
+    dialog->setPortDialogs(nullptr, nullptr);
 }
 
 QTEST_MAIN(tst_ChannelDialog)

@@ -1,14 +1,14 @@
-#include "TChannelBench.h"
+#include "ChannelBench.h"
 
 #include "ConfIni.h"
 #include "KestrovaPaths.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelController.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TGraphForm.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "GraphWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
 #include "TestPeers.h"
 
 #include <QAction>
@@ -19,33 +19,33 @@
 
 namespace {
 
-QStringList ChartListNames(const TAddNewDeviceForm &dialog)
+QStringList chartListNames(const ChannelDialog &dialog)
 {
     QStringList names;
-    for (const QTreeWidgetItem *item : dialog.ChartListItems())
+    for (const QTreeWidgetItem *item : dialog.chartListItems())
         names << item->text(0);
     return names;
 }
 
 // Opens the channel's settings, stops it, sets the Chart page ticks and starts it again.
-void RestartWithTicks(TChannelBench &bench, int r, const QStringList &ticked)
+void restartWithTicks(ChannelBench &bench, int r, const QStringList &ticked)
 {
-    bench.Dialog->ShowChannelSettings(bench.Slot(0, r));
-    bench.Dialog->StopLogging_Action->trigger();
-    for (QTreeWidgetItem *item : bench.Dialog->ChartListItems()) {
-        if (item->text(0) != bench.Slot(0, r).ChannelName)
+    bench.dialog->showChannelSettings(bench.slot(0, r));
+    bench.dialog->stopLoggingAction->trigger();
+    for (QTreeWidgetItem *item : bench.dialog->chartListItems()) {
+        if (item->text(0) != bench.slot(0, r).channelName)
             item->setCheckState(0, ticked.contains(item->text(0)) ? Qt::Checked : Qt::Unchecked);
     }
-    bench.Dialog->StartLogging_Action->trigger();
+    bench.dialog->startLoggingAction->trigger();
 }
 
-bool WaitForSeries(const TChannelBench &bench, int r, const QString &title)
+bool waitForSeries(const ChannelBench &bench, int r, const QString &title)
 {
     const QDeadlineTimer deadline(10000);
     const auto found = [&] {
-        const TGraphForm *window = bench.Views.GraphWindow(0, r);
-        const TChartSeries *series = window ? window->ChartModel()->FindSeriesByTitle(title) : nullptr;
-        return series && series->Count() > 0;
+        const GraphWindow *window = bench.views.graphWindow(0, r);
+        const ChartSeries *series = window ? window->chartModel()->findSeriesByTitle(title) : nullptr;
+        return series && series->count() > 0;
     };
     while (!found() && !deadline.hasExpired())
         QTest::qWait(20);
@@ -65,121 +65,121 @@ private slots:
 
 void TestChannelRemove::drawnInOtherWindows()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
     for (const char *name : {"A", "B"}) {
-        bench.FillChannel(name);
-        bench.PressStart();
+        bench.fillChannel(name);
+        bench.pressStart();
     }
-    QCOMPARE(ChartListNames(*bench.Dialog), (QStringList{"A", "B"}));
+    QCOMPARE(chartListNames(*bench.dialog), (QStringList{"A", "B"}));
 
     // B ticked on A's Chart page: B is drawn in A's window and B's file says so.
-    RestartWithTicks(bench, 0, {"B"});
-    QVERIFY(bench.Seam.Messages.isEmpty());
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("B"), ChannelSeriesKey), QStringLiteral("A;"));
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("A"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.Slot(0, 1).chartBindings(), (TSeriesInfoList{{"B", 0, 1}, {"B", 0, 0}}));
-    QVERIFY(WaitForSeries(bench, 0, "B"));
+    restartWithTicks(bench, 0, {"B"});
+    QVERIFY(bench.seam.messages.isEmpty());
+    QCOMPARE(ChannelBench::value(bench.channelFile("B"), ChannelSeriesKey), QStringLiteral("A;"));
+    QCOMPARE(ChannelBench::value(bench.channelFile("A"), ChannelSeriesKey), QString());
+    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}, {"B", 0, 0}}));
+    QVERIFY(waitForSeries(bench, 0, "B"));
 
     // The Chart page of A shows the tick again.
-    bench.Dialog->ShowChannelSettings(bench.Slot(0, 0));
-    const QList<QTreeWidgetItem *> items = bench.Dialog->ChartListItems();
+    bench.dialog->showChannelSettings(bench.slot(0, 0));
+    const QList<QTreeWidgetItem *> items = bench.dialog->chartListItems();
     QCOMPARE(items.at(0)->checkState(0), Qt::Checked);
     QCOMPARE(items.at(1)->checkState(0), Qt::Checked);
 
     // Unticked: the curve, the binding and the file entry go.
-    RestartWithTicks(bench, 0, {});
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("B"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.Slot(0, 1).chartBindings(), (TSeriesInfoList{{"B", 0, 1}}));
-    QVERIFY(!bench.Views.GraphWindow(0, 0)->ChartModel()->FindSeriesByTitle("B"));
+    restartWithTicks(bench, 0, {});
+    QCOMPARE(ChannelBench::value(bench.channelFile("B"), ChannelSeriesKey), QString());
+    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}}));
+    QVERIFY(!bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("B"));
 }
 
 void TestChannelRemove::removeMiddleOfThree()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
     for (const char *name : {"A", "B", "C"}) {
-        bench.FillChannel(name);
-        bench.PressStart();
+        bench.fillChannel(name);
+        bench.pressStart();
     }
-    RestartWithTicks(bench, 1, {"A", "C"}); // A and C drawn in B's window
-    RestartWithTicks(bench, 0, {"B"});      // B drawn in A's window
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("A"), ChannelSeriesKey), QStringLiteral("B;"));
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("B"), ChannelSeriesKey), QStringLiteral("A;"));
-    QVERIFY(WaitForSeries(bench, 0, "B"));
-    QVERIFY(bench.Seam.Messages.isEmpty());
-    const QString conf = KestrovaPaths::ConfFile();
-    QCOMPARE(TChannelBench::Value(conf, bench.Node()), QStringLiteral("A;B;C;"));
+    restartWithTicks(bench, 1, {"A", "C"}); // A and C drawn in B's window
+    restartWithTicks(bench, 0, {"B"});      // B drawn in A's window
+    QCOMPARE(ChannelBench::value(bench.channelFile("A"), ChannelSeriesKey), QStringLiteral("B;"));
+    QCOMPARE(ChannelBench::value(bench.channelFile("B"), ChannelSeriesKey), QStringLiteral("A;"));
+    QVERIFY(waitForSeries(bench, 0, "B"));
+    QVERIFY(bench.seam.messages.isEmpty());
+    const QString conf = KestrovaPaths::confFile();
+    QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;B;C;"));
 
-    bench.Dialog->ShowChannelSettings(bench.Slot(0, 1));
-    bench.PressRemove();
+    bench.dialog->showChannelSettings(bench.slot(0, 1));
+    bench.pressRemove();
 
-    QCOMPARE(bench.Seam.Questions.size(), 1);
-    QCOMPARE(bench.Seam.Questions.first(),
+    QCOMPARE(bench.seam.questions.size(), 1);
+    QCOMPARE(bench.seam.questions.first(),
              qMakePair(QStringLiteral("Warning"),
                        QStringLiteral("Are you sure that you want to remove the following channel: B ?")));
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), (QStringList{"A", "", "C"}));
-    QVERIFY(bench.Slot(0, 1).ChannelName.isEmpty());
-    QVERIFY(bench.Slot(0, 1).chartBindings().isEmpty());
-    QCOMPARE(TChannelBench::Value(conf, bench.Node()), QStringLiteral("A;C;"));
-    QCOMPARE(TChannelBench::Value(conf, DevicesKey), bench.Node() + ";");
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 2);
-    QVERIFY(bench.Thread(0).IsPortOpen());
-    QVERIFY(!bench.Dialog->isVisible());
+    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"A", "", "C"}));
+    QVERIFY(bench.slot(0, 1).channelName.isEmpty());
+    QVERIFY(bench.slot(0, 1).chartBindings().isEmpty());
+    QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;C;"));
+    QCOMPARE(ChannelBench::value(conf, DevicesKey), bench.node() + ";");
+    QCOMPARE(bench.thread(0).runningChannels.load(), 2);
+    QVERIFY(bench.thread(0).isPortOpen());
+    QVERIFY(!bench.dialog->isVisible());
 
     // Gone from every view and from the other channels.
-    QVERIFY(!bench.Views.GraphWindow(0, 1));
-    QVERIFY(!bench.Views.GraphWindow(0, 0)->ChartModel()->FindSeriesByTitle("B"));
-    QCOMPARE(bench.Views.Rows, (QStringList{"A", "C"}));
-    QCOMPARE(bench.Views.Nodes.size(), 2);
-    QCOMPARE(ChartListNames(*bench.Dialog), (QStringList{"A", "C"}));
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("A"), ChannelSeriesKey), QString());
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("C"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.Slot(0, 0).chartBindings(), (TSeriesInfoList{{"A", 0, 0}}));
-    QCOMPARE(bench.Slot(0, 2).chartBindings(), (TSeriesInfoList{{"C", 0, 2}}));
+    QVERIFY(!bench.views.graphWindow(0, 1));
+    QVERIFY(!bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("B"));
+    QCOMPARE(bench.views.rows, (QStringList{"A", "C"}));
+    QCOMPARE(bench.views.nodes.size(), 2);
+    QCOMPARE(chartListNames(*bench.dialog), (QStringList{"A", "C"}));
+    QCOMPARE(ChannelBench::value(bench.channelFile("A"), ChannelSeriesKey), QString());
+    QCOMPARE(ChannelBench::value(bench.channelFile("C"), ChannelSeriesKey), QString());
+    QCOMPARE(bench.slot(0, 0).chartBindings(), (ChartBindingList{{"A", 0, 0}}));
+    QCOMPARE(bench.slot(0, 2).chartBindings(), (ChartBindingList{{"C", 0, 2}}));
 
     // B's own file stays, without its Series key.
-    const QStringList keys = TChannelBench::Keys(bench.ChannelFile("B"));
+    const QStringList keys = ChannelBench::keys(bench.channelFile("B"));
     QCOMPARE(keys.size(), 25);
     QVERIFY(!keys.contains(ChannelSeriesKey));
 
     // The next channel on the port takes the freed slot.
-    bench.FillChannel("D");
-    bench.PressStart();
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), (QStringList{"A", "D", "C"}));
-    QVERIFY(bench.Views.GraphWindow(0, 1));
-    QCOMPARE(TChannelBench::Value(conf, bench.Node()), QStringLiteral("A;D;C;"));
+    bench.fillChannel("D");
+    bench.pressStart();
+    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"A", "D", "C"}));
+    QVERIFY(bench.views.graphWindow(0, 1));
+    QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;D;C;"));
 
     // The port leaves DEVICES with its last channel, not before.
     for (const int r : {0, 1, 2}) {
-        QCOMPARE(TChannelBench::Value(conf, DevicesKey), bench.Node() + ";");
-        bench.Dialog->ShowChannelSettings(bench.Slot(0, r));
-        bench.PressRemove();
+        QCOMPARE(ChannelBench::value(conf, DevicesKey), bench.node() + ";");
+        bench.dialog->showChannelSettings(bench.slot(0, r));
+        bench.pressRemove();
     }
-    QCOMPARE(TChannelBench::Value(conf, DevicesKey), QString());
-    QVERIFY(bench.Registry->DeviceList.isEmpty());
-    QCOMPARE(TChannelBench::Value(conf, bench.Node()), QString());
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 0);
-    QVERIFY(bench.Views.Rows.isEmpty());
+    QCOMPARE(ChannelBench::value(conf, DevicesKey), QString());
+    QVERIFY(bench.registry->devices.isEmpty());
+    QCOMPARE(ChannelBench::value(conf, bench.node()), QString());
+    QCOMPARE(bench.thread(0).runningChannels.load(), 0);
+    QVERIFY(bench.views.rows.isEmpty());
 }
 
 void TestChannelRemove::removalAnsweredNo()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
-    bench.FillChannel("A");
-    bench.PressStart();
-    const QByteArray confBefore = TChannelBench::Contents(KestrovaPaths::ConfFile());
-    bench.Seam.Answer = false;
-    bench.Dialog->ShowChannelSettings(bench.Slot(0, 0));
-    bench.PressRemove();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("A");
+    bench.pressStart();
+    const QByteArray confBefore = ChannelBench::contents(KestrovaPaths::confFile());
+    bench.seam.answer = false;
+    bench.dialog->showChannelSettings(bench.slot(0, 0));
+    bench.pressRemove();
 
-    QCOMPARE(bench.Seam.Questions.size(), 1);
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), QStringList{"A"});
-    QVERIFY(bench.Slot(0, 0).Active.load());
-    QVERIFY(bench.Views.GraphWindow(0, 0));
-    QCOMPARE(TChannelBench::Contents(KestrovaPaths::ConfFile()), confBefore);
-    QVERIFY(bench.Dialog->isVisible());
+    QCOMPARE(bench.seam.questions.size(), 1);
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"A"});
+    QVERIFY(bench.slot(0, 0).active.load());
+    QVERIFY(bench.views.graphWindow(0, 0));
+    QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), confBefore);
+    QVERIFY(bench.dialog->isVisible());
 }
 
 QTEST_MAIN(TestChannelRemove)

@@ -1,16 +1,16 @@
-#include "TChannelBench.h"
+#include "ChannelBench.h"
 
 #include "ChannelDialogPages.h"
 #include "ConfIni.h"
 #include "DataLog.h"
 #include "KestrovaPaths.h"
-#include "TAddNewDeviceForm.h"
-#include "TChannelController.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TGraphForm.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "GraphWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
 #include "TestPeers.h"
 
 #include <QAction>
@@ -32,12 +32,12 @@ const QStringList ChannelFileKeys = {
     "NewFolderInterval", "TitleName", "LogOnlyChanges",  "LeftMin",      "LeftMax",        "BottomMin",
     "BottomMax"};
 
-QString Seconds(const char *whole, const char *fraction)
+QString seconds(const char *whole, const char *fraction)
 {
     return QString::fromLatin1(whole) + QLocale().decimalPoint() + QString::fromLatin1(fraction);
 }
 
-void WriteText(const QString &path, const QByteArray &text)
+void writeText(const QString &path, const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -62,62 +62,62 @@ private slots:
 
 void TestChannelStart::startsNewChannel()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
-    bench.FillChannel("Flow");
-    bench.PressStart();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("Flow");
+    bench.pressStart();
 
-    QVERIFY(bench.Seam.Messages.isEmpty());
-    QVERIFY(bench.Seam.Questions.isEmpty());
-    QCOMPARE(bench.Registry->PortList, QStringList{bench.Node()});
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), QStringList{"Flow"});
-    QCOMPARE(bench.Registry->DeviceList, QStringList{bench.Node()});
-    TChannelSlot &slot = bench.Slot(0, 0);
-    QVERIFY(slot.Active.load());
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 1);
-    QVERIFY(bench.Thread(0).IsPortOpen());
-    QCOMPARE(bench.Thread(0).CommType.load(), 2);
-    QCOMPARE(slot.ReadInterval, 100u);
-    QCOMPARE(slot.FolderNumber, 1);
-    QCOMPARE(slot.FormatFloat, QStringLiteral("1"));
-    QVERIFY(!bench.Dialog->isVisible());
+    QVERIFY(bench.seam.messages.isEmpty());
+    QVERIFY(bench.seam.questions.isEmpty());
+    QCOMPARE(bench.registry->ports, QStringList{bench.node()});
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Flow"});
+    QCOMPARE(bench.registry->devices, QStringList{bench.node()});
+    ChannelSlot &slot = bench.slot(0, 0);
+    QVERIFY(slot.active.load());
+    QCOMPARE(bench.thread(0).runningChannels.load(), 1);
+    QVERIFY(bench.thread(0).isPortOpen());
+    QCOMPARE(bench.thread(0).commType.load(), 2);
+    QCOMPARE(slot.readInterval, 100u);
+    QCOMPARE(slot.folderNumber, 1);
+    QCOMPARE(slot.formatFloat, QStringLiteral("1"));
+    QVERIFY(!bench.dialog->isVisible());
 
-    QCOMPARE(bench.Views.Rows, QStringList{"Flow"});
-    QCOMPARE(bench.Views.Nodes.size(), 1);
-    const TFakeChannelViews::Node node = bench.Views.Nodes.begin().value();
-    QCOMPARE(node.GroupName, QStringLiteral("Plant"));
-    QCOMPARE(node.ChannelName, QStringLiteral("Flow"));
-    QCOMPARE(bench.Controller->TreeNode(0, 0), bench.Views.Nodes.begin().key());
-    QVERIFY(bench.Views.TitleAnimationStopped);
-    TGraphForm *window = bench.Views.GraphWindow(0, 0);
+    QCOMPARE(bench.views.rows, QStringList{"Flow"});
+    QCOMPARE(bench.views.nodes.size(), 1);
+    const FakeChannelViews::Node node = bench.views.nodes.begin().value();
+    QCOMPARE(node.groupName, QStringLiteral("Plant"));
+    QCOMPARE(node.channelName, QStringLiteral("Flow"));
+    QCOMPARE(bench.controller->treeNode(0, 0), bench.views.nodes.begin().key());
+    QVERIFY(bench.views.titleAnimationStopped);
+    GraphWindow *window = bench.views.graphWindow(0, 0);
     QVERIFY(window);
     QVERIFY(!window->isHidden());
-    QCOMPARE(window->ChartModel()->SeriesCount(), 1);
-    QCOMPARE(window->ChartModel()->Series(0)->Title(), QStringLiteral("Flow"));
-    QCOMPARE(window->ChartModel()->Series(0)->Colour(), 0x0000FFu);
-    QCOMPARE(slot.chartBindings(), (TSeriesInfoList{{"Flow", 0, 0}}));
+    QCOMPARE(window->chartModel()->seriesCount(), 1);
+    QCOMPARE(window->chartModel()->series(0)->title(), QStringLiteral("Flow"));
+    QCOMPARE(window->chartModel()->series(0)->colour(), 0x0000FFu);
+    QCOMPARE(slot.chartBindings(), (ChartBindingList{{"Flow", 0, 0}}));
 
-    const QString channelFile = bench.ChannelFile("Flow");
-    QCOMPARE(TChannelBench::Keys(channelFile), ChannelFileKeys);
+    const QString channelFile = bench.channelFile("Flow");
+    QCOMPARE(ChannelBench::keys(channelFile), ChannelFileKeys);
     for (const char *zoomKey : {"LeftMin", "LeftMax", "BottomMin", "BottomMax"})
-        QCOMPARE(TChannelBench::Value(channelFile, zoomKey), QStringLiteral("0"));
-    QCOMPARE(TChannelBench::Value(channelFile, "ComPort"), bench.Node());
+        QCOMPARE(ChannelBench::value(channelFile, zoomKey), QStringLiteral("0"));
+    QCOMPARE(ChannelBench::value(channelFile, "ComPort"), bench.node());
 
-    const QString conf = KestrovaPaths::ConfFile();
-    QCOMPARE(TChannelBench::Value(conf, SetKey(bench.Node())), QStringLiteral("2;0;"));
-    QCOMPARE(TChannelBench::Value(conf, bench.Node()), QStringLiteral("Flow;"));
-    QCOMPARE(TChannelBench::Value(conf, "DEVICES"), bench.Node() + ";");
+    const QString conf = KestrovaPaths::confFile();
+    QCOMPARE(ChannelBench::value(conf, setKey(bench.node())), QStringLiteral("2;0;"));
+    QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("Flow;"));
+    QCOMPARE(ChannelBench::value(conf, "DEVICES"), bench.node() + ";");
 
     // The peer's register 0 holds 235: one decimal gives 23.5.
-    QVERIFY(bench.WaitForValue(0, 0));
-    slot.FlushNow.store(true);
-    const QString dataLog = DataLogFilePath(bench.LogDir(), "Flow", 1, 1);
-    const QByteArray expected = ';' + Seconds("23", "5").toLocal8Bit();
+    QVERIFY(bench.waitForValue(0, 0));
+    slot.flushNow.store(true);
+    const QString dataLog = dataLogFilePath(bench.logDir(), "Flow", 1, 1);
+    const QByteArray expected = ';' + seconds("23", "5").toLocal8Bit();
     QDeadlineTimer deadline(10000);
-    while (!TChannelBench::Contents(dataLog).contains(expected) && !deadline.hasExpired())
+    while (!ChannelBench::contents(dataLog).contains(expected) && !deadline.hasExpired())
         QTest::qWait(50);
-    const QList<QByteArray> lines = TChannelBench::Contents(dataLog).split('\n');
-    QVERIFY2(lines.size() > 3, TChannelBench::Contents(dataLog).constData());
+    const QList<QByteArray> lines = ChannelBench::contents(dataLog).split('\n');
+    QVERIFY2(lines.size() > 3, ChannelBench::contents(dataLog).constData());
     QCOMPARE(lines.at(0).trimmed(), QByteArray("Flow"));
     QVERIFY(lines.at(3).trimmed().endsWith(expected));
 }
@@ -140,94 +140,94 @@ void TestChannelStart::logFolderQuestion()
     QFETCH(bool, answer);
     QFETCH(bool, started);
 
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
-    const QString dir = bench.LogDir();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    const QString dir = bench.logDir();
     for (int folder = 1; folder <= existingFolders; ++folder) {
         for (const int file : {1, 2, 4})
-            WriteText(DataLogFilePath(dir, "Flow", folder, file), "old\r\n");
-        WriteText(DataLogFolderPath(dir, "Flow", folder) + "/notes.txt", "old\r\n");
+            writeText(dataLogFilePath(dir, "Flow", folder, file), "old\r\n");
+        writeText(dataLogFolderPath(dir, "Flow", folder) + "/notes.txt", "old\r\n");
     }
-    bench.Seam.Answer = answer;
-    bench.FillChannel("Flow");
-    bench.PressStart();
+    bench.seam.answer = answer;
+    bench.fillChannel("Flow");
+    bench.pressStart();
 
     const int last = std::max(existingFolders, 1);
     if (existingFolders == 0) {
-        QVERIFY(bench.Seam.Questions.isEmpty());
+        QVERIFY(bench.seam.questions.isEmpty());
     } else {
-        QCOMPARE(bench.Seam.Questions.size(), 1);
-        QCOMPARE(bench.Seam.Questions.first().first, QStringLiteral("Warning"));
-        QCOMPARE(bench.Seam.Questions.first().second,
-                 "You will lost all data on the following directory: " + DataLogFolderPath(dir, "Flow", last)
+        QCOMPARE(bench.seam.questions.size(), 1);
+        QCOMPARE(bench.seam.questions.first().first, QStringLiteral("Warning"));
+        QCOMPARE(bench.seam.questions.first().second,
+                 "You will lost all data on the following directory: " + dataLogFolderPath(dir, "Flow", last)
                      + "\n\n Are you sure that you want to add this channel ?");
     }
-    QVERIFY(!bench.Dialog->isVisible());
+    QVERIFY(!bench.dialog->isVisible());
     // The node stays registered either way.
-    QCOMPARE(bench.Registry->PortList, QStringList{bench.Node()});
-    QCOMPARE(bench.Registry->ChannelNames[0].count(), started ? 1 : 0);
+    QCOMPARE(bench.registry->ports, QStringList{bench.node()});
+    QCOMPARE(bench.registry->channelNames[0].count(), started ? 1 : 0);
     if (!started) {
-        QVERIFY(bench.Views.Rows.isEmpty());
-        QCOMPARE(TChannelBench::Contents(DataLogFilePath(dir, "Flow", last, 2)), QByteArray("old\r\n"));
+        QVERIFY(bench.views.rows.isEmpty());
+        QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", last, 2)), QByteArray("old\r\n"));
         return;
     }
-    QCOMPARE(bench.Slot(0, 0).FolderNumber, last);
+    QCOMPARE(bench.slot(0, 0).folderNumber, last);
     if (existingFolders > 0) {
         // Deleted up to the first gap; the worker may have begun file 1 anew.
-        QVERIFY(!TChannelBench::Contents(DataLogFilePath(dir, "Flow", last, 1)).contains("old"));
-        QVERIFY(!QFile::exists(DataLogFilePath(dir, "Flow", last, 2)));
-        QCOMPARE(TChannelBench::Contents(DataLogFilePath(dir, "Flow", last, 4)), QByteArray("old\r\n"));
-        QVERIFY(QFile::exists(DataLogFolderPath(dir, "Flow", last) + "/notes.txt"));
+        QVERIFY(!ChannelBench::contents(dataLogFilePath(dir, "Flow", last, 1)).contains("old"));
+        QVERIFY(!QFile::exists(dataLogFilePath(dir, "Flow", last, 2)));
+        QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", last, 4)), QByteArray("old\r\n"));
+        QVERIFY(QFile::exists(dataLogFolderPath(dir, "Flow", last) + "/notes.txt"));
     }
     if (existingFolders > 1)
-        QCOMPARE(TChannelBench::Contents(DataLogFilePath(dir, "Flow", 1, 2)), QByteArray("old\r\n"));
+        QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2)), QByteArray("old\r\n"));
 }
 
 void TestChannelStart::stopAndRestartWithNewInterval()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
-    bench.FillChannel("Flow");
-    bench.PressStart();
-    QVERIFY(bench.WaitForValue(0, 0));
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("Flow");
+    bench.pressStart();
+    QVERIFY(bench.waitForValue(0, 0));
 
     // The graph window's "Channel Settings" shows the running channel.
-    QToolButton *settings = bench.Views.GraphWindow(0, 0)->findChild<QToolButton *>("SpeedButton1");
+    QToolButton *settings = bench.views.graphWindow(0, 0)->findChild<QToolButton *>("SpeedButton1");
     QVERIFY(settings);
     settings->click();
-    QVERIFY(bench.Dialog->isVisible());
-    QCOMPARE(bench.Dialog->windowTitle(), QStringLiteral("Flow Settings"));
-    QVERIFY(bench.Dialog->StopLogging_Action->isEnabled());
+    QVERIFY(bench.dialog->isVisible());
+    QCOMPARE(bench.dialog->windowTitle(), QStringLiteral("Flow Settings"));
+    QVERIFY(bench.dialog->stopLoggingAction->isEnabled());
 
-    const QByteArray channelFileBefore = TChannelBench::Contents(bench.ChannelFile("Flow"));
-    const QByteArray confBefore = TChannelBench::Contents(KestrovaPaths::ConfFile());
-    bench.Dialog->StopLogging_Action->trigger();
-    QVERIFY(!bench.Slot(0, 0).Active.load());
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 0);
-    QVERIFY(bench.Thread(0).IsPortOpen());
-    QVERIFY(bench.Dialog->StartLogging_Action->isEnabled());
-    QVERIFY(bench.Dialog->ChannelPage()->Group->isEnabled());
-    QCOMPARE(TChannelBench::Contents(bench.ChannelFile("Flow")), channelFileBefore);
-    QCOMPARE(TChannelBench::Contents(KestrovaPaths::ConfFile()), confBefore);
+    const QByteArray channelFileBefore = ChannelBench::contents(bench.channelFile("Flow"));
+    const QByteArray confBefore = ChannelBench::contents(KestrovaPaths::confFile());
+    bench.dialog->stopLoggingAction->trigger();
+    QVERIFY(!bench.slot(0, 0).active.load());
+    QCOMPARE(bench.thread(0).runningChannels.load(), 0);
+    QVERIFY(bench.thread(0).isPortOpen());
+    QVERIFY(bench.dialog->startLoggingAction->isEnabled());
+    QVERIFY(bench.dialog->channelPage()->group->isEnabled());
+    QCOMPARE(ChannelBench::contents(bench.channelFile("Flow")), channelFileBefore);
+    QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), confBefore);
 
-    bench.Dialog->ChannelPage()->ReadInterval_Edit->setText(Seconds("0", "250"));
-    bench.Dialog->StartLogging_Action->trigger();
-    QVERIFY(bench.Seam.Messages.isEmpty());
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), QStringList{"Flow"});
-    QVERIFY(bench.Slot(0, 0).Active.load());
-    QCOMPARE(bench.Slot(0, 0).ReadInterval, 250u);
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 1);
-    QCOMPARE(bench.Views.WindowsCreated, 1);
-    QCOMPARE(bench.Views.Nodes.size(), 1);
-    QCOMPARE(bench.Views.Rows, QStringList{"Flow"});
-    QVERIFY(bench.Dialog->isVisible());
-    QVERIFY(!bench.Dialog->ChannelPage()->Group->isEnabled());
-    QCOMPARE(TChannelBench::Value(bench.ChannelFile("Flow"), "ReadInterval"), Seconds("0", "250"));
+    bench.dialog->channelPage()->readIntervalEdit->setText(seconds("0", "250"));
+    bench.dialog->startLoggingAction->trigger();
+    QVERIFY(bench.seam.messages.isEmpty());
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Flow"});
+    QVERIFY(bench.slot(0, 0).active.load());
+    QCOMPARE(bench.slot(0, 0).readInterval, 250u);
+    QCOMPARE(bench.thread(0).runningChannels.load(), 1);
+    QCOMPARE(bench.views.windowsCreated, 1);
+    QCOMPARE(bench.views.nodes.size(), 1);
+    QCOMPARE(bench.views.rows, QStringList{"Flow"});
+    QVERIFY(bench.dialog->isVisible());
+    QVERIFY(!bench.dialog->channelPage()->group->isEnabled());
+    QCOMPARE(ChannelBench::value(bench.channelFile("Flow"), "ReadInterval"), seconds("0", "250"));
 
     // Start Logging on the running channel changes nothing.
-    bench.PressStart();
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 1);
-    QCOMPARE(bench.Views.WindowsCreated, 1);
+    bench.pressStart();
+    QCOMPARE(bench.thread(0).runningChannels.load(), 1);
+    QCOMPARE(bench.views.windowsCreated, 1);
 }
 
 void TestChannelStart::refusals_data()
@@ -239,7 +239,7 @@ void TestChannelStart::refusals_data()
 
     QTest::newRow("no name") << "name" << "" << "Warning" << "Please fill required parameters!";
     QTest::newRow("no offset") << "offset" << "" << "Warning" << "Please fill required parameters!";
-    QTest::newRow("9 ms") << "interval" << Seconds("0", "009") << "Warning" << "Min interval time is 10 msec!";
+    QTest::newRow("9 ms") << "interval" << seconds("0", "009") << "Warning" << "Min interval time is 10 msec!";
     QTest::newRow("name no file can have") << "name" << "a/b" << "Warning" << "must not contain \"/\"";
     QTest::newRow("malformed node") << "node" << "10.0.0.300:502" << "Warning" << "a.b.c.d:port";
     QTest::newRow("no file interval") << "fileInterval" << "" << "Warning" << "New File Interval";
@@ -256,86 +256,86 @@ void TestChannelStart::refusals()
     QFETCH(QString, caption);
     QFETCH(QString, message);
 
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
     if (control == "otherPort") {
-        bench.FillChannel("Flow");
-        bench.PressStart();
-        QVERIFY(bench.Seam.Messages.isEmpty());
+        bench.fillChannel("Flow");
+        bench.pressStart();
+        QVERIFY(bench.seam.messages.isEmpty());
     }
-    const QStringList portsBefore = bench.Registry->PortList;
-    bench.FillChannel("Flow");
-    TChannelPage *channel = bench.Dialog->ChannelPage();
-    TModbusPage *modbus = bench.Dialog->ModbusPage();
+    const QStringList portsBefore = bench.registry->ports;
+    bench.fillChannel("Flow");
+    ChannelPage *channel = bench.dialog->channelPage();
+    ModbusPage *modbus = bench.dialog->modbusPage();
     if (control == "name")
-        channel->ChannelName_Edit->setText(value);
+        channel->channelNameEdit->setText(value);
     else if (control == "offset")
-        modbus->Offset_Edit->setText(value);
+        modbus->offsetEdit->setText(value);
     else if (control == "interval")
-        channel->ReadInterval_Edit->setText(value);
+        channel->readIntervalEdit->setText(value);
     else if (control == "node")
-        modbus->ComboBox1->setText(value);
+        modbus->nodeEdit->setText(value);
     else if (control == "fileInterval")
-        bench.Dialog->LoggingPage()->EditFileInterval->setText(value);
+        bench.dialog->loggingPage()->fileIntervalEdit->setText(value);
     else if (control == "serial") {
-        modbus->SetCommType(0);
-        bench.Dialog->SelectPort(value);
+        modbus->setCommType(0);
+        bench.dialog->selectPort(value);
     } else if (control == "asciiNode") {
-        const int q = bench.Registry->RegisterPort(bench.Node());
-        bench.Thread(q).Protocol.store(1);
+        const int q = bench.registry->registerPort(bench.node());
+        bench.thread(q).protocol.store(1);
     } else if (control == "otherPort") {
-        modbus->ComboBox1->setText(QStringLiteral("127.0.0.1:%1").arg(TModbusPeer::FreeTcpPort()));
+        modbus->nodeEdit->setText(QStringLiteral("127.0.0.1:%1").arg(ModbusPeer::freeTcpPort()));
     }
-    const QStringList portsNow = bench.Registry->PortList;
-    bench.PressStart();
+    const QStringList portsNow = bench.registry->ports;
+    bench.pressStart();
 
-    QCOMPARE(bench.Seam.Messages.size(), 1);
-    QCOMPARE(bench.Seam.Messages.first().first, caption);
-    QVERIFY2(bench.Seam.Messages.first().second.contains(message), qPrintable(bench.Seam.Messages.first().second));
+    QCOMPARE(bench.seam.messages.size(), 1);
+    QCOMPARE(bench.seam.messages.first().first, caption);
+    QVERIFY2(bench.seam.messages.first().second.contains(message), qPrintable(bench.seam.messages.first().second));
     // Nothing was registered on the way.
-    QCOMPARE(bench.Registry->PortList, portsNow);
-    QCOMPARE(bench.Views.Rows.size(), portsBefore.isEmpty() ? 0 : 1);
-    QCOMPARE(bench.Views.WindowsCreated, bench.Views.Rows.size());
-    QVERIFY(bench.Dialog->isVisible());
+    QCOMPARE(bench.registry->ports, portsNow);
+    QCOMPARE(bench.views.rows.size(), portsBefore.isEmpty() ? 0 : 1);
+    QCOMPARE(bench.views.windowsCreated, bench.views.rows.size());
+    QVERIFY(bench.dialog->isVisible());
 }
 
 void TestChannelStart::loadingPathRegistersWithoutStarting()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), qPrintable(bench.Peer->errorText()));
-    bench.FillChannel("Flow");
-    ChannelFileFields fields = bench.Dialog->DialogFields();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("Flow");
+    ChannelFileFields fields = bench.dialog->dialogFields();
 
     QString problem;
-    QVERIFY(!bench.Controller->RegisterLoadedChannel(fields, &problem));
+    QVERIFY(!bench.controller->registerLoadedChannel(fields, &problem));
     QVERIFY(problem.contains("not registered"));
 
-    const int q = bench.Registry->RegisterPort(bench.Node());
-    bench.Thread(q).CreateSocket();
-    bench.Thread(q).SetSocketAddress("127.0.0.1", quint16(bench.Peer->port()));
-    const std::optional<TChannelPosition> position = bench.Controller->RegisterLoadedChannel(fields, &problem);
+    const int q = bench.registry->registerPort(bench.node());
+    bench.thread(q).createSocket();
+    bench.thread(q).setSocketAddress("127.0.0.1", quint16(bench.peer->port()));
+    const std::optional<ChannelPosition> position = bench.controller->registerLoadedChannel(fields, &problem);
     QVERIFY2(position, qPrintable(problem));
-    QCOMPARE(*position, (TChannelPosition{q, 0}));
-    QVERIFY(!bench.Slot(q, 0).Active.load());
-    QCOMPARE(bench.Thread(q).RunningChannels.load(), 1);
-    QCOMPARE(bench.Registry->DeviceList, QStringList{bench.Node()});
-    QCOMPARE(TChannelBench::Value(KestrovaPaths::ConfFile(), "DEVICES"), bench.Node() + ";");
+    QCOMPARE(*position, (ChannelPosition{q, 0}));
+    QVERIFY(!bench.slot(q, 0).active.load());
+    QCOMPARE(bench.thread(q).runningChannels.load(), 1);
+    QCOMPARE(bench.registry->devices, QStringList{bench.node()});
+    QCOMPARE(ChannelBench::value(KestrovaPaths::confFile(), "DEVICES"), bench.node() + ";");
     // Only DEVICES is written: no port list, no channel file.
-    QCOMPARE(TChannelBench::Value(KestrovaPaths::ConfFile(), bench.Node()), QString());
-    QVERIFY(!QFile::exists(bench.ChannelFile("Flow")));
-    QCOMPARE(bench.Views.Rows, QStringList{"Flow"});
-    QVERIFY(!bench.Views.GraphWindow(q, 0)->isHidden());
-    QCOMPARE(bench.Slot(q, 0).chartBindings(), (TSeriesInfoList{{"Flow", q, 0}}));
-    QVERIFY(!bench.Views.TitleAnimationStopped);
+    QCOMPARE(ChannelBench::value(KestrovaPaths::confFile(), bench.node()), QString());
+    QVERIFY(!QFile::exists(bench.channelFile("Flow")));
+    QCOMPARE(bench.views.rows, QStringList{"Flow"});
+    QVERIFY(!bench.views.graphWindow(q, 0)->isHidden());
+    QCOMPARE(bench.slot(q, 0).chartBindings(), (ChartBindingList{{"Flow", q, 0}}));
+    QVERIFY(!bench.views.titleAnimationStopped);
 
     // The same name twice would share a slot.
-    QVERIFY(!bench.Controller->RegisterLoadedChannel(fields, &problem));
-    QCOMPARE(bench.Registry->ChannelNames[q].count(), 1);
+    QVERIFY(!bench.controller->registerLoadedChannel(fields, &problem));
+    QCOMPARE(bench.registry->channelNames[q].count(), 1);
 
     // The loader's last steps: Active, then the port.
-    bench.Slot(q, 0).Active.store(true);
-    QVERIFY(bench.Thread(q).OpenPort());
-    QVERIFY(bench.WaitForValue(q, 0));
+    bench.slot(q, 0).active.store(true);
+    QVERIFY(bench.thread(q).openPort());
+    QVERIFY(bench.waitForValue(q, 0));
 }
 
 QTEST_MAIN(TestChannelStart)

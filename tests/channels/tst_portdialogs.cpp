@@ -1,12 +1,12 @@
 // The serial port and Ethernet node dialogs, driven through their widgets.
 #include "ConfIni.h"
 #include "KestrovaPaths.h"
-#include "TComportForm.h"
-#include "TFormEthernetList.h"
-#include "TMessageSeam.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TValueFile.h"
+#include "SerialPortDialog.h"
+#include "EthernetNodeDialog.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ValueFile.h"
 #include "TestPeers.h"
 
 #include <QButtonGroup>
@@ -22,41 +22,41 @@
 namespace {
 
 // Keeps every message the dialogs show.
-class MessageLog final : public TMessageSeam {
+class MessageLog final : public MessageSeam {
 public:
-    void Show(const QString &caption, const QString &text) override { shown << caption + QLatin1String(": ") + text; }
-    bool Ask(const QString &caption, const QString &text) override
+    void show(const QString &caption, const QString &text) override { shown << caption + QLatin1String(": ") + text; }
+    bool ask(const QString &caption, const QString &text) override
     {
-        Show(caption, text);
+        show(caption, text);
         return false;
     }
     QStringList shown;
 };
 
-QString StoredSetting(const QString &portId) { return TValueFile::ReadKey(KestrovaPaths::ConfFile(), SetKey(portId)); }
+QString storedSetting(const QString &portId) { return ValueFile::readKey(KestrovaPaths::confFile(), setKey(portId)); }
 
-void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // Types a port name into the port field and confirms it with Return, as an operator does.
-void ChoosePort(TComportForm &form, const QString &portName)
+void choosePort(SerialPortDialog &form, const QString &portName)
 {
-    QLineEdit *field = form.ComboComPort->lineEdit();
+    QLineEdit *field = form.portCombo->lineEdit();
     QVERIFY(field);
     field->clear();
     QTest::keyClicks(field, portName);
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-void FillNode(TFormEthernetList &form, const QStringList &octets, const QString &port, int protocol)
+void fillNode(EthernetNodeDialog &form, const QStringList &octets, const QString &port, int protocol)
 {
-    const QList<QLineEdit *> edits{form.Edit2, form.Edit3, form.Edit4, form.Edit5};
+    const QList<QLineEdit *> edits{form.firstOctetEdit, form.secondOctetEdit, form.thirdOctetEdit, form.fourthOctetEdit};
     for (int i = 0; i < edits.size(); ++i) {
         edits[i]->clear();
         QTest::keyClicks(edits[i], octets.value(i));
     }
-    form.Edit1->clear();
-    QTest::keyClicks(form.Edit1, port);
-    form.RadioGroup1->button(protocol)->click();
+    form.portNumberEdit->clear();
+    QTest::keyClicks(form.portNumberEdit, port);
+    form.protocolGroup->button(protocol)->click();
 }
 
 } // namespace
@@ -87,8 +87,8 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<TPtyPair> line;
-    std::unique_ptr<TPortRegistry> registry;
+    std::unique_ptr<PtyPair> line;
+    std::unique_ptr<PortRegistry> registry;
     MessageLog messages;
 };
 
@@ -97,16 +97,16 @@ void tst_PortDialogs::init()
     home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid());
     qputenv("KESTROVA_HOME", home->path().toLocal8Bit());
-    line = std::make_unique<TPtyPair>();
+    line = std::make_unique<PtyPair>();
     QVERIFY2(line->isReady(), qPrintable(line->errorText()));
-    registry = std::make_unique<TPortRegistry>();
+    registry = std::make_unique<PortRegistry>();
     messages.shown.clear();
-    TMessageSeam::Install(&messages);
+    MessageSeam::install(&messages);
 }
 
 void tst_PortDialogs::cleanup()
 {
-    TMessageSeam::Install(nullptr);
+    MessageSeam::install(nullptr);
     registry.reset();
     line.reset();
     home.reset();
@@ -114,44 +114,44 @@ void tst_PortDialogs::cleanup()
 
 void tst_PortDialogs::freePortShowsThreadDefaults()
 {
-    TComportForm form(*registry);
-    form.ChannelPortItems = [this] { return QStringList{line->endA()}; };
-    form.Baud_ComboBox->setCurrentText(QStringLiteral("115200"));
+    SerialPortDialog form(*registry);
+    form.channelPortItems = [this] { return QStringList{line->endA()}; };
+    form.baudRateCombo->setCurrentText(QStringLiteral("115200"));
     form.show();
-    ChoosePort(form, line->endA());
+    choosePort(form, line->endA());
 
-    QCOMPARE(registry->PortList, QStringList{line->endA()});
-    QVERIFY(registry->ThreadTable[0]);
-    QCOMPARE(form.Baud_ComboBox->currentText(), QStringLiteral("9600"));
-    QCOMPARE(form.ByteSize_ComboBox->currentText(), QStringLiteral("8"));
-    QCOMPARE(form.Parity_ComboBox->currentText(), QStringLiteral("No"));
-    QCOMPARE(form.StopBits_ComboBox->currentText(), QStringLiteral("1.5"));
-    QCOMPARE(form.RadioGroup1->checkedButton()->text(), QStringLiteral("Modbus RTU"));
+    QCOMPARE(registry->ports, QStringList{line->endA()});
+    QVERIFY(registry->workers[0]);
+    QCOMPARE(form.baudRateCombo->currentText(), QStringLiteral("9600"));
+    QCOMPARE(form.byteSizeCombo->currentText(), QStringLiteral("8"));
+    QCOMPARE(form.parityCombo->currentText(), QStringLiteral("No"));
+    QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("1.5"));
+    QCOMPARE(form.protocolGroup->checkedButton()->text(), QStringLiteral("Modbus RTU"));
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(form.isVisible());
 }
 
 void tst_PortDialogs::okAppliesAndStoresSettings()
 {
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     QStringList selected;
-    form.SelectChannelPort = [&selected](int, const QString &portName) { selected << portName; };
+    form.selectChannelPort = [&selected](int, const QString &portName) { selected << portName; };
     form.show();
-    ChoosePort(form, line->endA());
-    form.Baud_ComboBox->setCurrentText(QStringLiteral("19200"));
-    form.ByteSize_ComboBox->setCurrentText(QStringLiteral("8"));
-    form.Parity_ComboBox->setCurrentIndex(form.Parity_ComboBox->findText(QStringLiteral("Even")));
-    form.StopBits_ComboBox->setCurrentIndex(form.StopBits_ComboBox->findText(QStringLiteral("1")));
-    form.RadioGroup1->button(1)->click();
-    Click(form.Button1);
+    choosePort(form, line->endA());
+    form.baudRateCombo->setCurrentText(QStringLiteral("19200"));
+    form.byteSizeCombo->setCurrentText(QStringLiteral("8"));
+    form.parityCombo->setCurrentIndex(form.parityCombo->findText(QStringLiteral("Even")));
+    form.stopBitsCombo->setCurrentIndex(form.stopBitsCombo->findText(QStringLiteral("1")));
+    form.protocolGroup->button(1)->click();
+    click(form.okButton);
 
-    QCOMPARE(StoredSetting(line->endA()), QStringLiteral("0;19200;8;2;0;1;"));
-    const TSeriThread &thread = *registry->ThreadTable[0];
-    QCOMPARE(thread.BaudRate(), 19200u);
-    QCOMPARE(thread.ByteSize(), uint8_t(8));
-    QCOMPARE(thread.Parity(), uint8_t(2));
-    QCOMPARE(thread.StopBits(), uint8_t(0));
-    QCOMPARE(thread.Protocol.load(), 1);
+    QCOMPARE(storedSetting(line->endA()), QStringLiteral("0;19200;8;2;0;1;"));
+    const PortWorker &thread = *registry->workers[0];
+    QCOMPARE(thread.baudRate(), 19200u);
+    QCOMPARE(thread.byteSize(), uint8_t(8));
+    QCOMPARE(thread.parity(), uint8_t(2));
+    QCOMPARE(thread.stopBits(), uint8_t(0));
+    QCOMPARE(thread.protocol.load(), 1);
     QCOMPARE(selected, QStringList{line->endA()});
     QVERIFY(!form.isVisible());
     QVERIFY(messages.shown.isEmpty());
@@ -159,21 +159,21 @@ void tst_PortDialogs::okAppliesAndStoresSettings()
 
 void tst_PortDialogs::okKeepsAnOpenPortOpen()
 {
-    QCOMPARE(registry->RegisterPort(line->endA()), 0);
-    TSeriThread &thread = *registry->ThreadTable[0];
-    QVERIFY(thread.OpenPort());
+    QCOMPARE(registry->registerPort(line->endA()), 0);
+    PortWorker &thread = *registry->workers[0];
+    QVERIFY(thread.openPort());
 
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     form.show();
-    ChoosePort(form, line->endA());
-    form.Baud_ComboBox->setCurrentText(QStringLiteral("38400"));
-    form.Parity_ComboBox->setCurrentIndex(1);
-    Click(form.Button1);
+    choosePort(form, line->endA());
+    form.baudRateCombo->setCurrentText(QStringLiteral("38400"));
+    form.parityCombo->setCurrentIndex(1);
+    click(form.okButton);
 
-    QCOMPARE(thread.BaudRate(), 38400u);
-    QCOMPARE(thread.Parity(), uint8_t(1));
-    QVERIFY(thread.IsPortOpen());
-    QCOMPARE(StoredSetting(line->endA()), QStringLiteral("0;38400;8;1;1;0;"));
+    QCOMPARE(thread.baudRate(), 38400u);
+    QCOMPARE(thread.parity(), uint8_t(1));
+    QVERIFY(thread.isPortOpen());
+    QCOMPARE(storedSetting(line->endA()), QStringLiteral("0;38400;8;1;1;0;"));
 }
 
 void tst_PortDialogs::portInUseIsReportedAndNotAdded()
@@ -182,39 +182,39 @@ void tst_PortDialogs::portInUseIsReportedAndNotAdded()
     holder.setPortName(line->endA());
     QVERIFY(holder.open(QIODevice::ReadWrite));
 
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     form.show();
-    ChoosePort(form, line->endA());
+    choosePort(form, line->endA());
 
     QCOMPARE(messages.shown, QStringList{"Error: " + line->endA() + " is using by another application!"});
-    QVERIFY(registry->PortList.isEmpty());
-    QVERIFY(!registry->ThreadTable[0]);
-    Click(form.Button1); // nothing registered: OK only closes
-    QVERIFY(!QFile::exists(KestrovaPaths::ConfFile()));
+    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(!registry->workers[0]);
+    click(form.okButton); // nothing registered: OK only closes
+    QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
 }
 
 void tst_PortDialogs::registeredPortShowsItsOwnParameters()
 {
-    QCOMPARE(registry->RegisterPort(line->endA()), 0);
-    TSeriThread &thread = *registry->ThreadTable[0];
-    thread.SetBaudRate(57600);
-    thread.SetByteSize(7);
-    thread.SetParity(4);
-    thread.SetStopBits(2);
-    thread.Protocol = 1;
+    QCOMPARE(registry->registerPort(line->endA()), 0);
+    PortWorker &thread = *registry->workers[0];
+    thread.setBaudRate(57600);
+    thread.setByteSize(7);
+    thread.setParity(4);
+    thread.setStopBits(2);
+    thread.protocol = 1;
 
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     form.show();
-    form.Baud_ComboBox->setCurrentText(QStringLiteral("110"));
-    form.PrepareForPort(line->endA());
+    form.baudRateCombo->setCurrentText(QStringLiteral("110"));
+    form.prepareForPort(line->endA());
 
     QCOMPARE(form.windowTitle(), line->endA() + " Properties");
-    QCOMPARE(form.Baud_ComboBox->currentText(), QStringLiteral("57600"));
-    QCOMPARE(form.ByteSize_ComboBox->currentText(), QStringLiteral("7"));
-    QCOMPARE(form.Parity_ComboBox->currentText(), QStringLiteral("Space"));
-    QCOMPARE(form.StopBits_ComboBox->currentText(), QStringLiteral("2"));
-    QCOMPARE(form.RadioGroup1->checkedId(), 1);
-    QCOMPARE(registry->PortList.size(), 1);
+    QCOMPARE(form.baudRateCombo->currentText(), QStringLiteral("57600"));
+    QCOMPARE(form.byteSizeCombo->currentText(), QStringLiteral("7"));
+    QCOMPARE(form.parityCombo->currentText(), QStringLiteral("Space"));
+    QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("2"));
+    QCOMPARE(form.protocolGroup->checkedId(), 1);
+    QCOMPARE(registry->ports.size(), 1);
 }
 
 void tst_PortDialogs::badNumbersStopOk_data()
@@ -233,80 +233,80 @@ void tst_PortDialogs::badNumbersStopOk()
     QFETCH(QString, baud);
     QFETCH(QString, byteSize);
     QFETCH(QString, message);
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     form.show();
-    ChoosePort(form, line->endA());
-    form.Baud_ComboBox->setCurrentText(baud);
-    form.ByteSize_ComboBox->setCurrentText(byteSize);
-    form.Parity_ComboBox->setCurrentIndex(2);
-    Click(form.Button1);
+    choosePort(form, line->endA());
+    form.baudRateCombo->setCurrentText(baud);
+    form.byteSizeCombo->setCurrentText(byteSize);
+    form.parityCombo->setCurrentIndex(2);
+    click(form.okButton);
 
     QCOMPARE(messages.shown, QStringList{message});
-    const TSeriThread &thread = *registry->ThreadTable[0];
-    QCOMPARE(thread.BaudRate(), 9600u);
-    QCOMPARE(thread.Parity(), uint8_t(0));
-    QVERIFY(StoredSetting(line->endA()).isEmpty());
+    const PortWorker &thread = *registry->workers[0];
+    QCOMPARE(thread.baudRate(), 9600u);
+    QCOMPARE(thread.parity(), uint8_t(0));
+    QVERIFY(storedSetting(line->endA()).isEmpty());
     QVERIFY(form.isVisible());
 }
 
 void tst_PortDialogs::cancelChangesNothing()
 {
-    TComportForm form(*registry);
+    SerialPortDialog form(*registry);
     form.show();
-    ChoosePort(form, line->endA());
-    form.Baud_ComboBox->setCurrentText(QStringLiteral("300"));
-    Click(form.Button2);
+    choosePort(form, line->endA());
+    form.baudRateCombo->setCurrentText(QStringLiteral("300"));
+    click(form.cancelButton);
 
     QVERIFY(!form.isVisible());
-    QCOMPARE(registry->ThreadTable[0]->BaudRate(), 9600u);
-    QVERIFY(StoredSetting(line->endA()).isEmpty());
+    QCOMPARE(registry->workers[0]->baudRate(), 9600u);
+    QVERIFY(storedSetting(line->endA()).isEmpty());
 }
 
 void tst_PortDialogs::newNodeIsRegisteredAndStored()
 {
-    TFormEthernetList form(*registry);
+    EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.ChannelCommType = [] { return 2; };
-    form.SetChannelNode = [&nodeField](const QString &text) { nodeField << text; };
+    form.channelCommType = [] { return 2; };
+    form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
-    FillNode(form, {"192", "168", "1", "20"}, "502", 0);
-    Click(form.Button1);
+    fillNode(form, {"192", "168", "1", "20"}, "502", 0);
+    click(form.okButton);
 
-    QCOMPARE(registry->PortList, QStringList{"192.168.1.20:502"});
-    const TSeriThread &thread = *registry->ThreadTable[0];
-    QCOMPARE(thread.PortName(), QStringLiteral("192.168.1.20:502"));
-    QCOMPARE(thread.Protocol.load(), 0);
-    QCOMPARE(thread.CommType.load(), 0);
-    QVERIFY(!thread.IsPortOpen());
-    QCOMPARE(StoredSetting("192.168.1.20:502"), QStringLiteral("2;0;"));
+    QCOMPARE(registry->ports, QStringList{"192.168.1.20:502"});
+    const PortWorker &thread = *registry->workers[0];
+    QCOMPARE(thread.portName(), QStringLiteral("192.168.1.20:502"));
+    QCOMPARE(thread.protocol.load(), 0);
+    QCOMPARE(thread.commType.load(), 0);
+    QVERIFY(!thread.isPortOpen());
+    QCOMPARE(storedSetting("192.168.1.20:502"), QStringLiteral("2;0;"));
     QCOMPARE(nodeField, QStringList{"192.168.1.20:502"});
     QVERIFY(!form.isVisible());
 }
 
 void tst_PortDialogs::leadingZerosStayInTheNodeField()
 {
-    TFormEthernetList form(*registry);
+    EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.ChannelCommType = [] { return 1; };
-    form.SetChannelNode = [&nodeField](const QString &text) { nodeField << text; };
+    form.channelCommType = [] { return 1; };
+    form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
-    FillNode(form, {"010", "0", "0", "7"}, "0502", 1);
-    Click(form.Button1);
+    fillNode(form, {"010", "0", "0", "7"}, "0502", 1);
+    click(form.okButton);
 
-    QCOMPARE(registry->PortList, QStringList{"10.0.0.7:502"});
+    QCOMPARE(registry->ports, QStringList{"10.0.0.7:502"});
     QCOMPARE(nodeField, QStringList{"010.0.0.7:0502"});
-    QCOMPARE(StoredSetting("10.0.0.7:502"), QStringLiteral("1;1;"));
+    QCOMPARE(storedSetting("10.0.0.7:502"), QStringLiteral("1;1;"));
 }
 
 void tst_PortDialogs::textsThatAreNotNumbersUseDefaults()
 {
-    TFormEthernetList form(*registry);
-    form.ChannelCommType = [] { return 2; };
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [] { return 2; };
     form.show();
-    FillNode(form, {"x", "y", "z", "w"}, "p", 0);
-    QCOMPARE(form.NodeIdentifier(), QStringLiteral("192.168.0.1:502"));
-    Click(form.Button1);
-    QCOMPARE(registry->PortList, QStringList{"192.168.0.1:502"});
+    fillNode(form, {"x", "y", "z", "w"}, "p", 0);
+    QCOMPARE(form.nodeIdentifier(), QStringLiteral("192.168.0.1:502"));
+    click(form.okButton);
+    QCOMPARE(registry->ports, QStringList{"192.168.0.1:502"});
 }
 
 void tst_PortDialogs::unusableNodeIsNotRegistered_data()
@@ -329,58 +329,58 @@ void tst_PortDialogs::unusableNodeIsNotRegistered()
     QFETCH(QStringList, octets);
     QFETCH(QString, port);
     QFETCH(int, errorsShown);
-    TFormEthernetList form(*registry);
-    form.ChannelCommType = [] { return 2; };
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [] { return 2; };
     form.show();
-    FillNode(form, octets, port, 0);
-    Click(form.Button1);
+    fillNode(form, octets, port, 0);
+    click(form.okButton);
 
     QCOMPARE(messages.shown.size(), errorsShown);
     for (const QString &message : std::as_const(messages.shown))
         QVERIFY(message.startsWith("Error: "));
-    QVERIFY(registry->PortList.isEmpty());
-    QVERIFY(!QFile::exists(KestrovaPaths::ConfFile()));
+    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
     QVERIFY(form.isVisible());
 }
 
 void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
 {
     const QString node = QStringLiteral("127.0.0.1:502");
-    QCOMPARE(registry->RegisterPort(node), 0);
-    registry->ThreadTable[0]->CommType = 2;
+    QCOMPARE(registry->registerPort(node), 0);
+    registry->workers[0]->commType = 2;
 
-    TFormEthernetList form(*registry);
+    EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.ChannelCommType = [] { return 2; };
-    form.SetChannelNode = [&nodeField](const QString &text) { nodeField << text; };
+    form.channelCommType = [] { return 2; };
+    form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
-    FillNode(form, {"127", "0", "0", "001"}, "502", 1);
-    Click(form.Button1);
+    fillNode(form, {"127", "0", "0", "001"}, "502", 1);
+    click(form.okButton);
 
-    QCOMPARE(registry->PortList, QStringList{node});
-    QVERIFY(!registry->ThreadTable[1]);
-    QCOMPARE(registry->ThreadTable[0]->Protocol.load(), 1);
-    QCOMPARE(registry->ThreadTable[0]->CommType.load(), 2);
-    QCOMPARE(StoredSetting(node), QStringLiteral("2;1;"));
+    QCOMPARE(registry->ports, QStringList{node});
+    QVERIFY(!registry->workers[1]);
+    QCOMPARE(registry->workers[0]->protocol.load(), 1);
+    QCOMPARE(registry->workers[0]->commType.load(), 2);
+    QCOMPARE(storedSetting(node), QStringLiteral("2;1;"));
     QCOMPARE(nodeField, QStringList{node});
 }
 
 void tst_PortDialogs::fillFromNodeShowsTheNode()
 {
     const QString node = QStringLiteral("10.1.2.3:1502");
-    QCOMPARE(registry->RegisterPort(node), 0);
-    registry->ThreadTable[0]->Protocol = 1;
+    QCOMPARE(registry->registerPort(node), 0);
+    registry->workers[0]->protocol = 1;
 
-    TFormEthernetList form(*registry);
-    form.FillFromNode(node);
-    QCOMPARE(form.Edit2->text(), QStringLiteral("10"));
-    QCOMPARE(form.Edit5->text(), QStringLiteral("3"));
-    QCOMPARE(form.Edit1->text(), QStringLiteral("1502"));
-    QCOMPARE(form.RadioGroup1->checkedId(), 1);
+    EthernetNodeDialog form(*registry);
+    form.fillFromNode(node);
+    QCOMPARE(form.firstOctetEdit->text(), QStringLiteral("10"));
+    QCOMPARE(form.fourthOctetEdit->text(), QStringLiteral("3"));
+    QCOMPARE(form.portNumberEdit->text(), QStringLiteral("1502"));
+    QCOMPARE(form.protocolGroup->checkedId(), 1);
 
-    form.ClearFields();
-    QVERIFY(form.Edit2->text().isEmpty() && form.Edit1->text().isEmpty());
-    QCOMPARE(form.RadioGroup1->checkedId(), 0);
+    form.clearFields();
+    QVERIFY(form.firstOctetEdit->text().isEmpty() && form.portNumberEdit->text().isEmpty());
+    QCOMPARE(form.protocolGroup->checkedId(), 0);
 }
 
 QTEST_MAIN(tst_PortDialogs)

@@ -3,15 +3,15 @@
 #include "DataLog.h"
 #include "KestrovaPaths.h"
 #include "StartupOptions.h"
-#include "TChannelBench.h"
-#include "TChannelController.h"
-#include "TChartModel.h"
-#include "TChartSeries.h"
-#include "TGraphForm.h"
-#include "TPortRegistry.h"
-#include "TSeriThread.h"
-#include "TStartupLoader.h"
-#include "TValueFile.h"
+#include "ChannelBench.h"
+#include "ChannelController.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "GraphWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "StartupLoader.h"
+#include "ValueFile.h"
 #include "TestPeers.h"
 
 #include <QDeadlineTimer>
@@ -26,29 +26,29 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("44211.5");
+const QString Day = QStringLiteral("44211.5");
 
 // Records what the loader does with its splash window.
-class TRecordingSplash final : public TStartupSplash {
+class RecordingSplash final : public StartupSplash {
 public:
-    explicit TRecordingSplash(QStringList &log) : log(log) { log << "create"; }
-    void ShowNow() override { log << "show"; }
-    void SetChannelsProgress(int value, int maximum) override { log << QStringLiteral("ports %1/%2").arg(value).arg(maximum); }
-    void SetChannelDataProgress(int value, int maximum) override
+    explicit RecordingSplash(QStringList &log) : log(log) { log << "create"; }
+    void showNow() override { log << "show"; }
+    void setChannelsProgress(int value, int maximum) override { log << QStringLiteral("ports %1/%2").arg(value).arg(maximum); }
+    void setChannelDataProgress(int value, int maximum) override
     {
         log << QStringLiteral("channels %1/%2").arg(value).arg(maximum);
     }
-    void HideAndClose() override { log << "close"; }
+    void hideAndClose() override { log << "close"; }
 
 private:
     QStringList &log;
 };
 
-void SetOption(const QString &name, bool on)
+void setOption(const QString &name, bool on)
 {
-    TOptionsKey key;
-    key.SetFlag(name, on);
-    key.Close();
+    OptionsKey key;
+    key.setFlag(name, on);
+    key.close();
 }
 
 } // namespace
@@ -74,14 +74,14 @@ private slots:
 
 private:
     // A Modbus TCP channel on the bench's peer, logging below the bench's log folder.
-    static ChannelFileFields Fields(const TChannelBench &bench, const QString &name, const QString &port = QString(),
+    static ChannelFileFields fields(const ChannelBench &bench, const QString &name, const QString &port = QString(),
                                     int commType = 2);
-    static void WriteChannel(const ChannelFileFields &fields, const QString &series = QString());
+    static void writeChannel(const ChannelFileFields &fields, const QString &series = QString());
     // A data log file with count lines whose values are first, first + 1, ...
-    static void WriteDataLog(const QString &directory, const QString &name, int folder, int file, int first, int count);
-    static void WriteConf(const QStringList &lines);
-    static int ActiveSlots(const TSeriThread &thread);
-    static std::unique_ptr<TStartupLoader> Loader(TChannelBench &bench);
+    static void writeDataLog(const QString &directory, const QString &name, int folder, int file, int first, int count);
+    static void writeConf(const QStringList &lines);
+    static int activeSlots(const PortWorker &thread);
+    static std::unique_ptr<StartupLoader> makeLoader(ChannelBench &bench);
 
     QTemporaryDir settingsHome;
 };
@@ -106,72 +106,72 @@ void TstStartupLoader::cleanupTestCase()
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-ChannelFileFields TstStartupLoader::Fields(const TChannelBench &bench, const QString &name, const QString &port,
+ChannelFileFields TstStartupLoader::fields(const ChannelBench &bench, const QString &name, const QString &port,
                                            int commType)
 {
     ChannelFileFields fields;
-    fields.ChannelName = name;
-    fields.GroupName = QStringLiteral("Plant");
-    fields.ReadInterval = QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("100");
-    fields.ResponseTime = QStringLiteral("50");
-    fields.TimeOut = QStringLiteral("500");
-    fields.CommType = commType;
-    fields.ComPort = port.isEmpty() ? bench.Node() : port;
-    fields.SlaveId = QStringLiteral("1");
-    fields.Function = 1;
-    fields.Offset = QStringLiteral("0");
-    fields.Directory = bench.LogDir();
-    fields.PointColor = 0x00FF00;
-    fields.FormatFloat = 1;
-    fields.NewFileInterval = QStringLiteral("60");
-    fields.NewFolderInterval = QStringLiteral("24");
-    fields.TitleName = QStringLiteral("Level");
+    fields.channelName = name;
+    fields.groupName = QStringLiteral("Plant");
+    fields.readInterval = QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("100");
+    fields.responseTime = QStringLiteral("50");
+    fields.timeOut = QStringLiteral("500");
+    fields.commType = commType;
+    fields.comPort = port.isEmpty() ? bench.node() : port;
+    fields.slaveId = QStringLiteral("1");
+    fields.function = 1;
+    fields.offset = QStringLiteral("0");
+    fields.directory = bench.logDir();
+    fields.pointColor = 0x00FF00;
+    fields.formatFloat = 1;
+    fields.newFileInterval = QStringLiteral("60");
+    fields.newFolderInterval = QStringLiteral("24");
+    fields.titleName = QStringLiteral("Level");
     return fields;
 }
 
-void TstStartupLoader::WriteChannel(const ChannelFileFields &fields, const QString &series)
+void TstStartupLoader::writeChannel(const ChannelFileFields &fields, const QString &series)
 {
-    const QString path = *KestrovaPaths::ChannelFilePath(fields.ChannelName);
-    QVERIFY(SaveChannelFile(path, fields));
+    const QString path = *KestrovaPaths::channelFilePath(fields.channelName);
+    QVERIFY(saveChannelFile(path, fields));
     if (!series.isEmpty())
-        QVERIFY(TValueFile::WriteKey(path, ChannelSeriesKey, series));
+        QVERIFY(ValueFile::writeKey(path, ChannelSeriesKey, series));
 }
 
-void TstStartupLoader::WriteDataLog(const QString &directory, const QString &name, int folder, int file, int first,
+void TstStartupLoader::writeDataLog(const QString &directory, const QString &name, int folder, int file, int first,
                                     int count)
 {
-    QVERIFY(QDir().mkpath(DataLogFolderPath(directory, name, folder)));
-    QFile log(DataLogFilePath(directory, name, folder, file));
+    QVERIFY(QDir().mkpath(dataLogFolderPath(directory, name, folder)));
+    QFile log(dataLogFilePath(directory, name, folder, file));
     QVERIFY(log.open(QIODevice::WriteOnly));
     QByteArray text = name.toLocal8Bit() + "\r\nLevel\r\n1\r\n";
-    const QString point = SystemDecimalPoint();
+    const QString point = systemDecimalPoint();
     for (int i = 0; i < count; ++i) {
         const int value = first + i;
-        const double time = kDay.toDouble() + value / 86400.0;
-        text += (QString::number(value) + ';' + FormatLogTime(time, point) + ';' + QString::number(value) + point + '5' +
+        const double time = Day.toDouble() + value / 86400.0;
+        text += (QString::number(value) + ';' + formatLogTime(time, point) + ';' + QString::number(value) + point + '5' +
                  "\r\n").toLocal8Bit();
     }
     log.write(text);
 }
 
-void TstStartupLoader::WriteConf(const QStringList &lines)
+void TstStartupLoader::writeConf(const QStringList &lines)
 {
-    QFile conf(KestrovaPaths::ConfFile());
+    QFile conf(KestrovaPaths::confFile());
     QVERIFY(conf.open(QIODevice::WriteOnly));
     conf.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit());
 }
 
-int TstStartupLoader::ActiveSlots(const TSeriThread &thread)
+int TstStartupLoader::activeSlots(const PortWorker &thread)
 {
     int active = 0;
-    for (const TChannelSlot &slot : thread.Slots)
-        active += slot.Active.load() ? 1 : 0;
+    for (const ChannelSlot &slot : thread.channelSlots)
+        active += slot.active.load() ? 1 : 0;
     return active;
 }
 
-std::unique_ptr<TStartupLoader> TstStartupLoader::Loader(TChannelBench &bench)
+std::unique_ptr<StartupLoader> TstStartupLoader::makeLoader(ChannelBench &bench)
 {
-    return std::make_unique<TStartupLoader>(*bench.Registry, *bench.Controller, bench.Views);
+    return std::make_unique<StartupLoader>(*bench.registry, *bench.controller, bench.views);
 }
 
 void TstStartupLoader::nothingStoredLoadsNothing_data()
@@ -185,93 +185,93 @@ void TstStartupLoader::nothingStoredLoadsNothing_data()
 void TstStartupLoader::nothingStoredLoadsNothing()
 {
     QFETCH(QStringList, conf);
-    TChannelBench bench;
+    ChannelBench bench;
     if (!conf.isEmpty())
-        WriteConf(conf);
-    SetOption(OptionValue::ShowSplash, true);
+        writeConf(conf);
+    setOption(OptionValue::ShowSplash, true);
     QStringList splashLog;
-    auto loader = Loader(bench);
-    loader->SetSplashFactory([&] { return std::make_unique<TRecordingSplash>(splashLog); });
+    auto loader = makeLoader(bench);
+    loader->setSplashFactory([&] { return std::make_unique<RecordingSplash>(splashLog); });
 
-    loader->FormCreate();
+    loader->loadStoredChannels();
 
-    QVERIFY(bench.Registry->StartupLoaded);
-    QVERIFY(bench.Registry->PortList.isEmpty());
+    QVERIFY(bench.registry->startupLoaded);
+    QVERIFY(bench.registry->ports.isEmpty());
     QVERIFY(splashLog.isEmpty());
-    QVERIFY(bench.Seam.Messages.isEmpty());
+    QVERIFY(bench.seam.messages.isEmpty());
 }
 
 void TstStartupLoader::serialPortsWithAndWithoutChannels()
 {
-    TPtyPair first;
-    TPtyPair second;
+    PtyPair first;
+    PtyPair second;
     QVERIFY2(first.isReady(), qPrintable(first.errorText()));
     QVERIFY2(second.isReady(), qPrintable(second.errorText()));
-    TChannelBench bench;
+    ChannelBench bench;
     const QString portA = first.endA();
     const QString portB = second.endA();
-    WriteChannel(Fields(bench, "T1", portA, 0));
-    WriteChannel(Fields(bench, "T2", portA, 0));
-    WriteConf({"DEVICES=" + portA + ";" + portB + ";", "Set" + portA + "=0;19200;8;0;0;1;", portA + "=T1;T2;"});
-    SetOption(OptionValue::HideIconTray, true);
+    writeChannel(fields(bench, "T1", portA, 0));
+    writeChannel(fields(bench, "T2", portA, 0));
+    writeConf({"DEVICES=" + portA + ";" + portB + ";", "Set" + portA + "=0;19200;8;0;0;1;", portA + "=T1;T2;"});
+    setOption(OptionValue::HideIconTray, true);
     int trayShown = 0;
-    auto loader = Loader(bench);
-    loader->SetTrayIconShower([&] { ++trayShown; });
+    auto loader = makeLoader(bench);
+    loader->setTrayIconShower([&] { ++trayShown; });
 
-    loader->FormCreate();
+    loader->loadStoredChannels();
 
-    QCOMPARE(bench.Registry->PortList, (QStringList{portA, portB}));
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), (QStringList{"T1", "T2"}));
-    QVERIFY(bench.Registry->ChannelNames[1].isEmpty());
-    TSeriThread &a = bench.Thread(0);
-    QCOMPARE(a.BaudRate(), 19200u);
-    QCOMPARE(a.StopBits(), uint8_t(0));
-    QCOMPARE(a.Protocol.load(), 1);
+    QCOMPARE(bench.registry->ports, (QStringList{portA, portB}));
+    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"T1", "T2"}));
+    QVERIFY(bench.registry->channelNames[1].isEmpty());
+    PortWorker &a = bench.thread(0);
+    QCOMPARE(a.baudRate(), 19200u);
+    QCOMPARE(a.stopBits(), uint8_t(0));
+    QCOMPARE(a.protocol.load(), 1);
     // Without a "Set" entry the worker keeps its defaults.
-    QCOMPARE(bench.Thread(1).BaudRate(), 9600u);
-    QVERIFY(a.IsPortOpen());
-    QVERIFY(bench.Thread(1).IsPortOpen());
-    QCOMPARE(ActiveSlots(a), 2);
-    QCOMPARE(a.RunningChannels.load(), 2);
-    QCOMPARE(ActiveSlots(bench.Thread(1)), 0);
-    QCOMPARE(bench.Slot(0, 1).FolderNumber, 1);
-    QCOMPARE(bench.Slot(0, 1).FileNumber, 1);
-    QCOMPARE(a.LineNumber[1], 0);
-    QVERIFY(bench.Views.GraphWindow(0, 0));
-    QVERIFY(bench.Views.GraphWindow(0, 1));
-    QVERIFY(bench.Views.TreeExpanded);
+    QCOMPARE(bench.thread(1).baudRate(), 9600u);
+    QVERIFY(a.isPortOpen());
+    QVERIFY(bench.thread(1).isPortOpen());
+    QCOMPARE(activeSlots(a), 2);
+    QCOMPARE(a.runningChannels.load(), 2);
+    QCOMPARE(activeSlots(bench.thread(1)), 0);
+    QCOMPARE(bench.slot(0, 1).folderNumber, 1);
+    QCOMPARE(bench.slot(0, 1).fileNumber, 1);
+    QCOMPARE(a.lineNumber[1], 0);
+    QVERIFY(bench.views.graphWindow(0, 0));
+    QVERIFY(bench.views.graphWindow(0, 1));
+    QVERIFY(bench.views.treeExpanded);
     QCOMPARE(trayShown, 1);
-    QVERIFY(bench.Registry->StartupLoaded);
-    QVERIFY(bench.Seam.Messages.isEmpty());
+    QVERIFY(bench.registry->startupLoaded);
+    QVERIFY(bench.seam.messages.isEmpty());
 }
 
 void TstStartupLoader::splashFollowsTheLoading()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
-    WriteChannel(Fields(bench, "T1"));
-    WriteChannel(Fields(bench, "T2"));
-    WriteConf({"DEVICES=" + bench.Node() + ";COM77;", "Set" + bench.Node() + "=2;0;", bench.Node() + "=T1;T2;"});
-    SetOption(OptionValue::ShowSplash, true);
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    writeChannel(fields(bench, "T1"));
+    writeChannel(fields(bench, "T2"));
+    writeConf({"DEVICES=" + bench.node() + ";COM77;", "Set" + bench.node() + "=2;0;", bench.node() + "=T1;T2;"});
+    setOption(OptionValue::ShowSplash, true);
     QStringList splashLog;
-    auto loader = Loader(bench);
-    loader->SetSplashFactory([&] { return std::make_unique<TRecordingSplash>(splashLog); });
+    auto loader = makeLoader(bench);
+    loader->setSplashFactory([&] { return std::make_unique<RecordingSplash>(splashLog); });
 
-    loader->FormCreate();
+    loader->loadStoredChannels();
 
     QCOMPARE(splashLog, (QStringList{"create", "show", "ports 0/3", "ports 0/3", "channels 0/4", "channels 1/4",
                                      "channels 2/4", "channels 3/4", "channels 4/4", "close"}));
-    QVERIFY(bench.Thread(0).IsPortOpen());
-    QCOMPARE(bench.Thread(0).CommType.load(), 2);
+    QVERIFY(bench.thread(0).isPortOpen());
+    QCOMPARE(bench.thread(0).commType.load(), 2);
 
     // Without the option the splash is made and driven, but never shown.
-    SetOption(OptionValue::ShowSplash, false);
-    TChannelBench again;
-    WriteConf({"DEVICES=COM77;"});
+    setOption(OptionValue::ShowSplash, false);
+    ChannelBench again;
+    writeConf({"DEVICES=COM77;"});
     splashLog.clear();
-    auto quiet = Loader(again);
-    quiet->SetSplashFactory([&] { return std::make_unique<TRecordingSplash>(splashLog); });
-    quiet->FormCreate();
+    auto quiet = makeLoader(again);
+    quiet->setSplashFactory([&] { return std::make_unique<RecordingSplash>(splashLog); });
+    quiet->loadStoredChannels();
     QVERIFY(!splashLog.contains("show"));
     QCOMPARE(splashLog.last(), QStringLiteral("close"));
 }
@@ -294,142 +294,142 @@ void TstStartupLoader::missingChannelFileLeavesItsPortList()
     QFETCH(QStringList, withFiles);
     QFETCH(QString, expected);
     QFETCH(QStringList, loaded);
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
     for (const QString &name : withFiles)
-        WriteChannel(Fields(bench, name));
-    WriteConf({"DEVICES=" + bench.Node() + ";", "Set" + bench.Node() + "=2;0;", bench.Node() + "=" + stored});
+        writeChannel(fields(bench, name));
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=" + stored});
 
-    Loader(bench)->FormCreate();
+    makeLoader(bench)->loadStoredChannels();
 
-    const QString conf = KestrovaPaths::ConfFile();
-    QCOMPARE(TValueFile::ReadKey(conf, bench.Node()), expected);
-    QCOMPARE(TChannelBench::Keys(conf).contains(bench.Node()), !expected.isEmpty());
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), loaded);
-    QCOMPARE(bench.Views.WindowsCreated, int(loaded.size()));
-    QVERIFY(bench.Seam.Messages.isEmpty());
+    const QString conf = KestrovaPaths::confFile();
+    QCOMPARE(ValueFile::readKey(conf, bench.node()), expected);
+    QCOMPARE(ChannelBench::keys(conf).contains(bench.node()), !expected.isEmpty());
+    QCOMPARE(bench.registry->channelNames[0].list(), loaded);
+    QCOMPARE(bench.views.windowsCreated, int(loaded.size()));
+    QVERIFY(bench.seam.messages.isEmpty());
 }
 
 void TstStartupLoader::resumesLastFolderAfterItsFiles()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
-    const QString dir = bench.LogDir();
-    WriteChannel(Fields(bench, "Flow"));
-    WriteDataLog(dir, "Flow", 1, 1, 100, 5); // an older folder stays out of the curve
-    WriteDataLog(dir, "Flow", 2, 1, 0, 2);
-    WriteDataLog(dir, "Flow", 2, 2, 2, 3);
-    WriteDataLog(dir, "Flow", 2, 3, 5, 4);
-    WriteDataLog(dir, "Flow", 2, 5, 50, 1); // after the gap: not part of the run
-    WriteConf({"DEVICES=" + bench.Node() + ";", "Set" + bench.Node() + "=2;0;", bench.Node() + "=Flow;"});
-    const double before = LocalNowDays();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    const QString dir = bench.logDir();
+    writeChannel(fields(bench, "Flow"));
+    writeDataLog(dir, "Flow", 1, 1, 100, 5); // an older folder stays out of the curve
+    writeDataLog(dir, "Flow", 2, 1, 0, 2);
+    writeDataLog(dir, "Flow", 2, 2, 2, 3);
+    writeDataLog(dir, "Flow", 2, 3, 5, 4);
+    writeDataLog(dir, "Flow", 2, 5, 50, 1); // after the gap: not part of the run
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=Flow;"});
+    const double before = localNowDays();
 
-    Loader(bench)->FormCreate();
+    makeLoader(bench)->loadStoredChannels();
 
-    TChannelSlot &slot = bench.Slot(0, 0);
-    QCOMPARE(slot.FolderNumber, 2);
-    QCOMPARE(slot.FileNumber, 4);
-    QVERIFY(slot.FolderStart >= before);
-    TChartSeries *own = bench.Views.GraphWindow(0, 0)->ChartModel()->FindSeriesByTitle("Flow");
+    ChannelSlot &slot = bench.slot(0, 0);
+    QCOMPARE(slot.folderNumber, 2);
+    QCOMPARE(slot.fileNumber, 4);
+    QVERIFY(slot.folderStart >= before);
+    ChartSeries *own = bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("Flow");
     QVERIFY(own);
-    QCOMPARE(own->Count(), 9);
-    const QString point = SystemDecimalPoint();
+    QCOMPARE(own->count(), 9);
+    const QString point = systemDecimalPoint();
     for (int i = 0; i < 9; ++i) {
-        QCOMPARE(own->Point(i).Y, i + 0.5);
-        QCOMPARE(own->Point(i).Label, QStringLiteral("Flow ") + QString::number(i) + point + '5');
+        QCOMPARE(own->point(i).y, i + 0.5);
+        QCOMPARE(own->point(i).label, QStringLiteral("Flow ") + QString::number(i) + point + '5');
     }
-    QVERIFY(qAbs(own->Point(8).X - (kDay.toDouble() + 8 / 86400.0)) < 1e-9);
-    QCOMPARE(bench.Thread(0).LineNumber[0], 9);
-    QCOMPARE(bench.Views.GraphWindow(0, 0)->ChartModel()->SeriesCount(), 1);
-    QVERIFY(slot.Active.load());
+    QVERIFY(qAbs(own->point(8).x - (Day.toDouble() + 8 / 86400.0)) < 1e-9);
+    QCOMPARE(bench.thread(0).lineNumber[0], 9);
+    QCOMPARE(bench.views.graphWindow(0, 0)->chartModel()->seriesCount(), 1);
+    QVERIFY(slot.active.load());
 }
 
 void TstStartupLoader::graphStartupKeepsOnlyTheOwnCurveEmpty()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
-    const QString dir = bench.LogDir();
-    WriteChannel(Fields(bench, "A"), "B;");
-    WriteChannel(Fields(bench, "B"));
-    WriteDataLog(dir, "A", 1, 1, 0, 3);
-    WriteDataLog(dir, "A", 1, 2, 3, 2);
-    WriteConf({"DEVICES=" + bench.Node() + ";", "Set" + bench.Node() + "=2;0;", bench.Node() + "=A;B;"});
-    SetOption(OptionValue::GraphStartup, true);
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    const QString dir = bench.logDir();
+    writeChannel(fields(bench, "A"), "B;");
+    writeChannel(fields(bench, "B"));
+    writeDataLog(dir, "A", 1, 1, 0, 3);
+    writeDataLog(dir, "A", 1, 2, 3, 2);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=A;B;"});
+    setOption(OptionValue::GraphStartup, true);
 
-    Loader(bench)->FormCreate();
+    makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.Views.GraphWindow(0, 0)->ChartModel()->FindSeriesByTitle("A")->Count(), 0);
-    QCOMPARE(bench.Thread(0).LineNumber[0], 0);
-    QCOMPARE(bench.Slot(0, 0).FileNumber, 3);
-    const TChartSeries *inB = bench.Views.GraphWindow(0, 1)->ChartModel()->FindSeriesByTitle("A");
+    QCOMPARE(bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("A")->count(), 0);
+    QCOMPARE(bench.thread(0).lineNumber[0], 0);
+    QCOMPARE(bench.slot(0, 0).fileNumber, 3);
+    const ChartSeries *inB = bench.views.graphWindow(0, 1)->chartModel()->findSeriesByTitle("A");
     QVERIFY(inB);
-    QCOMPARE(inB->Count(), 5); // every file, not only the first
-    QCOMPARE(inB->Colour(), 0x00FF00u);
+    QCOMPARE(inB->count(), 5); // every file, not only the first
+    QCOMPARE(inB->colour(), 0x00FF00u);
 }
 
 void TstStartupLoader::bindingsAcrossWindowsSurviveRestart()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
-    const QString dir = bench.LogDir();
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    const QString dir = bench.logDir();
     // A names a channel that is gone, and B names A twice: neither may add a binding.
-    WriteChannel(Fields(bench, "A"), "Gone;B;");
-    WriteChannel(Fields(bench, "B"), "A;A;");
-    WriteDataLog(dir, "A", 1, 1, 0, 4);
-    WriteDataLog(dir, "B", 1, 1, 10, 2);
-    WriteConf({"DEVICES=" + bench.Node() + ";", "Set" + bench.Node() + "=2;0;", bench.Node() + "=A;B;"});
+    writeChannel(fields(bench, "A"), "Gone;B;");
+    writeChannel(fields(bench, "B"), "A;A;");
+    writeDataLog(dir, "A", 1, 1, 0, 4);
+    writeDataLog(dir, "B", 1, 1, 10, 2);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=A;B;"});
 
-    Loader(bench)->FormCreate();
+    makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.Slot(0, 0).chartBindings(), (TSeriesInfoList{{"A", 0, 0}, {"A", 0, 1}}));
-    QCOMPARE(bench.Slot(0, 1).chartBindings(), (TSeriesInfoList{{"B", 0, 1}, {"B", 0, 0}}));
-    const TChartModel &windowA = *bench.Views.GraphWindow(0, 0)->ChartModel();
-    const TChartModel &windowB = *bench.Views.GraphWindow(0, 1)->ChartModel();
-    QCOMPARE(windowA.SeriesCount(), 2);
-    QCOMPARE(windowA.FindSeriesByTitle("A")->Count(), 4);
-    QCOMPARE(windowA.FindSeriesByTitle("B")->Count(), 2);
-    QCOMPARE(windowB.FindSeriesByTitle("A")->Count(), 4);
-    QCOMPARE(windowB.FindSeriesByTitle("B")->Count(), 2);
+    QCOMPARE(bench.slot(0, 0).chartBindings(), (ChartBindingList{{"A", 0, 0}, {"A", 0, 1}}));
+    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}, {"B", 0, 0}}));
+    const ChartModel &windowA = *bench.views.graphWindow(0, 0)->chartModel();
+    const ChartModel &windowB = *bench.views.graphWindow(0, 1)->chartModel();
+    QCOMPARE(windowA.seriesCount(), 2);
+    QCOMPARE(windowA.findSeriesByTitle("A")->count(), 4);
+    QCOMPARE(windowA.findSeriesByTitle("B")->count(), 2);
+    QCOMPARE(windowB.findSeriesByTitle("A")->count(), 4);
+    QCOMPARE(windowB.findSeriesByTitle("B")->count(), 2);
 
     // The live points then reach both windows.
-    QVERIFY(bench.WaitForValue(0, 0));
+    QVERIFY(bench.waitForValue(0, 0));
     const QDeadlineTimer deadline(10000);
-    while (windowB.FindSeriesByTitle("A")->Count() == 4 && !deadline.hasExpired())
+    while (windowB.findSeriesByTitle("A")->count() == 4 && !deadline.hasExpired())
         QTest::qWait(20);
-    QVERIFY(windowB.FindSeriesByTitle("A")->Count() > 4);
+    QVERIFY(windowB.findSeriesByTitle("A")->count() > 4);
 }
 
 void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
 {
-    TChannelBench bench;
-    QVERIFY2(bench.PeerReady(), "no Modbus TCP peer");
-    ChannelFileFields badNumber = Fields(bench, "T3");
-    badNumber.ReadInterval = QStringLiteral("fast");
-    WriteChannel(Fields(bench, "T1"));
-    WriteChannel(Fields(bench, "T2"));
-    WriteChannel(badNumber);
-    QVERIFY(TValueFile::WriteKey(*KestrovaPaths::ChannelFilePath("T1"), "PointColor", "clNoSuchColour"));
-    WriteConf({"DEVICES=" + bench.Node() + ";COM77;", "Set" + bench.Node() + "=2;0;", "SetCOM77=0;19200;eight;0;0;0;",
-               bench.Node() + "=T1;T2;T3;"});
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    ChannelFileFields badNumber = fields(bench, "T3");
+    badNumber.readInterval = QStringLiteral("fast");
+    writeChannel(fields(bench, "T1"));
+    writeChannel(fields(bench, "T2"));
+    writeChannel(badNumber);
+    QVERIFY(ValueFile::writeKey(*KestrovaPaths::channelFilePath("T1"), "PointColor", "clNoSuchColour"));
+    writeConf({"DEVICES=" + bench.node() + ";COM77;", "Set" + bench.node() + "=2;0;", "SetCOM77=0;19200;eight;0;0;0;",
+               bench.node() + "=T1;T2;T3;"});
 
-    Loader(bench)->FormCreate();
+    makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.Registry->ChannelNames[0].list(), QStringList{"T2"});
-    QCOMPARE(ActiveSlots(bench.Thread(0)), 1);
-    QCOMPARE(bench.Thread(0).RunningChannels.load(), 1);
-    QVERIFY(bench.Thread(0).IsPortOpen());
-    QCOMPARE(bench.Registry->PortList, (QStringList{bench.Node(), "COM77"}));
-    QCOMPARE(bench.Thread(1).BaudRate(), 9600u); // nothing of the malformed list was applied
-    QCOMPARE(bench.Seam.Messages.size(), 1);
-    const auto &[caption, text] = bench.Seam.Messages.first();
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"T2"});
+    QCOMPARE(activeSlots(bench.thread(0)), 1);
+    QCOMPARE(bench.thread(0).runningChannels.load(), 1);
+    QVERIFY(bench.thread(0).isPortOpen());
+    QCOMPARE(bench.registry->ports, (QStringList{bench.node(), "COM77"}));
+    QCOMPARE(bench.thread(1).baudRate(), 9600u); // nothing of the malformed list was applied
+    QCOMPARE(bench.seam.messages.size(), 1);
+    const auto &[caption, text] = bench.seam.messages.first();
     QCOMPARE(caption, QStringLiteral("Warning"));
     QVERIFY2(text.contains("T1") && text.contains("PointColor"), qPrintable(text));
     QVERIFY2(text.contains("T3"), qPrintable(text));
     QVERIFY2(text.contains("COM77"), qPrintable(text));
     QVERIFY2(!text.contains("T2"), qPrintable(text));
     // The stored lists stay as they were: the files are there, only unreadable.
-    QCOMPARE(TValueFile::ReadKey(KestrovaPaths::ConfFile(), bench.Node()), QStringLiteral("T1;T2;T3;"));
-    QVERIFY(bench.Registry->StartupLoaded);
+    QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), bench.node()), QStringLiteral("T1;T2;T3;"));
+    QVERIFY(bench.registry->startupLoaded);
 }
 
 QTEST_MAIN(TstStartupLoader)

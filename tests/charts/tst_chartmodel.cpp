@@ -1,4 +1,4 @@
-#include "TChartModel.h"
+#include "ChartModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,100 +34,100 @@ void TestChartModel::findSeriesByTitle()
     QFETCH(QString, wanted);
     QFETCH(int, expectedIndex);
 
-    TChartModel model;
+    ChartModel model;
     for (const QString &title : titles)
-        model.AddSeries(title, 0);
-    TChartSeries *found = model.FindSeriesByTitle(wanted);
-    QCOMPARE(model.IndexOf(found), expectedIndex);
+        model.addSeries(title, 0);
+    ChartSeries *found = model.findSeriesByTitle(wanted);
+    QCOMPARE(model.indexOf(found), expectedIndex);
     QCOMPARE(found == nullptr, expectedIndex < 0);
 }
 
 void TestChartModel::capDropsOldestPoint()
 {
-    TChartModel model;
-    TChartSeries *series = model.AddSeries("Flow", 0xFF);
-    for (int i = 0; i < TChartSeries::kMaxLivePoints; ++i)
-        series->AddPointCapped(i, i * 2.0);
-    QCOMPARE(series->Count(), 90000);
-    QCOMPARE(series->Point(0).X, 0.0);
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0xFF);
+    for (int i = 0; i < ChartSeries::MaxLivePoints; ++i)
+        series->addPointCapped(i, i * 2.0);
+    QCOMPARE(series->count(), 90000);
+    QCOMPARE(series->point(0).x, 0.0);
 
-    series->AddPointCapped(90000, -1, "Flow -1");
-    QCOMPARE(series->Count(), 90000);
-    QCOMPARE(series->Point(0).X, 1.0);
-    QCOMPARE(series->Point(0).Y, 2.0);
-    QCOMPARE(series->Last().X, 90000.0);
-    QCOMPARE(series->Last().Label, QString("Flow -1"));
+    series->addPointCapped(90000, -1, "Flow -1");
+    QCOMPARE(series->count(), 90000);
+    QCOMPARE(series->point(0).x, 1.0);
+    QCOMPARE(series->point(0).y, 2.0);
+    QCOMPARE(series->last().x, 90000.0);
+    QCOMPARE(series->last().label, QString("Flow -1"));
 }
 
 void TestChartModel::feedPointReachesEveryCurveOfThatTitle()
 {
-    TChartModel model;
-    TChartSeries *first = model.AddSeries("Flow", 1);
-    TChartSeries *other = model.AddSeries("Level", 2);
-    TChartSeries *second = model.AddSeries("Flow", 3);
+    ChartModel model;
+    ChartSeries *first = model.addSeries("Flow", 1);
+    ChartSeries *other = model.addSeries("Level", 2);
+    ChartSeries *second = model.addSeries("Flow", 3);
 
-    model.FeedPoint("Flow", 45000.5, 23.5, "Flow 23.5", 9);
+    model.feedPoint("Flow", 45000.5, 23.5, "Flow 23.5", 9);
 
-    QCOMPARE(model.SeriesCount(), 3);
-    QCOMPARE(first->Count(), 1);
-    QCOMPARE(second->Count(), 1);
-    QCOMPARE(other->Count(), 0);
-    QCOMPARE(second->Last().Y, 23.5);
-    QCOMPARE(second->Last().Label, QString("Flow 23.5"));
-    QCOMPARE(first->Colour(), 1u);
+    QCOMPARE(model.seriesCount(), 3);
+    QCOMPARE(first->count(), 1);
+    QCOMPARE(second->count(), 1);
+    QCOMPARE(other->count(), 0);
+    QCOMPARE(second->last().y, 23.5);
+    QCOMPARE(second->last().label, QString("Flow 23.5"));
+    QCOMPARE(first->colour(), 1u);
 }
 
 void TestChartModel::feedPointCreatesMissingCurve()
 {
-    TChartModel model;
-    model.AddSeries("Flow", 1);
-    QSignalSpy listChanged(&model, &TChartModel::SeriesListChanged);
+    ChartModel model;
+    model.addSeries("Flow", 1);
+    QSignalSpy listChanged(&model, &ChartModel::SeriesListChanged);
 
-    model.FeedPoint("Level", 45000.5, 7, "Level 7", 0x00FF00);
-    model.FeedPoint("Level", 45000.6, 8, "Level 8", 0x00FF00);
+    model.feedPoint("Level", 45000.5, 7, "Level 7", 0x00FF00);
+    model.feedPoint("Level", 45000.6, 8, "Level 8", 0x00FF00);
 
     QCOMPARE(listChanged.count(), 1);
-    TChartSeries *created = model.FindSeriesByTitle("Level");
+    ChartSeries *created = model.findSeriesByTitle("Level");
     QVERIFY(created);
-    QCOMPARE(model.IndexOf(created), 1);
-    QCOMPARE(created->Colour(), 0x00FF00u);
-    QCOMPARE(created->Count(), 2);
+    QCOMPARE(model.indexOf(created), 1);
+    QCOMPARE(created->colour(), 0x00FF00u);
+    QCOMPARE(created->count(), 2);
 }
 
 void TestChartModel::changesInsideAnUpdateAreAnnouncedOnce()
 {
-    TChartModel model;
-    TChartSeries *series = model.AddSeries("Flow", 0);
-    QSignalSpy dataChanged(&model, &TChartModel::DataChanged);
-    QSignalSpy lookChanged(&model, &TChartModel::LookChanged);
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0);
+    QSignalSpy dataChanged(&model, &ChartModel::dataChanged);
+    QSignalSpy lookChanged(&model, &ChartModel::lookChanged);
 
-    model.BeginUpdate();
+    model.beginUpdate();
     for (int i = 0; i < 1000; ++i)
-        series->AddPoint(i, i);
-    series->SetColour(0xFF);
-    series->SetVisible(false);
+        series->addPoint(i, i);
+    series->setColour(0xFF);
+    series->setVisible(false);
     QCOMPARE(dataChanged.count(), 0);
-    model.EndUpdate();
+    model.endUpdate();
 
     QCOMPARE(dataChanged.count(), 1);
     QCOMPARE(lookChanged.count(), 1);
-    series->AddPoint(1000, 1);
+    series->addPoint(1000, 1);
     QCOMPARE(dataChanged.count(), 2);
 }
 
 void TestChartModel::deleteOldestKeepsOrder()
 {
-    TChartModel model;
-    TChartSeries *series = model.AddSeries("Flow", 0);
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0);
     for (int i = 0; i < 10; ++i)
-        series->AddPoint(i, i);
-    series->DeleteOldest(3);
-    QCOMPARE(series->Count(), 7);
-    QCOMPARE(series->Point(0).X, 3.0);
-    series->DeleteOldest(100);
-    QCOMPARE(series->Count(), 0);
-    series->DeleteOldest();
-    QCOMPARE(series->Count(), 0);
+        series->addPoint(i, i);
+    series->deleteOldest(3);
+    QCOMPARE(series->count(), 7);
+    QCOMPARE(series->point(0).x, 3.0);
+    series->deleteOldest(100);
+    QCOMPARE(series->count(), 0);
+    series->deleteOldest();
+    QCOMPARE(series->count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestChartModel)

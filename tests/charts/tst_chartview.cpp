@@ -1,6 +1,6 @@
 #include "ChartStyle.h"
-#include "TChartModel.h"
-#include "TChartView.h"
+#include "ChartModel.h"
+#include "ChartView.h"
 
 #include <QImage>
 #include <QTest>
@@ -9,16 +9,16 @@
 namespace {
 
 // Days since 30 Dec 1899: 1 Mar 2023 12:00.
-constexpr double kNoon = 44986.5;
-constexpr double kSecond = 1.0 / 86400.0;
+constexpr double Noon = 44986.5;
+constexpr double Second = 1.0 / 86400.0;
 
-void Fill(TChartSeries *series, int count, double firstY = 0)
+void fill(ChartSeries *series, int count, double firstY = 0)
 {
     for (int i = 0; i < count; ++i)
-        series->AddPoint(kNoon + i * kSecond, firstY + i);
+        series->addPoint(Noon + i * Second, firstY + i);
 }
 
-int DistinctColours(const QImage &image)
+int distinctColours(const QImage &image)
 {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
@@ -27,7 +27,7 @@ int DistinctColours(const QImage &image)
     return colours.size();
 }
 
-bool ContainsColour(const QImage &image, QColor colour)
+bool containsColour(const QImage &image, QColor colour)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -64,97 +64,97 @@ private slots:
 
 void TestChartView::legendCheckBoxHidesAndShowsCurve()
 {
-    TChartView view;
+    ChartView view;
     view.resize(600, 400);
-    TChartSeries *flow = view.Model()->AddSeries("Flow", 0x0000FF);
-    TChartSeries *level = view.Model()->AddSeries("Level", 0x00FF00);
-    Fill(flow, 20);
-    Fill(level, 20, 100);
+    ChartSeries *flow = view.model()->addSeries("Flow", 0x0000FF);
+    ChartSeries *level = view.model()->addSeries("Level", 0x00FF00);
+    fill(flow, 20);
+    fill(level, 20, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.ReplotCount() > 0);
+    QTRY_VERIFY(view.replotCount() > 0);
 
-    const QRect box = view.LegendCheckBoxRect(1);
+    const QRect box = view.legendCheckBoxRect(1);
     QVERIFY(!box.isEmpty());
 
-    QTest::mouseClick(view.Plot(), Qt::LeftButton, {}, view.Plot()->mapFrom(&view, box.center()));
-    QVERIFY(!level->Visible());
-    QVERIFY(flow->Visible());
-    QTRY_VERIFY(!view.GraphOf(level)->visible());
+    QTest::mouseClick(view.plot(), Qt::LeftButton, {}, view.plot()->mapFrom(&view, box.center()));
+    QVERIFY(!level->visible());
+    QVERIFY(flow->visible());
+    QTRY_VERIFY(!view.graphOf(level)->visible());
     // Automatic scaling follows only the curves shown.
-    QTRY_VERIFY(view.ZoomWindow().LeftMax < 50);
+    QTRY_VERIFY(view.zoomWindow().leftMax < 50);
 
-    QTest::mouseClick(view.Plot(), Qt::LeftButton, {}, view.Plot()->mapFrom(&view, view.LegendCheckBoxRect(1).center()));
-    QVERIFY(level->Visible());
-    QTRY_VERIFY(view.GraphOf(level)->visible());
-    QTRY_VERIFY(view.ZoomWindow().LeftMax > 100);
+    QTest::mouseClick(view.plot(), Qt::LeftButton, {}, view.plot()->mapFrom(&view, view.legendCheckBoxRect(1).center()));
+    QVERIFY(level->visible());
+    QTRY_VERIFY(view.graphOf(level)->visible());
+    QTRY_VERIFY(view.zoomWindow().leftMax > 100);
 }
 
 void TestChartView::manyPointsGiveFewReplots()
 {
-    TChartView view;
+    ChartView view;
     view.resize(500, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.ReplotCount() > 0);
-    const int before = view.ReplotCount();
+    QTRY_VERIFY(view.replotCount() > 0);
+    const int before = view.replotCount();
 
-    TChartSeries *series = view.Model()->AddSeries("Flow", 0xFF);
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
     // Points arrive one event at a time, as queued points from a worker would.
-    constexpr int kPoints = 2000;
+    constexpr int Points = 2000;
     int fed = 0;
     QTimer feeder;
     connect(&feeder, &QTimer::timeout, this, [&] {
-        for (int i = 0; i < 20 && fed < kPoints; ++i, ++fed)
-            series->AddPoint(kNoon + fed * kSecond, fed % 7);
+        for (int i = 0; i < 20 && fed < Points; ++i, ++fed)
+            series->addPoint(Noon + fed * Second, fed % 7);
     });
     feeder.start(0);
-    QTRY_COMPARE_WITH_TIMEOUT(fed, kPoints, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(fed, Points, 20000);
     feeder.stop();
-    QTRY_COMPARE(view.GraphOf(series) ? view.GraphOf(series)->dataCount() : -1, kPoints);
+    QTRY_COMPARE(view.graphOf(series) ? view.graphOf(series)->dataCount() : -1, Points);
 
-    const int replots = view.ReplotCount() - before;
+    const int replots = view.replotCount() - before;
     QVERIFY(replots >= 1);
-    QVERIFY2(replots < kPoints / 20, qPrintable(QString::number(replots)));
+    QVERIFY2(replots < Points / 20, qPrintable(QString::number(replots)));
 }
 
 void TestChartView::hiddenChartWaitsUntilShown()
 {
-    TChartView view;
+    ChartView view;
     view.resize(500, 300);
-    TChartSeries *series = view.Model()->AddSeries("Flow", 0xFF);
-    Fill(series, 100);
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
+    fill(series, 100);
     QTest::qWait(150);
-    QCOMPARE(view.ReplotCount(), 0);
+    QCOMPARE(view.replotCount(), 0);
 
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_COMPARE(view.ReplotCount(), 1);
-    QCOMPARE(view.GraphOf(series)->dataCount(), 100);
+    QTRY_COMPARE(view.replotCount(), 1);
+    QCOMPARE(view.graphOf(series)->dataCount(), 100);
 }
 
 void TestChartView::coveredChartWaitsUntilRaised()
 {
     QWidget page;
     page.resize(500, 300);
-    auto *below = new TChartView(nullptr, &page);
-    auto *above = new TChartView(nullptr, &page);
+    auto *below = new ChartView(nullptr, &page);
+    auto *above = new ChartView(nullptr, &page);
     below->setGeometry(page.rect());
     above->setGeometry(page.rect());
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTRY_VERIFY(above->ReplotCount() > 0);
+    QTRY_VERIFY(above->replotCount() > 0);
     QTest::qWait(100);
-    const int belowBefore = below->ReplotCount();
+    const int belowBefore = below->replotCount();
 
-    TChartSeries *series = below->Model()->AddSeries("Flow", 0xFF);
-    Fill(series, 50);
+    ChartSeries *series = below->model()->addSeries("Flow", 0xFF);
+    fill(series, 50);
     QTest::qWait(150);
-    QCOMPARE(below->ReplotCount(), belowBefore);
+    QCOMPARE(below->replotCount(), belowBefore);
 
     below->raise();
-    QTRY_VERIFY(below->ReplotCount() > belowBefore);
-    QCOMPARE(below->GraphOf(series)->dataCount(), 50);
+    QTRY_VERIFY(below->replotCount() > belowBefore);
+    QCOMPARE(below->graphOf(series)->dataCount(), 50);
 }
 
 void TestChartView::zoomPercent_data()
@@ -172,58 +172,58 @@ void TestChartView::zoomPercent()
     QFETCH(double, percent);
     QFETCH(double, expectedSpan);
 
-    TChartView view;
-    view.SetZoomWindow(TZoomWindow{0, 100, kNoon, kNoon + 100 * kSecond});
-    view.ZoomPercent(percent);
+    ChartView view;
+    view.setZoomWindow(ZoomWindow{0, 100, Noon, Noon + 100 * Second});
+    view.zoomPercent(percent);
 
-    const TZoomWindow window = view.ZoomWindow();
-    QVERIFY(qAbs(window.LeftMax - window.LeftMin - expectedSpan) < 1e-9);
-    QVERIFY(qAbs((window.LeftMin + window.LeftMax) / 2 - 50) < 1e-9);
-    QVERIFY(qAbs((window.BottomMax - window.BottomMin) / kSecond - expectedSpan) < 1e-4);
-    QVERIFY(qAbs((window.BottomMin + window.BottomMax) / 2 - (kNoon + 50 * kSecond)) < 1e-9);
-    QVERIFY(!view.LeftAxisAutomatic());
-    QVERIFY(!view.BottomAxisAutomatic());
+    const ZoomWindow window = view.zoomWindow();
+    QVERIFY(qAbs(window.leftMax - window.leftMin - expectedSpan) < 1e-9);
+    QVERIFY(qAbs((window.leftMin + window.leftMax) / 2 - 50) < 1e-9);
+    QVERIFY(qAbs((window.bottomMax - window.bottomMin) / Second - expectedSpan) < 1e-4);
+    QVERIFY(qAbs((window.bottomMin + window.bottomMax) / 2 - (Noon + 50 * Second)) < 1e-9);
+    QVERIFY(!view.leftAxisAutomatic());
+    QVERIFY(!view.bottomAxisAutomatic());
 }
 
 void TestChartView::fitBestScalesToData()
 {
-    TChartView view;
+    ChartView view;
     view.resize(500, 300);
-    Fill(view.Model()->AddSeries("Flow", 0xFF), 11, 10);
-    view.SetZoomWindow(TZoomWindow{-5, 5, 1, 2});
-    QVERIFY(!view.LeftAxisAutomatic());
+    fill(view.model()->addSeries("Flow", 0xFF), 11, 10);
+    view.setZoomWindow(ZoomWindow{-5, 5, 1, 2});
+    QVERIFY(!view.leftAxisAutomatic());
 
-    view.FitBest();
-    view.ReplotNow();
-    QVERIFY(view.LeftAxisAutomatic());
-    QVERIFY(view.BottomAxisAutomatic());
-    const TZoomWindow window = view.ZoomWindow();
-    QCOMPARE(window.LeftMin, 10.0);
-    QCOMPARE(window.LeftMax, 20.0);
-    QVERIFY(qAbs(window.BottomMin - kNoon) < 1e-9);
-    QVERIFY(qAbs(window.BottomMax - (kNoon + 10 * kSecond)) < 1e-9);
+    view.fitBest();
+    view.replotNow();
+    QVERIFY(view.leftAxisAutomatic());
+    QVERIFY(view.bottomAxisAutomatic());
+    const ZoomWindow window = view.zoomWindow();
+    QCOMPARE(window.leftMin, 10.0);
+    QCOMPARE(window.leftMax, 20.0);
+    QVERIFY(qAbs(window.bottomMin - Noon) < 1e-9);
+    QVERIFY(qAbs(window.bottomMax - (Noon + 10 * Second)) < 1e-9);
 }
 
 void TestChartView::zoomWindowRoundTripInDays()
 {
-    TChartView view;
-    const TZoomWindow wanted{-1.25, 3.5, 45000.123456789, 45000.2};
-    view.SetZoomWindow(wanted);
-    const TZoomWindow got = view.ZoomWindow();
-    QCOMPARE(got.LeftMin, wanted.LeftMin);
-    QCOMPARE(got.LeftMax, wanted.LeftMax);
-    QVERIFY(qAbs(got.BottomMin - wanted.BottomMin) < 1e-9);
-    QVERIFY(qAbs(got.BottomMax - wanted.BottomMax) < 1e-9);
+    ChartView view;
+    const ZoomWindow wanted{-1.25, 3.5, 45000.123456789, 45000.2};
+    view.setZoomWindow(wanted);
+    const ZoomWindow got = view.zoomWindow();
+    QCOMPARE(got.leftMin, wanted.leftMin);
+    QCOMPARE(got.leftMax, wanted.leftMax);
+    QVERIFY(qAbs(got.bottomMin - wanted.bottomMin) < 1e-9);
+    QVERIFY(qAbs(got.bottomMax - wanted.bottomMax) < 1e-9);
 }
 
 void TestChartView::bottomAxisShowsTimeOfDay()
 {
-    TChartView view;
-    view.SetBottomAxisDateTimeFormat(TChartView::kDateTimeFormat);
-    const auto ticker = view.Plot()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    ChartView view;
+    view.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+    const auto ticker = view.plot()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
     QVERIFY(ticker);
     // 1 Mar 2023 12:00:00.250 as the ticker sees it.
-    const double seconds = (kNoon + 0.25 * kSecond - 25569.0) * 86400.0;
+    const double seconds = (Noon + 0.25 * Second - 25569.0) * 86400.0;
     const QDateTime shown = QCPAxisTickerDateTime::keyToDateTime(seconds).toUTC();
     QCOMPARE(shown.toString(ticker->dateTimeFormat()), QString("12:00:00:250\n01.03.2023"));
     QCOMPARE(ticker->dateTimeSpec(), Qt::UTC);
@@ -231,27 +231,27 @@ void TestChartView::bottomAxisShowsTimeOfDay()
 
 void TestChartView::perspectiveDrawsThePlot()
 {
-    TChartView view;
+    ChartView view;
     view.resize(500, 300);
-    Fill(view.Model()->AddSeries("Flow", 0x00FFFF), 30);
+    fill(view.model()->addSeries("Flow", 0x00FFFF), 30);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.ReplotCount() > 0);
+    QTRY_VERIFY(view.replotCount() > 0);
     const QImage flat = view.grab().toImage();
 
-    view.Set3D(true);
-    view.SetView3D(315, 350, 100);
-    view.SetPerspective3D(150);
-    const int before = view.ReplotCount();
-    QTRY_VERIFY(view.ReplotCount() > before);
+    view.set3D(true);
+    view.setView3D(315, 350, 100);
+    view.setPerspective3D(150);
+    const int before = view.replotCount();
+    QTRY_VERIFY(view.replotCount() > before);
     const QImage deep = view.grab().toImage();
     QVERIFY(deep != flat);
-    QVERIFY(DistinctColours(deep) > 5);
-    QVERIFY(ContainsColour(deep, QColor(255, 255, 0)));
+    QVERIFY(distinctColours(deep) > 5);
+    QVERIFY(containsColour(deep, QColor(255, 255, 0)));
 
-    view.Set3D(false);
-    QTRY_VERIFY(view.ReplotCount() > before + 1);
-    QVERIFY(!view.Is3D());
+    view.set3D(false);
+    QTRY_VERIFY(view.replotCount() > before + 1);
+    QVERIFY(!view.is3D());
     QCOMPARE(view.grab().toImage().size(), flat.size());
 }
 
@@ -271,18 +271,18 @@ void TestChartView::perspectiveShowsChartWalls()
 {
     QFETCH(double, elevation);
     QFETCH(double, rotation);
-    TChartView view;
+    ChartView view;
     view.resize(500, 300);
-    Fill(view.Model()->AddSeries("Flow", 0x00FFFF), 30);
-    view.SetDepth3D(40);
-    view.SetPerspective3D(150);
-    view.SetView3D(elevation, rotation, 100);
-    view.Set3D(true);
+    fill(view.model()->addSeries("Flow", 0x00FFFF), 30);
+    view.setDepth3D(40);
+    view.setPerspective3D(150);
+    view.setView3D(elevation, rotation, 100);
+    view.set3D(true);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.ReplotCount() > 0);
+    QTRY_VERIFY(view.replotCount() > 0);
     const QImage image = view.grab().toImage();
-    QVERIFY(ContainsColour(image, QColor(255, 255, 0)));
+    QVERIFY(containsColour(image, QColor(255, 255, 0)));
     int wallPixels = 0;
     int greyPixels = 0;
     for (int y = 0; y < image.height(); y += 2) {
@@ -313,18 +313,18 @@ void TestChartView::lightLegendTextHasDarkRim()
 {
     QFETCH(uint32_t, colour);
     QFETCH(bool, rimmed);
-    TChartView view;
+    ChartView view;
     view.resize(600, 400);
-    view.SetLegendLastValues(true);
-    Fill(view.Model()->AddSeries("Flow", colour), 20, 1000);
+    view.setLegendLastValues(true);
+    fill(view.model()->addSeries("Flow", colour), 20, 1000);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_VERIFY(view.ReplotCount() > 0);
-    QCOMPARE(view.LegendText(0), QString("1019"));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QCOMPARE(view.legendText(0), QString("1019"));
 
-    const QRect box = view.LegendCheckBoxRect(0);
+    const QRect box = view.legendCheckBoxRect(0);
     QVERIFY(!box.isEmpty());
-    const QFontMetrics metrics(view.Plot()->legend->font());
+    const QFontMetrics metrics(view.plot()->legend->font());
     const QRect textArea(box.right() + 4, box.top() - 3, metrics.horizontalAdvance("1019") + 6, box.height() + 6);
     const QImage image = view.grab().toImage();
     int dark = 0;
@@ -356,10 +356,10 @@ void TestChartView::chartStyle()
     QFETCH(QString, numberFormat);
     QFETCH(int, precision);
 
-    TChartView view;
-    ApplyChartStyle(view, background, 0x00FF00, 0x0000FF, formatIndex);
-    QCustomPlot *plot = view.Plot();
-    QCOMPARE(plot->axisRect()->backgroundBrush().color(), ColourFromValue(background));
+    ChartView view;
+    applyChartStyle(view, background, 0x00FF00, 0x0000FF, formatIndex);
+    QCustomPlot *plot = view.plot();
+    QCOMPARE(plot->axisRect()->backgroundBrush().color(), colourFromValue(background));
     QCOMPARE(plot->yAxis->basePen().color(), QColor(255, 0, 0));
     QCOMPARE(plot->xAxis->grid()->pen().color(), QColor(0, 255, 0));
     QCOMPARE(plot->yAxis->tickLabelColor(), contrast);
@@ -367,7 +367,7 @@ void TestChartView::chartStyle()
     QCOMPARE(plot->yAxis->numberFormat(), numberFormat);
     QCOMPARE(plot->yAxis->numberPrecision(), precision);
     const auto ticker = plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
-    QCOMPARE(ticker->tickStep(), AxisIncrement(formatIndex));
+    QCOMPARE(ticker->tickStep(), ::axisIncrement(formatIndex));
 }
 
 void TestChartView::axisIncrement_data()
@@ -388,26 +388,26 @@ void TestChartView::axisIncrement()
 {
     QFETCH(int, index);
     QFETCH(double, increment);
-    QCOMPARE(AxisIncrement(index), increment);
+    QCOMPARE(::axisIncrement(index), increment);
 }
 
 void TestChartView::trimmedCurveMatchesModel()
 {
     // The plot copies only what changed; after the cap trims the front it must still hold the model's points.
-    TChartView view;
-    TChartSeries *series = view.Model()->AddSeries("Flow", 0xFF);
+    ChartView view;
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
     for (int i = 0; i < 95; ++i)
-        series->AddPoint(kNoon + i * kSecond, i);
-    view.ReplotNow();
+        series->addPoint(Noon + i * Second, i);
+    view.replotNow();
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 40; ++i)
-            series->AddPoint(kNoon + (95 + round * 40 + i) * kSecond, i);
-        series->DeleteOldest(30);
-        view.ReplotNow();
-        const QCPGraph *graph = view.GraphOf(series);
-        QCOMPARE(graph->dataCount(), series->Count());
-        QCOMPARE(graph->data()->constBegin()->key, (series->Point(0).X - 25569.0) * 86400.0);
-        QCOMPARE((graph->data()->constEnd() - 1)->value, series->Last().Y);
+            series->addPoint(Noon + (95 + round * 40 + i) * Second, i);
+        series->deleteOldest(30);
+        view.replotNow();
+        const QCPGraph *graph = view.graphOf(series);
+        QCOMPARE(graph->dataCount(), series->count());
+        QCOMPARE(graph->data()->constBegin()->key, (series->point(0).x - 25569.0) * 86400.0);
+        QCOMPARE((graph->data()->constEnd() - 1)->value, series->last().y);
     }
 }
 

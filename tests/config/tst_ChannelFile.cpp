@@ -1,6 +1,6 @@
 #include "ChannelFile.h"
 #include "FlowChannelFields.h"
-#include "TValueFile.h"
+#include "ValueFile.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -12,19 +12,19 @@
 namespace {
 
 // The channel with its log folder, colour, format, title and change filter set as well.
-ChannelFileFields FlowChannel()
+ChannelFileFields flowChannel()
 {
-    ChannelFileFields f = FlowChannelFields();
-    f.ReadInterval = QStringLiteral("0,070");
-    f.Directory = QStringLiteral("/data/Flow");
-    f.PointColor = 0x00FF8000;
-    f.FormatFloat = 1;
-    f.TitleName = QStringLiteral("l/min");
-    f.LogOnlyChanges = true;
+    ChannelFileFields f = flowChannelFields();
+    f.readInterval = QStringLiteral("0,070");
+    f.directory = QStringLiteral("/data/Flow");
+    f.pointColor = 0x00FF8000;
+    f.formatFloat = 1;
+    f.titleName = QStringLiteral("l/min");
+    f.logOnlyChanges = true;
     return f;
 }
 
-QStringList Names(const QStringList &lines)
+QStringList names(const QStringList &lines)
 {
     QStringList names;
     for (const QString &line : lines)
@@ -70,105 +70,105 @@ void tst_ChannelFile::init()
 
 void tst_ChannelFile::newFileHasTheKeysInTableOrder()
 {
-    QVERIFY(SaveChannelFile(path, FlowChannel()));
-    TValueFile file;
-    QVERIFY(file.Load(path));
-    QCOMPARE(Names(file.Lines()), TableOrder);
-    QCOMPARE(file.Value(QStringLiteral("ReadInterval")), QStringLiteral("0,070"));
-    QCOMPARE(file.Value(QStringLiteral("PointColor")), QStringLiteral("0x00FF8000"));
-    QCOMPARE(file.Value(QStringLiteral("BackgroundColor")), QStringLiteral("clBlack"));
-    QCOMPARE(file.Value(QStringLiteral("GridColor")), QStringLiteral("clGreen"));
-    QCOMPARE(file.Value(QStringLiteral("AxisColor")), QStringLiteral("clYellow"));
-    QCOMPARE(file.Value(QStringLiteral("LogOnlyChanges")), QStringLiteral("1"));
-    QVERIFY(ReadBytes(path).endsWith("LogOnlyChanges=1\r\n"));
+    QVERIFY(saveChannelFile(path, flowChannel()));
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(names(file.lines()), TableOrder);
+    QCOMPARE(file.value(QStringLiteral("ReadInterval")), QStringLiteral("0,070"));
+    QCOMPARE(file.value(QStringLiteral("PointColor")), QStringLiteral("0x00FF8000"));
+    QCOMPARE(file.value(QStringLiteral("BackgroundColor")), QStringLiteral("clBlack"));
+    QCOMPARE(file.value(QStringLiteral("GridColor")), QStringLiteral("clGreen"));
+    QCOMPARE(file.value(QStringLiteral("AxisColor")), QStringLiteral("clYellow"));
+    QCOMPARE(file.value(QStringLiteral("LogOnlyChanges")), QStringLiteral("1"));
+    QVERIFY(readBytes(path).endsWith("LogOnlyChanges=1\r\n"));
 }
 
 void tst_ChannelFile::laterSaveWithEmptyTitleRemovesOnlyThatLine()
 {
-    QVERIFY(SaveChannelFile(path, FlowChannel()));
-    QVERIFY(TValueFile::WriteKey(path, ChannelSeriesKey, QStringLiteral("Level;")));
-    QVERIFY(TValueFile::WriteKey(path, QStringLiteral("LeftMin"), QStringLiteral("0")));
+    QVERIFY(saveChannelFile(path, flowChannel()));
+    QVERIFY(ValueFile::writeKey(path, ChannelSeriesKey, QStringLiteral("Level;")));
+    QVERIFY(ValueFile::writeKey(path, QStringLiteral("LeftMin"), QStringLiteral("0")));
 
-    ChannelFileFields changed = FlowChannel();
-    changed.TitleName.clear();
-    changed.GroupName = QStringLiteral("Hall 2");
-    QVERIFY(SaveChannelFile(path, changed));
+    ChannelFileFields changed = flowChannel();
+    changed.titleName.clear();
+    changed.groupName = QStringLiteral("Hall 2");
+    QVERIFY(saveChannelFile(path, changed));
 
-    TValueFile file;
-    QVERIFY(file.Load(path));
+    ValueFile file;
+    QVERIFY(file.load(path));
     QStringList expected = TableOrder;
     expected.removeOne(QStringLiteral("TitleName"));
     expected << ChannelSeriesKey << QStringLiteral("LeftMin");
-    QCOMPARE(Names(file.Lines()), expected);
-    QCOMPARE(file.Value(QStringLiteral("GroupName")), QStringLiteral("Hall 2"));
-    QCOMPARE(file.Value(ChannelSeriesKey), QStringLiteral("Level;"));
+    QCOMPARE(names(file.lines()), expected);
+    QCOMPARE(file.value(QStringLiteral("GroupName")), QStringLiteral("Hall 2"));
+    QCOMPARE(file.value(ChannelSeriesKey), QStringLiteral("Level;"));
 }
 
 void tst_ChannelFile::saveCreatesOnlyTheChannelsFolder()
 {
-    QVERIFY(!SaveChannelFile(dir->filePath(QStringLiteral("Base/Channels/Flow.chn")), FlowChannel()));
+    QVERIFY(!saveChannelFile(dir->filePath(QStringLiteral("Base/Channels/Flow.chn")), flowChannel()));
     QVERIFY(!QDir(dir->filePath(QStringLiteral("Base"))).exists());
-    QVERIFY(SaveChannelFile(path, FlowChannel()));
+    QVERIFY(saveChannelFile(path, flowChannel()));
     QVERIFY(QFile::exists(path));
 }
 
 void tst_ChannelFile::unselectedListsAreStoredAsMinusOne()
 {
-    ChannelFileFields f = FlowChannel();
-    f.Function = -1;
-    f.IOType = -1;
-    f.FormatFloat = -1;
-    QVERIFY(SaveChannelFile(path, f));
-    TValueFile file;
-    QVERIFY(file.Load(path));
-    QCOMPARE(file.Value(QStringLiteral("Function")), QStringLiteral("-1"));
-    QCOMPARE(file.Value(QStringLiteral("IOType")), QStringLiteral("-1"));
-    QCOMPARE(file.Value(QStringLiteral("FormatFloat")), QStringLiteral("-1"));
+    ChannelFileFields f = flowChannel();
+    f.function = -1;
+    f.ioType = -1;
+    f.formatFloat = -1;
+    QVERIFY(saveChannelFile(path, f));
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(file.value(QStringLiteral("Function")), QStringLiteral("-1"));
+    QCOMPARE(file.value(QStringLiteral("IOType")), QStringLiteral("-1"));
+    QCOMPARE(file.value(QStringLiteral("FormatFloat")), QStringLiteral("-1"));
 }
 
 void tst_ChannelFile::loadRoundTrip()
 {
-    ChannelFileFields f = FlowChannel();
-    f.CommType = 1;
-    f.ComPort = QStringLiteral("192.168.001.010:0502");
-    f.IOType = 4;
-    QVERIFY(SaveChannelFile(path, f));
-    const ChannelFileLoad loaded = LoadChannelFile(path);
-    QVERIFY(loaded.Loaded);
-    QCOMPARE(loaded.Error, QString());
-    QCOMPARE(loaded.Fields, f);
+    ChannelFileFields f = flowChannel();
+    f.commType = 1;
+    f.comPort = QStringLiteral("192.168.001.010:0502");
+    f.ioType = 4;
+    QVERIFY(saveChannelFile(path, f));
+    const ChannelFileLoad loaded = loadChannelFile(path);
+    QVERIFY(loaded.loaded);
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(loaded.fields, f);
 }
 
 void tst_ChannelFile::loadDefaults()
 {
-    WriteBytes(dir->filePath(QStringLiteral("bare.chn")),
+    writeBytes(dir->filePath(QStringLiteral("bare.chn")),
                "ChannelName=Bare\r\nCommType=x\r\nFunction=\r\nNewFileInterval=soon\r\nLogOnlyChanges=7\r\n"
                "PointColor=clRed\r\nBackgroundColor=clBlack\r\nGridColor=clGreen\r\nAxisColor=clYellow\r\n");
-    const ChannelFileLoad loaded = LoadChannelFile(dir->filePath(QStringLiteral("bare.chn")));
-    QVERIFY(loaded.Loaded);
-    QCOMPARE(loaded.Error, QString());
-    const ChannelFileFields &f = loaded.Fields;
-    QCOMPARE(f.ChannelName, QStringLiteral("Bare"));
-    QCOMPARE(f.GroupName, QString());
-    QCOMPARE(f.ReadInterval, QString());
-    QCOMPARE(f.CommType, 0);
-    QCOMPARE(f.Function, 0);
-    QCOMPARE(f.IOType, 0);
-    QCOMPARE(f.FormatFloat, 0);
-    QCOMPARE(f.NewFileInterval, QStringLiteral("60"));
-    QCOMPARE(f.NewFolderInterval, QStringLiteral("24"));
-    QCOMPARE(f.TitleName, QString());
-    QVERIFY(f.LogOnlyChanges);
+    const ChannelFileLoad loaded = loadChannelFile(dir->filePath(QStringLiteral("bare.chn")));
+    QVERIFY(loaded.loaded);
+    QCOMPARE(loaded.error, QString());
+    const ChannelFileFields &f = loaded.fields;
+    QCOMPARE(f.channelName, QStringLiteral("Bare"));
+    QCOMPARE(f.groupName, QString());
+    QCOMPARE(f.readInterval, QString());
+    QCOMPARE(f.commType, 0);
+    QCOMPARE(f.function, 0);
+    QCOMPARE(f.ioType, 0);
+    QCOMPARE(f.formatFloat, 0);
+    QCOMPARE(f.newFileInterval, QStringLiteral("60"));
+    QCOMPARE(f.newFolderInterval, QStringLiteral("24"));
+    QCOMPARE(f.titleName, QString());
+    QVERIFY(f.logOnlyChanges);
 }
 
 void tst_ChannelFile::loadModbusTcpComPortSpelling()
 {
     const QString file = dir->filePath(QStringLiteral("tcp.chn"));
-    WriteBytes(file, "CommType=2\r\nComPort=10.0.0.5:502\r\nPointColor=clRed\r\nBackgroundColor=clBlack\r\n"
+    writeBytes(file, "CommType=2\r\nComPort=10.0.0.5:502\r\nPointColor=clRed\r\nBackgroundColor=clBlack\r\n"
                      "GridColor=clGreen\r\nAxisColor=clYellow\r\n");
-    const ChannelFileLoad loaded = LoadChannelFile(file);
-    QCOMPARE(loaded.Fields.CommType, 2);
-    QCOMPARE(loaded.Fields.ComPort, QStringLiteral("10.0.0.5:502"));
+    const ChannelFileLoad loaded = loadChannelFile(file);
+    QCOMPARE(loaded.fields.commType, 2);
+    QCOMPARE(loaded.fields.comPort, QStringLiteral("10.0.0.5:502"));
 }
 
 void tst_ChannelFile::loadReportsBadColour_data()
@@ -187,21 +187,21 @@ void tst_ChannelFile::loadReportsBadColour()
     QFETCH(QByteArray, colours);
     QFETCH(QString, key);
     const QString file = dir->filePath(QStringLiteral("bad.chn"));
-    WriteBytes(file, "ChannelName=Bad\r\n" + colours + "TitleName=kPa\r\n");
-    const ChannelFileLoad loaded = LoadChannelFile(file);
-    QVERIFY(loaded.Loaded);
-    QVERIFY2(loaded.Error.contains(key), qPrintable(loaded.Error));
+    writeBytes(file, "ChannelName=Bad\r\n" + colours + "TitleName=kPa\r\n");
+    const ChannelFileLoad loaded = loadChannelFile(file);
+    QVERIFY(loaded.loaded);
+    QVERIFY2(loaded.error.contains(key), qPrintable(loaded.error));
     // The rest of the file still reaches the dialog.
-    QCOMPARE(loaded.Fields.ChannelName, QStringLiteral("Bad"));
-    QCOMPARE(loaded.Fields.TitleName, QStringLiteral("kPa"));
-    QCOMPARE(loaded.Fields.AxisColor, 0x00FFFFu);
+    QCOMPARE(loaded.fields.channelName, QStringLiteral("Bad"));
+    QCOMPARE(loaded.fields.titleName, QStringLiteral("kPa"));
+    QCOMPARE(loaded.fields.axisColor, 0x00FFFFu);
 }
 
 void tst_ChannelFile::loadMissingFile()
 {
-    const ChannelFileLoad loaded = LoadChannelFile(dir->filePath(QStringLiteral("none.chn")));
-    QVERIFY(!loaded.Loaded);
-    QVERIFY(!loaded.Error.isEmpty());
+    const ChannelFileLoad loaded = loadChannelFile(dir->filePath(QStringLiteral("none.chn")));
+    QVERIFY(!loaded.loaded);
+    QVERIFY(!loaded.error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelFile)

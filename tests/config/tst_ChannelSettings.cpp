@@ -5,15 +5,15 @@
 
 namespace {
 
-QString &TextField(ChannelFileFields &f, const QString &key)
+QString &textField(ChannelFileFields &f, const QString &key)
 {
     const std::pair<const char *, QString ChannelFileFields::*> fields[] = {
-        {"ChannelName", &ChannelFileFields::ChannelName},     {"GroupName", &ChannelFileFields::GroupName},
-        {"ComPort", &ChannelFileFields::ComPort},             {"ResponseTime", &ChannelFileFields::ResponseTime},
-        {"ReadInterval", &ChannelFileFields::ReadInterval},   {"TimeOut", &ChannelFileFields::TimeOut},
-        {"SlaveId", &ChannelFileFields::SlaveId},             {"Offset", &ChannelFileFields::Offset},
-        {"NewFileInterval", &ChannelFileFields::NewFileInterval},
-        {"NewFolderInterval", &ChannelFileFields::NewFolderInterval},
+        {"ChannelName", &ChannelFileFields::channelName},     {"GroupName", &ChannelFileFields::groupName},
+        {"ComPort", &ChannelFileFields::comPort},             {"ResponseTime", &ChannelFileFields::responseTime},
+        {"ReadInterval", &ChannelFileFields::readInterval},   {"TimeOut", &ChannelFileFields::timeOut},
+        {"SlaveId", &ChannelFileFields::slaveId},             {"Offset", &ChannelFileFields::offset},
+        {"NewFileInterval", &ChannelFileFields::newFileInterval},
+        {"NewFolderInterval", &ChannelFileFields::newFolderInterval},
     };
     for (const auto &[name, member] : fields) {
         if (key == QLatin1String(name))
@@ -65,18 +65,18 @@ void tst_ChannelSettings::convertsTimes()
     QFETCH(QString, responseTime);
     QFETCH(uint, intervalMs);
     QFETCH(uint, responseMs);
-    ChannelFileFields f = FlowChannelFields();
-    f.ReadInterval = readInterval;
-    f.ResponseTime = responseTime;
+    ChannelFileFields f = flowChannelFields();
+    f.readInterval = readInterval;
+    f.responseTime = responseTime;
     QString error = QStringLiteral("stale");
-    const ChannelSettings s = ReadChannelSettings(f, 0, separator, 0, &error);
+    const ChannelSettings s = readChannelSettings(f, 0, separator, 0, &error);
     QCOMPARE(error, QString());
-    QCOMPARE(s.ReadInterval, intervalMs);
-    QCOMPARE(s.ResponseTime, responseMs);
-    QCOMPARE(s.TimeOut, 500u);
-    QCOMPARE(s.NewFileInterval, 60);
-    QCOMPARE(s.NewFolderInterval, 24);
-    QCOMPARE(s.Offset, 10);
+    QCOMPARE(s.readInterval, intervalMs);
+    QCOMPARE(s.responseTime, responseMs);
+    QCOMPARE(s.timeOut, 500u);
+    QCOMPARE(s.newFileInterval, 60);
+    QCOMPARE(s.newFolderInterval, 24);
+    QCOMPARE(s.offset, 10);
 }
 
 void tst_ChannelSettings::slaveId_data()
@@ -93,10 +93,10 @@ void tst_ChannelSettings::slaveId()
 {
     QFETCH(QString, text);
     QFETCH(int, slave);
-    ChannelFileFields f = FlowChannelFields();
-    f.SlaveId = text;
+    ChannelFileFields f = flowChannelFields();
+    f.slaveId = text;
     QString error;
-    QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 0, &error).SlaveId), slave);
+    QCOMPARE(int(readChannelSettings(f, 0, QChar('.'), 0, &error).slaveId), slave);
     QCOMPARE(error, QString());
 }
 
@@ -114,9 +114,9 @@ void tst_ChannelSettings::functionCode()
 {
     QFETCH(int, index);
     QFETCH(int, code);
-    ChannelFileFields f = FlowChannelFields();
-    f.Function = index;
-    QCOMPARE(int(ReadChannelSettings(f, 0, QChar('.'), 4).FunctionCode), code);
+    ChannelFileFields f = flowChannelFields();
+    f.function = index;
+    QCOMPARE(int(readChannelSettings(f, 0, QChar('.'), 4).functionCode), code);
 }
 
 void tst_ChannelSettings::responseLength_data()
@@ -146,15 +146,15 @@ void tst_ChannelSettings::responseLength()
     QFETCH(int, ioType);
     QFETCH(int, quantity);
     QFETCH(int, length);
-    ChannelFileFields f = FlowChannelFields();
-    f.CommType = commType;
-    f.ComPort = commType == 0 ? QStringLiteral("COM3") : QStringLiteral("10.0.0.5:502");
-    f.Function = function;
-    f.IOType = ioType;
-    const ChannelSettings s = ReadChannelSettings(f, protocol, QChar('.'), 0);
-    QCOMPARE(int(s.Protocol), protocol);
-    QCOMPARE(s.Quantity, quantity);
-    QCOMPARE(s.ResponseLength, length);
+    ChannelFileFields f = flowChannelFields();
+    f.commType = commType;
+    f.comPort = commType == 0 ? QStringLiteral("COM3") : QStringLiteral("10.0.0.5:502");
+    f.function = function;
+    f.ioType = ioType;
+    const ChannelSettings s = readChannelSettings(f, protocol, QChar('.'), 0);
+    QCOMPARE(int(s.protocol), protocol);
+    QCOMPARE(s.quantity, quantity);
+    QCOMPARE(s.responseLength, length);
 }
 
 void tst_ChannelSettings::portId_data()
@@ -173,10 +173,10 @@ void tst_ChannelSettings::portId()
     QFETCH(int, commType);
     QFETCH(QString, port);
     QFETCH(QString, portId);
-    ChannelFileFields f = FlowChannelFields();
-    f.CommType = commType;
-    f.ComPort = port;
-    QCOMPARE(ReadChannelSettings(f, 0, QChar('.'), 0).PortId, portId);
+    ChannelFileFields f = flowChannelFields();
+    f.commType = commType;
+    f.comPort = port;
+    QCOMPARE(readChannelSettings(f, 0, QChar('.'), 0).portId, portId);
 }
 
 void tst_ChannelSettings::malformedNumbersAreReported_data()
@@ -198,28 +198,28 @@ void tst_ChannelSettings::malformedNumbersAreReported()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, mentioned);
-    ChannelFileFields f = FlowChannelFields();
-    TextField(f, field) = text;
+    ChannelFileFields f = flowChannelFields();
+    textField(f, field) = text;
     QString error;
-    ReadChannelSettings(f, 0, QChar(','), 0, &error);
+    readChannelSettings(f, 0, QChar(','), 0, &error);
     QVERIFY2(error.contains(mentioned), qPrintable(error));
     QVERIFY2(error.contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(error));
 }
 
 void tst_ChannelSettings::copiesTexts()
 {
-    ChannelFileFields f = FlowChannelFields();
-    f.TitleName = QStringLiteral("m³/h");
-    f.Directory = QStringLiteral("/data/flow");
-    f.LogOnlyChanges = true;
-    f.IOType = 3;
-    const ChannelSettings s = ReadChannelSettings(f, 0, QChar('.'), 0);
-    QCOMPARE(s.ChannelName, QStringLiteral("Flow"));
-    QCOMPARE(s.GroupName, QStringLiteral("Plant"));
-    QCOMPARE(s.TitleName, QStringLiteral("m³/h"));
-    QCOMPARE(s.Directory, QStringLiteral("/data/flow"));
-    QCOMPARE(int(s.IOType), 3);
-    QVERIFY(s.LogOnlyChanges);
+    ChannelFileFields f = flowChannelFields();
+    f.titleName = QStringLiteral("m³/h");
+    f.directory = QStringLiteral("/data/flow");
+    f.logOnlyChanges = true;
+    f.ioType = 3;
+    const ChannelSettings s = readChannelSettings(f, 0, QChar('.'), 0);
+    QCOMPARE(s.channelName, QStringLiteral("Flow"));
+    QCOMPARE(s.groupName, QStringLiteral("Plant"));
+    QCOMPARE(s.titleName, QStringLiteral("m³/h"));
+    QCOMPARE(s.directory, QStringLiteral("/data/flow"));
+    QCOMPARE(int(s.ioType), 3);
+    QVERIFY(s.logOnlyChanges);
 }
 
 void tst_ChannelSettings::requiredFields_data()
@@ -236,12 +236,12 @@ void tst_ChannelSettings::requiredFields()
 {
     QFETCH(QString, cleared);
     QFETCH(bool, complete);
-    ChannelFileFields f = FlowChannelFields();
+    ChannelFileFields f = flowChannelFields();
     if (cleared == QLatin1String("Function"))
-        f.Function = -1;
+        f.function = -1;
     else if (!cleared.isEmpty())
-        TextField(f, cleared).clear();
-    QCOMPARE(HasAllRequiredFields(f), complete);
+        textField(f, cleared).clear();
+    QCOMPARE(hasAllRequiredFields(f), complete);
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelSettings)

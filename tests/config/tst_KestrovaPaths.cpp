@@ -28,11 +28,11 @@ void tst_KestrovaPaths::layoutBelowOverriddenBase()
     QFETCH(QString, home);
     qputenv("KESTROVA_HOME", home.toLocal8Bit());
     const QString base = QDir::toNativeSeparators(QStringLiteral("/srv/kestrova/"));
-    QCOMPARE(KestrovaPaths::BaseFolder(), base);
-    QCOMPARE(KestrovaPaths::ChannelsFolder(), base + QStringLiteral("Channels") + QDir::separator());
-    QCOMPARE(KestrovaPaths::ConfFile(), base + QStringLiteral("conf.ini"));
-    QCOMPARE(KestrovaPaths::LogFolder(), base + QStringLiteral("Log") + QDir::separator());
-    QCOMPARE(KestrovaPaths::ChannelFilePath(QStringLiteral("Flow 1")),
+    QCOMPARE(KestrovaPaths::baseFolder(), base);
+    QCOMPARE(KestrovaPaths::channelsFolder(), base + QStringLiteral("Channels") + QDir::separator());
+    QCOMPARE(KestrovaPaths::confFile(), base + QStringLiteral("conf.ini"));
+    QCOMPARE(KestrovaPaths::logFolder(), base + QStringLiteral("Log") + QDir::separator());
+    QCOMPARE(KestrovaPaths::channelFilePath(QStringLiteral("Flow 1")),
              std::optional<QString>(base + QStringLiteral("Channels") + QDir::separator() + QStringLiteral("Flow 1.chn")));
 }
 
@@ -40,9 +40,9 @@ void tst_KestrovaPaths::defaultBaseInHome()
 {
     qunsetenv("KESTROVA_HOME");
 #ifdef Q_OS_WIN
-    QCOMPARE(KestrovaPaths::BaseFolder(), QStringLiteral("C:\\Kestrova\\"));
+    QCOMPARE(KestrovaPaths::baseFolder(), QStringLiteral("C:\\Kestrova\\"));
 #else
-    QCOMPARE(KestrovaPaths::BaseFolder(), QDir::homePath() + QStringLiteral("/Kestrova/"));
+    QCOMPARE(KestrovaPaths::baseFolder(), QDir::homePath() + QStringLiteral("/Kestrova/"));
 #endif
 }
 
@@ -83,9 +83,9 @@ void tst_KestrovaPaths::channelNames()
 {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
-    const QString problem = KestrovaPaths::ChannelNameProblem(name);
+    const QString problem = KestrovaPaths::channelNameProblem(name);
     QVERIFY2(problem.isEmpty() == accepted, qPrintable(problem));
-    QCOMPARE(KestrovaPaths::ChannelFilePath(name).has_value(), accepted);
+    QCOMPARE(KestrovaPaths::channelFilePath(name).has_value(), accepted);
 }
 
 QTEST_GUILESS_MAIN(tst_KestrovaPaths)

@@ -55,16 +55,16 @@ void tst_ListKey::read()
     QFETCH(QString, line);
     QFETCH(int, result);
     QFETCH(QStringList, items);
-    WriteBytes(path, line.toLocal8Bit() + "\r\n");
+    writeBytes(path, line.toLocal8Bit() + "\r\n");
     QStringList list{"old"};
-    QCOMPARE(ReadListKey(path, QStringLiteral("Series"), list), result);
+    QCOMPARE(readListKey(path, QStringLiteral("Series"), list), result);
     QCOMPARE(list, items);
 }
 
 void tst_ListKey::readMissingFileKeepsList()
 {
     QStringList list{"old"};
-    QCOMPARE(ReadListKey(dir->filePath(QStringLiteral("none.ini")), QStringLiteral("DEVICES"), list), 1);
+    QCOMPARE(readListKey(dir->filePath(QStringLiteral("none.ini")), QStringLiteral("DEVICES"), list), 1);
     QCOMPARE(list, QStringList{"old"});
 }
 
@@ -82,26 +82,26 @@ void tst_ListKey::writeIntoExistingFile()
 {
     QFETCH(QStringList, items);
     QFETCH(QByteArray, bytes);
-    WriteBytes(path, "First=1\r\nDEVICES=old;\r\nLast=2\r\n");
-    QVERIFY(WriteListKey(path, QStringLiteral("DEVICES"), items));
-    QCOMPARE(ReadBytes(path), bytes);
+    writeBytes(path, "First=1\r\nDEVICES=old;\r\nLast=2\r\n");
+    QVERIFY(writeListKey(path, QStringLiteral("DEVICES"), items));
+    QCOMPARE(readBytes(path), bytes);
 }
 
 void tst_ListKey::writeCreatesSingleLineFileWithAllItems()
 {
-    QVERIFY(WriteListKey(path, QStringLiteral("COM3"), QStringList{"Flow", "", "Level"}));
-    QCOMPARE(ReadBytes(path), QByteArray("COM3=Flow;;Level;\r\n"));
+    QVERIFY(writeListKey(path, QStringLiteral("COM3"), QStringList{"Flow", "", "Level"}));
+    QCOMPARE(readBytes(path), QByteArray("COM3=Flow;;Level;\r\n"));
 }
 
 void tst_ListKey::roundTrip()
 {
     const QStringList names{"Flow", "Level 2", "Temp.Out"};
-    QVERIFY(WriteListKey(path, QStringLiteral("COM3"), names));
-    QVERIFY(WriteListKey(path, QStringLiteral("DEVICES"), QStringList{"COM3"}));
+    QVERIFY(writeListKey(path, QStringLiteral("COM3"), names));
+    QVERIFY(writeListKey(path, QStringLiteral("DEVICES"), QStringList{"COM3"}));
     QStringList read;
-    QCOMPARE(ReadListKey(path, QStringLiteral("com3"), read), 0);
+    QCOMPARE(readListKey(path, QStringLiteral("com3"), read), 0);
     QCOMPARE(read, names);
-    QCOMPARE(ReadListKey(path, QStringLiteral("DEVICES"), read), 0);
+    QCOMPARE(readListKey(path, QStringLiteral("DEVICES"), read), 0);
     QCOMPARE(read, QStringList{"COM3"});
 }
 

@@ -22,7 +22,7 @@ void tst_PortNames::fallbackNamesSortedByText()
 #else
     const QString prefix = QStringLiteral("ttyS");
 #endif
-    const QStringList items = PortComboItems(QStringList());
+    const QStringList items = portComboItems(QStringList());
     QCOMPARE(items.size(), 50);
     QCOMPARE(items.mid(0, 5), (QStringList{prefix + "0", prefix + "1", prefix + "10", prefix + "11", prefix + "12"}));
     QCOMPARE(items.indexOf(prefix + "2"), 12);
@@ -32,13 +32,13 @@ void tst_PortNames::fallbackNamesSortedByText()
 
 void tst_PortNames::enumeratedNamesAreKeptAndSorted()
 {
-    QCOMPARE(PortComboItems(QStringList{"ttyUSB0", "COM10", "com2", "COM1"}),
+    QCOMPARE(portComboItems(QStringList{"ttyUSB0", "COM10", "com2", "COM1"}),
              (QStringList{"COM1", "COM10", "com2", "ttyUSB0"}));
 }
 
 void tst_PortNames::enumerationIsSorted()
 {
-    const QStringList ports = EnumeratePorts();
+    const QStringList ports = enumeratePorts();
     QStringList sorted = ports;
     std::sort(sorted.begin(), sorted.end(),
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -48,9 +48,9 @@ void tst_PortNames::enumerationIsSorted()
 void tst_PortNames::confKeys()
 {
     QCOMPARE(DevicesKey, QStringLiteral("DEVICES"));
-    QCOMPARE(SetKey(QStringLiteral("COM3")), QStringLiteral("SetCOM3"));
-    QCOMPARE(SetKey(QStringLiteral("10.0.0.5:502")), QStringLiteral("Set10.0.0.5:502"));
-    QCOMPARE(PortChannelsKey(QStringLiteral("COM3")), QStringLiteral("COM3"));
+    QCOMPARE(setKey(QStringLiteral("COM3")), QStringLiteral("SetCOM3"));
+    QCOMPARE(setKey(QStringLiteral("10.0.0.5:502")), QStringLiteral("Set10.0.0.5:502"));
+    QCOMPARE(portChannelsKey(QStringLiteral("COM3")), QStringLiteral("COM3"));
 }
 
 void tst_PortNames::portIdProblems_data()
@@ -75,7 +75,7 @@ void tst_PortNames::portIdProblems()
 {
     QFETCH(QString, portId);
     QFETCH(bool, accepted);
-    const QString problem = PortIdProblem(portId);
+    const QString problem = portIdProblem(portId);
     QVERIFY2(problem.isEmpty() == accepted, qPrintable(problem));
 }
 

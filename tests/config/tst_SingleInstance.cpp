@@ -15,8 +15,8 @@ namespace {
 const bool lockHolderChild = [] {
     if (qEnvironmentVariableIsEmpty("KESTROVA_TEST_LOCK_HOLDER"))
         return false;
-    TSingleInstance instance;
-    std::fputs(instance.TryAcquire() ? "acquired\n" : "refused\n", stdout);
+    SingleInstance instance;
+    std::fputs(instance.tryAcquire() ? "acquired\n" : "refused\n", stdout);
     std::fflush(stdout);
     while (std::fgetc(stdin) != EOF) {
     }
@@ -52,18 +52,18 @@ void tst_SingleInstance::cleanup()
 
 void tst_SingleInstance::secondInstanceFailsWhileFirstHolds()
 {
-    TSingleInstance first;
-    QVERIFY(first.LockFilePath().startsWith(dir.filePath(QStringLiteral("run"))));
-    QVERIFY(first.TryAcquire());
-    QVERIFY(first.TryAcquire());
+    SingleInstance first;
+    QVERIFY(first.lockFilePath().startsWith(dir.filePath(QStringLiteral("run"))));
+    QVERIFY(first.tryAcquire());
+    QVERIFY(first.tryAcquire());
     {
-        TSingleInstance second;
-        QCOMPARE(second.LockFilePath(), first.LockFilePath());
-        QVERIFY(!second.TryAcquire());
+        SingleInstance second;
+        QCOMPARE(second.lockFilePath(), first.lockFilePath());
+        QVERIFY(!second.tryAcquire());
     }
-    first.Release();
-    TSingleInstance third;
-    QVERIFY(third.TryAcquire());
+    first.release();
+    SingleInstance third;
+    QVERIFY(third.tryAcquire());
 }
 
 void tst_SingleInstance::otherLiveProcessBlocksAndItsDeadLockIsTakenOver()
@@ -77,15 +77,15 @@ void tst_SingleInstance::otherLiveProcessBlocksAndItsDeadLockIsTakenOver()
     QVERIFY(child.waitForReadyRead(10000));
     QCOMPARE(child.readLine().trimmed(), QByteArray("acquired"));
 
-    TSingleInstance whileAlive;
-    QVERIFY(!whileAlive.TryAcquire());
+    SingleInstance whileAlive;
+    QVERIFY(!whileAlive.tryAcquire());
 
     child.closeWriteChannel();
     QVERIFY(child.waitForFinished(10000));
-    QVERIFY(QFile::exists(whileAlive.LockFilePath()));
+    QVERIFY(QFile::exists(whileAlive.lockFilePath()));
 
-    TSingleInstance afterDeath;
-    QVERIFY(afterDeath.TryAcquire());
+    SingleInstance afterDeath;
+    QVERIFY(afterDeath.tryAcquire());
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

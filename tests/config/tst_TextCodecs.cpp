@@ -36,8 +36,8 @@ void tst_TextCodecs::colourToText()
 {
     QFETCH(uint, colour);
     QFETCH(QString, text);
-    QCOMPARE(ColourToText(colour), text);
-    QCOMPARE(ColourFromText(text), std::optional<uint32_t>(colour));
+    QCOMPARE(::colourToText(colour), text);
+    QCOMPARE(::colourFromText(text), std::optional<uint32_t>(colour));
 }
 
 void tst_TextCodecs::colourFromText_data()
@@ -64,7 +64,7 @@ void tst_TextCodecs::colourFromText()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(uint, colour);
-    const std::optional<uint32_t> read = ColourFromText(text);
+    const std::optional<uint32_t> read = ::colourFromText(text);
     QCOMPARE(read.has_value(), valid);
     if (valid)
         QCOMPARE(*read, colour);
@@ -86,7 +86,7 @@ void tst_TextCodecs::normalizeNodeId()
 {
     QFETCH(QString, text);
     QFETCH(QString, canonical);
-    QCOMPARE(NormalizeNodeId(text), canonical);
+    QCOMPARE(::normalizeNodeId(text), canonical);
 }
 
 void tst_TextCodecs::wellFormedNodeId_data()
@@ -111,7 +111,7 @@ void tst_TextCodecs::wellFormedNodeId()
 {
     QFETCH(QString, text);
     QFETCH(bool, wellFormed);
-    QCOMPARE(IsWellFormedNodeId(text), wellFormed);
+    QCOMPARE(isWellFormedNodeId(text), wellFormed);
 }
 
 void tst_TextCodecs::truncatedDecimal_data()
@@ -147,7 +147,7 @@ void tst_TextCodecs::truncatedDecimal()
     QFETCH(int, powerOfTen);
     QFETCH(bool, valid);
     QFETCH(qint64, value);
-    const std::optional<qint64> read = TruncatedDecimal(text, separator, powerOfTen);
+    const std::optional<qint64> read = ::truncatedDecimal(text, separator, powerOfTen);
     QCOMPARE(read.has_value(), valid);
     if (valid)
         QCOMPARE(*read, value);

@@ -1,4 +1,4 @@
-#include "TValueFile.h"
+#include "ValueFile.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -52,10 +52,10 @@ void tst_ValueFile::loadSplitsEveryLineEnd()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    WriteBytes(path, bytes);
-    TValueFile file;
-    QVERIFY(file.Load(path));
-    QCOMPARE(file.Lines(), lines);
+    writeBytes(path, bytes);
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(file.lines(), lines);
 }
 
 void tst_ValueFile::lookup_data()
@@ -76,12 +76,12 @@ void tst_ValueFile::lookup()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(bool, contained);
-    WriteBytes(path, "Port=COM3\r\nport=COM9\r\nTitle= a = b \r\nBlank=\r\nNoEquals\r\n");
-    TValueFile file;
-    QVERIFY(file.Load(path));
-    QCOMPARE(file.Value(name), value);
-    QCOMPARE(file.Contains(name), contained);
-    QCOMPARE(TValueFile::ReadKey(path, name), value);
+    writeBytes(path, "Port=COM3\r\nport=COM9\r\nTitle= a = b \r\nBlank=\r\nNoEquals\r\n");
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(file.value(name), value);
+    QCOMPARE(file.contains(name), contained);
+    QCOMPARE(ValueFile::readKey(path, name), value);
 }
 
 void tst_ValueFile::setValue_data()
@@ -104,50 +104,50 @@ void tst_ValueFile::setValue()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QStringList, lines);
-    WriteBytes(path, "KeyA=1\r\nKeyB=2\r\nkeyb=3\r\nKeyC=4\r\n");
-    QVERIFY(TValueFile::WriteKey(path, name, value));
-    TValueFile file;
-    QVERIFY(file.Load(path));
-    QCOMPARE(file.Lines(), lines);
+    writeBytes(path, "KeyA=1\r\nKeyB=2\r\nkeyb=3\r\nKeyC=4\r\n");
+    QVERIFY(ValueFile::writeKey(path, name, value));
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(file.lines(), lines);
 }
 
 void tst_ValueFile::saveWritesCrLfAndRoundTrips()
 {
-    TValueFile file;
-    file.SetValue(QStringLiteral("Name"), QStringLiteral("Fluß 1"));
-    file.SetValue(QStringLiteral("Other"), QStringLiteral("2"));
-    QVERIFY(file.Save(path));
-    QCOMPARE(ReadBytes(path), QStringLiteral("Name=Fluß 1\r\nOther=2\r\n").toLocal8Bit());
-    TValueFile again;
-    QVERIFY(again.Load(path));
-    QCOMPARE(again.Value(QStringLiteral("name")), QStringLiteral("Fluß 1"));
+    ValueFile file;
+    file.setValue(QStringLiteral("Name"), QStringLiteral("Fluß 1"));
+    file.setValue(QStringLiteral("Other"), QStringLiteral("2"));
+    QVERIFY(file.save(path));
+    QCOMPARE(readBytes(path), QStringLiteral("Name=Fluß 1\r\nOther=2\r\n").toLocal8Bit());
+    ValueFile again;
+    QVERIFY(again.load(path));
+    QCOMPARE(again.value(QStringLiteral("name")), QStringLiteral("Fluß 1"));
 }
 
 void tst_ValueFile::writeKeyCreatesMissingFile()
 {
-    QVERIFY(TValueFile::WriteKey(path, QStringLiteral("DEVICES"), QStringLiteral("COM3;")));
-    QCOMPARE(ReadBytes(path), QByteArray("DEVICES=COM3;\r\n"));
+    QVERIFY(ValueFile::writeKey(path, QStringLiteral("DEVICES"), QStringLiteral("COM3;")));
+    QCOMPARE(readBytes(path), QByteArray("DEVICES=COM3;\r\n"));
 }
 
 void tst_ValueFile::writeKeyKeepsOtherLinesInOrder()
 {
-    WriteBytes(path, "Z=last?\nunknown line\nA=1\n");
-    QVERIFY(TValueFile::WriteKey(path, QStringLiteral("a"), QStringLiteral("2")));
-    QCOMPARE(ReadBytes(path), QByteArray("Z=last?\r\nunknown line\r\na=2\r\n"));
+    writeBytes(path, "Z=last?\nunknown line\nA=1\n");
+    QVERIFY(ValueFile::writeKey(path, QStringLiteral("a"), QStringLiteral("2")));
+    QCOMPARE(readBytes(path), QByteArray("Z=last?\r\nunknown line\r\na=2\r\n"));
 }
 
 void tst_ValueFile::missingFileReadsEmpty()
 {
-    TValueFile file;
-    QVERIFY(!file.Load(dir->filePath(QStringLiteral("none.ini"))));
-    QVERIFY(file.Lines().isEmpty());
-    QCOMPARE(TValueFile::ReadKey(dir->filePath(QStringLiteral("none.ini")), QStringLiteral("A")), QString());
+    ValueFile file;
+    QVERIFY(!file.load(dir->filePath(QStringLiteral("none.ini"))));
+    QVERIFY(file.lines().isEmpty());
+    QCOMPARE(ValueFile::readKey(dir->filePath(QStringLiteral("none.ini")), QStringLiteral("A")), QString());
 }
 
 void tst_ValueFile::saveIntoMissingFolderFailsAndKeepsNothing()
 {
     const QString inMissing = dir->filePath(QStringLiteral("missing/values.ini"));
-    QVERIFY(!TValueFile::WriteKey(inMissing, QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(!ValueFile::writeKey(inMissing, QStringLiteral("A"), QStringLiteral("1")));
     QVERIFY(!QFile::exists(inMissing));
 }
 

@@ -9,25 +9,25 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 3000;
+constexpr int StartTimeoutMs = 10000;
+constexpr int StopTimeoutMs = 3000;
 
-QString LibmodbusSlaveProgram() { return QStringLiteral(KESTROVA_PEERS_BIN_DIR "/kestrova-test-slave"); }
-QString PymodbusSlaveScript() { return QStringLiteral(KESTROVA_PEERS_DIR "/pymodbus_slave.py"); }
+QString libmodbusSlaveProgram() { return QStringLiteral(KESTROVA_PEERS_BIN_DIR "/kestrova-test-slave"); }
+QString pymodbusSlaveScript() { return QStringLiteral(KESTROVA_PEERS_DIR "/pymodbus_slave.py"); }
 // pymodbus is installed for the system interpreter; another python3 on PATH may lack it.
-QString SystemPython() { return QStringLiteral("/usr/bin/python3"); }
+QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 
-QString FramerName(TPeerFramer framer)
+QString framerName(PeerFramer framer)
 {
     switch (framer) {
-    case TPeerFramer::Rtu: return QStringLiteral("rtu");
-    case TPeerFramer::Ascii: return QStringLiteral("ascii");
-    case TPeerFramer::Socket: return QStringLiteral("socket");
+    case PeerFramer::Rtu: return QStringLiteral("rtu");
+    case PeerFramer::Ascii: return QStringLiteral("ascii");
+    case PeerFramer::Socket: return QStringLiteral("socket");
     }
     return {};
 }
 
-QStringList CommonArguments(const TPeerOptions &options)
+QStringList commonArguments(const PeerOptions &options)
 {
     QStringList arguments{QStringLiteral("--slave"), QString::number(options.slaveId)};
     if (options.silent) arguments << QStringLiteral("--silent");
@@ -36,20 +36,20 @@ QStringList CommonArguments(const TPeerOptions &options)
     return arguments;
 }
 
-void EndProcess(QProcess &process)
+void endProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
-    if (!process.waitForFinished(kStopTimeoutMs)) {
+    if (!process.waitForFinished(StopTimeoutMs)) {
         process.kill();
-        process.waitForFinished(kStopTimeoutMs);
+        process.waitForFinished(StopTimeoutMs);
     }
 }
 
 } // namespace
 
 // A short folder: the links become port names, which conf.ini limits in length.
-TPtyPair::TPtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
+PtyPair::PtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
 {
     if (!folder.isValid()) {
         error = QStringLiteral("no temporary folder for the pseudo-terminal links");
@@ -60,11 +60,11 @@ TPtyPair::TPtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
     socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + linkA,
                                           QStringLiteral("pty,raw,echo=0,link=") + linkB});
-    if (!socat.waitForStarted(kStartTimeoutMs)) {
+    if (!socat.waitForStarted(StartTimeoutMs)) {
         error = QStringLiteral("socat did not start: ") + socat.errorString();
         return;
     }
-    QDeadlineTimer deadline(kStartTimeoutMs);
+    QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired() && socat.state() == QProcess::Running) {
         if (QFileInfo::exists(linkA) && QFileInfo::exists(linkB)) {
             ready = true;
@@ -75,17 +75,17 @@ TPtyPair::TPtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
     error = QStringLiteral("socat made no pseudo-terminal links");
 }
 
-TPtyPair::~TPtyPair() { EndProcess(socat); }
+PtyPair::~PtyPair() { endProcess(socat); }
 
-TModbusPeer::TModbusPeer(QString program, QStringList arguments, int tcpPort)
+ModbusPeer::ModbusPeer(QString program, QStringList arguments, int tcpPort)
     : program(std::move(program)), arguments(std::move(arguments)), tcpPort(tcpPort)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-TModbusPeer::~TModbusPeer() { EndProcess(process); }
+ModbusPeer::~ModbusPeer() { endProcess(process); }
 
-int TModbusPeer::FreeTcpPort()
+int ModbusPeer::freeTcpPort()
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
@@ -94,66 +94,66 @@ int TModbusPeer::FreeTcpPort()
     return port;
 }
 
-std::unique_ptr<TModbusPeer> TModbusPeer::startLibmodbusTcp(const TPeerOptions &options)
+std::unique_ptr<ModbusPeer> ModbusPeer::startLibmodbusTcp(const PeerOptions &options)
 {
-    const int port = FreeTcpPort();
-    std::unique_ptr<TModbusPeer> peer(new TModbusPeer(
-        LibmodbusSlaveProgram(), QStringList{QStringLiteral("--tcp"), QString::number(port)} + CommonArguments(options),
+    const int port = freeTcpPort();
+    std::unique_ptr<ModbusPeer> peer(new ModbusPeer(
+        libmodbusSlaveProgram(), QStringList{QStringLiteral("--tcp"), QString::number(port)} + commonArguments(options),
         port));
     peer->startProcess();
     return peer;
 }
 
-std::unique_ptr<TModbusPeer> TModbusPeer::startLibmodbusRtu(const QString &device, const TPeerOptions &options,
+std::unique_ptr<ModbusPeer> ModbusPeer::startLibmodbusRtu(const QString &device, const PeerOptions &options,
                                                              int baud)
 {
-    std::unique_ptr<TModbusPeer> peer(new TModbusPeer(
-        LibmodbusSlaveProgram(),
+    std::unique_ptr<ModbusPeer> peer(new ModbusPeer(
+        libmodbusSlaveProgram(),
         QStringList{QStringLiteral("--rtu"), device, QStringLiteral("--baud"), QString::number(baud)} +
-            CommonArguments(options),
+            commonArguments(options),
         0));
     peer->startProcess();
     return peer;
 }
 
-std::unique_ptr<TModbusPeer> TModbusPeer::startPymodbusTcp(TPeerFramer framer, const TPeerOptions &options)
+std::unique_ptr<ModbusPeer> ModbusPeer::startPymodbusTcp(PeerFramer framer, const PeerOptions &options)
 {
-    const int port = FreeTcpPort();
-    std::unique_ptr<TModbusPeer> peer(new TModbusPeer(
-        SystemPython(),
-        QStringList{PymodbusSlaveScript(), QStringLiteral("--framer"), FramerName(framer), QStringLiteral("--tcp"),
+    const int port = freeTcpPort();
+    std::unique_ptr<ModbusPeer> peer(new ModbusPeer(
+        systemPython(),
+        QStringList{pymodbusSlaveScript(), QStringLiteral("--framer"), framerName(framer), QStringLiteral("--tcp"),
                     QString::number(port)} +
-            CommonArguments(options),
+            commonArguments(options),
         port));
     peer->startProcess();
     return peer;
 }
 
-std::unique_ptr<TModbusPeer> TModbusPeer::startPymodbusSerial(TPeerFramer framer, const QString &device,
-                                                               const TPeerOptions &options, int baud)
+std::unique_ptr<ModbusPeer> ModbusPeer::startPymodbusSerial(PeerFramer framer, const QString &device,
+                                                               const PeerOptions &options, int baud)
 {
-    std::unique_ptr<TModbusPeer> peer(new TModbusPeer(
-        SystemPython(),
-        QStringList{PymodbusSlaveScript(), QStringLiteral("--framer"), FramerName(framer), QStringLiteral("--serial"),
+    std::unique_ptr<ModbusPeer> peer(new ModbusPeer(
+        systemPython(),
+        QStringList{pymodbusSlaveScript(), QStringLiteral("--framer"), framerName(framer), QStringLiteral("--serial"),
                     device, QStringLiteral("--baud"), QString::number(baud)} +
-            CommonArguments(options),
+            commonArguments(options),
         0));
     peer->startProcess();
     return peer;
 }
 
-bool TModbusPeer::startProcess()
+bool ModbusPeer::startProcess()
 {
     ready = false;
     error.clear();
     logLines.clear();
     partialLine.clear();
     process.start(program, arguments);
-    if (!process.waitForStarted(kStartTimeoutMs)) {
+    if (!process.waitForStarted(StartTimeoutMs)) {
         error = program + QStringLiteral(" did not start: ") + process.errorString();
         return false;
     }
-    QDeadlineTimer deadline(kStartTimeoutMs);
+    QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
         if (process.canReadLine()) {
             const QByteArray line = process.readLine().trimmed();
@@ -169,22 +169,22 @@ bool TModbusPeer::startProcess()
     error = program + QStringLiteral(" ") + arguments.join(QLatin1Char(' ')) +
             (process.state() == QProcess::Running ? QStringLiteral(": no READY within 10 s")
                                                   : QStringLiteral(": ended before it was ready"));
-    EndProcess(process);
+    endProcess(process);
     return false;
 }
 
-void TModbusPeer::stop()
+void ModbusPeer::stop()
 {
     collectOutput();
-    EndProcess(process);
+    endProcess(process);
     ready = false;
 }
 
-bool TModbusPeer::restart()
+bool ModbusPeer::restart()
 {
     stop();
     // The port was just released; a moment may pass before it can be bound again.
-    QDeadlineTimer deadline(kStartTimeoutMs);
+    QDeadlineTimer deadline(StartTimeoutMs);
     while (!startProcess()) {
         if (deadline.hasExpired()) return false;
         QThread::msleep(100);
@@ -192,7 +192,7 @@ bool TModbusPeer::restart()
     return true;
 }
 
-void TModbusPeer::collectOutput()
+void ModbusPeer::collectOutput()
 {
     if (process.state() == QProcess::Running) process.waitForReadyRead(0);
     partialLine += process.readAllStandardOutput();
@@ -204,13 +204,13 @@ void TModbusPeer::collectOutput()
     }
 }
 
-QStringList TModbusPeer::requestLog()
+QStringList ModbusPeer::requestLog()
 {
     collectOutput();
     return logLines;
 }
 
-bool TModbusPeer::waitForRequests(int count, int timeoutMs)
+bool ModbusPeer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {

@@ -9,12 +9,12 @@
 
 // A pair of connected pseudo-terminals made by socat, used as the two ends of a
 // serial line. The links live in a temporary folder; socat stops with the object.
-class TPtyPair {
+class PtyPair {
 public:
-    TPtyPair();
-    ~TPtyPair();
-    TPtyPair(const TPtyPair &) = delete;
-    TPtyPair &operator=(const TPtyPair &) = delete;
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
 
     bool isReady() const { return ready; }
     QString errorText() const { return error; }
@@ -31,32 +31,32 @@ private:
     bool ready = false;
 };
 
-enum class TPeerFramer { Rtu, Ascii, Socket };
+enum class PeerFramer { Rtu, Ascii, Socket };
 
 // How a peer behaves besides serving the register map.
-struct TPeerOptions {
+struct PeerOptions {
     int slaveId = 1;
     bool silent = false; // receives requests but never answers (libmodbus peer only)
-    bool log = false;    // reports every request (see TModbusPeer::requestLog)
+    bool log = false;    // reports every request (see ModbusPeer::requestLog)
     int delayMs = 0;     // waits this long before each answer (libmodbus peer only)
 };
 
 // An independent Modbus slave process serving PeerRegisterMap. The factories
 // never return null: check isReady() (errorText() says why not). TCP peers pick
 // a free 127.0.0.1 port themselves. The process is killed with the object.
-class TModbusPeer {
+class ModbusPeer {
 public:
-    static std::unique_ptr<TModbusPeer> startLibmodbusTcp(const TPeerOptions &options = {});
-    static std::unique_ptr<TModbusPeer> startLibmodbusRtu(const QString &device, const TPeerOptions &options = {},
+    static std::unique_ptr<ModbusPeer> startLibmodbusTcp(const PeerOptions &options = {});
+    static std::unique_ptr<ModbusPeer> startLibmodbusRtu(const QString &device, const PeerOptions &options = {},
                                                           int baud = 19200);
     // framer Socket is Modbus TCP; Rtu and Ascii over TCP are the "RTU/ASCII over TCP" forms.
-    static std::unique_ptr<TModbusPeer> startPymodbusTcp(TPeerFramer framer, const TPeerOptions &options = {});
-    static std::unique_ptr<TModbusPeer> startPymodbusSerial(TPeerFramer framer, const QString &device,
-                                                            const TPeerOptions &options = {}, int baud = 19200);
+    static std::unique_ptr<ModbusPeer> startPymodbusTcp(PeerFramer framer, const PeerOptions &options = {});
+    static std::unique_ptr<ModbusPeer> startPymodbusSerial(PeerFramer framer, const QString &device,
+                                                            const PeerOptions &options = {}, int baud = 19200);
 
-    ~TModbusPeer();
-    TModbusPeer(const TModbusPeer &) = delete;
-    TModbusPeer &operator=(const TModbusPeer &) = delete;
+    ~ModbusPeer();
+    ModbusPeer(const ModbusPeer &) = delete;
+    ModbusPeer &operator=(const ModbusPeer &) = delete;
 
     bool isReady() const { return ready; }
     QString errorText() const { return error; }
@@ -74,10 +74,10 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000);
 
     // A free TCP port on 127.0.0.1 (bound and released again).
-    static int FreeTcpPort();
+    static int freeTcpPort();
 
 private:
-    TModbusPeer(QString program, QStringList arguments, int tcpPort);
+    ModbusPeer(QString program, QStringList arguments, int tcpPort);
     bool startProcess();
     void collectOutput();
 

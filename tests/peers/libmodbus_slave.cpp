@@ -26,7 +26,7 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
+void onStopSignal(int) { stopRequested = 1; }
 
 struct Options {
     int tcpPort = 0;
@@ -38,7 +38,7 @@ struct Options {
     int delayMs = 0;
 };
 
-bool ParseOptions(int argc, char **argv, Options &options)
+bool parseOptions(int argc, char **argv, Options &options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -56,21 +56,21 @@ bool ParseOptions(int argc, char **argv, Options &options)
     return oneTransport && options.slaveId >= 0 && options.slaveId <= 247;
 }
 
-modbus_mapping_t *NewMapping()
+modbus_mapping_t *newMapping()
 {
     using namespace PeerRegisterMap;
-    modbus_mapping_t *map = modbus_mapping_new(kTableSize, kTableSize, kTableSize, kTableSize);
+    modbus_mapping_t *map = modbus_mapping_new(TableSize, TableSize, TableSize, TableSize);
     if (!map) return nullptr;
-    for (int i = 0; i < kTableSize; ++i) {
-        map->tab_bits[i] = Coil(i) ? 1 : 0;
-        map->tab_input_bits[i] = DiscreteInput(i) ? 1 : 0;
-        map->tab_registers[i] = HoldingRegister(i);
-        map->tab_input_registers[i] = InputRegister(i);
+    for (int i = 0; i < TableSize; ++i) {
+        map->tab_bits[i] = coil(i) ? 1 : 0;
+        map->tab_input_bits[i] = discreteInput(i) ? 1 : 0;
+        map->tab_registers[i] = holdingRegister(i);
+        map->tab_input_registers[i] = inputRegister(i);
     }
     return map;
 }
 
-void LogRequest(modbus_t *ctx, const uint8_t *request, int length)
+void logRequest(modbus_t *ctx, const uint8_t *request, int length)
 {
     const int pdu = modbus_get_header_length(ctx);
     if (length < pdu + 5) {
@@ -87,20 +87,20 @@ void LogRequest(modbus_t *ctx, const uint8_t *request, int length)
 }
 
 // Handles one received request; false when the connection is gone.
-bool ServeOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
+bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
 {
     uint8_t request[MODBUS_MAX_ADU_LENGTH];
     const int length = modbus_receive(ctx, request);
     if (length == 0) return true; // addressed to another slave
     if (length < 0) return errno == ETIMEDOUT || errno == EINTR || errno == EMBBADCRC || errno == EMBBADDATA;
-    if (options.log) LogRequest(ctx, request, length);
+    if (options.log) logRequest(ctx, request, length);
     if (options.silent) return true;
     if (options.delayMs > 0) usleep(useconds_t(options.delayMs) * 1000);
     modbus_reply(ctx, request, length, map);
     return true;
 }
 
-int RunTcp(const Options &options, modbus_mapping_t *map)
+int runTcp(const Options &options, modbus_mapping_t *map)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", options.tcpPort);
     if (!ctx) return 1;
@@ -135,7 +135,7 @@ int RunTcp(const Options &options, modbus_mapping_t *map)
         for (auto it = clients.begin(); it != clients.end();) {
             if (FD_ISSET(*it, &readable)) {
                 modbus_set_socket(ctx, *it);
-                if (!ServeOne(ctx, map, options)) {
+                if (!serveOne(ctx, map, options)) {
                     close(*it);
                     it = clients.erase(it);
                     continue;
@@ -151,7 +151,7 @@ int RunTcp(const Options &options, modbus_mapping_t *map)
     return 0;
 }
 
-int RunRtu(const Options &options, modbus_mapping_t *map)
+int runRtu(const Options &options, modbus_mapping_t *map)
 {
     modbus_t *ctx = modbus_new_rtu(options.device.c_str(), options.baud, 'N', 8, 1);
     if (!ctx) return 1;
@@ -166,7 +166,7 @@ int RunRtu(const Options &options, modbus_mapping_t *map)
     modbus_set_indication_timeout(ctx, 0, 200000);
     std::printf("READY\n");
     while (!stopRequested) {
-        if (!ServeOne(ctx, map, options)) usleep(50000); // line gone (socat ended): do not spin
+        if (!serveOne(ctx, map, options)) usleep(50000); // line gone (socat ended): do not spin
     }
     modbus_close(ctx);
     modbus_free(ctx);
@@ -178,7 +178,7 @@ int RunRtu(const Options &options, modbus_mapping_t *map)
 int main(int argc, char **argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS]\n",
                      argv[0]);
@@ -187,15 +187,15 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     struct sigaction action {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    modbus_mapping_t *map = NewMapping();
+    modbus_mapping_t *map = newMapping();
     if (!map) return 1;
-    const int rc = options.tcpPort > 0 ? RunTcp(options, map) : RunRtu(options, map);
+    const int rc = options.tcpPort > 0 ? runTcp(options, map) : runRtu(options, map);
     modbus_mapping_free(map);
     return rc;
 }

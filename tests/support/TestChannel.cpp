@@ -3,41 +3,41 @@
 #include "ChannelSettings.h"
 #include "DataLog.h"
 #include "ModbusCheck.h"
-#include "TMonotonicClock.h"
+#include "MonotonicClock.h"
 
-void StartTestChannel(TSeriThread &thread, int slotIndex, const TTestChannel &channel)
+void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &channel)
 {
-    TChannelSlot &slot = thread.Slots[slotIndex];
-    slot.Active.store(false, std::memory_order_release);
-    slot.SlaveId = channel.SlaveId;
-    slot.Function = channel.Function;
-    slot.Offset = channel.Offset;
-    slot.IOType = channel.IOType;
-    slot.Quantity = channel.IOType <= 1 ? 1 : 2;
-    slot.TransactionId = 0;
-    slot.RequestCheck = MakeRequestCheck(slot, thread.Protocol.load());
-    slot.ResponseLength =
-        ExpectedResponseLength(uint8_t(thread.Protocol.load()), thread.CommType.load(), slot.Function, slot.Quantity);
-    slot.CommType = thread.CommType.load();
-    slot.ReadInterval = channel.ReadInterval;
-    slot.ResponseTime = channel.ResponseTime;
-    slot.TimeOut = channel.TimeOut;
-    slot.NewFileInterval = 60;
-    slot.NewFolderInterval = 24;
-    slot.FolderNumber = 1;
-    slot.FileNumber = 1;
-    slot.FolderStart = LocalNowDays();
-    slot.FileStart = 0;
-    slot.LastFlush = 0;
-    slot.Directory = channel.Directory;
-    slot.ChannelName = channel.Name;
-    slot.TitleName = channel.Name + QStringLiteral(" title");
-    slot.FormatFloat = channel.FormatFloat;
-    slot.LogOnlyChanges = channel.LogOnlyChanges;
-    slot.LastValue.clear();
-    slot.PointColor = 0x0000FF;
-    slot.StartTime = LocalNowDays();
-    slot.StartCounter = TMonotonicClock::Counter();
-    slot.LastPollCounter = 0;
-    slot.Active.store(true, std::memory_order_release);
+    ChannelSlot &slot = thread.channelSlots[slotIndex];
+    slot.active.store(false, std::memory_order_release);
+    slot.slaveId = channel.slaveId;
+    slot.function = channel.function;
+    slot.offset = channel.offset;
+    slot.ioType = channel.ioType;
+    slot.quantity = channel.ioType <= 1 ? 1 : 2;
+    slot.transactionId = 0;
+    slot.requestCheck = makeRequestCheck(slot, thread.protocol.load());
+    slot.responseLength =
+        expectedResponseLength(uint8_t(thread.protocol.load()), thread.commType.load(), slot.function, slot.quantity);
+    slot.commType = thread.commType.load();
+    slot.readInterval = channel.readInterval;
+    slot.responseTime = channel.responseTime;
+    slot.timeOut = channel.timeOut;
+    slot.newFileInterval = 60;
+    slot.newFolderInterval = 24;
+    slot.folderNumber = 1;
+    slot.fileNumber = 1;
+    slot.folderStart = localNowDays();
+    slot.fileStart = 0;
+    slot.lastFlush = 0;
+    slot.directory = channel.directory;
+    slot.channelName = channel.name;
+    slot.titleName = channel.name + QStringLiteral(" title");
+    slot.formatFloat = channel.formatFloat;
+    slot.logOnlyChanges = channel.logOnlyChanges;
+    slot.lastValue.clear();
+    slot.pointColor = 0x0000FF;
+    slot.startTime = localNowDays();
+    slot.startCounter = MonotonicClock::counter();
+    slot.lastPollCounter = 0;
+    slot.active.store(true, std::memory_order_release);
 }

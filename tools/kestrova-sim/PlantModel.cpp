@@ -9,10 +9,10 @@ PlantModel::PlantModel(modbus_mapping_t &mapping_)
     : mapping(mapping_), noise(std::random_device{}())
 {
     mapping.tab_registers[SetpointRegister] = InitialSetpoint;
-    Update(0);
+    update(0);
 }
 
-void PlantModel::Update(double secondsSinceStart)
+void PlantModel::update(double secondsSinceStart)
 {
     std::uniform_int_distribution<int> tenthJitter(-1, 1);
     const double wave = std::sin(2 * std::numbers::pi * secondsSinceStart / 30.0);

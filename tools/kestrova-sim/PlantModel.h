@@ -21,7 +21,7 @@ public:
     // Writes the initial setpoint and the values at time 0.
     explicit PlantModel(modbus_mapping_t &mapping);
 
-    void Update(double secondsSinceStart);
+    void update(double secondsSinceStart);
 
 private:
     modbus_mapping_t &mapping;

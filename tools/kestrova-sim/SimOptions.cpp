@@ -18,7 +18,7 @@ bool parseNumber(const char *text, long low, long high, int &value)
 
 } // namespace
 
-bool ParseSimOptions(int argc, char **argv, SimOptions &options, std::string &error)
+bool parseSimOptions(int argc, char **argv, SimOptions &options, std::string &error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -52,7 +52,7 @@ bool ParseSimOptions(int argc, char **argv, SimOptions &options, std::string &er
     return true;
 }
 
-std::string SimHelpText()
+std::string simHelpText()
 {
     return "kestrova-sim: a Modbus slave that behaves like a small plant.\n"
            "\n"

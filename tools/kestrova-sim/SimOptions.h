@@ -12,6 +12,6 @@ struct SimOptions {
 };
 
 // Parses argv; on a bad argument returns false and sets error to a one-line reason.
-bool ParseSimOptions(int argc, char **argv, SimOptions &options, std::string &error);
+bool parseSimOptions(int argc, char **argv, SimOptions &options, std::string &error);
 // The text --help prints: every option and the register map.
-std::string SimHelpText();
+std::string simHelpText();

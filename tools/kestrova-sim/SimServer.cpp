@@ -64,13 +64,13 @@ class PlantClock {
 public:
     explicit PlantClock(PlantModel &plant_) : plant(plant_), start(Clock::now()), lastUpdate(start) {}
 
-    void UpdateIfDue()
+    void updateIfDue()
     {
         const auto now = Clock::now();
         if (now - lastUpdate < UpdatePeriod)
             return;
         lastUpdate = now;
-        plant.Update(std::chrono::duration<double>(now - start).count());
+        plant.update(std::chrono::duration<double>(now - start).count());
     }
 
 private:
@@ -126,7 +126,7 @@ int serveTcp(const SimOptions &options, modbus_mapping_t &mapping, PlantClock &c
     std::vector<int> clients;
     uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
     while (!stopRequested) {
-        clock.UpdateIfDue();
+        clock.updateIfDue();
         std::vector<int> watched = clients;
         watched.push_back(listener);
         fd_set ready;
@@ -185,7 +185,7 @@ int serveRtu(const SimOptions &options, modbus_mapping_t &mapping, PlantClock &c
     const int line = modbus_get_socket(ctx.get());
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     while (!stopRequested) {
-        clock.UpdateIfDue();
+        clock.updateIfDue();
         fd_set ready;
         if (waitReadable({line}, ready) <= 0)
             continue;
@@ -201,7 +201,7 @@ int serveRtu(const SimOptions &options, modbus_mapping_t &mapping, PlantClock &c
 
 } // namespace
 
-int RunSimServer(const SimOptions &options, const volatile std::sig_atomic_t &stopRequested)
+int runSimServer(const SimOptions &options, const volatile std::sig_atomic_t &stopRequested)
 {
     Mapping mapping(modbus_mapping_new(PlantModel::CoilCount, 0, PlantModel::RegisterCount, 0));
     if (!mapping) {

@@ -6,4 +6,4 @@
 
 // Serves the plant over Modbus TCP (several clients at once) or Modbus RTU until
 // stopRequested becomes non-zero. Returns the process exit code.
-int RunSimServer(const SimOptions &options, const volatile std::sig_atomic_t &stopRequested);
+int runSimServer(const SimOptions &options, const volatile std::sig_atomic_t &stopRequested);

@@ -19,12 +19,12 @@ int main(int argc, char **argv)
 {
     SimOptions options;
     std::string error;
-    if (!ParseSimOptions(argc, argv, options, error)) {
+    if (!parseSimOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "kestrova-sim: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (options.showHelp) {
-        std::fputs(SimHelpText().c_str(), stdout);
+        std::fputs(simHelpText().c_str(), stdout);
         return 0;
     }
     // No SA_RESTART: the signal must interrupt select() so the loop sees the request.
@@ -34,5 +34,5 @@ int main(int argc, char **argv)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN); // a client that vanished mid-reply must not end the server
-    return RunSimServer(options, stopRequested);
+    return runSimServer(options, stopRequested);
 }

@@ -9,39 +9,39 @@
 namespace {
 
 // What arrives for an answer, behind the request's echo when withEcho.
-QByteArray Received(TFraming framing, TChannelSlot &slot, const QByteArray &answer, bool withEcho)
+QByteArray received(Framing framing, ChannelSlot &slot, const QByteArray &answer, bool withEcho)
 {
-    return withEcho ? BuildRequest(framing, slot) + answer : answer;
+    return withEcho ? buildRequest(framing, slot) + answer : answer;
 }
 
 } // namespace
 
-void CheckGoodResult(const ParseResult &result, const TParseRecorder &report, int ioType, uint raw)
+void checkGoodResult(const ParseResult &result, const ParseRecorder &report, int ioType, uint raw)
 {
-    QCOMPARE(result.Status, 0);
-    QCOMPARE(result.Raw, uint32_t(raw));
-    QCOMPARE(result.Type, uint8_t(ioType));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.raw, uint32_t(raw));
+    QCOMPARE(result.type, uint8_t(ioType));
     QCOMPARE(report.errorCount.load(), -1);
     QVERIFY(report.messages.isEmpty());
 }
 
-void CheckRefusedResult(const ParseResult &result, const TParseRecorder &report, const QString &message)
+void checkRefusedResult(const ParseResult &result, const ParseRecorder &report, const QString &message)
 {
-    QCOMPARE(result.Status, 1);
-    QCOMPARE(result.Raw, 0u);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.raw, 0u);
     QCOMPARE(report.errorCount.load(), 1);
     QCOMPARE(report.messages, QStringList{message});
 }
 
-void CheckExceptionResult(const ParseResult &result, const TParseRecorder &report, int status,
+void checkExceptionResult(const ParseResult &result, const ParseRecorder &report, int status,
                           const QString &message)
 {
-    QCOMPARE(result.Status, status);
+    QCOMPARE(result.status, status);
     QCOMPARE(report.errorCount.load(), 1);
     QCOMPARE(report.messages, message.isNull() ? QStringList{} : QStringList{message});
 }
 
-void AddRequestColumns()
+void addRequestColumns()
 {
     QTest::addColumn<int>("slave");
     QTest::addColumn<int>("function");
@@ -50,20 +50,20 @@ void AddRequestColumns()
     QTest::addColumn<QByteArray>("expected");
 }
 
-void CheckRequestRow(TFraming framing)
+void checkRequestRow(Framing framing)
 {
     QFETCH(int, slave);
     QFETCH(int, function);
     QFETCH(int, offset);
     QFETCH(int, quantity);
     QFETCH(QByteArray, expected);
-    TChannelSlot slot;
-    FillRequestSlot(slot, slave, function, offset, quantity);
-    slot.RequestCheck = MakeRequestCheck(slot, framing == TFraming::Ascii ? 1 : 0);
-    QCOMPARE(BuildRequest(framing, slot).toHex(' '), expected.toHex(' '));
+    ChannelSlot slot;
+    fillRequestSlot(slot, slave, function, offset, quantity);
+    slot.requestCheck = makeRequestCheck(slot, framing == Framing::Ascii ? 1 : 0);
+    QCOMPARE(buildRequest(framing, slot).toHex(' '), expected.toHex(' '));
 }
 
-void AddGoodAnswerColumns()
+void addGoodAnswerColumns()
 {
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("ioType");
@@ -73,7 +73,7 @@ void AddGoodAnswerColumns()
     QTest::addColumn<uint>("raw");
 }
 
-void CheckGoodAnswerRow(TFraming framing)
+void checkGoodAnswerRow(Framing framing)
 {
     QFETCH(int, function);
     QFETCH(int, ioType);
@@ -81,17 +81,17 @@ void CheckGoodAnswerRow(TFraming framing)
     QFETCH(QByteArray, answer);
     QFETCH(bool, withEcho);
     QFETCH(uint, raw);
-    TChannelSlot slot;
-    FillFramingSlot(slot, framing, function, ioType, offset);
-    QByteArray rx = Received(framing, slot, answer, withEcho);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, function, ioType, offset);
+    QByteArray rx = received(framing, slot, answer, withEcho);
+    ParseRecorder report;
 
-    const ParseResult result = ParseResponse(framing, slot, rx, report.ctx);
+    const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
 
-    CheckGoodResult(result, report, ioType, raw);
+    checkGoodResult(result, report, ioType, raw);
 }
 
-void AddExceptionColumns()
+void addExceptionColumns()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("withEcho");
@@ -99,23 +99,23 @@ void AddExceptionColumns()
     QTest::addColumn<QString>("message");
 }
 
-void CheckExceptionRow(TFraming framing)
+void checkExceptionRow(Framing framing)
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, withEcho);
     QFETCH(int, status);
     QFETCH(QString, message);
-    TChannelSlot slot;
-    FillFramingSlot(slot, framing, 3, 0);
-    QByteArray rx = Received(framing, slot, answer, withEcho);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, 3, 0);
+    QByteArray rx = received(framing, slot, answer, withEcho);
+    ParseRecorder report;
 
-    const ParseResult result = ParseResponse(framing, slot, rx, report.ctx);
+    const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
 
-    CheckExceptionResult(result, report, status, message);
+    checkExceptionResult(result, report, status, message);
 }
 
-void AddSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex)> &frame)
+void addSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex)> &frame)
 {
     QTest::newRow("illegal function") << frame("018301") << false << 2 << "Flow : ILLEGAL FUNCTION";
     QTest::newRow("illegal data address") << frame("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
@@ -128,7 +128,7 @@ void AddSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex
     QTest::newRow("behind echo") << frame("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
 }
 
-void AddRefusedColumns()
+void addRefusedColumns()
 {
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("ioType");
@@ -136,23 +136,23 @@ void AddRefusedColumns()
     QTest::addColumn<QString>("message");
 }
 
-void CheckRefusedRow(TFraming framing)
+void checkRefusedRow(Framing framing)
 {
     QFETCH(int, function);
     QFETCH(int, ioType);
     QFETCH(QByteArray, answer);
     QFETCH(QString, message);
-    TChannelSlot slot;
-    FillFramingSlot(slot, framing, function, ioType);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, function, ioType);
+    ParseRecorder report;
 
-    const ParseResult result = ParseResponse(framing, slot, answer, report.ctx);
+    const ParseResult result = parseResponse(framing, slot, answer, report.ctx);
 
-    CheckRefusedResult(result, report, message);
-    QVERIFY(!slot.WriteDone);
+    checkRefusedResult(result, report, message);
+    QVERIFY(!slot.writeDone);
 }
 
-void AddSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)> &badCheck)
+void addSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)> &badCheck)
 {
     const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
     QTest::newRow("coil answer, bad check") << 1 << 0 << badCheck("01010101") << checksum;
@@ -161,32 +161,32 @@ void AddSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)
     QTest::newRow("two registers, bad check") << 3 << 4 << badCheck("01030441200000") << checksum;
 }
 
-void AddUnusableLengthColumns()
+void addUnusableLengthColumns()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QByteArray>("rx");
     QTest::addColumn<QStringList>("messages");
 }
 
-void CheckUnusableLengthRow(TFraming framing)
+void checkUnusableLengthRow(Framing framing)
 {
     QFETCH(QString, channel);
     QFETCH(QByteArray, rx);
     QFETCH(QStringList, messages);
-    TChannelSlot slot;
-    FillFramingSlot(slot, framing, 3, 0);
-    slot.ChannelName = channel;
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, 3, 0);
+    slot.channelName = channel;
+    ParseRecorder report;
     report.errorCount = 2;
 
-    const ParseResult result = ParseResponse(framing, slot, rx, report.ctx);
+    const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
 
-    QCOMPARE(result.Status, 1);
+    QCOMPARE(result.status, 1);
     QCOMPARE(report.errorCount.load(), 2);
     QCOMPARE(report.messages, messages);
 }
 
-void AddWriteColumns()
+void addWriteColumns()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("withEcho");
@@ -195,27 +195,27 @@ void AddWriteColumns()
     QTest::addColumn<bool>("done");
 }
 
-void CheckWriteRow(TFraming framing)
+void checkWriteRow(Framing framing)
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, withEcho);
     QFETCH(bool, doneBefore);
     QFETCH(int, status);
     QFETCH(bool, done);
-    TChannelSlot slot;
-    FillFramingSlot(slot, framing, 6, 7);
-    slot.ChannelName = QStringLiteral("WRITE");
-    slot.Quantity = 100;
-    slot.RequestCheck = MakeRequestCheck(slot, framing == TFraming::Ascii ? 1 : 0);
-    slot.WriteDone = doneBefore;
-    QByteArray rx = Received(framing, slot, answer, withEcho);
-    TParseRecorder report;
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, 6, 7);
+    slot.channelName = QStringLiteral("WRITE");
+    slot.quantity = 100;
+    slot.requestCheck = makeRequestCheck(slot, framing == Framing::Ascii ? 1 : 0);
+    slot.writeDone = doneBefore;
+    QByteArray rx = received(framing, slot, answer, withEcho);
+    ParseRecorder report;
 
-    QCOMPARE(ParseResponse(framing, slot, rx, report.ctx).Status, status);
-    QCOMPARE(slot.WriteDone.load(), done);
+    QCOMPARE(parseResponse(framing, slot, rx, report.ctx).status, status);
+    QCOMPARE(slot.writeDone.load(), done);
 }
 
-void AddPeerColumns()
+void addPeerColumns()
 {
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("ioType");
@@ -224,8 +224,8 @@ void AddPeerColumns()
     QTest::addColumn<uint>("raw");
 }
 
-void CheckPeerRow(TFraming framing, const TModbusPeer &peer, int exceptionLength, TChannelSlot &slot,
-                  const std::function<void(TChannelSlot &)> &adjust)
+void checkPeerRow(Framing framing, const ModbusPeer &peer, int exceptionLength, ChannelSlot &slot,
+                  const std::function<void(ChannelSlot &)> &adjust)
 {
     QFETCH(int, function);
     QFETCH(int, ioType);
@@ -233,34 +233,34 @@ void CheckPeerRow(TFraming framing, const TModbusPeer &peer, int exceptionLength
     QFETCH(int, status);
     QFETCH(uint, raw);
     QVERIFY2(peer.isReady(), qPrintable(peer.errorText()));
-    FillFramingSlot(slot, framing, function, ioType, offset);
+    fillFramingSlot(slot, framing, function, ioType, offset);
     if (adjust)
         adjust(slot);
-    const QByteArray request = BuildRequest(framing, slot);
-    QByteArray rx = ExchangeWithPeer(peer.port(), request, status == 0 ? slot.ResponseLength : exceptionLength);
-    TParseRecorder report;
+    const QByteArray request = buildRequest(framing, slot);
+    QByteArray rx = exchangeWithPeer(peer.port(), request, status == 0 ? slot.responseLength : exceptionLength);
+    ParseRecorder report;
 
-    const ParseResult result = ParseResponse(framing, slot, rx, report.ctx);
+    const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
 
-    QCOMPARE(result.Status, status);
-    QCOMPARE(result.Raw, uint32_t(raw));
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.raw, uint32_t(raw));
 }
 
-void CheckAnyLengthStaysInsideFrame(TFraming framing, int maxLength, const QByteArray &fills, int highestStatus,
-                                    const std::function<QByteArray(TChannelSlot &, int, char)> &makeRx)
+void checkAnyLengthStaysInsideFrame(Framing framing, int maxLength, const QByteArray &fills, int highestStatus,
+                                    const std::function<QByteArray(ChannelSlot &, int, char)> &makeRx)
 {
     const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
     for (const auto &kind : kinds) {
         for (int length = 0; length <= maxLength; ++length) {
             for (const char fill : fills) {
-                TChannelSlot slot;
-                FillFramingSlot(slot, framing, kind[0], kind[1]);
+                ChannelSlot slot;
+                fillFramingSlot(slot, framing, kind[0], kind[1]);
                 QByteArray rx = makeRx ? makeRx(slot, length, fill) : QByteArray(length, fill);
-                TParseRecorder report;
-                const ParseResult result = ParseResponse(framing, slot, rx, report.ctx);
-                QVERIFY(result.Status >= 0 && result.Status <= highestStatus);
-                if (result.Status != 0)
-                    QCOMPARE(result.Raw, 0u);
+                ParseRecorder report;
+                const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
+                QVERIFY(result.status >= 0 && result.status <= highestStatus);
+                if (result.status != 0)
+                    QCOMPARE(result.raw, 0u);
             }
         }
     }

@@ -8,58 +8,58 @@
 
 namespace {
 
-int WriteEchoLength(TFraming framing)
+int writeEchoLength(Framing framing)
 {
     switch (framing) {
-    case TFraming::Rtu: return 8;
-    case TFraming::Ascii: return 17;
-    case TFraming::Tcp: return 12;
+    case Framing::Rtu: return 8;
+    case Framing::Ascii: return 17;
+    case Framing::Tcp: return 12;
     }
     return 0;
 }
 
 } // namespace
 
-void FillRequestSlot(TChannelSlot &slot, int slave, int function, int offset, int quantity)
+void fillRequestSlot(ChannelSlot &slot, int slave, int function, int offset, int quantity)
 {
-    slot.SlaveId = uint8_t(slave);
-    slot.Function = uint8_t(function);
-    slot.Offset = offset;
-    slot.Quantity = quantity;
+    slot.slaveId = uint8_t(slave);
+    slot.function = uint8_t(function);
+    slot.offset = offset;
+    slot.quantity = quantity;
 }
 
-void FillFramingSlot(TChannelSlot &slot, TFraming framing, int function, int ioType, int offset)
+void fillFramingSlot(ChannelSlot &slot, Framing framing, int function, int ioType, int offset)
 {
-    slot.ChannelName = QStringLiteral("Flow");
-    slot.SlaveId = 1;
-    slot.Function = uint8_t(function);
-    slot.IOType = uint8_t(ioType);
-    slot.Offset = offset;
-    slot.Quantity = ioType <= 1 ? 1 : 2;
-    const uint8_t protocol = framing == TFraming::Ascii ? 1 : 0;
-    const int commType = framing == TFraming::Tcp ? 2 : 0;
-    slot.ResponseLength = function == 6 ? WriteEchoLength(framing)
-                                        : ExpectedResponseLength(protocol, commType, slot.Function, slot.Quantity);
-    if (framing != TFraming::Tcp)
-        slot.RequestCheck = MakeRequestCheck(slot, protocol);
+    slot.channelName = QStringLiteral("Flow");
+    slot.slaveId = 1;
+    slot.function = uint8_t(function);
+    slot.ioType = uint8_t(ioType);
+    slot.offset = offset;
+    slot.quantity = ioType <= 1 ? 1 : 2;
+    const uint8_t protocol = framing == Framing::Ascii ? 1 : 0;
+    const int commType = framing == Framing::Tcp ? 2 : 0;
+    slot.responseLength = function == 6 ? writeEchoLength(framing)
+                                        : expectedResponseLength(protocol, commType, slot.function, slot.quantity);
+    if (framing != Framing::Tcp)
+        slot.requestCheck = makeRequestCheck(slot, protocol);
 }
 
-QByteArray BuildRequest(TFraming framing, TChannelSlot &slot)
+QByteArray buildRequest(Framing framing, ChannelSlot &slot)
 {
     switch (framing) {
-    case TFraming::Rtu: return BuildRtuRequest(slot);
-    case TFraming::Ascii: return BuildAsciiRequest(slot);
-    case TFraming::Tcp: return BuildTcpRequest(slot);
+    case Framing::Rtu: return buildRtuRequest(slot);
+    case Framing::Ascii: return buildAsciiRequest(slot);
+    case Framing::Tcp: return buildTcpRequest(slot);
     }
     return {};
 }
 
-ParseResult ParseResponse(TFraming framing, TChannelSlot &slot, QByteArray &rx, TParseContext &ctx)
+ParseResult parseResponse(Framing framing, ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
 {
     switch (framing) {
-    case TFraming::Rtu: return ParseRtuResponse(slot, rx, ctx);
-    case TFraming::Ascii: return ParseAsciiResponse(slot, rx, ctx);
-    case TFraming::Tcp: return ParseTcpResponse(slot, rx, ctx);
+    case Framing::Rtu: return parseRtuResponse(slot, rx, ctx);
+    case Framing::Ascii: return parseAsciiResponse(slot, rx, ctx);
+    case Framing::Tcp: return parseTcpResponse(slot, rx, ctx);
     }
     return {};
 }

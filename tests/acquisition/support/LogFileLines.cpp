@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-QStringList LogFileLines(const QString &path)
+QStringList logFileLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -5,4 +5,4 @@
 
 // The CR LF separated lines of a log file as the program wrote them (local
 // 8-bit text); empty when the file is missing or empty.
-QStringList LogFileLines(const QString &path);
+QStringList logFileLines(const QString &path);

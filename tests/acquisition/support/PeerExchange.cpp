@@ -4,7 +4,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
-QByteArray ExchangeWithPeer(int port, const QByteArray &request, int expected)
+QByteArray exchangeWithPeer(int port, const QByteArray &request, int expected)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));

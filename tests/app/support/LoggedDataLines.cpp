@@ -3,7 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 
-QStringList LoggedDataLines(const QString &folder)
+QStringList loggedDataLines(const QString &folder)
 {
     QStringList lines;
     QDirIterator files(folder, {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);

@@ -5,4 +5,4 @@
 
 // Every data line of the data logs below a logging folder, file after file,
 // without their three header lines; error logs are left out.
-QStringList LoggedDataLines(const QString &folder);
+QStringList loggedDataLines(const QString &folder);

@@ -1,20 +1,20 @@
 #include "FlowChannelFields.h"
 
-ChannelFileFields FlowChannelFields()
+ChannelFileFields flowChannelFields()
 {
     ChannelFileFields f;
-    f.ChannelName = QStringLiteral("Flow");
-    f.GroupName = QStringLiteral("Plant");
-    f.ReadInterval = QStringLiteral("1");
-    f.ResponseTime = QStringLiteral("50");
-    f.TimeOut = QStringLiteral("500");
-    f.CommType = 0;
-    f.ComPort = QStringLiteral("COM3");
-    f.SlaveId = QStringLiteral("1");
-    f.Function = 1;
-    f.Offset = QStringLiteral("10");
-    f.IOType = 0;
-    f.NewFileInterval = QStringLiteral("60");
-    f.NewFolderInterval = QStringLiteral("24");
+    f.channelName = QStringLiteral("Flow");
+    f.groupName = QStringLiteral("Plant");
+    f.readInterval = QStringLiteral("1");
+    f.responseTime = QStringLiteral("50");
+    f.timeOut = QStringLiteral("500");
+    f.commType = 0;
+    f.comPort = QStringLiteral("COM3");
+    f.slaveId = QStringLiteral("1");
+    f.function = 1;
+    f.offset = QStringLiteral("10");
+    f.ioType = 0;
+    f.newFileInterval = QStringLiteral("60");
+    f.newFolderInterval = QStringLiteral("24");
     return f;
 }

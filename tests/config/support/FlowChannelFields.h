@@ -4,4 +4,4 @@
 
 // Channel "Flow" of group "Plant" on COM3, slave 1, offset 10, read every
 // second: every field a channel needs, and none of the optional ones.
-ChannelFileFields FlowChannelFields();
+ChannelFileFields flowChannelFields();

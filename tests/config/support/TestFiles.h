@@ -4,5 +4,5 @@
 #include <QString>
 
 // Raw file access for tests that check bytes on disk.
-QByteArray ReadBytes(const QString &path);
-void WriteBytes(const QString &path, const QByteArray &bytes);
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);

@@ -11,9 +11,9 @@ namespace {
 
 using namespace PeerRegisterMap;
 
-constexpr int kAnswerTimeoutMs = 3000;
+constexpr int AnswerTimeoutMs = 3000;
 
-QByteArray Pdu(int function, int address, int word)
+QByteArray pdu(int function, int address, int word)
 {
     QByteArray pdu;
     pdu.append(char(function));
@@ -22,37 +22,37 @@ QByteArray Pdu(int function, int address, int word)
     return pdu;
 }
 
-QByteArray RegistersAnswer(int function, int address, int count)
+QByteArray registersAnswer(int function, int address, int count)
 {
     QByteArray pdu;
     pdu.append(char(function)).append(char(count * 2));
     for (int i = address; i < address + count; ++i) {
-        const uint16_t value = function == 3 ? HoldingRegister(i) : InputRegister(i);
+        const uint16_t value = function == 3 ? holdingRegister(i) : inputRegister(i);
         pdu.append(char(value >> 8)).append(char(value & 0xFF));
     }
     return pdu;
 }
 
-QByteArray CoilsAnswer(int address, int count)
+QByteArray coilsAnswer(int address, int count)
 {
     QByteArray pdu;
     pdu.append(char(1)).append(char((count + 7) / 8));
     for (int byte = 0; byte < (count + 7) / 8; ++byte) {
         int packed = 0;
         for (int bit = 0; bit < 8 && byte * 8 + bit < count; ++bit)
-            if (Coil(address + byte * 8 + bit)) packed |= 1 << bit;
+            if (coil(address + byte * 8 + bit)) packed |= 1 << bit;
         pdu.append(char(packed));
     }
     return pdu;
 }
 
-QByteArray ExceptionAnswer(int function, int code)
+QByteArray exceptionAnswer(int function, int code)
 {
     QByteArray pdu;
     return pdu.append(char(function | 0x80)).append(char(code));
 }
 
-QByteArray Mbap(int transaction, int unit, const QByteArray &pdu)
+QByteArray mbap(int transaction, int unit, const QByteArray &pdu)
 {
     const int length = pdu.size() + 1;
     QByteArray adu;
@@ -63,7 +63,7 @@ QByteArray Mbap(int transaction, int unit, const QByteArray &pdu)
     return adu + pdu;
 }
 
-uint16_t Crc16(const QByteArray &bytes)
+uint16_t crc16(const QByteArray &bytes)
 {
     uint16_t crc = 0xFFFF;
     for (char c : bytes) {
@@ -73,14 +73,14 @@ uint16_t Crc16(const QByteArray &bytes)
     return crc;
 }
 
-QByteArray RtuFrame(int unit, const QByteArray &pdu)
+QByteArray rtuFrame(int unit, const QByteArray &pdu)
 {
     QByteArray frame = char(unit) + pdu;
-    const uint16_t crc = Crc16(frame);
+    const uint16_t crc = crc16(frame);
     return frame.append(char(crc & 0xFF)).append(char(crc >> 8)); // CRC low byte first
 }
 
-QByteArray AsciiFrame(int unit, const QByteArray &pdu)
+QByteArray asciiFrame(int unit, const QByteArray &pdu)
 {
     const QByteArray body = char(unit) + pdu;
     uint8_t sum = 0;
@@ -89,7 +89,7 @@ QByteArray AsciiFrame(int unit, const QByteArray &pdu)
 }
 
 // Reads from a device until size bytes have arrived or the bounded wait ends.
-QByteArray ReadAnswer(QIODevice &device, qsizetype size, int timeoutMs = kAnswerTimeoutMs)
+QByteArray readAnswer(QIODevice &device, qsizetype size, int timeoutMs = AnswerTimeoutMs)
 {
     QByteArray answer;
     QDeadlineTimer deadline(timeoutMs);
@@ -100,21 +100,21 @@ QByteArray ReadAnswer(QIODevice &device, qsizetype size, int timeoutMs = kAnswer
     return answer;
 }
 
-QByteArray Exchange(QIODevice &device, const QByteArray &request, qsizetype answerSize)
+QByteArray exchange(QIODevice &device, const QByteArray &request, qsizetype answerSize)
 {
     device.write(request);
-    if (auto *socket = qobject_cast<QAbstractSocket *>(&device)) socket->waitForBytesWritten(kAnswerTimeoutMs);
-    else if (auto *port = qobject_cast<QSerialPort *>(&device)) port->waitForBytesWritten(kAnswerTimeoutMs);
-    return ReadAnswer(device, answerSize);
+    if (auto *socket = qobject_cast<QAbstractSocket *>(&device)) socket->waitForBytesWritten(AnswerTimeoutMs);
+    else if (auto *port = qobject_cast<QSerialPort *>(&device)) port->waitForBytesWritten(AnswerTimeoutMs);
+    return readAnswer(device, answerSize);
 }
 
-bool Connect(QTcpSocket &socket, int port)
+bool connectTo(QTcpSocket &socket, int port)
 {
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    return socket.waitForConnected(kAnswerTimeoutMs);
+    return socket.waitForConnected(AnswerTimeoutMs);
 }
 
-bool OpenSerial(QSerialPort &serial, const QString &device)
+bool openSerial(QSerialPort &serial, const QString &device)
 {
     serial.setPortName(device);
     serial.setBaudRate(19200);
@@ -143,24 +143,24 @@ private slots:
     void pymodbusAsciiOverPty();
 
 private:
-    std::unique_ptr<TModbusPeer> sharedTcpPeer; // read-only requests share one peer
+    std::unique_ptr<ModbusPeer> sharedTcpPeer; // read-only requests share one peer
 };
 
-void tst_Peers::initTestCase() { sharedTcpPeer = TModbusPeer::startLibmodbusTcp(); }
+void tst_Peers::initTestCase() { sharedTcpPeer = ModbusPeer::startLibmodbusTcp(); }
 
 void tst_Peers::libmodbusTcpAnswers_data()
 {
     QTest::addColumn<QByteArray>("requestPdu");
     QTest::addColumn<QByteArray>("answerPdu");
-    QTest::newRow("holding 0..9") << Pdu(3, 0, 10) << RegistersAnswer(3, 0, 10);
-    QTest::newRow("holding 10..13") << Pdu(3, kHoldingFlow, 4) << RegistersAnswer(3, kHoldingFlow, 4);
-    QTest::newRow("holding 98..99") << Pdu(3, 98, 2) << RegistersAnswer(3, 98, 2);
-    QTest::newRow("input 0..5") << Pdu(4, 0, 6) << RegistersAnswer(4, 0, 6);
-    QTest::newRow("coils 0..15") << Pdu(1, 0, 16) << CoilsAnswer(0, 16);
-    QTest::newRow("coils 3..13") << Pdu(1, 3, 11) << CoilsAnswer(3, 11);
-    QTest::newRow("holding 100 illegal") << Pdu(3, 100, 1) << ExceptionAnswer(3, 2);
-    QTest::newRow("holding 99..100 illegal") << Pdu(3, 99, 2) << ExceptionAnswer(3, 2);
-    QTest::newRow("input 100 illegal") << Pdu(4, 100, 1) << ExceptionAnswer(4, 2);
+    QTest::newRow("holding 0..9") << pdu(3, 0, 10) << registersAnswer(3, 0, 10);
+    QTest::newRow("holding 10..13") << pdu(3, HoldingFlow, 4) << registersAnswer(3, HoldingFlow, 4);
+    QTest::newRow("holding 98..99") << pdu(3, 98, 2) << registersAnswer(3, 98, 2);
+    QTest::newRow("input 0..5") << pdu(4, 0, 6) << registersAnswer(4, 0, 6);
+    QTest::newRow("coils 0..15") << pdu(1, 0, 16) << coilsAnswer(0, 16);
+    QTest::newRow("coils 3..13") << pdu(1, 3, 11) << coilsAnswer(3, 11);
+    QTest::newRow("holding 100 illegal") << pdu(3, 100, 1) << exceptionAnswer(3, 2);
+    QTest::newRow("holding 99..100 illegal") << pdu(3, 99, 2) << exceptionAnswer(3, 2);
+    QTest::newRow("input 100 illegal") << pdu(4, 100, 1) << exceptionAnswer(4, 2);
 }
 
 void tst_Peers::libmodbusTcpAnswers()
@@ -170,35 +170,35 @@ void tst_Peers::libmodbusTcpAnswers()
     QVERIFY2(sharedTcpPeer->isReady(), qPrintable(sharedTcpPeer->errorText()));
 
     QTcpSocket socket;
-    QVERIFY(Connect(socket, sharedTcpPeer->port()));
-    const QByteArray expected = Mbap(0x1234, 1, answerPdu);
-    QCOMPARE(Exchange(socket, Mbap(0x1234, 1, requestPdu), expected.size()).toHex(), expected.toHex());
+    QVERIFY(connectTo(socket, sharedTcpPeer->port()));
+    const QByteArray expected = mbap(0x1234, 1, answerPdu);
+    QCOMPARE(exchange(socket, mbap(0x1234, 1, requestPdu), expected.size()).toHex(), expected.toHex());
 }
 
 void tst_Peers::libmodbusTcpWriteReadsBack()
 {
-    auto peer = TModbusPeer::startLibmodbusTcp({.slaveId = 7});
+    auto peer = ModbusPeer::startLibmodbusTcp({.slaveId = 7});
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     QTcpSocket socket;
-    QVERIFY(Connect(socket, peer->port()));
+    QVERIFY(connectTo(socket, peer->port()));
 
-    const QByteArray write = Mbap(1, 7, Pdu(6, 20, 0xBEEF));
-    QCOMPARE(Exchange(socket, write, write.size()).toHex(), write.toHex()); // the echo of a write
-    const QByteArray readBack = Mbap(2, 7, QByteArray::fromHex("0302BEEF"));
-    QCOMPARE(Exchange(socket, Mbap(2, 7, Pdu(3, 20, 1)), readBack.size()).toHex(), readBack.toHex());
+    const QByteArray write = mbap(1, 7, pdu(6, 20, 0xBEEF));
+    QCOMPARE(exchange(socket, write, write.size()).toHex(), write.toHex()); // the echo of a write
+    const QByteArray readBack = mbap(2, 7, QByteArray::fromHex("0302BEEF"));
+    QCOMPARE(exchange(socket, mbap(2, 7, pdu(3, 20, 1)), readBack.size()).toHex(), readBack.toHex());
 }
 
 void tst_Peers::libmodbusTcpLogsAndRestarts()
 {
-    auto peer = TModbusPeer::startLibmodbusTcp({.log = true});
+    auto peer = ModbusPeer::startLibmodbusTcp({.log = true});
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const int port = peer->port();
     {
         QTcpSocket socket;
-        QVERIFY(Connect(socket, port));
-        Exchange(socket, Mbap(1, 1, Pdu(3, 10, 1)), 11);
-        Exchange(socket, Mbap(2, 1, Pdu(6, 5, 77)), 12);
-        Exchange(socket, Mbap(3, 1, Pdu(4, 2, 2)), 13);
+        QVERIFY(connectTo(socket, port));
+        exchange(socket, mbap(1, 1, pdu(3, 10, 1)), 11);
+        exchange(socket, mbap(2, 1, pdu(6, 5, 77)), 12);
+        exchange(socket, mbap(3, 1, pdu(4, 2, 2)), 13);
     }
     QVERIFY(peer->waitForRequests(3));
     QCOMPARE(peer->requestLog(),
@@ -206,28 +206,28 @@ void tst_Peers::libmodbusTcpLogsAndRestarts()
 
     peer->stop();
     QTcpSocket refused;
-    QVERIFY(!Connect(refused, port));
+    QVERIFY(!connectTo(refused, port));
 
     QVERIFY2(peer->restart(), qPrintable(peer->errorText()));
     QCOMPARE(peer->port(), port);
     QTcpSocket socket;
-    QVERIFY(Connect(socket, port));
+    QVERIFY(connectTo(socket, port));
     // A restart brings back the original table.
-    const QByteArray expected = Mbap(9, 1, RegistersAnswer(3, 5, 1));
-    QCOMPARE(Exchange(socket, Mbap(9, 1, Pdu(3, 5, 1)), expected.size()).toHex(), expected.toHex());
+    const QByteArray expected = mbap(9, 1, registersAnswer(3, 5, 1));
+    QCOMPARE(exchange(socket, mbap(9, 1, pdu(3, 5, 1)), expected.size()).toHex(), expected.toHex());
     QVERIFY(peer->requestLog().size() == 1);
 }
 
 void tst_Peers::libmodbusTcpSilentNeverAnswers()
 {
-    auto peer = TModbusPeer::startLibmodbusTcp({.silent = true, .log = true});
+    auto peer = ModbusPeer::startLibmodbusTcp({.silent = true, .log = true});
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     QTcpSocket socket;
-    QVERIFY(Connect(socket, peer->port()));
-    socket.write(Mbap(1, 1, Pdu(3, 0, 1)));
-    QVERIFY(socket.waitForBytesWritten(kAnswerTimeoutMs));
+    QVERIFY(connectTo(socket, peer->port()));
+    socket.write(mbap(1, 1, pdu(3, 0, 1)));
+    QVERIFY(socket.waitForBytesWritten(AnswerTimeoutMs));
     QVERIFY(peer->waitForRequests(1));
-    QCOMPARE(ReadAnswer(socket, 1, 500), QByteArray());
+    QCOMPARE(readAnswer(socket, 1, 500), QByteArray());
     QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
@@ -236,17 +236,17 @@ void tst_Peers::pymodbusOverTcpAnswers_data()
     QTest::addColumn<int>("framer");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("answer");
-    const auto rtu = int(TPeerFramer::Rtu);
-    const auto ascii = int(TPeerFramer::Ascii);
-    const auto socket = int(TPeerFramer::Socket);
-    QTest::newRow("rtu holding 0..3") << rtu << RtuFrame(1, Pdu(3, 0, 4)) << RtuFrame(1, RegistersAnswer(3, 0, 4));
-    QTest::newRow("rtu input 2..3") << rtu << RtuFrame(1, Pdu(4, 2, 2)) << RtuFrame(1, RegistersAnswer(4, 2, 2));
-    QTest::newRow("rtu illegal") << rtu << RtuFrame(1, Pdu(3, 100, 1)) << RtuFrame(1, ExceptionAnswer(3, 2));
-    QTest::newRow("ascii holding 0..1") << ascii << AsciiFrame(1, Pdu(3, 0, 2))
-                                        << AsciiFrame(1, RegistersAnswer(3, 0, 2));
-    QTest::newRow("ascii coils 0..15") << ascii << AsciiFrame(1, Pdu(1, 0, 16)) << AsciiFrame(1, CoilsAnswer(0, 16));
-    QTest::newRow("ascii illegal") << ascii << AsciiFrame(1, Pdu(4, 100, 1)) << AsciiFrame(1, ExceptionAnswer(4, 2));
-    QTest::newRow("socket holding 4..9") << socket << Mbap(5, 1, Pdu(3, 4, 6)) << Mbap(5, 1, RegistersAnswer(3, 4, 6));
+    const auto rtu = int(PeerFramer::Rtu);
+    const auto ascii = int(PeerFramer::Ascii);
+    const auto socket = int(PeerFramer::Socket);
+    QTest::newRow("rtu holding 0..3") << rtu << rtuFrame(1, pdu(3, 0, 4)) << rtuFrame(1, registersAnswer(3, 0, 4));
+    QTest::newRow("rtu input 2..3") << rtu << rtuFrame(1, pdu(4, 2, 2)) << rtuFrame(1, registersAnswer(4, 2, 2));
+    QTest::newRow("rtu illegal") << rtu << rtuFrame(1, pdu(3, 100, 1)) << rtuFrame(1, exceptionAnswer(3, 2));
+    QTest::newRow("ascii holding 0..1") << ascii << asciiFrame(1, pdu(3, 0, 2))
+                                        << asciiFrame(1, registersAnswer(3, 0, 2));
+    QTest::newRow("ascii coils 0..15") << ascii << asciiFrame(1, pdu(1, 0, 16)) << asciiFrame(1, coilsAnswer(0, 16));
+    QTest::newRow("ascii illegal") << ascii << asciiFrame(1, pdu(4, 100, 1)) << asciiFrame(1, exceptionAnswer(4, 2));
+    QTest::newRow("socket holding 4..9") << socket << mbap(5, 1, pdu(3, 4, 6)) << mbap(5, 1, registersAnswer(3, 4, 6));
 }
 
 void tst_Peers::pymodbusOverTcpAnswers()
@@ -254,21 +254,21 @@ void tst_Peers::pymodbusOverTcpAnswers()
     QFETCH(int, framer);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, answer);
-    auto peer = TModbusPeer::startPymodbusTcp(TPeerFramer(framer));
+    auto peer = ModbusPeer::startPymodbusTcp(PeerFramer(framer));
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     QTcpSocket socket;
-    QVERIFY(Connect(socket, peer->port()));
-    QCOMPARE(Exchange(socket, request, answer.size()), answer);
+    QVERIFY(connectTo(socket, peer->port()));
+    QCOMPARE(exchange(socket, request, answer.size()), answer);
 }
 
 void tst_Peers::pymodbusLogsRequests()
 {
-    auto peer = TModbusPeer::startPymodbusTcp(TPeerFramer::Socket, {.log = true});
+    auto peer = ModbusPeer::startPymodbusTcp(PeerFramer::Socket, {.log = true});
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     QTcpSocket socket;
-    QVERIFY(Connect(socket, peer->port()));
-    Exchange(socket, Mbap(1, 1, Pdu(6, 30, 5)), 12);
-    Exchange(socket, Mbap(2, 1, Pdu(3, 30, 1)), 11);
+    QVERIFY(connectTo(socket, peer->port()));
+    exchange(socket, mbap(1, 1, pdu(6, 30, 5)), 12);
+    exchange(socket, mbap(2, 1, pdu(3, 30, 1)), 11);
     QVERIFY(peer->waitForRequests(2));
     QCOMPARE(peer->requestLog(), (QStringList{"fc=6 addr=30 value=5", "fc=3 addr=30 count=1"}));
 }
@@ -278,11 +278,11 @@ void tst_Peers::libmodbusRtuOverPty_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<QByteArray>("requestPdu");
     QTest::addColumn<QByteArray>("answerPdu");
-    QTest::newRow("holding 0..1") << 1 << Pdu(3, 0, 2) << RegistersAnswer(3, 0, 2);
-    QTest::newRow("input 0..3") << 1 << Pdu(4, 0, 4) << RegistersAnswer(4, 0, 4);
-    QTest::newRow("coils 0..7") << 1 << Pdu(1, 0, 8) << CoilsAnswer(0, 8);
-    QTest::newRow("illegal") << 1 << Pdu(3, 100, 1) << ExceptionAnswer(3, 2);
-    QTest::newRow("other slave ignored") << 2 << Pdu(3, 0, 1) << QByteArray();
+    QTest::newRow("holding 0..1") << 1 << pdu(3, 0, 2) << registersAnswer(3, 0, 2);
+    QTest::newRow("input 0..3") << 1 << pdu(4, 0, 4) << registersAnswer(4, 0, 4);
+    QTest::newRow("coils 0..7") << 1 << pdu(1, 0, 8) << coilsAnswer(0, 8);
+    QTest::newRow("illegal") << 1 << pdu(3, 100, 1) << exceptionAnswer(3, 2);
+    QTest::newRow("other slave ignored") << 2 << pdu(3, 0, 1) << QByteArray();
 }
 
 void tst_Peers::libmodbusRtuOverPty()
@@ -290,34 +290,34 @@ void tst_Peers::libmodbusRtuOverPty()
     QFETCH(int, unit);
     QFETCH(QByteArray, requestPdu);
     QFETCH(QByteArray, answerPdu);
-    TPtyPair line;
+    PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
-    auto peer = TModbusPeer::startLibmodbusRtu(line.endB());
+    auto peer = ModbusPeer::startLibmodbusRtu(line.endB());
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
 
     QSerialPort serial;
-    QVERIFY2(OpenSerial(serial, line.endA()), qPrintable(serial.errorString()));
+    QVERIFY2(openSerial(serial, line.endA()), qPrintable(serial.errorString()));
     if (answerPdu.isEmpty()) {
-        serial.write(RtuFrame(unit, requestPdu));
-        QVERIFY(serial.waitForBytesWritten(kAnswerTimeoutMs));
-        QCOMPARE(ReadAnswer(serial, 1, 500), QByteArray());
+        serial.write(rtuFrame(unit, requestPdu));
+        QVERIFY(serial.waitForBytesWritten(AnswerTimeoutMs));
+        QCOMPARE(readAnswer(serial, 1, 500), QByteArray());
         return;
     }
-    const QByteArray expected = RtuFrame(unit, answerPdu);
-    QCOMPARE(Exchange(serial, RtuFrame(unit, requestPdu), expected.size()).toHex(), expected.toHex());
+    const QByteArray expected = rtuFrame(unit, answerPdu);
+    QCOMPARE(exchange(serial, rtuFrame(unit, requestPdu), expected.size()).toHex(), expected.toHex());
 }
 
 void tst_Peers::pymodbusAsciiOverPty()
 {
-    TPtyPair line;
+    PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
-    auto peer = TModbusPeer::startPymodbusSerial(TPeerFramer::Ascii, line.endB(), {.slaveId = 3});
+    auto peer = ModbusPeer::startPymodbusSerial(PeerFramer::Ascii, line.endB(), {.slaveId = 3});
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
 
     QSerialPort serial;
-    QVERIFY2(OpenSerial(serial, line.endA()), qPrintable(serial.errorString()));
-    const QByteArray expected = AsciiFrame(3, RegistersAnswer(3, kHoldingF32, 2));
-    QCOMPARE(Exchange(serial, AsciiFrame(3, Pdu(3, kHoldingF32, 2)), expected.size()), expected);
+    QVERIFY2(openSerial(serial, line.endA()), qPrintable(serial.errorString()));
+    const QByteArray expected = asciiFrame(3, registersAnswer(3, HoldingF32, 2));
+    QCOMPARE(exchange(serial, asciiFrame(3, pdu(3, HoldingF32, 2)), expected.size()), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Peers)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// How the engine reports to the screen. Workers call these from their own
+// threads; the implementation carries each call over to the GUI thread and
+// applies the calls there in the order they were made.
+class EngineReport {
+public:
+    virtual ~EngineReport() = default;
+
+    // Sets the "Value" cell of the channel's row.
+    virtual void showChannelValue(const QString &channelName, const QString &valueText) = 0;
+    // Shows a message in the status bar's message panel (empty text clears it).
+    virtual void showCommMessage(const QString &text) = 0;
+    // Adds one point to the series titled `title` in the graph window of
+    // channel (portIndex, slotIndex), creating the series if it has none.
+    virtual void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
+                                const QString &label, uint32_t colour) = 0;
+};

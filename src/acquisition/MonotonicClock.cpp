@@ -1,0 +1,20 @@
+#include "MonotonicClock.h"
+
+#include <chrono>
+#include <thread>
+
+int64_t MonotonicClock::counter()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t MonotonicClock::elapsedMs(int64_t fromCounter, int64_t toCounter)
+{
+    return (toCounter - fromCounter) * 1000 / Frequency;
+}
+
+void MonotonicClock::sleep(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

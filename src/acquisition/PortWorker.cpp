@@ -1,0 +1,472 @@
+#include "PortWorker.h"
+
+#include "AsciiFraming.h"
+#include "DataLog.h"
+#include "ErrorLog.h"
+#include "FormatValue.h"
+#include "ParseContext.h"
+#include "RtuFraming.h"
+#include "EngineReport.h"
+#include "MonotonicClock.h"
+#include "TcpFraming.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double MsPerDay = 86400000.0;
+// How often a caller waiting for the worker keeps its own window painted.
+constexpr int CallerPumpMs = 20;
+// The last slot index the visiting order reaches.
+constexpr int LastVisitIndex = PortWorker::SlotCount - 1;
+
+QChar firstCharOr(const QString &text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.at(0);
+}
+
+} // namespace
+
+PortWorker::PortWorker(EngineReport *engineReport, QObject *parent)
+    : QThread(parent), report(engineReport), decimalSeparator(firstCharOr(systemDecimalPoint(), QLatin1Char('.'))),
+      socketTransport([this](bool connected) { portOpen.store(connected ? 1 : 0); })
+{
+}
+
+PortWorker::~PortWorker()
+{
+    stop();
+}
+
+// ---- control from the GUI thread ------------------------------------------------
+
+bool PortWorker::issueCommand(Command command)
+{
+    QMutexLocker lock(&controlLock);
+    while (pendingCommand != Command::None)
+        controlChanged.wait(&controlLock);
+    pendingCommand = command;
+    commandPending.store(true);
+    const uint64_t ticket = ++issuedCommands;
+    controlChanged.wakeAll();
+
+    // A TCP connect may take seconds: keep the caller's window painted meanwhile,
+    // without letting the operator start anything new.
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool pumpEvents = app && app->thread() == QThread::currentThread();
+    while (completedCommands < ticket) {
+        controlChanged.wait(&controlLock, CallerPumpMs);
+        if (pumpEvents && completedCommands < ticket) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.relock();
+        }
+    }
+    return true;
+}
+
+bool PortWorker::openPort()
+{
+    if (portOpen.load() != 0)
+        return true;
+    if (stopRequested.load())
+        return false;
+    if (!isRunning())
+        start(QThread::TimeCriticalPriority);
+    issueCommand(Command::Open);
+    return portOpen.load() == 1;
+}
+
+bool PortWorker::closePort()
+{
+    if (isRunning())
+        issueCommand(Command::Park);
+    return portOpen.load() == 0;
+}
+
+bool PortWorker::isPortOpen() const
+{
+    return portOpen.load() == 1;
+}
+
+bool PortWorker::isParked() const
+{
+    QMutexLocker lock(&controlLock);
+    return parked;
+}
+
+void PortWorker::stop()
+{
+    stopRequested.store(true);
+    if (isRunning())
+        issueCommand(Command::Stop);
+    wait();
+}
+
+void PortWorker::createSocket()
+{
+    socketCreated.store(true);
+}
+
+void PortWorker::setSocketAddress(const QString &host, quint16 port)
+{
+    QMutexLocker lock(&settingsLock);
+    socketHost = host;
+    socketPort = port;
+}
+
+void PortWorker::setChannelCountSource(const std::atomic<int> *count)
+{
+    channelCount.store(count);
+}
+
+void PortWorker::setReport(EngineReport *engineReport)
+{
+    report.store(engineReport);
+}
+
+template <typename Value, typename Field>
+void PortWorker::changeSetting(Value value, Field field)
+{
+    const bool reopen = isPortOpen();
+    if (reopen)
+        closePort();
+    {
+        QMutexLocker lock(&settingsLock);
+        serialSettings.*field = value;
+    }
+    if (reopen)
+        openPort();
+}
+
+QString PortWorker::portName() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.portName;
+}
+
+void PortWorker::setPortName(const QString &name)
+{
+    changeSetting(name, &SerialSettings::portName);
+}
+
+uint32_t PortWorker::baudRate() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.baudRate;
+}
+
+void PortWorker::setBaudRate(uint32_t baudRate)
+{
+    changeSetting(baudRate, &SerialSettings::baudRate);
+}
+
+uint8_t PortWorker::byteSize() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.byteSize;
+}
+
+void PortWorker::setByteSize(uint8_t byteSize)
+{
+    changeSetting(byteSize, &SerialSettings::byteSize);
+}
+
+uint8_t PortWorker::parity() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.parity;
+}
+
+void PortWorker::setParity(uint8_t parity)
+{
+    changeSetting(parity, &SerialSettings::parity);
+}
+
+uint8_t PortWorker::stopBits() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.stopBits;
+}
+
+void PortWorker::setStopBits(uint8_t stopBits)
+{
+    changeSetting(stopBits, &SerialSettings::stopBits);
+}
+
+// ---- the worker -----------------------------------------------------------------
+
+void PortWorker::run()
+{
+    int index = -1;
+    while (serviceCommands()) {
+        index = nextSlotIndex(index);
+        const int slotIndex = portIndex.load() == WritePortIndex ? 0 : index;
+        currentSlot.store(slotIndex);
+        MonotonicClock::sleep(1);
+        busy.store(1);
+        if (runningChannels.load() != 0 || pauseUnlessCommanded(IdlePauseMs))
+            pollSlot(slotIndex);
+        busy.store(0);
+    }
+}
+
+// Runs between two polls: carries out the GUI's commands and waits while parked.
+// False when the worker is to end.
+bool PortWorker::serviceCommands()
+{
+    QMutexLocker lock(&controlLock);
+    for (;;) {
+        switch (pendingCommand) {
+        case Command::Stop:
+            closeTransport();
+            parked = true;
+            break;
+        case Command::Park:
+            // A node that lost its connection keeps trying after the GUI's change.
+            resumeAfterFailedOpen = !parked && commType.load() != 0 && portOpen.load() == 0;
+            closeTransport();
+            parked = true;
+            break;
+        case Command::Open: {
+            lock.unlock();
+            const bool opened = openTransport();
+            lock.relock();
+            if (opened || resumeAfterFailedOpen)
+                parked = false;
+            resumeAfterFailedOpen = false;
+            break;
+        }
+        case Command::None:
+            break;
+        }
+        const bool stopping = pendingCommand == Command::Stop;
+        if (pendingCommand != Command::None) {
+            pendingCommand = Command::None;
+            commandPending.store(false);
+            ++completedCommands;
+            controlChanged.wakeAll();
+        }
+        if (stopping)
+            return false;
+        if (!parked)
+            return true;
+        controlChanged.wait(&controlLock);
+    }
+}
+
+bool PortWorker::openTransport()
+{
+    closeTransport();
+    const auto interrupted = [this] { return stopRequested.load(); };
+    if (commType.load() == 0) {
+        {
+            QMutexLocker lock(&settingsLock);
+            serialTransport.configure(serialSettings);
+        }
+        if (!serialTransport.open(interrupted))
+            return false;
+        transport = &serialTransport;
+        portOpen.store(1);
+        return true;
+    }
+    if (!socketCreated.load())
+        return false;
+    {
+        QMutexLocker lock(&settingsLock);
+        socketTransport.setAddress(socketHost, socketPort);
+    }
+    transport = &socketTransport;
+    return socketTransport.open(interrupted);
+}
+
+void PortWorker::closeTransport()
+{
+    if (transport)
+        transport->close();
+    transport = nullptr;
+    portOpen.store(0);
+}
+
+bool PortWorker::commandWaiting() const
+{
+    return commandPending.load() || stopRequested.load();
+}
+
+// Sleeps, but gives way at once to a command; true if the whole pause passed.
+bool PortWorker::pauseUnlessCommanded(uint32_t ms)
+{
+    QMutexLocker lock(&controlLock);
+    const QDeadlineTimer deadline(ms);
+    while (!commandWaiting()) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
+    }
+    return !commandWaiting();
+}
+
+int PortWorker::nextSlotIndex(int index) const
+{
+    if (index < 0 || index >= LastVisitIndex)
+        return 0;
+    const std::atomic<int> *count = channelCount.load();
+    const int n = count ? count->load(std::memory_order_acquire) : 0;
+    return index >= n - 1 ? 0 : index + 1;
+}
+
+void PortWorker::pollSlot(int slotIndex)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    if (!slot.active.load(std::memory_order_acquire))
+        return;
+
+    slot.counterFrequency = MonotonicClock::Frequency;
+    slot.nowCounter = MonotonicClock::counter();
+    slot.elapsedMs = MonotonicClock::elapsedMs(slot.lastPollCounter, slot.nowCounter);
+    // A slot that was never polled is due at once, whatever the clock reads.
+    if (slot.lastPollCounter != 0 && slot.readInterval >= static_cast<uint32_t>(slot.elapsedMs))
+        return;
+
+    slot.lastPollCounter = MonotonicClock::counter();
+    if (!sendRequest(slot))
+        return;
+
+    // Two looks at the input: after the response time, and once the time-out
+    // (less 10 ms) has passed since the request.
+    const int64_t requestCounter = MonotonicClock::counter();
+    MonotonicClock::sleep(slot.responseTime);
+    int64_t avail = bytesAvailable();
+    const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
+    while (avail < slot.responseLength) {
+        const int64_t elapsed = MonotonicClock::elapsedMs(requestCounter, MonotonicClock::counter());
+        MonotonicClock::sleep(1);
+        if (static_cast<uint64_t>(elapsed) > lastLookMs) {
+            avail = bytesAvailable();
+            break;
+        }
+    }
+
+    QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
+    if (avail > RxBufferSize && transport)
+        transport->discardInput();
+    // A silent node produces no message at all.
+    if (commType.load() != 0 && rx.isEmpty())
+        return;
+
+    const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, slot.lastPollCounter);
+    const double sampleTime = roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
+    handleResponse(slotIndex, sampleTime, rx);
+}
+
+bool PortWorker::sendRequest(ChannelSlot &slot)
+{
+    const int kind = commType.load();
+    QByteArray frame;
+    if (protocol.load() == 1) {
+        // Modbus TCP has no ASCII framing: such a port only keeps reconnecting.
+        if (kind == 2) {
+            pauseAndReconnect();
+            return false;
+        }
+        frame = buildAsciiRequest(slot);
+    } else {
+        frame = kind == 2 ? buildTcpRequest(slot) : buildRtuRequest(slot);
+    }
+
+    if (portOpen.load() != 1) {
+        if (kind != 0)
+            pauseAndReconnect();
+        return false;
+    }
+    if (!transport || !transport->isConnected())
+        return false;
+    // A late answer to an earlier request would be taken for this one.
+    if (kind == 2)
+        transport->discardInput();
+    return transport->write(frame);
+}
+
+// A lost node: wait, then try once to connect again. The next due poll sends
+// when the connection is back.
+void PortWorker::pauseAndReconnect()
+{
+    if (!socketCreated.load() || !pauseUnlessCommanded(ReconnectPauseMs))
+        return;
+    {
+        QMutexLocker lock(&settingsLock);
+        socketTransport.setAddress(socketHost, socketPort);
+    }
+    transport = &socketTransport;
+    socketTransport.open([this] { return commandWaiting(); });
+}
+
+int64_t PortWorker::bytesAvailable()
+{
+    if (portOpen.load() != 1 || !transport)
+        return 0;
+    return transport->bytesAvailable();
+}
+
+bool PortWorker::handleResponse(int slotIndex, double sampleTime, QByteArray &rx)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    ParseContext context;
+    context.errorCount = &errorCount;
+    context.showCommMessage = [this](const QString &text) { showCommMessage(text); };
+
+    ParseResult result;
+    if (protocol.load() == 1)
+        result = parseAsciiResponse(slot, rx, context);
+    else if (slot.commType == 2)
+        result = parseTcpResponse(slot, rx, context);
+    else
+        result = parseRtuResponse(slot, rx, context);
+
+    // The write slot: the parser has set writeDone; nothing is shown or logged.
+    if (result.type == 7)
+        return false;
+    if (result.status != 0) {
+        writeErrorLog(slot, lastCommMessage);
+        return false;
+    }
+
+    const QString text = formatValue(result.raw, result.type, slot.formatFloat, decimalSeparator);
+    const bool repeated = slot.logOnlyChanges && text == slot.lastValue;
+    slot.lastValue = text;
+    if (repeated)
+        return false;
+
+    feedCharts(slot, sampleTime, text);
+    if (EngineReport *target = report.load())
+        target->showChannelValue(slot.channelName, text);
+    writeLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+    return true;
+}
+
+void PortWorker::feedCharts(const ChannelSlot &slot, double sampleTime, const QString &valueText)
+{
+    EngineReport *target = report.load();
+    if (!target)
+        return;
+    QString numberText = valueText;
+    numberText.replace(decimalSeparator, QLatin1Char('.'));
+    bool isNumber = false;
+    const double value = numberText.toDouble(&isNumber);
+    // A text that is no number (an F32 NaN) has no place on a curve.
+    if (!isNumber)
+        return;
+    for (const ChartBinding &binding : slot.chartBindings())
+        target->feedChartPoint(binding.title, binding.portIndex, binding.slotIndex, sampleTime, value,
+                               binding.title + QLatin1Char(' ') + valueText, slot.pointColor);
+}
+
+void PortWorker::showCommMessage(const QString &text)
+{
+    lastCommMessage = text;
+    if (EngineReport *target = report.load())
+        target->showCommMessage(text);
+}

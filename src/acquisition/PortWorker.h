@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ChannelSlot.h"
+#include "SerialSettings.h"
+#include "SerialTransport.h"
+#include "TcpTransport.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class EngineReport;
+
+// The worker of one port: owns the port (serial line or TCP connection) and 247
+// channel slots, and polls every active slot at its read interval. The GUI thread
+// changes slots only while a slot is inactive or the worker is parked
+// (closePort); closePort parks the worker between two polls, never inside one.
+class PortWorker : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 247;
+    static constexpr int64_t RxBufferSize = 4100;
+    // The temporary worker of a register write; it uses slot 0 only.
+    static constexpr int WritePortIndex = 253;
+    static constexpr uint32_t ReconnectPauseMs = 5000;
+    static constexpr uint32_t IdlePauseMs = 500;
+
+    explicit PortWorker(EngineReport *report = nullptr, QObject *parent = nullptr);
+    // Stops the worker and releases the port.
+    ~PortWorker() override;
+
+    std::atomic<int> errorCount{0};
+    std::atomic<int> portOpen{0};
+    std::atomic<int> busy{0};
+    std::atomic<int> currentSlot{-1};
+    std::atomic<int> portIndex{0};
+    std::atomic<int> protocol{0}; // 0 Modbus RTU, 1 Modbus ASCII
+    std::atomic<int> commType{0}; // 0 serial, 1 TCP with RTU/ASCII frames, 2 Modbus TCP
+    std::atomic<int> runningChannels{0};
+    std::array<ChannelSlot, SlotCount> channelSlots;
+    std::array<int32_t, SlotCount> lineNumber{};
+
+    // Opens the port and releases the worker (the thread starts on the first
+    // call). Does nothing when portOpen is already set. True if the port is open.
+    bool openPort();
+    // Parks the worker between two polls and closes the port. True if the port
+    // is closed afterwards.
+    bool closePort();
+    bool isPortOpen() const;
+    // The worker waits between polls with its port closed.
+    bool isParked() const;
+    // Ends the worker for good and releases the port.
+    void stop();
+
+    // Makes this an Ethernet node port; the address is given by setSocketAddress.
+    void createSocket();
+    void setSocketAddress(const QString &host, quint16 port);
+
+    // The serial settings; a setter on an open port closes, stores and reopens.
+    QString portName() const;
+    void setPortName(const QString &name);
+    uint32_t baudRate() const;
+    void setBaudRate(uint32_t baudRate);
+    uint8_t byteSize() const;
+    void setByteSize(uint8_t byteSize);
+    uint8_t parity() const;
+    void setParity(uint8_t parity);
+    uint8_t stopBits() const;
+    void setStopBits(uint8_t stopBits);
+
+    // The live count of the port's channel names, which bounds the visiting order.
+    void setChannelCountSource(const std::atomic<int> *channelCount);
+    void setReport(EngineReport *report);
+
+protected:
+    void run() override;
+
+private:
+    enum class Command { None, Open, Park, Stop };
+
+    bool issueCommand(Command command);
+    bool serviceCommands();
+    bool openTransport();
+    void closeTransport();
+    bool pauseUnlessCommanded(uint32_t ms);
+    bool commandWaiting() const;
+
+    int nextSlotIndex(int index) const;
+    void pollSlot(int slotIndex);
+    bool sendRequest(ChannelSlot &slot);
+    void pauseAndReconnect();
+    int64_t bytesAvailable();
+    bool handleResponse(int slotIndex, double sampleTime, QByteArray &rx);
+    void feedCharts(const ChannelSlot &slot, double sampleTime, const QString &valueText);
+    void showCommMessage(const QString &text);
+
+    template <typename Value, typename Field>
+    void changeSetting(Value value, Field field);
+
+    std::atomic<EngineReport *> report;
+    std::atomic<const std::atomic<int> *> channelCount{nullptr};
+    const QChar decimalSeparator;
+
+    mutable QMutex settingsLock;
+    SerialSettings serialSettings;
+    QString socketHost;
+    quint16 socketPort = 0;
+
+    mutable QMutex controlLock;
+    QWaitCondition controlChanged;
+    Command pendingCommand = Command::None;
+    uint64_t issuedCommands = 0;
+    uint64_t completedCommands = 0;
+    bool parked = true;
+    std::atomic<bool> commandPending{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> socketCreated{false};
+
+    // Worker-thread state.
+    SerialTransport serialTransport;
+    TcpTransport socketTransport;
+    PortTransport *transport = nullptr;
+    bool resumeAfterFailedOpen = false;
+    QString lastCommMessage;
+};

@@ -1,0 +1,143 @@
+#include "ChannelList.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+// Grid lines between the cells and the red value column.
+class ChannelListDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == ChannelList::ValueColumn)
+            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(210, 210, 210));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+QChar foldAsciiUpper(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
+}
+
+} // namespace
+
+ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName("ListViewMain");
+    setColumnCount(ColumnCount);
+    setHeaderLabels({"Channel", "Group", "Read Interval", "Response Time", "Timeout", "Com Port", "Slave Id",
+                     "Function", "Offset", "Value"});
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new ChannelListDelegate(this));
+
+    QFont listFont("Arial");
+    listFont.setPixelSize(15);
+    setFont(listFont);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    // Selection stays visible when the list loses focus.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(true);
+    header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &ChannelList::sortByClickedColumn);
+}
+
+void ChannelList::addRow(const QStringList &settingsTexts)
+{
+    QStringList texts = settingsTexts.mid(0, ValueColumn);
+    while (texts.size() < ValueColumn)
+        texts.append(QString());
+    texts.append("0");
+    addTopLevelItem(new QTreeWidgetItem(texts));
+    // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
+    for (int column = 0; column < ValueColumn; ++column)
+        resizeColumnToContents(column);
+}
+
+void ChannelList::showChannelValue(const QString &channelName, const QString &valueText)
+{
+    const int rows = topLevelItemCount();
+    for (int row = 0; row < rows; ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (item->text(0).compare(channelName, Qt::CaseInsensitive) == 0) {
+            item->setText(ValueColumn, valueText);
+            return;
+        }
+    }
+}
+
+void ChannelList::removeRows(const QString &channelName)
+{
+    for (int row = topLevelItemCount() - 1; row >= 0; --row) {
+        if (topLevelItem(row)->text(0) == channelName)
+            delete takeTopLevelItem(row);
+    }
+}
+
+int ChannelList::compareText(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t ca = foldAsciiUpper(a.at(i)).unicode();
+        const char16_t cb = foldAsciiUpper(b.at(i)).unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void ChannelList::sortByClickedColumn(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    sortColumn = column;
+    const bool ascending = m_sortDirection.at(column) == 1;
+
+    QList<QTreeWidgetItem *> rows;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    QTreeWidgetItem *current = currentItem();
+    while (topLevelItemCount() > 0)
+        rows.append(takeTopLevelItem(0));
+    std::stable_sort(rows.begin(), rows.end(), [column, ascending](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+        const int order = compareText(a->text(column), b->text(column));
+        return ascending ? order < 0 : order > 0;
+    });
+    addTopLevelItems(rows);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem *item : selected)
+        item->setSelected(true);
+
+    m_sortDirection.at(column) = m_sortDirection.at(column) == 1 ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <array>
+
+
+// The channel list: one row per started channel with its settings and its
+// last value. Rows are only appended; the list re-sorts only on a column click.
+class ChannelList : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 10;
+    static constexpr int ValueColumn = 9;
+
+    explicit ChannelList(QWidget *parent = nullptr);
+
+    // Appends a row: caption and the eight settings columns; the value column starts at "0".
+    void addRow(const QStringList &settingsTexts);
+    // Sets the value cell of the first row whose caption equals the name ignoring letter case.
+    void showChannelValue(const QString &channelName, const QString &valueText);
+    // Deletes every row whose caption equals the name.
+    void removeRows(const QString &channelName);
+
+    // A click on column c: sort by it, then flip that column's direction.
+    void sortByClickedColumn(int column);
+    int sortedColumn() const { return sortColumn; }
+    int sortDirection(int column) const { return m_sortDirection.at(column); }
+
+    // Ordinal comparison after folding a-z to upper case; < 0, 0 or > 0.
+    static int compareText(const QString &a, const QString &b);
+
+private:
+    int sortColumn = 0;
+    std::array<int, ColumnCount> m_sortDirection{};
+};

@@ -1,0 +1,162 @@
+#include "ExitSequence.h"
+
+#include "ChannelFile.h"
+#include "ConfIni.h"
+#include "DataLog.h"
+#include "KestrovaPaths.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ValueFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// Extra time granted beyond a poll's own response time and time-out.
+constexpr int PollEndMarginMs = 500;
+
+bool removeKeyLine(const QString &path, const QString &key)
+{
+    ValueFile file;
+    if (!file.load(path)) {
+        MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("Cannot open file \"%1\".").arg(path));
+        return false;
+    }
+    if (!file.contains(key))
+        return true;
+    file.setValue(key, QString());
+    if (!file.save(path)) {
+        MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("Cannot write file \"%1\".").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// A poll that passed its Active test just before the stop may still add a
+// line; once its worker has been seen between two polls, none can.
+void waitUntilBetweenPolls(const QList<PortWorker *> &workers, int boundMs)
+{
+    QList<PortWorker *> waiting = workers;
+    const QDeadlineTimer deadline(boundMs);
+    while (!waiting.isEmpty() && !deadline.hasExpired()) {
+        waiting.removeIf([](const PortWorker *worker) { return worker->busy.load() == 0; });
+        if (waiting.isEmpty())
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+ExitSequence::ExitSequence(PortRegistry &portRegistry, std::function<bool()> autoSave)
+    : registry(portRegistry), autoSaveSettings(std::move(autoSave))
+{
+}
+
+bool ExitSequence::canClose()
+{
+    // After the session ended there is nothing left to ask about.
+    if (sessionEnded)
+        return true;
+    const bool withNo = autoSaveSettings && autoSaveSettings();
+    const MessageSeam::Answer answer =
+        MessageSeam::current().askCancellable(Caption, withNo ? LoadQuestion : ExitQuestion, withNo);
+    if (answer == MessageSeam::Answer::Cancel || (answer == MessageSeam::Answer::No && !withNo))
+        return false;
+    stopAndFlush();
+    // A file error keeps the window open; the operator can close again and answer Yes.
+    if (answer == MessageSeam::Answer::No && !clearStartupChannels())
+        return false;
+    finishExit();
+    return true;
+}
+
+void ExitSequence::endSession()
+{
+    sessionEnded = true;
+    stopAndFlush();
+    finishExit();
+}
+
+void ExitSequence::finishExit()
+{
+    if (hideTrayIcon)
+        hideTrayIcon();
+    stopWorkers();
+}
+
+void ExitSequence::forEachChannelOfOpenPorts(const std::function<void(PortWorker &, ChannelSlot &)> &visit)
+{
+    for (int port = 0; port < registry.ports.size(); ++port) {
+        PortWorker *thread = registry.workers[port];
+        if (!thread || !thread->isPortOpen())
+            continue;
+        for (const QString &name : registry.channelNames[port].list()) {
+            if (name.isEmpty())
+                continue;
+            if (const auto found = registry.findChannel(name)) {
+                PortWorker &owner = *registry.workers[found->first];
+                visit(owner, owner.channelSlots[found->second]);
+            }
+        }
+    }
+}
+
+void ExitSequence::flushPending()
+{
+    forEachChannelOfOpenPorts([](PortWorker &, ChannelSlot &slot) { flushPendingLog(slot); });
+}
+
+void ExitSequence::stopAndFlush()
+{
+    if (clockTimer)
+        clockTimer->stop();
+
+    QList<ChannelSlot *> stopped;
+    QList<PortWorker *> workers;
+    int boundMs = 0;
+    forEachChannelOfOpenPorts([&](PortWorker &owner, ChannelSlot &slot) {
+        slot.flushNow.store(true, std::memory_order_release);
+        slot.active.store(false, std::memory_order_release);
+        stopped.append(&slot);
+        if (!workers.contains(&owner))
+            workers.append(&owner);
+        boundMs = std::max(boundMs, static_cast<int>(std::min<uint64_t>(uint64_t(slot.responseTime) + slot.timeOut, 60000)));
+    });
+    waitUntilBetweenPolls(workers, boundMs + PollEndMarginMs);
+    for (ChannelSlot *slot : stopped)
+        flushPendingLog(*slot);
+}
+
+bool ExitSequence::clearStartupChannels()
+{
+    const QString confFile = KestrovaPaths::confFile();
+    for (int port = 0; port < registry.ports.size(); ++port) {
+        for (const QString &name : registry.channelNames[port].list()) {
+            if (name.isEmpty())
+                continue;
+            const std::optional<QString> channelFile = KestrovaPaths::channelFilePath(name);
+            if (channelFile && !removeKeyLine(*channelFile, ChannelSeriesKey))
+                return false;
+        }
+        if (!removeKeyLine(confFile, DevicesKey))
+            return false;
+    }
+    return true;
+}
+
+void ExitSequence::stopWorkers()
+{
+    for (PortWorker *thread : registry.workers) {
+        if (thread)
+            thread->stop();
+    }
+}

@@ -1,0 +1,549 @@
+#include "MainWindow.h"
+
+#include "AppIcons.h"
+#include "ChannelSettings.h"
+#include "ChannelList.h"
+#include "ChartView.h"
+#include "CommStatusBar.h"
+#include "GradientPanel.h"
+#include "GraphWindow.h"
+#include "GroupsTree.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "TitleChart.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The maker's web address shown by the link label.
+const QString WebAddress = QStringLiteral("www.kestrova.example");
+
+QFont topBarLabelFont()
+{
+    QFont font("Arial");
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QLabel *spacerLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedWidth(16);
+    return label;
+}
+
+// The system's long time format without a time-zone part, which a clock does not show.
+QString longTimeText(const QTime &time)
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(time, format.trimmed());
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName("MainForm");
+    setWindowTitle("Kestrova");
+    setWindowIcon(AppIcons::applicationIcon());
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName("Timer1");
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::onClockTick);
+    m_titleAnimationTimer = new QTimer(this);
+    m_titleAnimationTimer->setObjectName("Timer2");
+    m_titleAnimationTimer->setInterval(50);
+    connect(m_titleAnimationTimer, &QTimer::timeout, this, &MainWindow::onTitleAnimationTick);
+
+    buildMenu();
+
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    setCentralWidget(central);
+    buildTopBar();
+    buildPages();
+
+    m_commStatusBar = new CommStatusBar(this);
+    setStatusBar(m_commStatusBar);
+
+    // The designed size, but never larger than the screen it opens on.
+    QSize size(1351, 705);
+    if (QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        resize(size);
+        move(available.center() - rect().center());
+    } else {
+        resize(size);
+    }
+
+    setUpWindow();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    auto makeAction = [this](const QString &text, const QString &name) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setVisible(false); // until its dialog is connected
+        return action;
+    };
+    actionAddNewChannel = makeAction("Add New Channel", "PopAddNewDevice");
+    actionAddNewChannel->setIcon(AppIcons::addChannelGlyph());
+    actionWriteRegister = makeAction("Write Single Register", "WriteSingleRegister");
+    actionComPortSettings = makeAction("ComPort Settings", "ComPortSettings");
+    actionOptions = makeAction("Options", "Options");
+    actionAbout = makeAction("About", "About");
+    actionQuickGuide = new QAction("Quick Guide", this);
+    actionQuickGuide->setObjectName("QuickGuide");
+    connect(actionQuickGuide, &QAction::triggered, this, &MainWindow::showQuickGuide);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    bar->addAction(actionWriteRegister);
+    settingsMenu = bar->addMenu("Settings");
+    settingsMenu->addAction(actionComPortSettings);
+    settingsMenu->addAction(actionOptions);
+    QMenu *helpMenu = bar->addMenu("Help");
+    helpMenu->addAction(actionQuickGuide);
+    helpMenu->addAction(actionAbout);
+    updateMenuVisibility();
+}
+
+void MainWindow::buildTopBar()
+{
+    auto *topBar = new QWidget(centralWidget());
+    topBar->setObjectName("Panel1");
+    topBar->setFixedHeight(41);
+    auto *panelLayout = new QHBoxLayout(topBar);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    auto *topBarGradient = new GradientPanel(QColor(64, 128, 128), QColor(0, 0, 255), topBar);
+    topBarGradient->setObjectName("Draw3D1");
+    panelLayout->addWidget(topBarGradient, 1);
+
+    auto *layout = new QHBoxLayout(topBarGradient);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+
+    // The clock and the link keep the panel's own light face: their blue texts
+    // would vanish on the blue end of the gradient.
+    auto *clockFace = new QWidget(topBar);
+    clockFace->setObjectName("ClockFace");
+    auto *clockLayout = new QHBoxLayout(clockFace);
+    clockLayout->setContentsMargins(6, 2, 0, 2);
+    clockLayout->setSpacing(0);
+    panelLayout->addWidget(clockFace);
+
+    QFont buttonFont;
+    buttonFont.setPixelSize(12);
+    buttonFont.setBold(true);
+    auto makeButton = [&](const QString &name, const QString &caption, const QIcon &glyph) {
+        auto *button = new QToolButton(topBarGradient);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setIcon(glyph);
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setFont(buttonFont);
+        button->setStyleSheet("QToolButton { color: rgb(191,205,219); border: none; padding: 2px 6px; }"
+                              "QToolButton:hover { background: rgba(255,255,255,40); border-radius: 3px; }");
+        layout->addWidget(button);
+        return button;
+    };
+    openLogFileButton = makeButton("SpeedButton4", "Open Log File", AppIcons::openLogFileGlyph());
+    channelListButton = makeButton("SpeedButton1", "Channel List", AppIcons::channelListGlyph());
+    addChannelButton = makeButton("SpeedButton2", "Add New Channel", AppIcons::addChannelGlyph());
+    connect(openLogFileButton, &QToolButton::clicked, this, &MainWindow::showChartsPage);
+    openLogFileButton->setVisible(false); // until there is a Charts page to bring to the front
+    connect(channelListButton, &QToolButton::clicked, this, &MainWindow::showChannelList);
+    connect(addChannelButton, &QToolButton::clicked, actionAddNewChannel, &QAction::trigger);
+    addChannelButton->setVisible(false);
+    connect(actionAddNewChannel, &QAction::changed, addChannelButton,
+            [this] { addChannelButton->setVisible(actionAddNewChannel->isVisible()); });
+    layout->addStretch(1);
+
+    const QFont clockFont = topBarLabelFont();
+    clockLabel = new QLabel(clockFace);
+    clockLabel->setObjectName("LbTime");
+    clockDateLabel = new QLabel(clockFace);
+    clockDateLabel->setObjectName("Label2");
+    for (QLabel *label : {clockLabel, clockDateLabel}) {
+        label->setFont(clockFont);
+        label->setStyleSheet("color: rgb(74,74,255);");
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    webLinkLabel = new QLabel(WebAddress, clockFace);
+    webLinkLabel->setObjectName("Label1");
+    QFont linkFont = webLinkLabel->font();
+    linkFont.setUnderline(true);
+    webLinkLabel->setFont(linkFont);
+    webLinkLabel->setStyleSheet("color: rgb(0,0,255);");
+    webLinkLabel->setCursor(Qt::PointingHandCursor);
+    webLinkLabel->setToolTip("Visit our Web site !");
+    webLinkLabel->setStatusTip("Visit our Web site !");
+    webLinkLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    webLinkLabel->installEventFilter(this);
+
+    clockLayout->addWidget(clockLabel);
+    clockLayout->addWidget(spacerLabel(clockFace));
+    clockLayout->addWidget(clockDateLabel);
+    clockLayout->addWidget(spacerLabel(clockFace));
+    clockLayout->addWidget(webLinkLabel);
+    clockLayout->addWidget(spacerLabel(clockFace));
+
+    centralWidget()->layout()->addWidget(topBar);
+}
+
+void MainWindow::buildPages()
+{
+    auto *splitter = new QSplitter(Qt::Horizontal, centralWidget());
+    splitter->setObjectName("Splitter1");
+    splitter->setHandleWidth(4);
+    splitter->setChildrenCollapsible(false);
+
+    auto *sideTabs = new QTabWidget(splitter);
+    sideTabs->setObjectName("PageControl1");
+    m_groupsTree = new GroupsTree(sideTabs);
+    m_groupsTree->setObjectName("TreeView1");
+    m_groupsTree->setPopupAction(actionAddNewChannel);
+    sideTabs->addTab(m_groupsTree, "Groups");
+    sideTabs->widget(0)->setObjectName("TabSheetGroups");
+    connect(m_groupsTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::onGroupsTreeSelectionChanged);
+    connect(m_groupsTree, &QTreeWidget::itemClicked, this, &MainWindow::onGroupsTreeSelectionChanged);
+
+    pages = new QTabWidget(splitter);
+    pages->setObjectName("PageMain");
+    pages->tabBar()->hide(); // pages change only by command
+    pages->setDocumentMode(true);
+
+    auto *mainTab = new QWidget(pages);
+    mainTab->setObjectName("TabMain");
+    auto *mainLayout = new QVBoxLayout(mainTab);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainStack = new QStackedWidget(mainTab);
+    m_mainStack->setObjectName("MainStack");
+    m_titleChart = new TitleChart(m_mainStack);
+    m_mainStack->addWidget(m_titleChart);
+    mainLayout->addWidget(m_mainStack);
+    pages->addTab(mainTab, "Main");
+
+    chartsTab = new QWidget(pages);
+    chartsTab->setObjectName("TabGraph");
+    auto *graphLayout = new QVBoxLayout(chartsTab);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    pages->addTab(chartsTab, "Charts");
+
+    auto *tabChannels = new QWidget(pages);
+    tabChannels->setObjectName("TabSheetPageChannels");
+    auto *channelsLayout = new QVBoxLayout(tabChannels);
+    channelsLayout->setContentsMargins(0, 0, 0, 0);
+    m_channelList = new ChannelList(tabChannels);
+    channelsLayout->addWidget(m_channelList);
+    pages->addTab(tabChannels, "Channels");
+
+    splitter->addWidget(sideTabs);
+    splitter->addWidget(pages);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({161, 1351 - 161 - 4});
+    centralWidget()->layout()->addWidget(splitter);
+}
+
+void MainWindow::setUpWindow()
+{
+    // Start-up options and the Charts page's axis format belong to their own windows,
+    // which join when the entry sequence creates them.
+    showPage(PageMainIndex);
+    if (m_groupsTree->topLevelItemCount() == 0) {
+        auto *root = new QTreeWidgetItem(m_groupsTree, {GroupsTree::RootText});
+        root->setIcon(0, AppIcons::treeLevelIcon(0));
+    }
+    updateClock();
+}
+
+void MainWindow::carryOver(std::function<void()> apply)
+{
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, std::move(apply), Qt::QueuedConnection);
+}
+
+void MainWindow::showChannelValue(const QString &channelName, const QString &valueText)
+{
+    carryOver([this, channelName, valueText] { m_channelList->showChannelValue(channelName, valueText); });
+}
+
+void MainWindow::showCommMessage(const QString &text)
+{
+    carryOver([this, text] { m_commStatusBar->setPanelText(1, text); });
+}
+
+void MainWindow::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
+                               const QString &label, uint32_t colour)
+{
+    carryOver([=, this] {
+        if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
+            window->feedChartPoint(title, x, y, label, colour);
+    });
+}
+
+void MainWindow::addChannelRow(const ChannelSettings &settings)
+{
+    m_channelList->addRow({settings.channelName, settings.groupName, QString::number(settings.readInterval),
+                          QString::number(settings.responseTime), QString::number(settings.timeOut),
+                          settings.portId, QString::number(settings.slaveId),
+                          QString::number(settings.functionCode),
+                          QString::number(static_cast<uint32_t>(settings.offset))});
+}
+
+void MainWindow::removeChannelRows(const QString &channelName)
+{
+    m_channelList->removeRows(channelName);
+}
+
+int MainWindow::addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName)
+{
+    return m_groupsTree->addChannelNode(slotIndex, portIndex, groupName, channelName);
+}
+
+void MainWindow::removeChannelNode(int nodeId)
+{
+    m_groupsTree->removeChannelNode(nodeId);
+}
+
+GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex)
+{
+    if (!GraphWindowTable::inRange(portIndex, slotIndex))
+        return nullptr;
+    auto *window = new GraphWindow(m_mainStack);
+    graphWindowTable.set(portIndex, slotIndex, window);
+    window->setPortIndex(portIndex);
+    window->setSlotIndex(slotIndex);
+    window->setChannelName(channelName);
+    window->setTitle(channelName);
+    window->resize(700, 400);
+    window->setWindowFlags(Qt::Widget); // docked: no border of its own
+    if (m_portRegistry && portIndex < m_portRegistry->ports.size()) {
+        if (PortWorker *thread = m_portRegistry->workers[portIndex])
+            window->chart()->setLeftAxisTitle(thread->channelSlots[slotIndex].titleName);
+    }
+    m_mainStack->addWidget(window);
+    m_mainStack->setCurrentWidget(window);
+    return window;
+}
+
+void MainWindow::bringGraphWindowToFront(int slotIndex, int portIndex)
+{
+    if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
+        m_mainStack->setCurrentWidget(window);
+}
+
+GraphWindow *MainWindow::graphWindow(int portIndex, int slotIndex) const
+{
+    return graphWindowTable.at(portIndex, slotIndex);
+}
+
+void MainWindow::showSelectedChannel()
+{
+    const QList<QTreeWidgetItem *> selected = m_groupsTree->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem *node = selected.first();
+    if (const auto info = GroupsTree::nodeInfoOf(node))
+        bringGraphWindowToFront(info->slotIndex, info->portIndex);
+    m_commStatusBar->setPanelText(0, node->text(0));
+}
+
+void MainWindow::onGroupsTreeSelectionChanged()
+{
+    showPage(PageMainIndex);
+    showSelectedChannel();
+}
+
+void MainWindow::updateClock()
+{
+    clockDateLabel->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    clockLabel->setText(longTimeText(QTime::currentTime()));
+}
+
+void MainWindow::onClockTick()
+{
+    updateClock();
+    if (!m_portRegistry || !m_portRegistry->startupLoaded)
+        return;
+    const qsizetype portCount = m_portRegistry->ports.size();
+    for (qsizetype i = 0; i < portCount; ++i) {
+        PortWorker *thread = m_portRegistry->workers[i];
+        if (!thread || thread->errorCount.load(std::memory_order_acquire) <= 0)
+            continue;
+        if (++m_messageClearingCounter > 2) {
+            m_messageClearingCounter = 0;
+            m_commStatusBar->setPanelText(1, QString());
+        }
+    }
+}
+
+void MainWindow::onTitleAnimationTick()
+{
+    m_titleChart->step();
+}
+
+void MainWindow::stopTitleAnimation()
+{
+    titleAnimationStopped = true;
+    m_titleAnimationTimer->stop();
+}
+
+void MainWindow::setPortRegistry(PortRegistry *registry)
+{
+    m_portRegistry = registry;
+}
+
+void MainWindow::setChartsPage(QWidget *page)
+{
+    page->setParent(chartsTab);
+    chartsTab->layout()->addWidget(page);
+    openLogFileButton->setVisible(true);
+}
+
+QAction *MainWindow::commandAction(MainCommand command) const
+{
+    switch (command) {
+    case MainCommand::AddNewChannel:
+        return actionAddNewChannel;
+    case MainCommand::WriteSingleRegister:
+        return actionWriteRegister;
+    case MainCommand::ComPortSettings:
+        return actionComPortSettings;
+    case MainCommand::Options:
+        return actionOptions;
+    case MainCommand::About:
+        return actionAbout;
+    }
+    return nullptr;
+}
+
+void MainWindow::connectCommand(MainCommand command, std::function<void()> handler)
+{
+    QAction *action = commandAction(command);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    action->setVisible(true);
+    updateMenuVisibility();
+}
+
+void MainWindow::updateMenuVisibility()
+{
+    settingsMenu->menuAction()->setVisible(actionComPortSettings->isVisible() || actionOptions->isVisible());
+}
+
+void MainWindow::setCloseQuery(std::function<bool()> canClose)
+{
+    closeQuery = std::move(canClose);
+}
+
+void MainWindow::showPage(Page page)
+{
+    pages->setCurrentIndex(page);
+}
+
+MainWindow::Page MainWindow::currentPage() const
+{
+    return static_cast<Page>(pages->currentIndex());
+}
+
+void MainWindow::showChartsPage()
+{
+    showPage(PageChartsIndex);
+}
+
+void MainWindow::showChannelList()
+{
+    showPage(PageChannelsIndex);
+}
+
+void MainWindow::showQuickGuide()
+{
+    const QString guide = QDir(QCoreApplication::applicationDirPath()).filePath("QuickGuide.pdf");
+    if (QFileInfo::exists(guide)) // a missing guide shows nothing
+        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
+}
+
+void MainWindow::openWebAddress()
+{
+    const QUrl url = QUrl::fromUserInput(webLinkLabel->text());
+    if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https"))
+        QDesktopServices::openUrl(url);
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // The hint of the control under the pointer replaces the node text in panel 0.
+        m_commStatusBar->setPanelText(0, static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == webLinkLabel && e->type() == QEvent::MouseButtonRelease) {
+        openWebAddress();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (firstShowDone)
+        return;
+    firstShowDone = true;
+    emit FormShown();
+    m_clockTimer->start();
+    if (!titleAnimationStopped)
+        m_titleAnimationTimer->start();
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    if (closeQuery && !closeQuery()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}

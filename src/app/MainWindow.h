@@ -1,0 +1,144 @@
+#pragma once
+
+#include "EngineReport.h"
+#include "GraphWindowTable.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+struct ChannelSettings;
+class ChannelList;
+class CommStatusBar;
+class GraphWindow;
+class GroupsTree;
+class PortRegistry;
+class TitleChart;
+
+// Commands of the menu, the top bar and the tree's pop-up whose dialogs are
+// provided by other parts of the program. Each stays hidden until connected.
+enum class MainCommand { AddNewChannel, WriteSingleRegister, ComPortSettings, Options, About };
+
+// The main window: top bar, groups tree, the three pages (graph windows with the
+// title chart, the Charts page, the channel list) and the status bar. It is also
+// the engine's report target: calls from worker threads are carried over to the
+// GUI thread and applied there in the order they were made.
+class MainWindow : public QMainWindow, public EngineReport {
+    Q_OBJECT
+
+public:
+    enum Page { PageMainIndex = 0, PageChartsIndex = 1, PageChannelsIndex = 2 };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // EngineReport; safe from any thread.
+    void showChannelValue(const QString &channelName, const QString &valueText) override;
+    void showCommMessage(const QString &text) override;
+    void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
+                        const QString &label, uint32_t colour) override;
+
+    // Channel list.
+    void addChannelRow(const ChannelSettings &settings);
+    void removeChannelRows(const QString &channelName);
+
+    // Groups tree and graph windows.
+    int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName);
+    void removeChannelNode(int nodeId);
+    // Makes the channel's graph window, docks it into page 'Main' and puts it on top.
+    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex);
+    void bringGraphWindowToFront(int slotIndex, int portIndex);
+    void showSelectedChannel();
+    GraphWindow *graphWindow(int portIndex, int slotIndex) const;
+
+    // Timers: clockTimer the clock and message clearing, titleAnimationTimer the title chart animation.
+    void updateClock();
+    void onClockTick();
+    void onTitleAnimationTick();
+    // Stops the title chart for good (the operator started a channel).
+    void stopTitleAnimation();
+    QTimer *clockTimer() const { return m_clockTimer; }
+    QTimer *titleAnimationTimer() const { return m_titleAnimationTimer; }
+    int messageClearingCounter() const { return m_messageClearingCounter; }
+
+    // Wiring done by the entry sequence.
+    void setPortRegistry(PortRegistry *registry);
+    PortRegistry *portRegistry() const { return m_portRegistry; }
+    void setChartsPage(QWidget *page);
+    void connectCommand(MainCommand command, std::function<void()> handler);
+    QAction *commandAction(MainCommand command) const;
+    // Asked when the window is closed; false keeps it open.
+    void setCloseQuery(std::function<bool()> canClose);
+
+    void showPage(Page page);
+    Page currentPage() const;
+
+    ChannelList *channelList() const { return m_channelList; }
+    GroupsTree *groupsTree() const { return m_groupsTree; }
+    CommStatusBar *commStatusBar() const { return m_commStatusBar; }
+    TitleChart *titleChart() const { return m_titleChart; }
+    QStackedWidget *mainStack() const { return m_mainStack; }
+
+signals:
+    // The window is shown for the first time; stored settings are read now.
+    void FormShown();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildTopBar();
+    void buildMenu();
+    void buildPages();
+    void setUpWindow();
+    void updateMenuVisibility();
+    void carryOver(std::function<void()> apply);
+
+    void showChartsPage();
+    void showChannelList();
+    void showQuickGuide();
+    void openWebAddress();
+    void onGroupsTreeSelectionChanged();
+
+    GraphWindowTable graphWindowTable;
+    PortRegistry *m_portRegistry = nullptr;
+    std::function<bool()> closeQuery;
+
+    QTimer *m_clockTimer = nullptr;
+    QTimer *m_titleAnimationTimer = nullptr;
+    bool firstShowDone = false;
+    bool titleAnimationStopped = false;
+    int m_messageClearingCounter = 0;
+
+    QLabel *clockLabel = nullptr;
+    QLabel *clockDateLabel = nullptr;
+    QLabel *webLinkLabel = nullptr;
+    QToolButton *openLogFileButton = nullptr;
+    QToolButton *channelListButton = nullptr;
+    QToolButton *addChannelButton = nullptr;
+    QTabWidget *pages = nullptr;
+    QWidget *chartsTab = nullptr;
+    QStackedWidget *m_mainStack = nullptr;
+    ChannelList *m_channelList = nullptr;
+    GroupsTree *m_groupsTree = nullptr;
+    CommStatusBar *m_commStatusBar = nullptr;
+    TitleChart *m_titleChart = nullptr;
+    QMenu *settingsMenu = nullptr;
+
+    QAction *actionAddNewChannel = nullptr;
+    QAction *actionWriteRegister = nullptr;
+    QAction *actionComPortSettings = nullptr;
+    QAction *actionOptions = nullptr;
+    QAction *actionAbout = nullptr;
+    QAction *actionQuickGuide = nullptr;
+};

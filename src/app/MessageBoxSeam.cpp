@@ -1,0 +1,80 @@
+#include "MessageBoxSeam.h"
+
+#include <QTextStream>
+
+namespace {
+
+QMessageBox::Icon iconForCaption(const QString &caption)
+{
+    if (caption == QLatin1String("Error"))
+        return QMessageBox::Critical;
+    if (caption == QLatin1String("Warning"))
+        return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
+void printMessage(const QString &caption, const QString &text)
+{
+    QTextStream(stderr) << caption << ": " << text << Qt::endl;
+}
+
+} // namespace
+
+bool MessageBoxSeam::nonInteractive()
+{
+    return qEnvironmentVariable("KESTROVA_NONINTERACTIVE") == QLatin1String("1");
+}
+
+int MessageBoxSeam::run(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                         QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec();
+}
+
+void MessageBoxSeam::show(const QString &caption, const QString &text)
+{
+    if (nonInteractive()) {
+        printMessage(caption, text);
+        return;
+    }
+    run(iconForCaption(caption), caption, text, QMessageBox::Ok);
+}
+
+void MessageBoxSeam::showError(const QString &caption, const QString &text)
+{
+    if (nonInteractive()) {
+        printMessage(caption, text);
+        return;
+    }
+    run(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+}
+
+bool MessageBoxSeam::ask(const QString &caption, const QString &text)
+{
+    if (nonInteractive()) {
+        printMessage(caption, text);
+        return false;
+    }
+    return run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+MessageSeam::Answer MessageBoxSeam::askCancellable(const QString &caption, const QString &text, bool withNo)
+{
+    if (nonInteractive()) {
+        printMessage(caption, text);
+        return Answer::Cancel;
+    }
+    const QMessageBox::StandardButtons buttons =
+        withNo ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok | QMessageBox::Cancel;
+    switch (run(QMessageBox::Question, caption, text, buttons)) {
+    case QMessageBox::Yes:
+    case QMessageBox::Ok:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "MessageSeam.h"
+
+#include <QMessageBox>
+
+// The program's real message boxes: no owner window, kept above the other
+// windows, OK for messages and Yes/No for questions. With the environment
+// variable KESTROVA_NONINTERACTIVE=1 the texts go to the standard error stream
+// instead (questions are answered No), so unattended runs never block.
+class MessageBoxSeam final : public MessageSeam {
+public:
+    void show(const QString &caption, const QString &text) override;
+    bool ask(const QString &caption, const QString &text) override;
+    Answer askCancellable(const QString &caption, const QString &text, bool withNo) override;
+
+    // A message with the error icon, whatever the caption.
+    void showError(const QString &caption, const QString &text);
+
+    static bool nonInteractive();
+
+private:
+    static int run(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                   QMessageBox::StandardButtons buttons);
+};

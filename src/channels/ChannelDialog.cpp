@@ -1,0 +1,792 @@
+#include "ChannelDialog.h"
+
+#include "ChannelDialogPages.h"
+#include "ColourSquare.h"
+#include "ConfIni.h"
+#include "SerialPortDialog.h"
+#include "EthernetNodeDialog.h"
+#include "KestrovaPaths.h"
+#include "NodeId.h"
+#include "NumberText.h"
+#include "SerialPortNames.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "SerialTransport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 474;
+constexpr int ClientHeight = 331;
+constexpr uint32_t clRed = 0x0000FF;
+constexpr uint32_t clBlack = 0x000000;
+constexpr uint32_t clGreen = 0x008000;
+constexpr uint32_t clYellow = 0x00FFFF;
+constexpr int MinReadIntervalMs = 10;
+
+enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
+
+const QString NewChannelCaption = QStringLiteral("Add New Channel");
+const QString Warning = QStringLiteral("Warning");
+const QString Error = QStringLiteral("Error");
+const QString NodeFormatMessage = QStringLiteral(
+    "The Ethernet node must be written as a.b.c.d:port, with four numbers from 0 to 255 "
+    "and a port number from 1 to 65535.");
+
+QChar decimalSeparator()
+{
+    return QLocale().decimalPoint().at(0);
+}
+
+// "0.000" with the locale's separator and no digit grouping, as the channel file keeps it.
+QString secondsText(uint32_t milliseconds)
+{
+    return QString::number(milliseconds * 0.001, 'f', 3).replace(QLatin1Char('.'), decimalSeparator());
+}
+
+int functionIndex(uint8_t functionCode)
+{
+    switch (functionCode) {
+    case 1: return 0;
+    case 3: return 1;
+    case 4: return 2;
+    default: return -1;
+    }
+}
+
+int listIndex(const QString &storedIndex)
+{
+    bool ok = false;
+    const int index = storedIndex.toInt(&ok);
+    return ok ? index : -1;
+}
+
+bool isEthernet(int commType)
+{
+    return commType == 1 || commType == 2;
+}
+
+} // namespace
+
+ChannelDialog::ChannelDialog(PortRegistry &portRegistry, QWidget *parent)
+    : QDialog(parent), registry(portRegistry)
+{
+    setWindowTitle(NewChannelCaption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    buildToolBar();
+    layout->addWidget(toolBar);
+
+    pageControl = new QTabWidget(this);
+    m_channelPage = new ChannelPage(pageControl);
+    m_modbusPage = new ModbusPage(pageControl);
+    m_chartPage = new ChartBindingsPage(pageControl);
+    m_loggingPage = new LoggingPage(pageControl);
+    pageControl->addTab(m_channelPage, QStringLiteral("Channel && Device"));
+    pageControl->addTab(m_modbusPage, QStringLiteral("Modbus"));
+    pageControl->addTab(m_chartPage, QStringLiteral("Chart"));
+    pageControl->addTab(m_loggingPage, QStringLiteral("Logging"));
+    layout->addWidget(pageControl, 1);
+
+    m_modbusPage->setPortItems(portComboItems(enumeratePorts()));
+    m_modbusPage->ioTypeCombo->setCurrentIndex(0);
+    m_chartPage->channelColorSwatch->setColour(clRed);
+    m_chartPage->backgroundColorSwatch->setColour(clBlack);
+    m_chartPage->gridColorSwatch->setColour(clGreen);
+    m_chartPage->axisColorSwatch->setColour(clYellow);
+
+    connectControls();
+    applyCommTypeEnabling();
+    pageControl->setCurrentIndex(0);
+}
+
+ChannelDialog::~ChannelDialog() = default;
+
+void ChannelDialog::buildToolBar()
+{
+    toolBar = new QToolBar(this);
+    toolBar->setIconSize(QSize(20, 20));
+    const auto add = [this](QStyle::StandardPixmap glyph, const QString &hint) {
+        QAction *action = toolBar->addAction(style()->standardIcon(glyph), hint);
+        action->setToolTip(hint);
+        return action;
+    };
+    previousPageAction = add(QStyle::SP_ArrowLeft, QStringLiteral("Previous Page"));
+    nextPageAction = add(QStyle::SP_ArrowRight, QStringLiteral("Next Page"));
+    toolBar->addSeparator();
+    openFromFileAction = add(QStyle::SP_DialogOpenButton, QStringLiteral("Open From File"));
+    saveToFileAction = add(QStyle::SP_DialogSaveButton, QStringLiteral("Save To File"));
+    toolBar->addSeparator();
+    startLoggingAction = add(QStyle::SP_MediaPlay, QStringLiteral("Start Logging"));
+    stopLoggingAction = add(QStyle::SP_MediaStop, QStringLiteral("Stop Logging"));
+    removeChannelAction = add(QStyle::SP_TrashIcon, QStringLiteral("Remove Channel"));
+    toolBar->addSeparator();
+    // No stock glyph says "write to the device"; the word does, as on the graph window.
+    writeRegisterAction = toolBar->addAction(QStringLiteral("Write"));
+    writeRegisterAction->setToolTip(QStringLiteral("Write Single Register"));
+    writeRegisterAction->setEnabled(false);
+}
+
+void ChannelDialog::connectControls()
+{
+    connect(previousPageAction, &QAction::triggered, this, [this] {
+        if (pageControl->currentIndex() > 0)
+            pageControl->setCurrentIndex(pageControl->currentIndex() - 1);
+    });
+    connect(nextPageAction, &QAction::triggered, this, [this] {
+        if (pageControl->currentIndex() < pageControl->count() - 1)
+            pageControl->setCurrentIndex(pageControl->currentIndex() + 1);
+    });
+    connect(openFromFileAction, &QAction::triggered, this, &ChannelDialog::openChannelFile);
+    connect(saveToFileAction, &QAction::triggered, this, &ChannelDialog::saveToFile);
+    connect(startLoggingAction, &QAction::triggered, this, &ChannelDialog::startLoggingClicked);
+    connect(stopLoggingAction, &QAction::triggered, this, &ChannelDialog::stopLoggingClicked);
+    connect(removeChannelAction, &QAction::triggered, this, &ChannelDialog::removeChannelClicked);
+    connect(writeRegisterAction, &QAction::triggered, this, &ChannelDialog::writeRegisterClicked);
+
+    connect(pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (pageControl->widget(index) == m_loggingPage)
+            refreshLoggingPage();
+    });
+    connect(m_modbusPage, &ModbusPage::commTypeChanged, this, &ChannelDialog::applyCommTypeEnabling);
+    connect(m_modbusPage->configureButton, &QPushButton::clicked, this, &ChannelDialog::configurePort);
+    connect(m_modbusPage->configureNodeButton, &QPushButton::clicked, this, &ChannelDialog::configureNode);
+    connect(m_modbusPage->addNodeButton, &QPushButton::clicked, this, &ChannelDialog::addNode);
+    connect(m_loggingPage->createFolderAction, &QAction::triggered, this, &ChannelDialog::createFolder);
+
+    const std::pair<QPushButton *, ColourSquare *> colourButtons[] = {
+        {m_chartPage->channelColorButton, m_chartPage->channelColorSwatch},
+        {m_chartPage->backgroundColorButton, m_chartPage->backgroundColorSwatch},
+        {m_chartPage->gridColorButton, m_chartPage->gridColorSwatch},
+        {m_chartPage->axisColorButton, m_chartPage->axisColorSwatch},
+    };
+    for (const auto &[button, square] : colourButtons)
+        connect(button, &QPushButton::clicked, this, [this, square = square] { pickColour(square); });
+
+    // The edit hint is decided when it is about to be shown, from the channel's state then.
+    pageControl->installEventFilter(this);
+    for (QGroupBox *group : {m_channelPage->group, m_modbusPage->group, m_chartPage->group, m_loggingPage->group})
+        group->installEventFilter(this);
+}
+
+void ChannelDialog::setPortDialogs(SerialPortDialog *serialDialog, EthernetNodeDialog *nodeDialog)
+{
+    comportForm = serialDialog;
+    ethernetForm = nodeDialog;
+    if (comportForm) {
+        comportForm->channelPortItems = [this] { return portItems(); };
+        comportForm->selectChannelPort = [this](int, const QString &portName) { selectPort(portName); };
+    }
+    if (ethernetForm) {
+        ethernetForm->channelCommType = [this] { return commType(); };
+        ethernetForm->setChannelNode = [this](const QString &nodeText) { setNodeText(nodeText); };
+    }
+}
+
+void ChannelDialog::prepareNewChannel()
+{
+    setWindowTitle(NewChannelCaption);
+    m_modbusPage->setCommType(0);
+
+    for (QLineEdit *edit : {m_channelPage->channelNameEdit, m_channelPage->groupNameEdit,
+                            m_channelPage->responseTimeEdit, m_channelPage->timeOutEdit, m_modbusPage->nodeEdit,
+                            m_modbusPage->slaveIdEdit, m_modbusPage->offsetEdit, m_loggingPage->fileIntervalEdit,
+                            m_loggingPage->folderIntervalEdit, m_loggingPage->titleNameEdit})
+        edit->clear();
+    m_channelPage->readIntervalEdit->setText(secondsText(70));
+    m_modbusPage->portCombo->setCurrentIndex(-1);
+    m_modbusPage->portCombo->setEditText(QString());
+    m_modbusPage->functionCombo->setCurrentIndex(-1);
+    m_loggingPage->valueFormatCombo->setCurrentIndex(-1);
+
+    const QString logFolder = KestrovaPaths::logFolder();
+    QDir().mkpath(logFolder);
+    m_loggingPage->showFolder(logFolder);
+
+    startLoggingAction->setEnabled(true);
+    stopLoggingAction->setEnabled(false);
+    openFromFileAction->setEnabled(true);
+    refreshChartPage();
+
+    m_chartPage->channelColorSwatch->setColour(clRed);
+    m_chartPage->backgroundColorSwatch->setColour(clBlack);
+    m_chartPage->gridColorSwatch->setColour(clGreen);
+    m_chartPage->axisColorSwatch->setColour(clYellow);
+
+    refreshPages();
+    setDialogEditable(true);
+    showDialog();
+}
+
+void ChannelDialog::showChannelSettings(const ChannelSlot &slot)
+{
+    m_modbusPage->setCommType(slot.commType);
+    if (isEthernet(slot.commType))
+        m_modbusPage->nodeEdit->setText(normalizeNodeId(slot.comPort));
+    else
+        selectPort(slot.comPort);
+
+    setWindowTitle(slot.channelName + QStringLiteral(" Settings"));
+    m_channelPage->channelNameEdit->setText(slot.channelName);
+    m_channelPage->groupNameEdit->setText(slot.groupName);
+
+    m_channelPage->readIntervalEdit->setText(secondsText(slot.readInterval));
+    m_channelPage->responseTimeEdit->setText(QString::number(slot.responseTime));
+    m_channelPage->timeOutEdit->setText(QString::number(slot.timeOut));
+    m_modbusPage->slaveIdEdit->setText(QString::number(slot.slaveId));
+    m_modbusPage->offsetEdit->setText(QString::number(slot.offset));
+    m_modbusPage->functionCombo->setCurrentIndex(functionIndex(slot.function));
+    m_modbusPage->ioTypeCombo->setCurrentIndex(slot.ioType);
+    m_loggingPage->valueFormatCombo->setCurrentIndex(listIndex(slot.formatFloat));
+    m_loggingPage->fileIntervalEdit->setText(QString::number(slot.newFileInterval));
+    m_loggingPage->folderIntervalEdit->setText(QString::number(slot.newFolderInterval));
+    m_loggingPage->titleNameEdit->setText(slot.titleName);
+    m_loggingPage->showFolder(slot.directory);
+
+    refreshChartPage();
+    m_loggingPage->logChangesOnlyBox->setChecked(slot.logOnlyChanges);
+
+    const bool running = slot.active.load(std::memory_order_acquire);
+    startLoggingAction->setEnabled(!running);
+    stopLoggingAction->setEnabled(running);
+    openFromFileAction->setEnabled(false);
+    setDialogEditable(!running);
+
+    refreshPages();
+    showDialog();
+}
+
+QString ChannelDialog::dialogPortId() const
+{
+    const int kind = commType();
+    if (kind == 0)
+        return m_modbusPage->portCombo->currentText();
+    if (isEthernet(kind)) {
+        // A node that does not scan names no port at all.
+        const QString node = m_modbusPage->nodeEdit->text();
+        return isWellFormedNodeId(node) ? normalizeNodeId(node) : QString();
+    }
+    return QString();
+}
+
+int ChannelDialog::currentPortIndex() const
+{
+    const QString portId = dialogPortId();
+    return portId.isEmpty() ? -1 : registry.ports.indexOf(portId);
+}
+
+int ChannelDialog::currentSlotIndex() const
+{
+    const int port = currentPortIndex();
+    const QString name = m_channelPage->channelNameEdit->text();
+    // An empty name would otherwise find the gap a removed channel left.
+    if (port < 0 || name.isEmpty())
+        return -1;
+    const int slot = registry.channelNames[port].indexOf(name);
+    return slot < PortWorker::SlotCount ? slot : -1;
+}
+
+ChannelSlot *ChannelDialog::currentSlot() const
+{
+    const int port = currentPortIndex();
+    const int slot = currentSlotIndex();
+    if (port < 0 || slot < 0 || !registry.workers[port])
+        return nullptr;
+    return &registry.workers[port]->channelSlots[slot];
+}
+
+void ChannelDialog::refreshPages()
+{
+    refreshChartPage();
+    refreshLoggingPage();
+    updateWriteRegisterAction();
+}
+
+void ChannelDialog::updateWriteRegisterAction()
+{
+    writeRegisterAction->setEnabled(currentSlot() != nullptr);
+}
+
+void ChannelDialog::refreshChartPage()
+{
+    const QList<QTreeWidgetItem *> items = chartListItems();
+    const ChannelSlot *current = currentSlot();
+    if (!current) {
+        m_chartPage->channelsList->setEnabled(false);
+        for (QTreeWidgetItem *item : items)
+            item->setCheckState(0, Qt::Unchecked);
+        return;
+    }
+    m_chartPage->channelColorSwatch->setColour(current->pointColor);
+    m_chartPage->backgroundColorSwatch->setColour(current->backgroundColor);
+    m_chartPage->gridColorSwatch->setColour(current->gridColor);
+    m_chartPage->axisColorSwatch->setColour(current->axisColor);
+
+    // Channel X is ticked when X is drawn in the current channel's window.
+    const int port = currentPortIndex();
+    const int slot = currentSlotIndex();
+    for (QTreeWidgetItem *item : items) {
+        const ChartBinding info = seriesInfoOf(item);
+        bool drawnHere = false;
+        if (info.portIndex >= 0 && info.portIndex < registry.ports.size() && registry.workers[info.portIndex]
+            && info.slotIndex >= 0 && info.slotIndex < PortWorker::SlotCount) {
+            const ChartBindingList bindings =
+                registry.workers[info.portIndex]->channelSlots[info.slotIndex].chartBindings();
+            drawnHere = std::any_of(bindings.begin(), bindings.end(), [&](const ChartBinding &binding) {
+                return binding.portIndex == port && binding.slotIndex == slot;
+            });
+        }
+        item->setCheckState(0, drawnHere ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void ChannelDialog::refreshLoggingPage()
+{
+    const ChannelSlot *current = currentSlot();
+    if (!current)
+        return;
+    m_loggingPage->valueFormatCombo->setCurrentIndex(listIndex(current->formatFloat));
+    m_loggingPage->showFolder(current->directory);
+    m_loggingPage->fileIntervalEdit->setText(QString::number(current->newFileInterval));
+    m_loggingPage->folderIntervalEdit->setText(QString::number(current->newFolderInterval));
+    m_loggingPage->titleNameEdit->setText(current->titleName);
+    m_loggingPage->logChangesOnlyBox->setChecked(current->logOnlyChanges);
+}
+
+void ChannelDialog::setDialogEditable(bool editable)
+{
+    for (QGroupBox *group : {m_channelPage->group, m_modbusPage->group, m_chartPage->group, m_loggingPage->group})
+        group->setEnabled(editable);
+    startLoggingAction->setEnabled(editable);
+    m_chartPage->channelsList->setEnabled(editable);
+    stopLoggingAction->setEnabled(!editable);
+    updateEditHint();
+    updateWriteRegisterAction();
+}
+
+void ChannelDialog::updateEditHint()
+{
+    const ChannelSlot *current = currentSlot();
+    const QString hint = current && current->active.load(std::memory_order_acquire) ? EditHint : QString();
+    pageControl->setToolTip(hint);
+    for (QGroupBox *group : {m_channelPage->group, m_modbusPage->group, m_chartPage->group, m_loggingPage->group})
+        group->setToolTip(hint);
+}
+
+bool ChannelDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::Enter)
+        updateEditHint();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ChannelDialog::applyCommTypeEnabling()
+{
+    const bool serial = commType() == 0;
+    m_modbusPage->portCombo->setEnabled(serial);
+    m_modbusPage->configureButton->setEnabled(serial);
+    m_modbusPage->nodeEdit->setEnabled(!serial);
+    m_modbusPage->configureNodeButton->setEnabled(!serial);
+    m_modbusPage->addNodeButton->setEnabled(!serial);
+}
+
+ChannelFileFields ChannelDialog::dialogFields() const
+{
+    ChannelFileFields fields;
+    fields.channelName = m_channelPage->channelNameEdit->text();
+    fields.groupName = m_channelPage->groupNameEdit->text();
+    fields.readInterval = m_channelPage->readIntervalEdit->text();
+    fields.responseTime = m_channelPage->responseTimeEdit->text();
+    fields.timeOut = m_channelPage->timeOutEdit->text();
+    fields.commType = commType();
+    fields.comPort = fields.commType == 0 ? m_modbusPage->portCombo->currentText() : m_modbusPage->nodeEdit->text();
+    fields.slaveId = m_modbusPage->slaveIdEdit->text();
+    fields.function = m_modbusPage->functionCombo->currentIndex();
+    fields.offset = m_modbusPage->offsetEdit->text();
+    fields.ioType = m_modbusPage->ioTypeCombo->currentIndex();
+    fields.directory = m_loggingPage->currentFolder();
+    fields.pointColor = pointColor();
+    fields.backgroundColor = backgroundColor();
+    fields.gridColor = gridColor();
+    fields.axisColor = axisColor();
+    fields.formatFloat = m_loggingPage->valueFormatCombo->currentIndex();
+    fields.newFileInterval = m_loggingPage->fileIntervalEdit->text();
+    fields.newFolderInterval = m_loggingPage->folderIntervalEdit->text();
+    fields.titleName = m_loggingPage->titleNameEdit->text();
+    fields.logOnlyChanges = m_loggingPage->logChangesOnlyBox->isChecked();
+    return fields;
+}
+
+void ChannelDialog::showFields(const ChannelFileFields &fields)
+{
+    m_channelPage->channelNameEdit->setText(fields.channelName);
+    m_channelPage->groupNameEdit->setText(fields.groupName);
+    m_channelPage->readIntervalEdit->setText(fields.readInterval);
+    m_channelPage->responseTimeEdit->setText(fields.responseTime);
+    m_channelPage->timeOutEdit->setText(fields.timeOut);
+    m_modbusPage->setCommType(fields.commType >= 0 && fields.commType <= 2 ? fields.commType : 0);
+    if (isEthernet(fields.commType))
+        m_modbusPage->nodeEdit->setText(fields.comPort);
+    else
+        selectPort(fields.comPort);
+    m_modbusPage->slaveIdEdit->setText(fields.slaveId);
+    m_modbusPage->offsetEdit->setText(fields.offset);
+    m_modbusPage->functionCombo->setCurrentIndex(fields.function);
+    m_modbusPage->ioTypeCombo->setCurrentIndex(fields.ioType);
+    m_loggingPage->valueFormatCombo->setCurrentIndex(fields.formatFloat);
+    if (!fields.directory.isEmpty() && QDir().mkpath(fields.directory))
+        m_loggingPage->showFolder(fields.directory);
+    m_chartPage->channelColorSwatch->setColour(fields.pointColor);
+    m_chartPage->backgroundColorSwatch->setColour(fields.backgroundColor);
+    m_chartPage->gridColorSwatch->setColour(fields.gridColor);
+    m_chartPage->axisColorSwatch->setColour(fields.axisColor);
+    m_loggingPage->fileIntervalEdit->setText(fields.newFileInterval);
+    m_loggingPage->folderIntervalEdit->setText(fields.newFolderInterval);
+    m_loggingPage->titleNameEdit->setText(fields.titleName);
+    m_loggingPage->logChangesOnlyBox->setChecked(fields.logOnlyChanges);
+}
+
+ChannelSettings ChannelDialog::readDialog(QString *conversionError)
+{
+    const int port = currentPortIndex();
+    const int protocol = port >= 0 && registry.workers[port] ? registry.workers[port]->protocol.load() : 0;
+    settings = readChannelSettings(dialogFields(), protocol, decimalSeparator(), settings.functionCode,
+                                   conversionError);
+    return settings;
+}
+
+std::optional<ChannelSettings> ChannelDialog::validatedSettings()
+{
+    const ChannelFileFields fields = dialogFields();
+    const QString problem = definitionProblem(fields);
+    if (!problem.isEmpty()) {
+        MessageSeam::current().show(Warning, problem);
+        return std::nullopt;
+    }
+    QString conversionError;
+    ChannelSettings converted = readDialog(&conversionError);
+    if (!conversionError.isEmpty()) {
+        MessageSeam::current().show(Warning, conversionError);
+        return std::nullopt;
+    }
+    return converted;
+}
+
+QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
+{
+    if (!hasAllRequiredFields(fields))
+        return QStringLiteral("Please fill required parameters!");
+    const QString nameProblem = KestrovaPaths::channelNameProblem(fields.channelName);
+    if (!nameProblem.isEmpty())
+        return nameProblem;
+    const std::optional<qint64> intervalMs = truncatedDecimal(fields.readInterval, decimalSeparator(), 3);
+    if (!intervalMs)
+        return QStringLiteral("\"%1\" is not a valid read interval. Write it in seconds, for example %2.")
+            .arg(fields.readInterval, secondsText(70));
+    if (*intervalMs < MinReadIntervalMs)
+        return QStringLiteral("Min interval time is 10 msec!");
+    if (isEthernet(fields.commType) && !isWellFormedNodeId(fields.comPort))
+        return NodeFormatMessage;
+    if (fields.commType == 0) {
+        const QString portProblem = portIdProblem(fields.comPort);
+        if (!portProblem.isEmpty())
+            return portProblem;
+    }
+    if (fields.ioType < 0)
+        return QStringLiteral("Please choose the I/O Type.");
+    if (fields.formatFloat < 0)
+        return QStringLiteral("Please choose the Value Format.");
+    if (!integerFromText(fields.newFileInterval))
+        return QStringLiteral("The New File Interval must be a whole number of minutes.");
+    if (!integerFromText(fields.newFolderInterval))
+        return QStringLiteral("The New Folder Interval must be a whole number of hours.");
+    if (fields.commType == 2) {
+        // Modbus TCP frames carry no ASCII form; the node would never answer.
+        const int port = registry.ports.indexOf(normalizeNodeId(fields.comPort));
+        if (port >= 0 && registry.workers[port] && registry.workers[port]->protocol.load() != 0)
+            return QStringLiteral("The node %1 is set to Modbus ASCII, which Modbus TCP/IP does not use. "
+                                  "Choose Modbus RTU for the node or the connection \"Over TCP/IP\".")
+                .arg(normalizeNodeId(fields.comPort));
+    }
+    return QString();
+}
+
+bool ChannelDialog::saveToFile()
+{
+    if (!validatedSettings())
+        return false;
+    const ChannelFileFields fields = dialogFields();
+    const std::optional<QString> path = KestrovaPaths::channelFilePath(fields.channelName);
+    if (!path || !saveChannelFile(*path, fields)) {
+        MessageSeam::current().show(Error, QStringLiteral("Can not write the channel file %1.")
+                                                .arg(QDir::toNativeSeparators(path.value_or(fields.channelName))));
+        return false;
+    }
+    return true;
+}
+
+bool ChannelDialog::loadChannelFile(const QString &path)
+{
+    const ChannelFileLoad load = ::loadChannelFile(path);
+    if (!load.loaded) {
+        MessageSeam::current().show(
+            Error, QStringLiteral("Can not read the channel file %1.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    showFields(load.fields);
+    if (!load.error.isEmpty()) {
+        MessageSeam::current().show(Error, load.error);
+        return false;
+    }
+    return true;
+}
+
+void ChannelDialog::openChannelFile()
+{
+    const QString path = chooseChannelFile();
+    if (!path.isEmpty())
+        loadChannelFile(path);
+}
+
+QString ChannelDialog::chooseChannelFile()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Open From File"), KestrovaPaths::channelsFolder(),
+                                        QStringLiteral("Channel files (*.chn)"));
+}
+
+std::optional<uint32_t> ChannelDialog::chooseColour(uint32_t current)
+{
+    const QColor chosen = QColorDialog::getColor(ColourSquare::toQColor(current), this);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return ColourSquare::fromQColor(chosen);
+}
+
+void ChannelDialog::pickColour(ColourSquare *square)
+{
+    if (const std::optional<uint32_t> chosen = chooseColour(square->colour()))
+        square->setColour(*chosen);
+}
+
+std::optional<QString> ChannelDialog::askFolderName()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Create New Folder"), QString(),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return name;
+}
+
+void ChannelDialog::createFolder()
+{
+    const std::optional<QString> name = askFolderName();
+    if (!name)
+        return;
+    // One new folder below the shown one: a name may not lead anywhere else.
+    if (name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\')) || *name == QLatin1String(".")
+        || *name == QLatin1String("..")) {
+        MessageSeam::current().show(Error, QStringLiteral("Can not create folder."));
+        return;
+    }
+    const QString path = m_loggingPage->currentFolder() + QDir::separator() + *name;
+    if (QFileInfo::exists(path)) {
+        MessageSeam::current().show(Error, QStringLiteral("Folder name already exists."));
+        return;
+    }
+    if (!QDir().mkdir(path)) {
+        MessageSeam::current().show(Error, QStringLiteral("Can not create folder."));
+        return;
+    }
+    m_loggingPage->showFolder(path);
+}
+
+void ChannelDialog::configurePort()
+{
+    const QString portName = m_modbusPage->portCombo->currentText();
+    if (portName.isEmpty())
+        return;
+    if (!registry.ports.contains(portName)) {
+        // A typed name becomes a key of conf.ini, so it must not collide with one.
+        const QString nameProblem = portIdProblem(portName);
+        if (!nameProblem.isEmpty()) {
+            MessageSeam::current().show(Warning, nameProblem);
+            return;
+        }
+        if (!SerialTransport::canOpen(portName)) {
+            MessageSeam::current().show(Error, portName + QStringLiteral(" is probably using by another application!"));
+            return;
+        }
+        if (registry.registerPort(portName) < 0) {
+            MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
+            return;
+        }
+    }
+    if (!comportForm)
+        return;
+    comportForm->prepareForPort(portName);
+    comportForm->show();
+    comportForm->raise();
+}
+
+void ChannelDialog::configureNode()
+{
+    const QString nodeText = m_modbusPage->nodeEdit->text();
+    if (nodeText.isEmpty())
+        return;
+    if (!isWellFormedNodeId(nodeText)) {
+        MessageSeam::current().show(Warning, NodeFormatMessage);
+        return;
+    }
+    const QString nodeId = normalizeNodeId(nodeText);
+    if (!registry.ports.contains(nodeId)) {
+        const int port = registry.registerPort(nodeId);
+        if (port < 0) {
+            MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
+            return;
+        }
+        PortWorker *thread = registry.workers[port];
+        thread->createSocket();
+        thread->setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0),
+                                 static_cast<quint16>(nodeId.section(QLatin1Char(':'), 1).toUInt()));
+    }
+    if (!ethernetForm)
+        return;
+    ethernetForm->fillFromNode(nodeId);
+    ethernetForm->show();
+    ethernetForm->raise();
+}
+
+void ChannelDialog::addNode()
+{
+    if (!ethernetForm)
+        return;
+    ethernetForm->clearFields();
+    ethernetForm->show();
+    ethernetForm->raise();
+}
+
+void ChannelDialog::setNodeText(const QString &text)
+{
+    m_modbusPage->nodeEdit->setText(text);
+}
+
+int ChannelDialog::commType() const
+{
+    return m_modbusPage->commType();
+}
+
+QStringList ChannelDialog::portItems() const
+{
+    QStringList items;
+    for (int i = 0; i < m_modbusPage->portCombo->count(); ++i)
+        items << m_modbusPage->portCombo->itemText(i);
+    return items;
+}
+
+void ChannelDialog::selectPort(const QString &portName)
+{
+    QComboBox *ports = m_modbusPage->portCombo;
+    ports->setCurrentIndex(ports->findText(portName, Qt::MatchExactly));
+    // A port the system does not list (a device path) can still be named here.
+    if (ports->currentIndex() < 0 && ports->isEditable())
+        ports->setEditText(portName);
+}
+
+QTreeWidgetItem *ChannelDialog::addChartListItem(const ChartBinding &info)
+{
+    auto *item = new QTreeWidgetItem(m_chartPage->channelsList, {info.title});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setData(0, TitleRole, info.title);
+    item->setData(0, PortRole, info.portIndex);
+    item->setData(0, SlotRole, info.slotIndex);
+    return item;
+}
+
+void ChannelDialog::removeChartListItems(const QString &channelName)
+{
+    for (QTreeWidgetItem *item : chartListItems()) {
+        if (item->text(0) == channelName)
+            delete item;
+    }
+}
+
+ChartBinding ChannelDialog::seriesInfoOf(const QTreeWidgetItem *item)
+{
+    return {item->data(0, TitleRole).toString(), item->data(0, PortRole).toInt(), item->data(0, SlotRole).toInt()};
+}
+
+QList<QTreeWidgetItem *> ChannelDialog::chartListItems() const
+{
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < m_chartPage->channelsList->topLevelItemCount(); ++i)
+        items << m_chartPage->channelsList->topLevelItem(i);
+    return items;
+}
+
+uint32_t ChannelDialog::pointColor() const
+{
+    return m_chartPage->channelColorSwatch->colour();
+}
+
+uint32_t ChannelDialog::backgroundColor() const
+{
+    return m_chartPage->backgroundColorSwatch->colour();
+}
+
+uint32_t ChannelDialog::gridColor() const
+{
+    return m_chartPage->gridColorSwatch->colour();
+}
+
+uint32_t ChannelDialog::axisColor() const
+{
+    return m_chartPage->axisColorSwatch->colour();
+}
+
+QString ChannelDialog::directory() const
+{
+    return m_loggingPage->currentFolder();
+}
+
+void ChannelDialog::showDialog()
+{
+    applyCommTypeEnabling();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ChannelDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    applyCommTypeEnabling();
+    if (const QScreen *shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,199 @@
+#include "EthernetNodeDialog.h"
+
+#include "ConfIni.h"
+#include "KestrovaPaths.h"
+#include "ListKey.h"
+#include "NumberText.h"
+#include "ProtocolBox.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Error = QStringLiteral("Error");
+
+constexpr int DefaultOctets[4] = {192, 168, 0, 1};
+constexpr int DefaultPort = 502;
+constexpr int MaxOctet = 255;
+constexpr int MaxPort = 65535;
+
+QLineEdit *newEdit(int maxLength, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setMaxLength(maxLength);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxLength + 2) + 8);
+    return edit;
+}
+
+int numberOr(const QLineEdit *edit, int fallback) { return integerFromText(edit->text()).value_or(fallback); }
+
+} // namespace
+
+EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
+      registry(portRegistry)
+{
+    setWindowTitle(QStringLiteral("Ethernet Settings"));
+
+    firstOctetEdit = newEdit(3, this);
+    secondOctetEdit = newEdit(3, this);
+    thirdOctetEdit = newEdit(3, this);
+    fourthOctetEdit = newEdit(3, this);
+    portNumberEdit = newEdit(5, this);
+
+    auto *addressRow = new QHBoxLayout;
+    addressRow->addWidget(new QLabel(QStringLiteral("IP Address : "), this));
+    const QList<QLineEdit *> octets = octetEdits();
+    for (int i = 0; i < octets.size(); ++i) {
+        if (i > 0) addressRow->addWidget(new QLabel(QStringLiteral("."), this));
+        addressRow->addWidget(octets[i]);
+    }
+    addressRow->addStretch();
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(new QLabel(QStringLiteral("Port Number : "), this));
+    portRow->addWidget(portNumberEdit);
+    portRow->addStretch();
+
+    protocolGroup = new QButtonGroup(this);
+    auto *protocolBox = newProtocolBox(protocolGroup, this);
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    okButton->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(addressRow);
+    layout->addLayout(portRow);
+    layout->addWidget(protocolBox);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(okButton, &QPushButton::clicked, this, &EthernetNodeDialog::onOkButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &EthernetNodeDialog::onCancelButtonClicked);
+    clearFields();
+}
+
+QList<QLineEdit *> EthernetNodeDialog::octetEdits() const { return {firstOctetEdit, secondOctetEdit, thirdOctetEdit, fourthOctetEdit}; }
+
+void EthernetNodeDialog::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void EthernetNodeDialog::clearFields()
+{
+    for (QLineEdit *edit : octetEdits()) edit->clear();
+    portNumberEdit->clear();
+    protocolGroup->button(0)->setChecked(true);
+}
+
+void EthernetNodeDialog::fillFromNode(const QString &nodeText)
+{
+    clearFields();
+    const QString address = nodeText.section(QLatin1Char(':'), 0, 0);
+    const QStringList octetTexts = address.split(QLatin1Char('.'));
+    const QList<QLineEdit *> octets = octetEdits();
+    for (int i = 0; i < octets.size() && i < octetTexts.size(); ++i) octets[i]->setText(octetTexts[i]);
+    portNumberEdit->setText(nodeText.section(QLatin1Char(':'), 1));
+
+    int protocol = 0;
+    const int index = registry.ports.indexOf(nodeText);
+    if (index >= 0 && registry.workers[index]) {
+        protocol = registry.workers[index]->protocol.load();
+    } else {
+        QStringList entry;
+        if (readListKey(KestrovaPaths::confFile(), setKey(nodeText), entry) == 0 && entry.size() >= 2)
+            protocol = integerFromText(entry[1]).value_or(0);
+    }
+    if (QAbstractButton *button = protocolGroup->button(protocol)) button->setChecked(true);
+}
+
+QString EthernetNodeDialog::nodeIdentifier() const
+{
+    QStringList octets;
+    const QList<QLineEdit *> edits = octetEdits();
+    for (int i = 0; i < edits.size(); ++i) octets << QString::number(numberOr(edits[i], DefaultOctets[i]));
+    return octets.join(QLatin1Char('.')) + QLatin1Char(':') + QString::number(numberOr(portNumberEdit, DefaultPort));
+}
+
+// A node that no socket can reach is refused with a message instead of being kept.
+QString EthernetNodeDialog::rangeProblem() const
+{
+    const QList<QLineEdit *> edits = octetEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const int octet = numberOr(edits[i], DefaultOctets[i]);
+        if (octet < 0 || octet > MaxOctet)
+            return QStringLiteral("%1 is not a valid address part; it must be 0 to 255.").arg(edits[i]->text());
+    }
+    const int port = numberOr(portNumberEdit, DefaultPort);
+    if (port < 1 || port > MaxPort)
+        return QStringLiteral("%1 is not a valid port number; it must be 1 to 65535.").arg(portNumberEdit->text());
+    return QString();
+}
+
+void EthernetNodeDialog::onOkButtonClicked()
+{
+    for (QLineEdit *edit : octetEdits() + QList<QLineEdit *>{portNumberEdit}) {
+        if (edit->text().isEmpty()) return;
+    }
+    const int protocol = protocolGroup->checkedId();
+    if (protocol < 0) return;
+    if (const QString problem = rangeProblem(); !problem.isEmpty()) {
+        MessageSeam::current().show(Error, problem);
+        return;
+    }
+
+    const QString nodeId = nodeIdentifier();
+    QStringList octetTexts;
+    for (QLineEdit *edit : octetEdits()) octetTexts << edit->text();
+    const QString typedText = octetTexts.join(QLatin1Char('.')) + QLatin1Char(':') + portNumberEdit->text();
+
+    const int known = registry.ports.indexOf(nodeId);
+    if (known >= 0 && registry.workers[known]) {
+        registry.workers[known]->protocol = protocol;
+        if (setChannelNode) setChannelNode(nodeId);
+    } else {
+        const int index = registry.registerPort(nodeId);
+        if (index < 0) {
+            MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
+            return;
+        }
+        PortWorker &thread = *registry.workers[index];
+        thread.protocol = protocol;
+        thread.createSocket();
+        thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(numberOr(portNumberEdit, DefaultPort)));
+        if (setChannelNode) setChannelNode(typedText);
+    }
+    storeEntry(nodeId, protocol);
+    accept();
+}
+
+void EthernetNodeDialog::storeEntry(const QString &nodeId, int protocol)
+{
+    const int commType = channelCommType ? channelCommType() : 0;
+    const QString confFile = KestrovaPaths::confFile();
+    if (!writeListKey(confFile, setKey(nodeId), {QString::number(commType), QString::number(protocol)}))
+        MessageSeam::current().show(Error, QStringLiteral("Cannot write file \"%1\".").arg(confFile));
+}
+
+void EthernetNodeDialog::onCancelButtonClicked() { reject(); }

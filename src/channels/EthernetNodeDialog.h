@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class PortRegistry;
+
+// The Ethernet node dialog: defines a node (IPv4 address, TCP port, framing),
+// registers it as a port or updates the framing of a known one, hands the node
+// to the channel dialog and keeps its settings in conf.ini under "Set" + node.
+class EthernetNodeDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit EthernetNodeDialog(PortRegistry &registry, QWidget *parent = nullptr);
+
+    // The channel dialog's communication type (1 RTU/ASCII frames over TCP, 2 Modbus TCP).
+    std::function<int()> channelCommType;
+    // Puts the node text into the channel dialog's node field.
+    std::function<void(const QString &nodeText)> setChannelNode;
+
+    // "Add New": empty fields, Modbus RTU.
+    void clearFields();
+    // "Conf.": the fields of a node a.b.c.d:port, with the framing its worker uses
+    // (or the stored one for a node without a worker yet).
+    void fillFromNode(const QString &nodeText);
+
+    // The canonical identifier of the fields: "%d.%d.%d.%d:%d" with 192.168.0.1
+    // and 502 standing in for texts that are not numbers.
+    QString nodeIdentifier() const;
+
+    QLineEdit *portNumberEdit = nullptr; // port number
+    QLineEdit *firstOctetEdit = nullptr; // address octets, first to last
+    QLineEdit *secondOctetEdit = nullptr;
+    QLineEdit *thirdOctetEdit = nullptr;
+    QLineEdit *fourthOctetEdit = nullptr;
+    QButtonGroup *protocolGroup = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onOkButtonClicked();
+    void onCancelButtonClicked();
+
+    QList<QLineEdit *> octetEdits() const;
+    QString rangeProblem() const;
+    void storeEntry(const QString &nodeId, int protocol);
+
+    PortRegistry &registry;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class PortRegistry;
+class PortWorker;
+
+// One value for one holding register (Modbus function 6).
+struct RegisterWriteRequest {
+    QString portId;
+    uint8_t slaveId = 1;
+    int32_t offset = 0;
+    int32_t value = 0; // -32768 to 32767; goes out as its 16-bit two's complement
+    int protocol = 0;  // 0 Modbus RTU, 1 Modbus ASCII framing
+};
+
+// Borrows a known port from its worker for one register write: waits until the
+// worker is between two polls, closes its port, lets a temporary worker send
+// the request and wait for the echo, and gives the port back with its channels
+// running as before. The waits keep processing events, so the caller's window
+// stays painted; the caller keeps the operator from starting anything meanwhile.
+class RegisterWrite {
+public:
+    enum class Outcome { UnknownPort, Confirmed, NotConfirmed };
+
+    static constexpr int AnswerWaitMs = 1500;
+    // The worker's own park waits for the end of a poll anyway; this only
+    // bounds the wait for its Busy flag.
+    static constexpr int BusyWaitBoundMs = 3000;
+
+    explicit RegisterWrite(PortRegistry &registry);
+
+    Outcome write(const RegisterWriteRequest &request);
+
+private:
+    // The temporary worker takes the port's stored settings; without them it
+    // keeps its defaults and cannot reach a node.
+    static void takePortSettings(PortWorker &writer, int commType, const QString &portId);
+    static void fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, int commType);
+
+    PortRegistry &registry;
+};

@@ -1,0 +1,238 @@
+#include "SerialPortDialog.h"
+
+#include "ConfIni.h"
+#include "KestrovaPaths.h"
+#include "ListKey.h"
+#include "NumberText.h"
+#include "ProtocolBox.h"
+#include "SerialPortNames.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "SerialTransport.h"
+#include "PortWorker.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+
+namespace {
+
+const QString Error = QStringLiteral("Error");
+
+constexpr int MinByteSize = 5;
+constexpr int MaxByteSize = 8;
+
+QComboBox *newCombo(const QStringList &items, bool editable, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(editable);
+    if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    return combo;
+}
+
+void showConversionError(const QString &text)
+{
+    MessageSeam::current().show(Error, QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+} // namespace
+
+const QStringList SerialPortDialog::BaudItems{"110",  "300",   "1200",  "2400",  "4800",
+                                          "9600", "19200", "38400", "57600", "115200"};
+const QStringList SerialPortDialog::ByteSizeItems{"5", "6", "7", "8"};
+const QStringList SerialPortDialog::ParityItems{"No", "Odd ", "Even", "Mark", "Space"};
+const QStringList SerialPortDialog::StopBitsItems{"1", "1.5", "2"};
+
+SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), registry(portRegistry)
+{
+    setWindowTitle(QStringLiteral("Comport Settings"));
+
+    // Pseudo-terminals and adapters the system does not list are typed as device paths.
+#ifdef Q_OS_WIN
+    portCombo = newCombo({}, false, this);
+#else
+    portCombo = newCombo({}, true, this);
+#endif
+    baudRateCombo = newCombo(BaudItems, true, this);
+    byteSizeCombo = newCombo(ByteSizeItems, true, this);
+    parityCombo = newCombo(ParityItems, false, this);
+    stopBitsCombo = newCombo(StopBitsItems, false, this);
+
+    protocolGroup = new QButtonGroup(this);
+    auto *protocolBox = newProtocolBox(protocolGroup, this);
+    protocolGroup->button(0)->setChecked(true);
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    // Return in the typed port field chooses the port; it must not also press OK.
+    okButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Port"), portCombo);
+    fields->addRow(QStringLiteral("Baud rate"), baudRateCombo);
+    fields->addRow(QStringLiteral("Byte size"), byteSizeCombo);
+    fields->addRow(QStringLiteral("Parity"), parityCombo);
+    fields->addRow(QStringLiteral("Stop bits"), stopBitsCombo);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(protocolBox);
+    layout->addLayout(buttons);
+
+    connect(portCombo, &QComboBox::textActivated, this, &SerialPortDialog::onPortComboChanged);
+    if (QLineEdit *typed = portCombo->lineEdit()) {
+        connect(typed, &QLineEdit::editingFinished, this, [this] {
+            if (portCombo->currentText() != chosenPort) onPortComboChanged(portCombo->currentText());
+        });
+    }
+    connect(okButton, &QPushButton::clicked, this, &SerialPortDialog::onOkButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &SerialPortDialog::onCancelButtonClicked);
+}
+
+void SerialPortDialog::prepareForPort(const QString &portName)
+{
+    setWindowTitle(portName + QStringLiteral(" Properties"));
+    copyPortItems();
+    portCombo->setCurrentIndex(portCombo->findText(portName));
+    portCombo->setCurrentText(portName);
+    onPortComboChanged(portName);
+}
+
+void SerialPortDialog::showEvent(QShowEvent *event)
+{
+    prepareToShow();
+    QDialog::showEvent(event);
+}
+
+void SerialPortDialog::prepareToShow()
+{
+    copyPortItems();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void SerialPortDialog::copyPortItems()
+{
+    // The list is replaced, the port shown stays.
+    const QString shown = portCombo->currentText();
+    const QSignalBlocker quiet(portCombo);
+    portCombo->clear();
+    portCombo->addItems(channelPortItems ? channelPortItems() : portComboItems(enumeratePorts()));
+    portCombo->setCurrentIndex(portCombo->findText(shown));
+    if (portCombo->isEditable()) portCombo->setCurrentText(shown);
+}
+
+int SerialPortDialog::registeredIndex(const QString &portName) const
+{
+    const int index = registry.ports.indexOf(portName);
+    return index >= 0 && registry.workers[index] ? index : -1;
+}
+
+void SerialPortDialog::onPortComboChanged(const QString &portName)
+{
+    chosenPort = portName;
+    const int index = registeredIndex(portName);
+    if (index >= 0) {
+        loadControls(*registry.workers[index]);
+        return;
+    }
+    // A typed name also becomes a key and a list item of conf.ini.
+    if (const QString problem = portIdProblem(portName); !problem.isEmpty()) {
+        MessageSeam::current().show(Error, problem);
+        return;
+    }
+    if (!SerialTransport::canOpen(portName)) {
+        MessageSeam::current().show(Error, portName + QStringLiteral(" is using by another application!"));
+        return;
+    }
+    const int newIndex = registry.registerPort(portName);
+    if (newIndex < 0) {
+        MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
+        return;
+    }
+    loadControls(*registry.workers[newIndex]);
+}
+
+void SerialPortDialog::loadControls(const PortWorker &thread)
+{
+    baudRateCombo->setCurrentText(QString::number(thread.baudRate()));
+    byteSizeCombo->setCurrentText(QString::number(thread.byteSize()));
+    parityCombo->setCurrentIndex(thread.parity());
+    stopBitsCombo->setCurrentIndex(thread.stopBits());
+    if (QAbstractButton *button = protocolGroup->button(thread.protocol.load())) button->setChecked(true);
+}
+
+void SerialPortDialog::onOkButtonClicked()
+{
+    const QString portName = portCombo->currentText();
+    if (portName != chosenPort) {
+        // A typed port that was never chosen: show its parameters first, apply nothing yet.
+        onPortComboChanged(portName);
+        return;
+    }
+    const int index = registeredIndex(portName);
+    if (index < 0) {
+        reject();
+        return;
+    }
+
+    const QString baudText = baudRateCombo->currentText();
+    const std::optional<int> baud = integerFromText(baudText);
+    if (!baud) {
+        showConversionError(baudText);
+        return;
+    }
+    if (*baud <= 0) {
+        MessageSeam::current().show(Error, QStringLiteral("The baud rate must be greater than 0."));
+        return;
+    }
+    const QString byteSizeText = byteSizeCombo->currentText();
+    const std::optional<int> byteSize = integerFromText(byteSizeText);
+    if (!byteSize) {
+        showConversionError(byteSizeText);
+        return;
+    }
+    if (*byteSize < MinByteSize || *byteSize > MaxByteSize) {
+        MessageSeam::current().show(Error, QStringLiteral("The byte size must be 5, 6, 7 or 8."));
+        return;
+    }
+    const int protocol = qMax(0, protocolGroup->checkedId());
+
+    if (selectChannelPort) selectChannelPort(portCombo->currentIndex(), portName);
+    PortWorker &thread = *registry.workers[index];
+    thread.setBaudRate(uint32_t(*baud));
+    thread.setByteSize(uint8_t(*byteSize));
+    thread.setParity(uint8_t(parityCombo->currentIndex()));
+    thread.setStopBits(uint8_t(stopBitsCombo->currentIndex()));
+    thread.protocol = protocol;
+
+    const QStringList entry{QStringLiteral("0"),
+                            baudText.trimmed(),
+                            byteSizeText.trimmed(),
+                            QString::number(parityCombo->currentIndex()),
+                            QString::number(stopBitsCombo->currentIndex()),
+                            QString::number(protocol)};
+    const QString confFile = KestrovaPaths::confFile();
+    if (!writeListKey(confFile, setKey(portName), entry))
+        MessageSeam::current().show(Error, QStringLiteral("Cannot write file \"%1\".").arg(confFile));
+    accept();
+}
+
+void SerialPortDialog::onCancelButtonClicked() { reject(); }

@@ -1,0 +1,366 @@
+#include "StartupLoader.h"
+
+#include "ChannelFile.h"
+#include "ConfIni.h"
+#include "DataLog.h"
+#include "DataLogReader.h"
+#include "KestrovaPaths.h"
+#include "ListKey.h"
+#include "NodeId.h"
+#include "NumberText.h"
+#include "StartupOptions.h"
+#include "ChannelViews.h"
+#include "ChartModel.h"
+#include "ChartView.h"
+#include "GraphWindow.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ValueFile.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Number formats of the value-format list ("0", "0.0" ... "0.000000").
+constexpr int MaxFormatDecimals = 6;
+
+// A "Set" item as an integer within [minimum, maximum].
+std::optional<int> settingItem(const QStringList &items, int index, int minimum, int maximum)
+{
+    if (index >= items.size())
+        return std::nullopt;
+    const std::optional<int> value = integerFromText(items[index]);
+    if (!value || *value < minimum || *value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+// The label a restored point carries: the channel name and the value in the
+// channel's value format (as logged when the format index is not a list entry).
+class PointLabel {
+public:
+    PointLabel(const QString &channelName, const QString &formatIndex, const QString &decimalPoint)
+        : prefix(channelName + QLatin1Char(' ')), decimalPoint(decimalPoint)
+    {
+        const std::optional<int> index = integerFromText(formatIndex);
+        if (index && *index >= 0 && *index <= MaxFormatDecimals)
+            decimals = *index;
+    }
+
+    QString operator()(double value, const QString &valueText) const
+    {
+        if (decimals < 0)
+            return prefix + valueText;
+        QString text = QString::number(value, 'f', decimals);
+        if (decimalPoint != QLatin1String("."))
+            text.replace(QLatin1Char('.'), decimalPoint);
+        return prefix + text;
+    }
+
+private:
+    QString prefix;
+    QString decimalPoint;
+    int decimals = -1;
+};
+
+} // namespace
+
+StartupLoader::StartupLoader(PortRegistry &portRegistry, ChannelController &channelController,
+                               ChannelViews &channelViews)
+    : registry(portRegistry), controller(channelController), views(channelViews)
+{
+}
+
+void StartupLoader::setSplashFactory(std::function<std::unique_ptr<StartupSplash>()> factory)
+{
+    splashFactory = std::move(factory);
+}
+
+void StartupLoader::setTrayIconShower(std::function<void()> show)
+{
+    showTrayIcon = std::move(show);
+}
+
+void StartupLoader::loadStoredChannels()
+{
+    registry.startupLoaded = false;
+    loaded.clear();
+    m_problems.clear();
+
+    // The dialog's constructor has filled its port list and shows its first page.
+    QStringList devices;
+    std::unique_ptr<StartupSplash> splash;
+    if (readListKey(KestrovaPaths::confFile(), DevicesKey, devices) == 0) {
+        const StartupOptions options = readStartupOptions();
+        if (splashFactory)
+            splash = splashFactory();
+        if (splash && options.showSplash)
+            splash->showNow();
+        if (options.hideIconTray && showTrayIcon)
+            showTrayIcon();
+        if (splash)
+            splash->setChannelsProgress(0, int(devices.size()) + 1);
+
+        for (int i = 0; i < devices.size(); ++i)
+            loadPort(i, devices[i], int(devices.size()) + 1, splash.get());
+
+        restoreChannelData(options.graphStartup);
+        for (const ChannelPosition &position : std::as_const(loaded))
+            registry.workers[position.portIndex]->channelSlots[position.slotIndex].active.store(true,
+                                                                                          std::memory_order_release);
+        // A port that cannot be opened stays closed and silent; its channels stay Active.
+        for (int p = 0; p < registry.ports.size(); ++p) {
+            if (PortWorker *thread = registry.workers[p])
+                thread->openPort();
+        }
+        views.expandTree();
+    }
+    if (splash)
+        splash->hideAndClose();
+    registry.startupLoaded = true;
+
+    if (!m_problems.isEmpty())
+        MessageSeam::current().show(QStringLiteral("Warning"),
+                                     QStringLiteral("Some stored settings could not be loaded:\n\n") +
+                                         m_problems.join(QLatin1Char('\n')));
+}
+
+void StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash)
+{
+    // A second worker on the same device would only fight the first for it.
+    if (registry.ports.contains(portId)) {
+        m_problems << QStringLiteral("The port %1 is listed twice in DEVICES; it was loaded once.").arg(portId);
+        return;
+    }
+    const int index = registry.registerPort(portId);
+    if (index < 0) {
+        m_problems << QStringLiteral("The port %1 was not loaded: no more ports can be added.").arg(portId);
+        return;
+    }
+    applyPortSettings(*registry.workers[index], portId);
+
+    QStringList names;
+    if (readListKey(KestrovaPaths::confFile(), portChannelsKey(portId), names) != 0)
+        return;
+    const int steps = 2 * int(names.size());
+    if (splash) {
+        splash->setChannelsProgress(deviceIndex, portSteps);
+        splash->setChannelDataProgress(0, steps);
+    }
+    int progress = 0;
+    for (const QString &name : std::as_const(names)) {
+        if (splash)
+            splash->setChannelDataProgress(++progress, steps);
+        loadChannel(portId, name);
+        pause();
+        if (splash)
+            splash->setChannelDataProgress(++progress, steps);
+    }
+    pause();
+}
+
+void StartupLoader::loadChannel(const QString &portId, const QString &channelName)
+{
+    const std::optional<QString> path = KestrovaPaths::channelFilePath(channelName);
+    if (!path) {
+        m_problems << QStringLiteral("The channel %1 was not loaded: %2")
+                        .arg(channelName, KestrovaPaths::channelNameProblem(channelName));
+        return;
+    }
+    if (!QFileInfo::exists(*path)) {
+        forgetChannel(portId, channelName);
+        return;
+    }
+    const ChannelFileLoad load = loadChannelFile(*path);
+    if (!load.loaded) {
+        m_problems << QStringLiteral("The channel %1 was not loaded: its channel file cannot be read.").arg(channelName);
+        return;
+    }
+    if (!load.error.isEmpty()) {
+        m_problems << QStringLiteral("The channel %1 was not loaded: %2").arg(channelName, load.error);
+        return;
+    }
+    QString problem;
+    if (const std::optional<ChannelPosition> position = controller.registerLoadedChannel(load.fields, &problem))
+        loaded << *position;
+    else
+        m_problems << problem;
+}
+
+// A channel whose file is gone is dropped from its port's list for good.
+void StartupLoader::forgetChannel(const QString &portId, const QString &channelName)
+{
+    const QString confFile = KestrovaPaths::confFile();
+    ValueFile conf;
+    if (!conf.load(confFile))
+        return;
+    const QString key = portChannelsKey(portId);
+    // Whole items only: a plain text search would cut "T1;" out of "XT1;".
+    QStringList items = conf.value(key).split(QLatin1Char(';'));
+    const int found = int(items.indexOf(channelName));
+    if (found < 0 || found == items.size() - 1) // the text after the last ';' is no item
+        return;
+    items.removeAt(found);
+    conf.setValue(key, items.join(QLatin1Char(';')));
+    if (!conf.save(confFile))
+        m_problems << QStringLiteral("The channel %1 has no channel file, and \"%2\" could not be updated.")
+                        .arg(channelName, confFile);
+}
+
+void StartupLoader::applyPortSettings(PortWorker &thread, const QString &portId)
+{
+    QStringList items;
+    if (readListKey(KestrovaPaths::confFile(), setKey(portId), items) != 0)
+        return; // the worker keeps its defaults
+    const QString kind = items.value(0).trimmed();
+    const auto refuse = [&](const QString &why) {
+        m_problems << QStringLiteral("The settings of port %1 (%2=%3;) were not loaded: %4 It keeps the default settings.")
+                        .arg(portId, setKey(portId), items.join(QLatin1Char(';')), why);
+    };
+
+    if (kind == QLatin1String("0")) {
+        const std::optional<int> baud = settingItem(items, 1, 1, std::numeric_limits<int>::max());
+        const std::optional<int> byteSize = settingItem(items, 2, 5, 8);
+        const std::optional<int> parity = settingItem(items, 3, 0, 4);
+        const std::optional<int> stopBits = settingItem(items, 4, 0, 2);
+        const std::optional<int> protocol = settingItem(items, 5, 0, 1);
+        if (!baud || !byteSize || !parity || !stopBits || !protocol) {
+            refuse(QStringLiteral("a serial port needs a baud rate, byte size 5 to 8, parity 0 to 4, "
+                                  "stop bits 0 to 2 and protocol 0 or 1."));
+            return;
+        }
+        thread.commType = 0;
+        thread.setBaudRate(uint32_t(*baud));
+        thread.setByteSize(uint8_t(*byteSize));
+        thread.setParity(uint8_t(*parity));
+        thread.setStopBits(uint8_t(*stopBits));
+        thread.protocol = *protocol;
+    } else if (kind == QLatin1String("1") || kind == QLatin1String("2")) {
+        const std::optional<int> protocol = settingItem(items, 1, 0, 1);
+        if (!protocol) {
+            refuse(QStringLiteral("an Ethernet node needs protocol 0 or 1."));
+            return;
+        }
+        if (!isWellFormedNodeId(portId)) {
+            refuse(QStringLiteral("the port is no Ethernet node a.b.c.d:port."));
+            return;
+        }
+        const QString node = normalizeNodeId(portId);
+        thread.commType = kind.toInt();
+        thread.protocol = *protocol;
+        thread.createSocket();
+        thread.setSocketAddress(node.section(QLatin1Char(':'), 0, 0),
+                                quint16(node.section(QLatin1Char(':'), 1).toUInt()));
+    }
+}
+
+void StartupLoader::restoreChannelData(bool graphStartup)
+{
+    for (int p = 0; p < registry.ports.size(); ++p) {
+        if (!registry.workers[p])
+            continue;
+        const int slotCount = std::min(registry.channelNames[p].count(), PortWorker::SlotCount);
+        for (int r = 0; r < slotCount; ++r) {
+            if (!registry.channelNames[p].at(r).isEmpty())
+                restoreSlot(p, r, graphStartup);
+        }
+    }
+}
+
+void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
+{
+    PortWorker &thread = *registry.workers[portIndex];
+    ChannelSlot &slot = thread.channelSlots[slotIndex];
+    const QString name = slot.channelName;
+    const QString directory = slot.directory;
+
+    // Windows of other channels that also draw this one.
+    ChartBindingList bindings = slot.chartBindings();
+    QStringList others;
+    if (const std::optional<QString> channelFile = KestrovaPaths::channelFilePath(name))
+        readListKey(*channelFile, ChannelSeriesKey, others);
+    for (const QString &other : std::as_const(others)) {
+        const std::optional<std::pair<int, int>> found = registry.findChannel(other);
+        if (!found)
+            continue;
+        const ChartBinding binding{name, found->first, found->second};
+        // A window listed twice (or the own one) would get every point twice.
+        if (!bindings.contains(binding))
+            bindings << binding;
+    }
+    slot.setChartBindings(bindings);
+
+    // Logging resumes in the last numbered folder (folder 1 when folder 2 is missing).
+    int folder = 2;
+    while (QFileInfo::exists(dataLogFolderPath(directory, name, folder)))
+        ++folder;
+    --folder;
+    slot.folderNumber = folder;
+    slot.folderStart = localNowDays();
+
+    // Each file of the folder is read once, whatever number of windows show it.
+    const QString decimalPoint = systemDecimalPoint();
+    std::vector<DataLogPoints> files;
+    int fileNumber = 1;
+    for (;; ++fileNumber) {
+        const QString path = dataLogFilePath(directory, name, folder, fileNumber);
+        if (!QFileInfo::exists(path))
+            break;
+        files.push_back(readDataLogFile(path, decimalPoint.at(0)));
+    }
+    slot.fileNumber = fileNumber; // the next file after the existing ones
+
+    int total = 0;
+    for (const DataLogPoints &file : files)
+        total += file.count();
+    // A live curve holds the newest MaxLivePoints points; older ones would only be dropped again.
+    const int skip = std::max(0, total - ChartSeries::MaxLivePoints);
+
+    const PointLabel label(name, slot.formatFloat, decimalPoint);
+    int ownRestored = 0;
+    for (const ChartBinding &binding : std::as_const(bindings)) {
+        GraphWindow *window = views.graphWindow(binding.portIndex, binding.slotIndex);
+        if (!window)
+            continue;
+        ChartModel &model = *window->chartModel();
+        ChartSeries *series = model.findSeriesByTitle(name);
+        const bool ownCurve = series != nullptr;
+        if (ownCurve && graphStartup)
+            continue;
+        if (!series)
+            series = model.addSeries(name, slot.pointColor);
+
+        model.beginUpdate();
+        int index = 0;
+        for (const DataLogPoints &file : files) {
+            for (int i = 0; i < file.count(); ++i, ++index) {
+                if (index >= skip)
+                    series->addPoint(file.x[size_t(i)], file.y[size_t(i)],
+                                     label(file.y[size_t(i)], file.valueTexts[size_t(i)]));
+            }
+        }
+        model.endUpdate();
+        if (!files.empty())
+            window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+        if (ownCurve && binding == ChartBinding{name, portIndex, slotIndex})
+            ownRestored = total;
+    }
+    // The running number continues after the lines now on the own curve.
+    thread.lineNumber[size_t(slotIndex)] = ownRestored;
+}
+
+void StartupLoader::pause()
+{
+    // Events keep flowing (the splash repaints), and nothing else waits on this.
+    QEventLoop loop;
+    QTimer::singleShot(PauseMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}

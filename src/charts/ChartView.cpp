@@ -1,0 +1,553 @@
+#include "ChartView.h"
+
+#include "ChartStyle.h"
+#include "ChartTime.h"
+#include "CheckLegendItem.h"
+#include "PerspectiveView.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QStackedLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+const QString ChartView::TimeFormat = QStringLiteral("hh:mm:ss");
+const QString ChartView::DateTimeFormat = QStringLiteral("hh:mm:ss:zzz\ndd.MM.yyyy");
+
+namespace {
+
+constexpr int ReplotIntervalMs = 33;
+
+QSharedPointer<QCPAxisTickerDateTime> dateTimeTicker(QCustomPlot *m_plot)
+{
+    return m_plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+}
+
+QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *m_plot)
+{
+    return m_plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+}
+
+double plotKey(double days)
+{
+    return ChartTime::daysToPlotSeconds(days);
+}
+
+double plotValue(const ChartPoint &point)
+{
+    return point.isNull ? std::numeric_limits<double>::quiet_NaN() : point.y;
+}
+
+} // namespace
+
+ChartView::ChartView(ChartModel *chartModel, QWidget *parent)
+    : QWidget(parent), m_model(chartModel ? chartModel : new ChartModel(this))
+{
+    // Opaque, so that a sibling chart stacked above hides this one from the exposure test.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    replotTimer.setSingleShot(true);
+    replotTimer.setInterval(ReplotIntervalMs);
+    setUpPlot();
+    connect(&replotTimer, &QTimer::timeout, this, &ChartView::onReplotTimer);
+    connect(m_model, &ChartModel::SeriesListChanged, this, [this] {
+        curvesStale = true;
+        scheduleReplot();
+    });
+    connect(m_model, &ChartModel::dataChanged, this, &ChartView::scheduleReplot);
+    connect(m_model, &ChartModel::lookChanged, this, &ChartView::scheduleReplot);
+    scheduleReplot();
+}
+
+ChartView::~ChartView() = default;
+
+void ChartView::setUpPlot()
+{
+    m_plot = new QCustomPlot(this);
+    perspective = new PerspectiveView(this);
+    stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_plot);
+    stack->addWidget(perspective);
+    stack->setCurrentWidget(m_plot);
+
+    m_plot->setAutoAddPlottableToLegend(false);
+    m_plot->setNotAntialiasedElements(QCP::aePlottables);
+    m_plot->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    m_plot->setInteractions(QCP::iRangeZoom);
+    m_plot->setSelectionRectMode(QCP::srmZoom);
+
+    auto timeTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    timeTicker->setDateTimeSpec(Qt::UTC);
+    timeTicker->setDateTimeFormat(TimeFormat);
+    m_plot->xAxis->setTicker(timeTicker);
+    auto valueTicker = QSharedPointer<QCPAxisTickerFixed>::create();
+    valueTicker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    m_plot->yAxis->setTicker(valueTicker);
+    setLeftAxisIncrement(1);
+    setLeftAxisDecimals(0);
+    m_plot->yAxis->setSubTicks(true);
+
+    setBackgroundColour(Qt::black);
+    setAxisColour(Qt::white);
+    setGridColour(QColor(45, 91, 96));
+    setLabelColour(Qt::white);
+
+    QFont legendFont = font();
+    legendFont.setBold(true);
+    legendFont.setPixelSize(13);
+    m_plot->legend->setFont(legendFont);
+    QLinearGradient shade(0, 0, 0, 1);
+    shade.setCoordinateMode(QGradient::ObjectMode);
+    shade.setColorAt(0, Qt::white);
+    shade.setColorAt(1, QColor(192, 192, 192));
+    m_plot->legend->setBrush(QBrush(shade));
+    m_plot->legend->setBorderPen(QPen(Qt::gray, 1));
+    m_plot->legend->setMargins(QMargins(10, 4, 10, 4));
+    m_plot->legend->setSelectableParts(QCPLegend::spNone);
+    m_plot->legend->setVisible(false);
+
+    connect(m_plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this] { onAxisRangeChanged(true); });
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this] { onAxisRangeChanged(false); });
+    m_plot->installEventFilter(this);
+    perspective->installEventFilter(this);
+}
+
+QCPGraph *ChartView::graphOf(const ChartSeries *series) const
+{
+    for (const Curve &curve : curves)
+        if (curve.series == series)
+            return curve.graph;
+    return nullptr;
+}
+
+void ChartView::setBackgroundColour(const QColor &colour)
+{
+    m_plot->setBackground(QBrush(colour));
+    m_plot->axisRect()->setBackground(QBrush(colour));
+    perspective->setBackground(colour);
+    scheduleReplot();
+}
+
+void ChartView::setAxisColour(const QColor &colour)
+{
+    for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
+        axis->setBasePen(QPen(colour, 1));
+        axis->setTickPen(QPen(colour, 1));
+        axis->setSubTickPen(QPen(colour, 1, axis == m_plot->yAxis ? Qt::DashLine : Qt::SolidLine));
+    }
+    scheduleReplot();
+}
+
+void ChartView::setGridColour(const QColor &colour)
+{
+    for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
+        axis->grid()->setPen(QPen(colour, 1, Qt::SolidLine));
+        axis->grid()->setZeroLinePen(QPen(colour, 1, Qt::SolidLine));
+    }
+    scheduleReplot();
+}
+
+void ChartView::setLabelColour(const QColor &colour)
+{
+    for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
+        axis->setTickLabelColor(colour);
+        axis->setLabelColor(colour);
+    }
+    m_plot->selectionRect()->setPen(QPen(colour, 1, Qt::DashLine));
+    scheduleReplot();
+}
+
+void ChartView::setLeftAxisDecimals(int decimals)
+{
+    leftDecimals = decimals;
+    if (decimals >= 0) {
+        m_plot->yAxis->setNumberFormat(QStringLiteral("f"));
+        m_plot->yAxis->setNumberPrecision(decimals);
+    } else {
+        m_plot->yAxis->setNumberFormat(QStringLiteral("g"));
+        m_plot->yAxis->setNumberPrecision(6);
+    }
+    scheduleReplot();
+}
+
+void ChartView::setLeftAxisIncrement(double increment)
+{
+    if (increment > 0)
+        fixedTicker(m_plot)->setTickStep(increment);
+    scheduleReplot();
+}
+
+void ChartView::setLeftAxisTitle(const QString &title)
+{
+    m_plot->yAxis->setLabel(title);
+    scheduleReplot();
+}
+
+void ChartView::setBottomAxisDateTimeFormat(const QString &format)
+{
+    dateTimeTicker(m_plot)->setDateTimeFormat(format);
+    scheduleReplot();
+}
+
+QString ChartView::bottomAxisDateTimeFormat() const
+{
+    return dateTimeTicker(m_plot)->dateTimeFormat();
+}
+
+ZoomWindow ChartView::zoomWindow() const
+{
+    const QCPRange left = m_plot->yAxis->range();
+    const QCPRange bottom = m_plot->xAxis->range();
+    return ZoomWindow{left.lower, left.upper, ChartTime::plotSecondsToDays(bottom.lower),
+                       ChartTime::plotSecondsToDays(bottom.upper)};
+}
+
+void ChartView::setZoomWindow(const ZoomWindow &window)
+{
+    setLeftAxisWindow(window.leftMin, window.leftMax);
+    setBottomAxisWindow(window.bottomMin, window.bottomMax);
+}
+
+void ChartView::setLeftAxisWindow(double minimum, double maximum)
+{
+    leftAutomatic = false;
+    applyRange(true, minimum, maximum);
+}
+
+void ChartView::setBottomAxisWindow(double minimum, double maximum)
+{
+    bottomAutomatic = false;
+    applyRange(false, plotKey(minimum), plotKey(maximum));
+}
+
+void ChartView::applyRange(bool leftAxis, double minimum, double maximum)
+{
+    if (!std::isfinite(minimum) || !std::isfinite(maximum))
+        return;
+    if (minimum > maximum)
+        std::swap(minimum, maximum);
+    // The plot refuses an empty range; show a unit around the point instead.
+    if (!QCPRange::validRange(minimum, maximum)) {
+        minimum -= 0.5;
+        maximum += 0.5;
+    }
+    QCPAxis *axis = leftAxis ? m_plot->yAxis : m_plot->xAxis;
+    if (axis->range() == QCPRange(minimum, maximum))
+        return;
+    applyingRange = true;
+    axis->setRange(minimum, maximum);
+    applyingRange = false;
+    scheduleReplot();
+}
+
+void ChartView::zoomPercent(double percent)
+{
+    if (!(percent > 0))
+        return;
+    const double factor = 100.0 / percent;
+    const QCPRange left = m_plot->yAxis->range();
+    const QCPRange bottom = m_plot->xAxis->range();
+    leftAutomatic = false;
+    bottomAutomatic = false;
+    applyRange(true, left.center() - left.size() / 2 * factor, left.center() + left.size() / 2 * factor);
+    applyRange(false, bottom.center() - bottom.size() / 2 * factor, bottom.center() + bottom.size() / 2 * factor);
+}
+
+void ChartView::fitBest()
+{
+    leftAutomatic = true;
+    bottomAutomatic = true;
+    scheduleReplot();
+}
+
+void ChartView::onAxisRangeChanged(bool leftAxis)
+{
+    if (applyingRange)
+        return;
+    // The operator zoomed with the mouse: that axis keeps the window it got.
+    (leftAxis ? leftAutomatic : bottomAutomatic) = false;
+}
+
+void ChartView::setLegendLastValues(bool lastValues)
+{
+    legendLastValues = lastValues;
+    scheduleReplot();
+}
+
+void ChartView::setLegendVisible(bool visible)
+{
+    m_plot->legend->setVisible(visible && !curves.empty());
+    legendWanted = visible;
+    scheduleReplot();
+}
+
+QRect ChartView::legendCheckBoxRect(int seriesIndex) const
+{
+    for (const Curve &curve : curves) {
+        if (curve.legendItem->seriesIndex() != seriesIndex)
+            continue;
+        const QRect box = curve.legendItem->checkBoxRect();
+        return QRect(m_plot->mapTo(this, box.topLeft()), box.size());
+    }
+    return QRect();
+}
+
+QString ChartView::legendText(int seriesIndex) const
+{
+    for (const Curve &curve : curves)
+        if (curve.legendItem->seriesIndex() == seriesIndex)
+            return curve.legendItem->text();
+    return QString();
+}
+
+bool ChartView::onPlotMouseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    // A press on a legend entry toggles its curve; it must not start a zoom rectangle,
+    // and its release must not reach the plot either.
+    if (event->type() == QEvent::MouseButtonRelease)
+        return std::exchange(legendPressed, false);
+    if (!m_plot->legend->visible() || curvesStale)
+        return false;
+    for (const Curve &curve : curves) {
+        if (!curve.legendItem->outerRect().contains(event->position().toPoint()))
+            continue;
+        if (ChartSeries *series = m_model->series(curve.legendItem->seriesIndex()))
+            series->setVisible(!series->visible());
+        legendPressed = true;
+        return true;
+    }
+    return false;
+}
+
+void ChartView::set3D(bool on)
+{
+    if (threeD == on)
+        return;
+    threeD = on;
+    stack->setCurrentWidget(on ? static_cast<QWidget *>(perspective) : m_plot);
+    scheduleReplot();
+}
+
+void ChartView::setView3D(double newElevation, double newRotation, double newZoom)
+{
+    elevation = newElevation;
+    rotation = newRotation;
+    m_zoom3D = newZoom;
+    perspective->setView(elevation, rotation, m_zoom3D, perspectivePercent);
+}
+
+void ChartView::setPerspective3D(double percent)
+{
+    perspectivePercent = percent;
+    perspective->setView(elevation, rotation, m_zoom3D, perspectivePercent);
+}
+
+void ChartView::setDepth3D(double percent)
+{
+    perspective->setDepth(percent);
+}
+
+void ChartView::setSurroundColour3D(const QColor &colour)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
+    perspective->setBackground(colour);
+}
+
+void ChartView::scheduleReplot()
+{
+    if (drawing || replotTimer.isActive())
+        return;
+    replotTimer.start();
+}
+
+bool ChartView::canBeSeen() const
+{
+    // The shown child covers this widget whole, so it is the one whose exposure counts.
+    const QWidget *shown = stack->currentWidget();
+    return shown->isVisible() && !shown->visibleRegion().isEmpty();
+}
+
+void ChartView::onReplotTimer()
+{
+    if (!canBeSeen()) {
+        replotPending = true;
+        return;
+    }
+    replotNow();
+}
+
+void ChartView::replotNow()
+{
+    replotTimer.stop();
+    QElapsedTimer cost;
+    cost.start();
+    drawing = true;
+    if (curvesStale)
+        rebuildCurves();
+    applyLook();
+    for (Curve &curve : curves)
+        syncCurve(curve);
+    updateLegendTexts();
+    emit AboutToDraw();
+    rescaleAutomaticAxes();
+    if (threeD)
+        drawPerspective();
+    else
+        m_plot->replot(QCustomPlot::rpQueuedRefresh);
+    ++m_replotCount;
+    replotPending = false;
+    drawing = false;
+    emit afterDraw();
+    // A costly redraw (many long curves) waits twice its own time before the next,
+    // so drawing never takes more than a third of the GUI thread.
+    replotTimer.setInterval(std::max(ReplotIntervalMs, int(2 * cost.elapsed())));
+}
+
+void ChartView::rebuildCurves()
+{
+    m_plot->legend->clearItems();
+    m_plot->clearGraphs();
+    curves.clear();
+    for (int i = 0; i < m_model->seriesCount(); ++i) {
+        Curve curve;
+        curve.series = m_model->series(i);
+        curve.graph = m_plot->addGraph();
+        curve.graph->setAdaptiveSampling(true);
+        curve.legendItem = new CheckLegendItem(m_plot->legend, i);
+        m_plot->legend->addItem(curve.legendItem);
+        curves.push_back(curve);
+    }
+    m_plot->legend->setVisible(legendWanted && !curves.empty());
+    curvesStale = false;
+}
+
+void ChartView::applyLook()
+{
+    for (Curve &curve : curves) {
+        const QColor colour = colourFromValue(curve.series->colour());
+        curve.graph->setPen(QPen(colour, 1));
+        curve.graph->setName(curve.series->title());
+        curve.graph->setVisible(curve.series->visible());
+        curve.legendItem->setFont(m_plot->legend->font());
+        curve.legendItem->setTextColor(colour);
+        curve.legendItem->setChecked(curve.series->visible());
+    }
+}
+
+void ChartView::syncCurve(Curve &curve)
+{
+    const ChartSeries &series = *curve.series;
+    if (!curve.synced || curve.syncedRevision != series.revision()) {
+        refillCurve(curve);
+        return;
+    }
+    const uint64_t added = series.addedTotal() - curve.syncedAdded;
+    const uint64_t removed = series.removedTotal() - curve.syncedRemoved;
+    if (added == 0 && removed == 0)
+        return;
+    QSharedPointer<QCPGraphDataContainer> data = curve.graph->data();
+    if (removed > 0) {
+        if (series.count() == 0)
+            data->clear();
+        else
+            data->removeBefore(plotKey(series.point(0).x));
+    }
+    const int fresh = int(std::min<uint64_t>(added, uint64_t(series.count())));
+    if (fresh > 0) {
+        QVector<double> keys(fresh);
+        QVector<double> values(fresh);
+        for (int i = 0; i < fresh; ++i) {
+            const ChartPoint &point = series.point(series.count() - fresh + i);
+            keys[i] = plotKey(point.x);
+            values[i] = plotValue(point);
+        }
+        curve.graph->addData(keys, values, true);
+    }
+    // Equal X values at the front can defeat the key-based trim: start over then.
+    if (data->size() != series.count()) {
+        refillCurve(curve);
+        return;
+    }
+    curve.syncedAdded = series.addedTotal();
+    curve.syncedRemoved = series.removedTotal();
+}
+
+void ChartView::refillCurve(Curve &curve)
+{
+    const ChartSeries &series = *curve.series;
+    QVector<QCPGraphData> points(series.count());
+    for (int i = 0; i < series.count(); ++i) {
+        const ChartPoint &point = series.point(i);
+        points[i] = QCPGraphData(plotKey(point.x), plotValue(point));
+    }
+    curve.graph->data()->set(points, false);
+    curve.syncedAdded = series.addedTotal();
+    curve.syncedRemoved = series.removedTotal();
+    curve.syncedRevision = series.revision();
+    curve.synced = true;
+}
+
+void ChartView::updateLegendTexts()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (Curve &curve : curves) {
+        const ChartSeries &series = *curve.series;
+        if (!legendLastValues) {
+            curve.legendItem->setText(series.title());
+            continue;
+        }
+        if (series.count() == 0 || series.last().isNull) {
+            curve.legendItem->setText(QString());
+            continue;
+        }
+        const double y = series.last().y;
+        curve.legendItem->setText(leftDecimals >= 0 ? locale.toString(y, 'f', leftDecimals)
+                                                    : locale.toString(y, 'g', 15));
+    }
+}
+
+void ChartView::rescaleAutomaticAxes()
+{
+    const bool anyData = std::any_of(curves.begin(), curves.end(), [](const Curve &curve) {
+        return curve.series->visible() && curve.series->count() > 0;
+    });
+    if (!anyData)
+        return;
+    applyingRange = true;
+    if (leftAutomatic)
+        m_plot->yAxis->rescale(true);
+    if (bottomAutomatic)
+        m_plot->xAxis->rescale(true);
+    applyingRange = false;
+}
+
+void ChartView::drawPerspective()
+{
+    perspective->setPicture(m_plot->toPixmap(perspective->width(), perspective->height()));
+}
+
+bool ChartView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_plot || watched == perspective) && event->type() == QEvent::Paint && replotPending)
+        scheduleReplot();
+    if (watched == m_plot && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                            event->type() == QEvent::MouseButtonDblClick))
+        return onPlotMouseEvent(static_cast<QMouseEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (replotPending)
+        scheduleReplot();
+}

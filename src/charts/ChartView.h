@@ -1,0 +1,146 @@
+#pragma once
+
+#include "ChartModel.h"
+#include "ZoomWindow.h"
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+class QCustomPlot;
+class QCPGraph;
+class QMouseEvent;
+class QStackedLayout;
+class CheckLegendItem;
+class PerspectiveView;
+
+// A chart drawing a ChartModel with QCustomPlot: date-time bottom axis (X in
+// days), value left axis, a legend with a check box per curve, rectangle zoom
+// with the mouse and an optional perspective ("3D") look. Model changes are
+// coalesced into at most one redraw per ~33 ms, and a chart that cannot be
+// seen (hidden, or covered by a sibling) waits until it is exposed.
+class ChartView : public QWidget {
+    Q_OBJECT
+public:
+    // Qt date-time formats of the bottom axis.
+    static const QString TimeFormat;     // "hh:mm:ss"
+    static const QString DateTimeFormat; // time above date, with milliseconds
+
+    // Draws `model` (not owned) or, without one, a model of its own.
+    explicit ChartView(ChartModel *m_model = nullptr, QWidget *parent = nullptr);
+    ~ChartView() override;
+
+    ChartModel *model() const { return m_model; }
+    QCustomPlot *plot() const { return m_plot; }
+    // The plot's curve of a model series (nullptr until the next redraw adds it).
+    QCPGraph *graphOf(const ChartSeries *series) const;
+
+    void setBackgroundColour(const QColor &colour);
+    void setAxisColour(const QColor &colour);
+    void setGridColour(const QColor &colour);
+    // Axis labels, tick texts, the axis title and the zoom rectangle.
+    void setLabelColour(const QColor &colour);
+    // Fixed decimals for the left-axis labels; negative: general format.
+    void setLeftAxisDecimals(int decimals);
+    // The smallest step between left-axis ticks; multiples are used when labels would crowd.
+    void setLeftAxisIncrement(double increment);
+    void setLeftAxisTitle(const QString &title);
+    void setBottomAxisDateTimeFormat(const QString &format);
+    QString bottomAxisDateTimeFormat() const;
+
+    // Zoom. Setting a window on an axis switches its automatic scaling off;
+    // fitBest switches both on again. Bottom values are days.
+    ZoomWindow zoomWindow() const;
+    void setZoomWindow(const ZoomWindow &window);
+    void setLeftAxisWindow(double minimum, double maximum);
+    void setBottomAxisWindow(double minimum, double maximum);
+    // Above 100 a closer view (the range divided by percent/100), below 100 a wider one.
+    void zoomPercent(double percent);
+    void fitBest();
+    bool leftAxisAutomatic() const { return leftAutomatic; }
+    bool bottomAxisAutomatic() const { return bottomAutomatic; }
+
+    // Legend entries show each curve's last value instead of its title.
+    void setLegendLastValues(bool lastValues);
+    void setLegendVisible(bool visible);
+    // Check box of a curve's legend entry in view coordinates (empty when it has none).
+    QRect legendCheckBoxRect(int seriesIndex) const;
+    QString legendText(int seriesIndex) const;
+
+    // Perspective look; angles in degrees as the chart pack counts them
+    // (360 = facing), zoom and perspective in percent.
+    void set3D(bool on);
+    bool is3D() const { return threeD; }
+    void setView3D(double elevation, double rotation, double zoom);
+    void setPerspective3D(double percent);
+    void setDepth3D(double percent);
+    // The colour around the 3D box; a transparent one shows what lies behind the chart.
+    void setSurroundColour3D(const QColor &colour);
+    double elevation3D() const { return elevation; }
+    double rotation3D() const { return rotation; }
+    double zoom3D() const { return m_zoom3D; }
+
+    void scheduleReplot();
+    // Copies what changed into the plot and redraws at once.
+    void replotNow();
+    int replotCount() const { return m_replotCount; }
+
+signals:
+    // Before each redraw, after the curves took the model's points.
+    void AboutToDraw();
+    void afterDraw();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Curve {
+        ChartSeries *series = nullptr;
+        QCPGraph *graph = nullptr;
+        CheckLegendItem *legendItem = nullptr;
+        uint64_t syncedAdded = 0;
+        uint64_t syncedRemoved = 0;
+        uint64_t syncedRevision = 0;
+        bool synced = false;
+    };
+
+    void setUpPlot();
+    void rebuildCurves();
+    void applyLook();
+    void syncCurve(Curve &curve);
+    void refillCurve(Curve &curve);
+    void updateLegendTexts();
+    void rescaleAutomaticAxes();
+    void applyRange(bool leftAxis, double minimum, double maximum);
+    void onReplotTimer();
+    bool canBeSeen() const;
+    bool onPlotMouseEvent(QMouseEvent *event);
+    void onAxisRangeChanged(bool leftAxis);
+    void drawPerspective();
+
+    ChartModel *m_model = nullptr;
+    QStackedLayout *stack = nullptr;
+    QCustomPlot *m_plot = nullptr;
+    PerspectiveView *perspective = nullptr;
+    std::vector<Curve> curves;
+    bool curvesStale = true;
+    QTimer replotTimer;
+    bool replotPending = false;
+    int m_replotCount = 0;
+    bool leftAutomatic = true;
+    bool bottomAutomatic = true;
+    bool applyingRange = false;
+    bool legendLastValues = false;
+    bool legendWanted = true;
+    bool drawing = false;
+    bool legendPressed = false;
+    int leftDecimals = -1;
+    bool threeD = false;
+    double elevation = 345;
+    double rotation = 345;
+    double m_zoom3D = 100;
+    double perspectivePercent = 15;
+};

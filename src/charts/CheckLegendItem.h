@@ -1,0 +1,31 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+// A legend entry with a check box that tells whether its curve is shown, and
+// a text in the curve's colour. ChartView toggles the curve when the entry is
+// pressed.
+class CheckLegendItem : public QCPAbstractLegendItem {
+    Q_OBJECT
+public:
+    CheckLegendItem(QCPLegend *legend, int m_seriesIndex);
+
+    int seriesIndex() const { return m_seriesIndex; }
+    void setText(const QString &newText) { m_text = newText; }
+    QString text() const { return m_text; }
+    void setChecked(bool on) { m_checked = on; }
+    bool checked() const { return m_checked; }
+    // The check box in plot coordinates (valid after a replot).
+    QRect checkBoxRect() const;
+
+protected:
+    void draw(QCPPainter *painter) override;
+    QSize minimumOuterSizeHint() const override;
+
+private:
+    int boxSize() const;
+
+    int m_seriesIndex;
+    QString m_text;
+    bool m_checked = true;
+};

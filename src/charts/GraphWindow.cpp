@@ -1,0 +1,258 @@
+#include "GraphWindow.h"
+
+#include "ChartStyle.h"
+#include "KestrovaPaths.h"
+#include "ChartModel.h"
+#include "ChartView.h"
+#include "MessageSeam.h"
+#include "ValueGridModel.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTableView>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr double ZoomInPercent = 120;
+constexpr double ZoomOutPercent = 80;
+constexpr double DaysPerMillisecond = 1.0 / 86400000.0;
+constexpr int GridHeight = 141;
+constexpr int GridColumnWidth = 110;
+} // namespace
+
+GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartModel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildToolBar();
+
+    m_chart = new ChartView(model);
+    m_chart->setObjectName(QStringLiteral("Chart1"));
+    m_chart->setLegendLastValues(true);
+    connect(m_chart, &ChartView::AboutToDraw, this, &GraphWindow::followLastValue);
+
+    gridModel = new ValueGridModel(model, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("ChartGrid1"));
+    m_grid->setModel(gridModel);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grid->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(m_chart, &ChartView::afterDraw, gridModel, &ValueGridModel::recalculate);
+
+    splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("Splitter2"));
+    splitter->addWidget(m_chart);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({400, GridHeight});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+}
+
+GraphWindow::~GraphWindow() = default;
+
+QToolButton *GraphWindow::addButton(const QString &name, const QString &text, const QString &hint)
+{
+    auto *button = new QToolButton(toolBar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setMinimumHeight(35);
+    toolBar->addWidget(button);
+    return button;
+}
+
+void GraphWindow::buildToolBar()
+{
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(38);
+
+    settingsButton = addButton(QStringLiteral("SpeedButton1"), tr("Settings"), QStringLiteral("Channel Settings"));
+    writeButton = addButton(QStringLiteral("SpeedButton0"), tr("Write"), QStringLiteral("Write Single Register"));
+    toolBar->addSeparator();
+    threeDButton = addButton(QStringLiteral("SpeedButton2"), QStringLiteral("3D"), QStringLiteral("3D"));
+    threeDButton->setCheckable(true);
+    exportButton = addButton(QStringLiteral("SpeedButton3"), tr("Export"), QStringLiteral("Export"));
+    toolBar->addSeparator();
+    QToolButton *loadButton = addButton(QStringLiteral("SpeedButton4"), tr("Load Zoom"), QStringLiteral("Load Zoom"));
+    QToolButton *saveButton = addButton(QStringLiteral("SpeedButton9"), tr("Save Zoom"), QStringLiteral("Save Zoom"));
+    toolBar->addSeparator();
+    fitBestButton = addButton(QStringLiteral("SpeedButton11"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
+    fitBestButton->setCheckable(true);
+    zoomLastButton = addButton(QStringLiteral("SpeedZoomLast"), tr("Last Value"), QStringLiteral("Zoom Last Value"));
+    zoomLastButton->setCheckable(true);
+    toolBar->addSeparator();
+    QToolButton *outButton = addButton(QStringLiteral("SpeedButton6"), QStringLiteral("-"), QStringLiteral("Zoom Out"));
+    QToolButton *inButton = addButton(QStringLiteral("SpeedButton7"), QStringLiteral("+"), QStringLiteral("Zoom In"));
+
+    setDialogButtonsVisible(false);
+    setExportButtonVisible(false);
+
+    connect(settingsButton, &QToolButton::clicked, this, &GraphWindow::ChannelSettingsRequested);
+    connect(writeButton, &QToolButton::clicked, this, &GraphWindow::writeRegisterRequested);
+    connect(exportButton, &QToolButton::clicked, this, &GraphWindow::exportRequested);
+    connect(threeDButton, &QToolButton::toggled, this, [this](bool on) { m_chart->set3D(on); });
+    connect(loadButton, &QToolButton::clicked, this, &GraphWindow::loadWindowZoom);
+    connect(saveButton, &QToolButton::clicked, this, &GraphWindow::saveWindowZoom);
+    connect(outButton, &QToolButton::clicked, this, &GraphWindow::zoomOut);
+    connect(inButton, &QToolButton::clicked, this, &GraphWindow::zoomIn);
+    // At most one of the pair is pressed; pressing a pressed one releases it.
+    connect(fitBestButton, &QToolButton::clicked, this, [this](bool pressed) {
+        if (pressed)
+            zoomLastButton->setChecked(false);
+        m_chart->fitBest();
+    });
+    connect(zoomLastButton, &QToolButton::toggled, this, [this](bool pressed) {
+        if (pressed)
+            fitBestButton->setChecked(false);
+        m_chart->scheduleReplot();
+    });
+}
+
+void GraphWindow::setDialogButtonsVisible(bool visible)
+{
+    // A tool bar shows its widgets through actions; hiding the button alone is undone on relayout.
+    for (QToolButton *button : {settingsButton, writeButton})
+        for (QAction *action : toolBar->actions())
+            if (toolBar->widgetForAction(action) == button)
+                action->setVisible(visible);
+}
+
+void GraphWindow::setExportButtonVisible(bool visible)
+{
+    for (QAction *action : toolBar->actions())
+        if (toolBar->widgetForAction(action) == exportButton)
+            action->setVisible(visible);
+}
+
+void GraphWindow::zoomIn()
+{
+    m_chart->zoomPercent(ZoomInPercent);
+}
+
+void GraphWindow::zoomOut()
+{
+    m_chart->zoomPercent(ZoomOutPercent);
+}
+
+void GraphWindow::zoomFitBest()
+{
+    zoomLastButton->setChecked(false);
+    m_chart->fitBest();
+}
+
+void GraphWindow::setFollowLastValue(bool on)
+{
+    zoomLastButton->setChecked(on);
+}
+
+bool GraphWindow::followsLastValue() const
+{
+    return zoomLastButton->isChecked();
+}
+
+double GraphWindow::timeStep(uint32_t readIntervalMs)
+{
+    return std::round(double(readIntervalMs) * DaysPerMillisecond * 1e10) / 1e10;
+}
+
+ZoomWindow GraphWindow::followWindow(double x, double y, uint32_t readIntervalMs, int formatIndex)
+{
+    const double valueStep = axisIncrement(formatIndex);
+    const double step = timeStep(readIntervalMs);
+    return ZoomWindow{y - 2 * valueStep, y + 2 * valueStep, x - 6 * step, x + 6 * step};
+}
+
+void GraphWindow::followLastValue()
+{
+    if (!followsLastValue())
+        return;
+    // The channel's own curve is the chart's first series.
+    const ChartSeries *own = model->series(0);
+    if (!own || own->count() == 0)
+        return;
+    const ChartPoint &last = own->last();
+    m_chart->setZoomWindow(followWindow(last.x, last.y, readInterval, formatFloat));
+}
+
+void GraphWindow::feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour)
+{
+    // Curves belong to the GUI thread; a call from a worker is carried over, in order.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [=, this] { model->feedPoint(title, x, y, label, colour); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    model->feedPoint(title, x, y, label, colour);
+}
+
+std::optional<QString> GraphWindow::channelFile() const
+{
+    std::optional<QString> path = KestrovaPaths::channelFilePath(m_channelName);
+    if (!path)
+        MessageSeam::current().show(QStringLiteral("Error"), KestrovaPaths::channelNameProblem(m_channelName));
+    return path;
+}
+
+bool GraphWindow::loadWindowZoom()
+{
+    const std::optional<QString> path = channelFile();
+    if (!path)
+        return false;
+    const std::optional<ZoomWindow> window = ZoomWindow::read(*path, ZoomWindow::EmptyKey::CountsAsZero);
+    if (!window)
+        return false;
+    m_chart->setZoomWindow(*window);
+    return true;
+}
+
+bool GraphWindow::saveWindowZoom()
+{
+    const std::optional<QString> path = channelFile();
+    return path && m_chart->zoomWindow().write(*path);
+}
+
+void GraphWindow::restoreZoomOnShow()
+{
+    const std::optional<QString> path = channelFile();
+    if (!path)
+        return;
+    const std::optional<ZoomWindow> window = ZoomWindow::read(*path, ZoomWindow::EmptyKey::IsAnError);
+    if (!window)
+        return;
+    m_chart->setZoomWindow(*window);
+    m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+}
+
+void GraphWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Only a real showing counts, not the window system restoring a minimized frame.
+    if (event->spontaneous())
+        return;
+    if (shownBefore)
+        restoreZoomOnShow();
+    shownBefore = true;
+}
+
+void GraphWindow::closeEvent(QCloseEvent *event)
+{
+    saveWindowZoom();
+    QWidget::closeEvent(event);
+}

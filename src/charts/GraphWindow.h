@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ZoomWindow.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QSplitter;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class ChartModel;
+class ChartView;
+class ValueGridModel;
+
+// The live chart window of one channel: tool bar, chart, splitter and value
+// grid. It is embedded in a page of the main window. Closing it saves its
+// zoom into the channel file and deletes it; deleting it directly does not.
+class GraphWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphWindow(QWidget *parent = nullptr);
+    ~GraphWindow() override;
+
+    int portIndex() const { return m_portIndex; }
+    void setPortIndex(int index) { m_portIndex = index; }
+    int slotIndex() const { return m_slotIndex; }
+    void setSlotIndex(int index) { m_slotIndex = index; }
+    // The channel whose channel file keeps this window's zoom.
+    QString channelName() const { return m_channelName; }
+    void setChannelName(const QString &name) { m_channelName = name; }
+    QString title() const { return windowTitle(); }
+    void setTitle(const QString &title) { setWindowTitle(title); }
+
+    // What the follow mode needs of the channel: its read interval and its
+    // value-format index (the number of decimals).
+    void setReadInterval(uint32_t milliseconds) { readInterval = milliseconds; }
+    void setFormatFloat(int index) { formatFloat = index; }
+
+    ChartView *chart() const { return m_chart; }
+    ChartModel *chartModel() const { return model; }
+    QTableView *grid() const { return m_grid; }
+
+    // "Channel Settings" and "Write Single Register" stay hidden until their dialogs are connected.
+    void setDialogButtonsVisible(bool visible);
+    void setExportButtonVisible(bool visible);
+
+    void zoomIn();
+    void zoomOut();
+    // Releases the follow mode and scales both axes to the data.
+    void zoomFitBest();
+    void setFollowLastValue(bool on);
+    bool followsLastValue() const;
+    // Load Zoom / Save Zoom against the channel file; errors are reported, false.
+    bool loadWindowZoom();
+    bool saveWindowZoom();
+
+    // The window that keeps point (x, y) in the middle: six read intervals to
+    // each side and two display steps above and below.
+    static ZoomWindow followWindow(double x, double y, uint32_t readIntervalMs, int formatIndex);
+    // One read interval in days, kept to 10 decimal places of a day.
+    static double timeStep(uint32_t readIntervalMs);
+
+public slots:
+    // A live point for the curves titled `title` (created when there is none).
+    void feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+
+signals:
+    void ChannelSettingsRequested();
+    void writeRegisterRequested();
+    void exportRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QToolButton *addButton(const QString &name, const QString &text, const QString &hint);
+    void buildToolBar();
+    void restoreZoomOnShow();
+    void followLastValue();
+    std::optional<QString> channelFile() const;
+
+    int m_portIndex = 0;
+    int m_slotIndex = 0;
+    QString m_channelName;
+    uint32_t readInterval = 1000;
+    int formatFloat = 0;
+    bool shownBefore = false;
+
+    ChartModel *model = nullptr;
+    QToolBar *toolBar = nullptr;
+    ChartView *m_chart = nullptr;
+    QSplitter *splitter = nullptr;
+    QTableView *m_grid = nullptr;
+    ValueGridModel *gridModel = nullptr;
+    QToolButton *settingsButton = nullptr;
+    QToolButton *writeButton = nullptr;
+    QToolButton *threeDButton = nullptr;
+    QToolButton *exportButton = nullptr;
+    QToolButton *fitBestButton = nullptr;
+    QToolButton *zoomLastButton = nullptr;
+};

@@ -1,0 +1,38 @@
+#include "MessageSeam.h"
+
+#include <QTextStream>
+
+namespace {
+
+class StderrSeam final : public MessageSeam {
+public:
+    void show(const QString &caption, const QString &text) override
+    {
+        QTextStream(stderr) << caption << ": " << text << Qt::endl;
+    }
+    bool ask(const QString &caption, const QString &text) override
+    {
+        show(caption, text);
+        return false;
+    }
+};
+
+StderrSeam fallbackSeam;
+MessageSeam *installedSeam = nullptr;
+
+} // namespace
+
+MessageSeam::Answer MessageSeam::askCancellable(const QString &caption, const QString &text, bool)
+{
+    return ask(caption, text) ? Answer::Yes : Answer::Cancel;
+}
+
+MessageSeam &MessageSeam::current()
+{
+    return installedSeam ? *installedSeam : fallbackSeam;
+}
+
+void MessageSeam::install(MessageSeam *seam)
+{
+    installedSeam = seam;
+}

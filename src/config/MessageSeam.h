@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and question of the program goes through this seam, so
+// tests can read the messages and answer the questions. The window layer
+// installs the real message boxes at start-up.
+class MessageSeam {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~MessageSeam() = default;
+
+    // A message with an OK button; caption is "Warning", "Error" or "Kestrova".
+    virtual void show(const QString &caption, const QString &text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool ask(const QString &caption, const QString &text) = 0;
+    // A question that can be cancelled: Yes, No and Cancel, or, when withNo is
+    // false, OK (answered Yes) and Cancel. Seams without such a box ask Ask's
+    // question, whose No cancels: a missing button must never choose for the operator.
+    virtual Answer askCancellable(const QString &caption, const QString &text, bool withNo);
+
+    // The installed seam; without one, messages go to the standard error
+    // stream and questions are answered No.
+    static MessageSeam &current();
+    // Installs a seam (nullptr restores the fallback). The caller keeps ownership.
+    static void install(MessageSeam *seam);
+};

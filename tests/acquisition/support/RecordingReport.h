@@ -1,0 +1,46 @@
+#pragma once
+
+#include "EngineReport.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+// Records what a worker reports, from any thread, for tests to look at.
+class RecordingReport final : public EngineReport {
+public:
+    struct Point {
+        QString title;
+        int portIndex = 0;
+        int slotIndex = 0;
+        double x = 0;
+        double y = 0;
+        QString label;
+        uint32_t colour = 0;
+    };
+
+    void showChannelValue(const QString &channelName, const QString &valueText) override;
+    void showCommMessage(const QString &text) override;
+    void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y, const QString &label,
+                        uint32_t colour) override;
+
+    // "channel=value" per delivered value, oldest first.
+    QStringList values() const;
+    // The channel names of the delivered values, oldest first.
+    QStringList valueChannels() const;
+    QStringList messages() const;
+    QList<Point> points() const;
+    // Every call in the order made: "chart <title>", "value <channel>", "message <text>".
+    QStringList events() const;
+    int valueCount() const;
+    void clear();
+
+private:
+    mutable QMutex lock;
+    QStringList valueLines;
+    QStringList channels;
+    QStringList messageLines;
+    QList<Point> pointList;
+    QStringList eventLines;
+};

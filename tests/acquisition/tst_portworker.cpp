@@ -1,0 +1,349 @@
+#include "DataLog.h"
+#include "ChannelNameList.h"
+#include "RecordingReport.h"
+#include "PortWorker.h"
+#include "TestChannel.h"
+#include "TestPeers.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The poll loop against a libmodbus Modbus TCP slave: visiting order, read
+// interval, the idle pause, the change filter, delivery, parking and reconnecting.
+class TestSeriThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void visitsSlotsInChannelOrder_data();
+    void visitsSlotsInChannelOrder();
+    void pollRate_data();
+    void pollRate();
+    void changeFilterDropsRepeatedTexts_data();
+    void changeFilterDropsRepeatedTexts();
+    void deliversToChartsThenListThenLog();
+    void closePortParksBetweenPollsAndOpenPortResumes();
+    void closePortWaitsForThePollInProgress();
+    void openPortFailsWithoutADevice_data();
+    void openPortFailsWithoutADevice();
+    void closePortCutsTheReconnectPauseShort();
+    void shortTimeOutStillEndsTheWait_data();
+    void shortTimeOutStillEndsTheWait();
+    void stopEndsTheWorkerAndReleasesThePort();
+
+private:
+    // A Modbus TCP worker on the peer, with the given channel names counted.
+    void connectWorker(const QStringList &channelNames);
+    // Starts the channel on slot 0, logging to the temporary folder, and opens the port.
+    bool startAndOpen(TestChannel channel);
+
+    std::unique_ptr<QTemporaryDir> logs;
+    std::unique_ptr<ModbusPeer> peer;
+    RecordingReport report;
+    ChannelNameList names;
+    std::unique_ptr<PortWorker> thread;
+};
+
+void TestSeriThread::init()
+{
+    logs = std::make_unique<QTemporaryDir>();
+    QVERIFY(logs->isValid());
+    report.clear();
+    thread = std::make_unique<PortWorker>(&report);
+}
+
+void TestSeriThread::cleanup()
+{
+    thread.reset();
+    peer.reset();
+    logs.reset();
+}
+
+void TestSeriThread::connectWorker(const QStringList &channelNames)
+{
+    PeerOptions options;
+    options.log = true;
+    peer = ModbusPeer::startLibmodbusTcp(options);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    names.assign(channelNames);
+    thread->setChannelCountSource(names.countSource());
+    thread->commType = 2;
+    thread->createSocket();
+    thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
+    thread->runningChannels = 1;
+}
+
+bool TestSeriThread::startAndOpen(TestChannel channel)
+{
+    channel.directory = logs->path();
+    startTestChannel(*thread, 0, channel);
+    return thread->openPort();
+}
+
+void TestSeriThread::visitsSlotsInChannelOrder_data()
+{
+    QTest::addColumn<int>("channelCount");
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = QStringLiteral("A"), b = QStringLiteral("B"), c = QStringLiteral("C");
+    QTest::newRow("three channels") << 3 << 0 << QStringList{a, b, c, a, b, c, a, b, c};
+    QTest::newRow("one channel, other slots beyond the list") << 1 << 4 << QStringList{a, a, a, a, a, a};
+    QTest::newRow("write worker uses slot 0 only") << 3 << int(PortWorker::WritePortIndex)
+                                                   << QStringList{a, a, a, a, a, a};
+}
+
+void TestSeriThread::visitsSlotsInChannelOrder()
+{
+    QFETCH(int, channelCount);
+    QFETCH(int, portIndex);
+    QFETCH(QStringList, expected);
+
+    connectWorker(QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}.mid(0, channelCount));
+    thread->portIndex = portIndex;
+    const QStringList channelNames{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (int i = 0; i < channelNames.size(); ++i) {
+        TestChannel channel;
+        channel.name = channelNames[i];
+        channel.offset = i;
+        channel.readInterval = 0;
+        channel.directory = logs->path();
+        startTestChannel(*thread, i, channel);
+    }
+    QVERIFY(thread->openPort());
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= expected.size(), 10000);
+    QCOMPARE(report.valueChannels().mid(0, expected.size()), expected);
+}
+
+void TestSeriThread::pollRate_data()
+{
+    QTest::addColumn<int>("runningChannels");
+    QTest::addColumn<uint>("readInterval");
+    QTest::addColumn<int>("fewestPolls");
+    QTest::addColumn<int>("mostPolls");
+    // About 20 polls in two seconds; the bounds only catch a wrong schedule.
+    QTest::newRow("polls at its read interval") << 1 << 100u << 12 << 21;
+    // Half a second per iteration: about four polls, never dozens.
+    QTest::newRow("idle port pauses every iteration") << 0 << 0u << 2 << 5;
+}
+
+void TestSeriThread::pollRate()
+{
+    QFETCH(int, runningChannels);
+    QFETCH(uint, readInterval);
+    QFETCH(int, fewestPolls);
+    QFETCH(int, mostPolls);
+    connectWorker({QStringLiteral("Flow")});
+    thread->runningChannels = runningChannels;
+    TestChannel channel;
+    channel.readInterval = readInterval;
+    QVERIFY(startAndOpen(channel));
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+    QTest::qWait(2000);
+    const int polls = report.valueCount() - 1;
+    QVERIFY2(polls >= fewestPolls && polls <= mostPolls, qPrintable(QString::number(polls)));
+}
+
+void TestSeriThread::changeFilterDropsRepeatedTexts_data()
+{
+    QTest::addColumn<bool>("logOnlyChanges");
+    QTest::newRow("log only changes") << true;
+    QTest::newRow("log every value") << false;
+}
+
+void TestSeriThread::changeFilterDropsRepeatedTexts()
+{
+    QFETCH(bool, logOnlyChanges);
+    connectWorker({QStringLiteral("Flow")});
+    TestChannel channel;
+    channel.readInterval = 0;
+    channel.logOnlyChanges = logOnlyChanges;
+    QVERIFY(startAndOpen(channel));
+
+    QVERIFY(peer->waitForRequests(6, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+    if (logOnlyChanges) {
+        QCOMPARE(report.valueCount(), 1);
+        QCOMPARE(thread->channelSlots[0].lastValue, QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 5, 5000);
+    }
+}
+
+void TestSeriThread::deliversToChartsThenListThenLog()
+{
+    connectWorker({QStringLiteral("Flow")});
+    thread->portIndex = 3;
+    TestChannel channel;
+    channel.directory = logs->path();
+    startTestChannel(*thread, 0, channel);
+    thread->channelSlots[0].pointColor = 0x00336699;
+    thread->channelSlots[0].setChartBindings({{QStringLiteral("Flow"), 3, 0}, {QStringLiteral("Flow"), 5, 7}});
+    QVERIFY(thread->openPort());
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+    thread->closePort();
+    const QStringList events = report.events();
+    QVERIFY(events.size() >= 3);
+    QCOMPARE(events.mid(0, 3), (QStringList{QStringLiteral("chart Flow"), QStringLiteral("chart Flow"),
+                                            QStringLiteral("value Flow")}));
+
+    const QList<RecordingReport::Point> points = report.points();
+    const QString text = QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5");
+    QCOMPARE(points[0].portIndex, 3);
+    QCOMPARE(points[1].portIndex, 5);
+    QCOMPARE(points[1].slotIndex, 7);
+    QCOMPARE(points[0].y, 23.5);
+    QCOMPARE(points[0].label, QStringLiteral("Flow ") + text);
+    QCOMPARE(points[0].colour, 0x00336699u);
+    // The sample time is the start time plus the time to the request.
+    const double sinceStartDays = points[0].x - thread->channelSlots[0].startTime;
+    QVERIFY2(sinceStartDays >= 0 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
+    // The first value starts the data log file at once.
+    QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
+    QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
+}
+
+void TestSeriThread::closePortParksBetweenPollsAndOpenPortResumes()
+{
+    connectWorker({QStringLiteral("Flow")});
+    TestChannel channel;
+    channel.readInterval = 0;
+    QVERIFY(startAndOpen(channel));
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 3, 5000);
+
+    QVERIFY(thread->closePort());
+    QVERIFY(thread->isParked());
+    QVERIFY(!thread->isPortOpen());
+    QCOMPARE(thread->busy.load(), 0);
+    const int parkedCount = report.valueCount();
+    QTest::qWait(300);
+    QCOMPARE(report.valueCount(), parkedCount);
+
+    QVERIFY(thread->openPort());
+    QVERIFY(!thread->isParked());
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= parkedCount + 3, 5000);
+}
+
+void TestSeriThread::closePortWaitsForThePollInProgress()
+{
+    PeerOptions options;
+    options.delayMs = 400;
+    peer = ModbusPeer::startLibmodbusTcp(options);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    thread->commType = 2;
+    thread->runningChannels = 1;
+    thread->createSocket();
+    thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
+    TestChannel channel;
+    channel.responseTime = 0;
+    channel.timeOut = 2000;
+    QVERIFY(startAndOpen(channel));
+
+    QTRY_VERIFY_WITH_TIMEOUT(thread->busy.load() == 1 && thread->channelSlots[0].lastPollCounter != 0, 5000);
+    QVERIFY(thread->closePort());
+    // The poll that was under way ran to its end: its value arrived.
+    QCOMPARE(report.valueCount(), 1);
+    QCOMPARE(thread->busy.load(), 0);
+}
+
+void TestSeriThread::openPortFailsWithoutADevice_data()
+{
+    QTest::addColumn<int>("commType");
+    QTest::newRow("missing serial device") << 0;
+    QTest::newRow("node refuses the connection") << 2;
+}
+
+void TestSeriThread::openPortFailsWithoutADevice()
+{
+    QFETCH(int, commType);
+    thread->commType = commType;
+    if (commType == 0) {
+        thread->setPortName(logs->filePath(QStringLiteral("no-such-tty")));
+    } else {
+        thread->createSocket();
+        thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(ModbusPeer::freeTcpPort()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!thread->openPort());
+    QVERIFY(clock.elapsed() < 4500);
+    QVERIFY(thread->isParked());
+    QCOMPARE(thread->portOpen.load(), 0);
+    QVERIFY(thread->closePort());
+}
+
+void TestSeriThread::closePortCutsTheReconnectPauseShort()
+{
+    connectWorker({QStringLiteral("Flow")});
+    TestChannel channel;
+    channel.readInterval = 0;
+    QVERIFY(startAndOpen(channel));
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+
+    peer->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(thread->portOpen.load() == 0, 5000);
+    QTest::qWait(300); // now inside the pause before reconnecting
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(thread->closePort());
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(thread->isParked());
+
+    QVERIFY(peer->restart());
+    report.clear();
+    QVERIFY(thread->openPort());
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+}
+
+void TestSeriThread::shortTimeOutStillEndsTheWait_data()
+{
+    QTest::addColumn<uint>("timeOut");
+    QTest::newRow("0 ms") << 0u;
+    QTest::newRow("5 ms") << 5u;
+    QTest::newRow("10 ms") << 10u;
+}
+
+void TestSeriThread::shortTimeOutStillEndsTheWait()
+{
+    QFETCH(uint, timeOut);
+    // A serial slave that never answers: every poll ends in "TIMEOUT ERROR".
+    PtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    PeerOptions options;
+    options.silent = true;
+    peer = ModbusPeer::startLibmodbusRtu(line.endB(), options);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    thread->setPortName(line.endA());
+    thread->runningChannels = 1;
+    TestChannel channel;
+    channel.responseTime = 0;
+    channel.timeOut = timeOut;
+    channel.readInterval = 0;
+    QVERIFY(startAndOpen(channel));
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.messages().size() >= 3, 5000);
+    QCOMPARE(report.messages().first(), QStringLiteral("Flow : TIMEOUT ERROR"));
+    QCOMPARE(report.valueCount(), 0);
+    QVERIFY(thread->closePort());
+}
+
+void TestSeriThread::stopEndsTheWorkerAndReleasesThePort()
+{
+    connectWorker({QStringLiteral("Flow")});
+    QVERIFY(startAndOpen(TestChannel()));
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+
+    thread->stop();
+    QVERIFY(thread->isFinished());
+    QCOMPARE(thread->portOpen.load(), 0);
+    QVERIFY(!thread->openPort());
+}
+
+QTEST_GUILESS_MAIN(TestSeriThread)
+#include "tst_portworker.moc"

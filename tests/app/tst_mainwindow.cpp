@@ -1,0 +1,453 @@
+#include "ChannelList.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "ChartView.h"
+#include "CommStatusBar.h"
+#include "GraphWindow.h"
+#include "GroupsTree.h"
+#include "MainWindow.h"
+#include "MessageSeam.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "TitleChart.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+// Graph windows report a missing channel file when they are raised again.
+class QuietSeam final : public MessageSeam {
+public:
+    void show(const QString &, const QString &) override {}
+    bool ask(const QString &, const QString &) override { return false; }
+};
+
+QString nodePath(const QTreeWidgetItem *node)
+{
+    QStringList parts;
+    for (; node; node = node->parent())
+        parts.prepend(node->text(0));
+    return parts.join('/');
+}
+
+// Pixels of a colour close to pure red inside a rectangle of the image.
+int redPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 90 && c.blue() < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void statusPanelsDrawAsDesigned();
+    void messageClearing_data();
+    void messageClearing();
+    void hintsReachPanelZero();
+
+    void treeParentRule_data();
+    void treeParentRule();
+    void graphWindowsStack();
+    void treeClickRaisesWindowAndShowsMainPage();
+    void selectionOnGroupOnlyChangesPanelZero();
+
+    void animationKeepsFiftyPoints();
+    void animationSwingsWithinBounds();
+    void stopTitleAnimationIsForGood();
+
+    void commandsHiddenUntilConnected();
+    void workerReportsArriveInOrderAndRender();
+
+private:
+    QTemporaryDir home;
+    QuietSeam quietSeam;
+};
+
+void TestMainForm::initTestCase()
+{
+    QVERIFY(home.isValid());
+    qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
+    MessageSeam::install(&quietSeam);
+}
+
+void TestMainForm::statusPanelsDrawAsDesigned()
+{
+    MainWindow form;
+    form.show();
+    CommStatusBar *bar = form.commStatusBar();
+    QCOMPARE(bar->panelTextColor(1), QColor(255, 0, 0));
+    QCOMPARE(bar->panelTextColor(0), bar->palette().color(QPalette::WindowText));
+
+    const QRect contentPanelText = bar->panelRect(1).adjusted(25, 2, -2, -2);
+    QCOMPARE(redPixels(bar->grab().toImage(), contentPanelText), 0); // an empty panel 1 shows only its image
+    QVERIFY(redPixels(bar->grab().toImage(), bar->panelRect(1)) > 0);
+
+    form.showCommMessage("Flow : TIME OUT");
+    QCOMPARE(bar->panelText(1), QString("Flow : TIME OUT"));
+    QVERIFY(redPixels(bar->grab().toImage(), contentPanelText) > 10);
+
+    const QImage before = bar->grab().toImage().copy(bar->panelRect(2));
+    bar->setPanelText(2, "never shown");
+    QCOMPARE(bar->grab().toImage().copy(bar->panelRect(2)), before);
+}
+
+void TestMainForm::messageClearing_data()
+{
+    QTest::addColumn<bool>("startupLoaded");
+    QTest::addColumn<QList<int>>("errorCounts");
+    QTest::addColumn<QList<bool>>("shownAfterTick"); // message still shown after tick 1, 2, 3, ...
+    QTest::newRow("one failing port clears on the third tick")
+        << true << QList<int>{3} << QList<bool>{true, true, false};
+    QTest::newRow("no failing port keeps the message")
+        << true << QList<int>{0, -2} << QList<bool>{true, true, true, true, true};
+    QTest::newRow("three failing ports clear every tick")
+        << true << QList<int>{1, 1, 1} << QList<bool>{false, false, false};
+    QTest::newRow("nothing before start-up loading finished")
+        << false << QList<int>{5} << QList<bool>{true, true, true, true};
+}
+
+void TestMainForm::messageClearing()
+{
+    QFETCH(bool, startupLoaded);
+    QFETCH(QList<int>, errorCounts);
+    QFETCH(QList<bool>, shownAfterTick);
+
+    MainWindow form;
+    PortRegistry registry(&form);
+    for (int i = 0; i < errorCounts.size(); ++i) {
+        const int index = registry.registerPort(QString("COM%1").arg(i + 1));
+        QCOMPARE(index, i);
+        registry.workers[index]->errorCount = errorCounts.at(i);
+    }
+    registry.startupLoaded = startupLoaded;
+    form.setPortRegistry(&registry);
+
+    const QString message = "Flow : TIME OUT";
+    form.showCommMessage(message);
+    for (int tick = 0; tick < shownAfterTick.size(); ++tick) {
+        form.onClockTick();
+        QCOMPARE(form.commStatusBar()->panelText(1).isEmpty(), !shownAfterTick.at(tick));
+        if (!shownAfterTick.at(tick))
+            form.showCommMessage(message); // the next error text arrives
+    }
+    if (!startupLoaded)
+        QCOMPARE(form.messageClearingCounter(), 0);
+}
+
+void TestMainForm::hintsReachPanelZero()
+{
+    MainWindow form;
+    form.show();
+    form.groupsTree()->setCurrentItem(form.groupsTree()->topLevelItem(0));
+    QCOMPARE(form.commStatusBar()->panelText(0), QString("Groups"));
+    QLabel *link = form.findChild<QLabel *>("Label1");
+    QVERIFY(link);
+    QStatusTipEvent tip(link->statusTip());
+    QCoreApplication::sendEvent(link, &tip);
+    QCOMPARE(form.commStatusBar()->panelText(0), QString("Visit our Web site !"));
+    QStatusTipEvent cleared{QString()};
+    QCoreApplication::sendEvent(link, &cleared);
+    QCOMPARE(form.commStatusBar()->panelText(0), QString());
+}
+
+void TestMainForm::treeParentRule_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QString>("lastPath");
+    QTest::addColumn<int>("groupNodes"); // children of the root
+    QTest::newRow("same group shares one node")
+        << QStringList{"Boiler", "Boiler"} << QStringList{"Flow", "Temp"} << "Groups/Boiler/Temp" << 1;
+    QTest::newRow("group differing in case gets its own node")
+        << QStringList{"Boiler", "boiler"} << QStringList{"Flow", "Temp"} << "Groups/boiler/Temp" << 2;
+    QTest::newRow("group named like a channel goes below that channel")
+        << QStringList{"Boiler", "Flow"} << QStringList{"Flow", "Temp"} << "Groups/Boiler/Flow/Temp" << 1;
+    QTest::newRow("group Groups is the root") << QStringList{"Groups"} << QStringList{"Flow"} << "Groups/Flow" << 1;
+    QTest::newRow("the last node of that text wins")
+        << QStringList{"A", "B", "A"} << QStringList{"x", "A", "y"} << "Groups/B/A/y" << 2;
+}
+
+void TestMainForm::treeParentRule()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, channels);
+    QFETCH(QString, lastPath);
+    QFETCH(int, groupNodes);
+
+    MainWindow form;
+    GroupsTree *tree = form.groupsTree();
+    int lastId = 0;
+    for (int i = 0; i < groups.size(); ++i)
+        lastId = form.addChannelNode(i, 0, groups.at(i), channels.at(i));
+
+    QTreeWidgetItem *node = tree->nodeById(lastId);
+    QVERIFY(node);
+    QCOMPARE(nodePath(node), lastPath);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), groupNodes);
+    const auto info = GroupsTree::nodeInfoOf(node);
+    QVERIFY(info);
+    QCOMPARE(info->slotIndex, groups.size() - 1);
+    QCOMPARE(info->channelName, channels.last());
+    // Images follow the level; a fourth level has none.
+    QCOMPARE(node->icon(0).isNull(), GroupsTree::levelOf(node) > 2);
+
+    QTreeWidgetItem *parent = node->parent();
+    const int siblings = parent->childCount();
+    form.removeChannelNode(lastId);
+    QVERIFY(!tree->nodeById(lastId));
+    QCOMPARE(parent->childCount(), siblings - 1); // the group node itself stays
+}
+
+void TestMainForm::graphWindowsStack()
+{
+    MainWindow form;
+    form.show();
+    QStackedWidget *stack = form.mainStack();
+    QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(form.titleChart()));
+
+    GraphWindow *first = form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *second = form.createChannelGraphWindow("Temp", 1, 0);
+    GraphWindow *third = form.createChannelGraphWindow("Level", 0, 2);
+    QVERIFY(first && second && third);
+    QCOMPARE(stack->currentWidget(), third);
+    QCOMPARE(form.graphWindow(0, 1), second);
+    QCOMPARE(third->title(), QString("Level"));
+    QCOMPARE(third->portIndex(), 2);
+    QCOMPARE(third->slotIndex(), 0);
+    QCOMPARE(third->parentWidget(), stack);
+
+    form.bringGraphWindowToFront(0, 0);
+    QCOMPARE(stack->currentWidget(), first);
+    form.bringGraphWindowToFront(5, 9); // empty entry
+    QCOMPARE(stack->currentWidget(), first);
+    QCOMPARE(form.createChannelGraphWindow("Outside", 247, 0), nullptr);
+
+    delete second; // a removed channel's window leaves an empty entry behind
+    QCOMPARE(form.graphWindow(0, 1), nullptr);
+    form.feedChartPoint("Temp", 0, 1, 45000.5, 1, "Temp 1", 0xFF);
+}
+
+void TestMainForm::treeClickRaisesWindowAndShowsMainPage()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    GroupsTree *tree = form.groupsTree();
+    const int flowNode = form.addChannelNode(0, 0, "Boiler", "Flow");
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    form.addChannelNode(1, 0, "Boiler", "Temp");
+    GraphWindow *temp = form.createChannelGraphWindow("Temp", 1, 0);
+    tree->expandAll();
+
+    QTreeWidgetItem *flowItem = tree->nodeById(flowNode);
+    tree->setCurrentItem(flowItem);
+    QCOMPARE(form.mainStack()->currentWidget(), flow);
+    QCOMPARE(form.commStatusBar()->panelText(0), QString("Flow"));
+
+    form.bringGraphWindowToFront(1, 0);
+    QCOMPARE(form.mainStack()->currentWidget(), temp);
+    form.showPage(MainWindow::PageChannelsIndex);
+    // A click on the node that is already selected raises its window again.
+    const QRect rect = tree->visualItemRect(flowItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(form.currentPage(), MainWindow::PageMainIndex);
+    QCOMPARE(form.mainStack()->currentWidget(), flow);
+}
+
+void TestMainForm::selectionOnGroupOnlyChangesPanelZero()
+{
+    MainWindow form;
+    form.addChannelNode(0, 0, "Boiler", "Flow");
+    form.createChannelGraphWindow("Flow", 0, 0);
+    QWidget *before = form.mainStack()->currentWidget();
+    QTreeWidgetItem *group = form.groupsTree()->topLevelItem(0)->child(0);
+    form.groupsTree()->setCurrentItem(group);
+    QCOMPARE(form.commStatusBar()->panelText(0), QString("Boiler"));
+    QCOMPARE(form.mainStack()->currentWidget(), before);
+}
+
+void TestMainForm::animationKeepsFiftyPoints()
+{
+    MainWindow form;
+    TitleChart *chart = form.titleChart();
+    QList<double> firstX, lastX;
+    for (int i = 0; i < TitleChart::SeriesCount; ++i) {
+        QCOMPARE(chart->series(i)->count(), 50);
+        firstX.append(chart->series(i)->point(0).x);
+        lastX.append(chart->series(i)->last().x);
+    }
+    form.show();
+    for (int step = 0; step < 20; ++step)
+        form.onTitleAnimationTick();
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_TITLE")) {
+        chart->view()->replotNow();
+        form.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_TITLE"));
+    }
+    for (int i = 0; i < TitleChart::SeriesCount; ++i) {
+        const ChartSeries *series = chart->series(i);
+        QCOMPARE(series->count(), 50);
+        QCOMPARE(series->point(0).x, firstX.at(i) + 20);
+        QCOMPARE(series->last().x, lastX.at(i) + 20);
+        for (int p = 1; p < series->count(); ++p) {
+            const double rise = series->point(p).y - series->point(p - 1).y;
+            if (p >= series->count() - 20) // the points the animation added
+                QVERIFY2(rise >= -10 && rise <= 39, qPrintable(QString::number(rise)));
+        }
+    }
+}
+
+void TestMainForm::animationSwingsWithinBounds()
+{
+    TitleChart chart;
+    int minElevation = 1000, maxElevation = -1000, minRotation = 1000, maxRotation = -1000;
+    int minZoom = 1000, maxZoom = -1000;
+    for (int step = 0; step < 700; ++step) {
+        chart.step();
+        minElevation = std::min(minElevation, chart.elevation());
+        maxElevation = std::max(maxElevation, chart.elevation());
+        minRotation = std::min(minRotation, chart.rotation());
+        maxRotation = std::max(maxRotation, chart.rotation());
+        minZoom = std::min(minZoom, chart.zoom());
+        maxZoom = std::max(maxZoom, chart.zoom());
+        QCOMPARE(chart.view()->elevation3D(), double(chart.elevation()));
+        QCOMPARE(chart.view()->zoom3D(), double(chart.zoom()));
+    }
+    QCOMPARE(minElevation, 279);
+    QCOMPARE(maxElevation, 351);
+    QCOMPARE(minRotation, 249);
+    QCOMPARE(maxRotation, 351);
+    QCOMPARE(minZoom, 1);
+    QCOMPARE(maxZoom, 201);
+    QVERIFY(chart.view()->is3D());
+}
+
+void TestMainForm::stopTitleAnimationIsForGood()
+{
+    MainWindow form;
+    QVERIFY(!form.clockTimer()->isActive());
+    QVERIFY(!form.titleAnimationTimer()->isActive());
+    form.show();
+    QVERIFY(form.clockTimer()->isActive());
+    QVERIFY(form.titleAnimationTimer()->isActive());
+    QCOMPARE(form.titleAnimationTimer()->interval(), 50);
+    form.stopTitleAnimation();
+    QVERIFY(!form.titleAnimationTimer()->isActive());
+    form.hide();
+    form.show();
+    QVERIFY(!form.titleAnimationTimer()->isActive());
+    QVERIFY(form.clockTimer()->isActive());
+}
+
+void TestMainForm::commandsHiddenUntilConnected()
+{
+    MainWindow form;
+    form.show();
+    QAction *options = form.commandAction(MainCommand::Options);
+    QVERIFY(!options->isVisible());
+    QToolButton *addButton = form.findChild<QToolButton *>("SpeedButton2");
+    QVERIFY(addButton && !addButton->isVisible());
+
+    int optionsOpened = 0, addOpened = 0;
+    form.connectCommand(MainCommand::Options, [&] { ++optionsOpened; });
+    form.connectCommand(MainCommand::AddNewChannel, [&] { ++addOpened; });
+    QVERIFY(options->isVisible());
+    QVERIFY(addButton->isVisible());
+    options->trigger();
+    QTest::mouseClick(addButton, Qt::LeftButton);
+    QCOMPARE(optionsOpened, 1);
+    QCOMPARE(addOpened, 1);
+
+    QToolButton *listButton = form.findChild<QToolButton *>("SpeedButton1");
+    QTest::mouseClick(listButton, Qt::LeftButton);
+    QCOMPARE(form.currentPage(), MainWindow::PageChannelsIndex);
+    QToolButton *openLogButton = form.findChild<QToolButton *>("SpeedButton4");
+    QVERIFY(!openLogButton->isVisible()); // no Charts page yet: no dead button
+    form.setChartsPage(new QWidget);
+    QVERIFY(openLogButton->isVisible());
+    QTest::mouseClick(openLogButton, Qt::LeftButton);
+    QCOMPARE(form.currentPage(), MainWindow::PageChartsIndex);
+}
+
+void TestMainForm::workerReportsArriveInOrderAndRender()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList names{"Flow", "Temp"};
+    for (int slot = 0; slot < names.size(); ++slot) {
+        form.channelList()->addRow({names.at(slot), "Boiler", "100", "50", "200", "COM3", "1", "3",
+                                     QString::number(slot)});
+        form.addChannelNode(slot, 0, "Boiler", names.at(slot));
+        form.createChannelGraphWindow(names.at(slot), slot, 0);
+    }
+
+    constexpr int Samples = 300;
+    std::thread worker([&form, &names] {
+        EngineReport &report = form;
+        for (int i = 1; i <= Samples; ++i) {
+            for (int slot = 0; slot < names.size(); ++slot) {
+                const double x = 45000.0 + i / 86400.0;
+                const double y = (slot + 1) * 10 + (i % 17);
+                const QString text = QString::number(i);
+                report.feedChartPoint(names.at(slot), 0, slot, x, y, names.at(slot) + " " + text, 0x0000FF);
+                report.showChannelValue(names.at(slot), text);
+            }
+            report.showCommMessage(QString("Temp : message %1").arg(i));
+        }
+    });
+    worker.join();
+
+    QTRY_COMPARE_WITH_TIMEOUT(form.commStatusBar()->panelText(1), QString("Temp : message %1").arg(Samples), 10000);
+    for (int slot = 0; slot < names.size(); ++slot) {
+        QCOMPARE(form.channelList()->topLevelItem(slot)->text(ChannelList::ValueColumn), QString::number(Samples));
+        ChartSeries *series = form.graphWindow(0, slot)->chartModel()->findSeriesByTitle(names.at(slot));
+        QVERIFY(series);
+        QCOMPARE(series->count(), Samples);
+        for (int i = 1; i < series->count(); ++i)
+            QVERIFY(series->point(i).x > series->point(i - 1).x); // applied in the order produced
+    }
+
+    form.graphWindow(0, 1)->chart()->replotNow();
+    const QImage shot = form.grab().toImage();
+    QVERIFY(!shot.isNull());
+    QVERIFY2(distinctColours(shot) > 20, "the main window looks blank");
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT"))
+        shot.save(qEnvironmentVariable("KESTROVA_SCREENSHOT"));
+    form.showPage(MainWindow::PageChannelsIndex);
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_LIST"))
+        form.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_LIST"));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "MessageSeam.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Installs itself for its lifetime, keeps every message and question, and
+// answers questions with Answer.
+class AnsweringSeam final : public MessageSeam {
+public:
+    AnsweringSeam() { MessageSeam::install(this); }
+    ~AnsweringSeam() override { MessageSeam::install(nullptr); }
+
+    void show(const QString &caption, const QString &text) override { messages.append({caption, text}); }
+    bool ask(const QString &caption, const QString &text) override
+    {
+        questions.append({caption, text});
+        return answer;
+    }
+
+    bool answer = true;
+    QList<QPair<QString, QString>> messages;
+    QList<QPair<QString, QString>> questions;
+};

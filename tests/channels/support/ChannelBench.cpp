@@ -1,0 +1,162 @@
+#include "ChannelBench.h"
+
+#include "ChannelDialogPages.h"
+#include "KestrovaPaths.h"
+#include "PeerRegisterMap.h"
+#include "ChannelDialog.h"
+#include "ChannelController.h"
+#include "ChartModel.h"
+#include "ChartSeries.h"
+#include "GraphWindow.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ValueFile.h"
+#include "TestPeers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+void ViewsReport::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
+                                  const QString &label, uint32_t colour)
+{
+    QMetaObject::invokeMethod(
+        &views.page,
+        [=, this] {
+            if (GraphWindow *window = views.graphWindow(portIndex, slotIndex))
+                window->feedChartPoint(title, x, y, label, colour);
+        },
+        Qt::QueuedConnection);
+}
+
+ChannelBench::ChannelBench() : previousHome(qgetenv("KESTROVA_HOME"))
+{
+    qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
+    QDir().mkpath(KestrovaPaths::channelsFolder());
+    QDir().mkpath(logDir());
+    peer = ModbusPeer::startLibmodbusTcp();
+    registry = std::make_unique<PortRegistry>(&report);
+    dialog = std::make_unique<ChannelDialog>(*registry);
+    controller = std::make_unique<ChannelController>(*registry, *dialog, views);
+}
+
+ChannelBench::~ChannelBench()
+{
+    controller.reset();
+    dialog.reset();
+    registry.reset();
+    peer.reset();
+    qputenv("KESTROVA_HOME", previousHome);
+}
+
+bool ChannelBench::peerReady() const
+{
+    return peer && peer->isReady();
+}
+
+QString ChannelBench::node() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(peer ? peer->port() : 0);
+}
+
+QString ChannelBench::logDir() const
+{
+    return QDir::toNativeSeparators(home.path() + QStringLiteral("/data"));
+}
+
+void ChannelBench::fillChannel(const QString &name, const QString &readInterval)
+{
+    const QString decimalPoint = QLocale().decimalPoint();
+    dialog->prepareNewChannel();
+    ChannelPage *channel = dialog->channelPage();
+    channel->channelNameEdit->setText(name);
+    channel->groupNameEdit->setText(QStringLiteral("Plant"));
+    channel->readIntervalEdit->setText(readInterval.isEmpty() ? QStringLiteral("0") + decimalPoint + QStringLiteral("100")
+                                                               : readInterval);
+    channel->responseTimeEdit->setText(QStringLiteral("50"));
+    channel->timeOutEdit->setText(QStringLiteral("500"));
+    ModbusPage *modbus = dialog->modbusPage();
+    modbus->setCommType(2);
+    modbus->nodeEdit->setText(node());
+    modbus->slaveIdEdit->setText(QStringLiteral("1"));
+    modbus->functionCombo->setCurrentIndex(1);
+    modbus->offsetEdit->setText(QString::number(PeerRegisterMap::HoldingS16));
+    modbus->ioTypeCombo->setCurrentIndex(0);
+    LoggingPage *logging = dialog->loggingPage();
+    logging->valueFormatCombo->setCurrentIndex(1);
+    logging->fileIntervalEdit->setText(QStringLiteral("60"));
+    logging->folderIntervalEdit->setText(QStringLiteral("24"));
+    logging->titleNameEdit->setText(QStringLiteral("Level"));
+    logging->showFolder(logDir());
+}
+
+void ChannelBench::pressStart()
+{
+    dialog->startLoggingAction->setEnabled(true);
+    dialog->startLoggingAction->trigger();
+}
+
+void ChannelBench::pressStop()
+{
+    dialog->stopLoggingAction->setEnabled(true);
+    dialog->stopLoggingAction->trigger();
+}
+
+void ChannelBench::pressRemove()
+{
+    dialog->removeChannelAction->trigger();
+}
+
+PortWorker &ChannelBench::thread(int q) const
+{
+    return *registry->workers[q];
+}
+
+ChannelSlot &ChannelBench::slot(int q, int r) const
+{
+    return registry->workers[q]->channelSlots[r];
+}
+
+QString ChannelBench::channelFile(const QString &name) const
+{
+    return KestrovaPaths::channelFilePath(name).value_or(QString());
+}
+
+bool ChannelBench::waitForValue(int q, int r, int timeoutMs) const
+{
+    const auto fed = [&] {
+        const GraphWindow *window = views.graphWindow(q, r);
+        const ChartSeries *own = window ? window->chartModel()->findSeriesByTitle(slot(q, r).channelName) : nullptr;
+        return own && own->count() > 0;
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!fed() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return fed();
+}
+
+QStringList ChannelBench::keys(const QString &path)
+{
+    ValueFile file;
+    file.load(path);
+    QStringList keys;
+    for (const QString &line : file.lines())
+        keys << line.section(QLatin1Char('='), 0, 0);
+    return keys;
+}
+
+QString ChannelBench::value(const QString &path, const QString &key)
+{
+    return ValueFile::readKey(path, key);
+}
+
+QByteArray ChannelBench::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

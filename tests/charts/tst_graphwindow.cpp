@@ -1,0 +1,395 @@
+#include "ChartTime.h"
+#include "KestrovaPaths.h"
+#include "ChartModel.h"
+#include "ChartView.h"
+#include "GraphWindow.h"
+#include "RecordingSeam.h"
+#include "TempHome.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr double Noon = 44986.5; // 1 Mar 2023 12:00
+constexpr double Second = 1.0 / 86400.0;
+const QString Channel = QStringLiteral("Flow");
+
+QToolButton *toolButton(const GraphWindow &form, const char *name)
+{
+    auto *button = form.findChild<QToolButton *>(QString::fromLatin1(name));
+    Q_ASSERT(button);
+    return button;
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return qAbs(a - b) <= tolerance;
+}
+
+} // namespace
+
+class TestGraphForm : public QObject {
+    Q_OBJECT
+private slots:
+    void followWindow_data();
+    void followWindow();
+    void followModeKeepsNewestPointInMiddle();
+    void fitBestAndFollowArePairedToggles();
+    void zoomButtons_data();
+    void zoomButtons();
+    void saveThenLoadZoomKeepsOtherLines();
+    void loadZoomWithoutKeysGivesZeroWindow();
+    void loadZoomRefusesText();
+    void zoomWithMissingChannelFileIsReported();
+    void secondShowingRestoresZoom();
+    void restoreOnShowRefusesMissingKey();
+    void closeSavesZoomAndDeletes();
+    void gridHasColumnsPerSeriesAndGrowsWithPoints();
+    void renderedWindowShowsTheCurve();
+    void pointsFromAWorkerArriveInOrder();
+    void threeDButtonToggles();
+    void dialogButtonsStayHiddenUntilWanted();
+};
+
+void TestGraphForm::followWindow_data()
+{
+    QTest::addColumn<uint>("readInterval");
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<double>("halfTimeSeconds");
+    QTest::addColumn<double>("halfValue");
+
+    QTest::newRow("1000 ms, two decimals") << 1000u << 2 << 6.0 << 0.02;
+    QTest::newRow("100 ms, no decimals") << 100u << 0 << 0.6 << 2.0;
+    QTest::newRow("10 ms, four decimals") << 10u << 4 << 0.06 << 0.0002;
+    QTest::newRow("format 5 steps by one") << 1000u << 5 << 6.0 << 2.0;
+    QTest::newRow("format 6 steps by one") << 1000u << 6 << 6.0 << 2.0;
+    QTest::newRow("no format") << 1000u << -1 << 6.0 << 2.0;
+}
+
+void TestGraphForm::followWindow()
+{
+    QFETCH(uint, readInterval);
+    QFETCH(int, formatIndex);
+    QFETCH(double, halfTimeSeconds);
+    QFETCH(double, halfValue);
+
+    const ZoomWindow window = GraphWindow::followWindow(Noon, 23.5, readInterval, formatIndex);
+    QVERIFY(near(window.leftMin, 23.5 - halfValue, 1e-12));
+    QVERIFY(near(window.leftMax, 23.5 + halfValue, 1e-12));
+    // The time step keeps ten decimal places of a day, so it is within 5e-11 days of exact.
+    QVERIFY(near((window.bottomMax - Noon) * 86400.0, halfTimeSeconds, 6 * 5e-11 * 86400.0));
+    QVERIFY(near((Noon - window.bottomMin) * 86400.0, halfTimeSeconds, 6 * 5e-11 * 86400.0));
+}
+
+void TestGraphForm::followModeKeepsNewestPointInMiddle()
+{
+    GraphWindow form;
+    form.resize(700, 500);
+    form.setReadInterval(1000);
+    form.setFormatFloat(2);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    toolButton(form, "SpeedZoomLast")->click();
+    QVERIFY(form.followsLastValue());
+    for (int i = 0; i < 5; ++i)
+        form.feedChartPoint(Channel, Noon + i * Second, 10 + i, QString("Flow %1").arg(10 + i), 0xFF);
+    form.feedChartPoint("Other", Noon, 500, "Other 500", 0xFF00);
+
+    const double lastX = Noon + 4 * Second;
+    QTRY_VERIFY(near(form.chart()->zoomWindow().leftMin, 13.98, 1e-9));
+    ZoomWindow window = form.chart()->zoomWindow();
+    QVERIFY(near(window.leftMax, 14.02, 1e-9));
+    QVERIFY(near((window.bottomMin + window.bottomMax) / 2, lastX, 1e-9));
+    QVERIFY(near((window.bottomMax - window.bottomMin) * 86400, 12.0, 1e-3));
+
+    form.feedChartPoint(Channel, Noon + 5 * Second, 20, "Flow 20", 0xFF);
+    QTRY_VERIFY(near(form.chart()->zoomWindow().leftMax, 20.02, 1e-9));
+    window = form.chart()->zoomWindow();
+    QVERIFY(near((window.bottomMin + window.bottomMax) / 2, Noon + 5 * Second, 1e-9));
+
+    toolButton(form, "SpeedButton11")->click();
+    QVERIFY(!form.followsLastValue());
+    QVERIFY(form.chart()->leftAxisAutomatic());
+    QTRY_VERIFY(form.chart()->zoomWindow().leftMax >= 500);
+    QVERIFY(near(form.chart()->zoomWindow().leftMin, 10, 1e-9));
+}
+
+void TestGraphForm::fitBestAndFollowArePairedToggles()
+{
+    GraphWindow form;
+    QToolButton *fit = toolButton(form, "SpeedButton11");
+    QToolButton *last = toolButton(form, "SpeedZoomLast");
+    fit->click();
+    QVERIFY(fit->isChecked() && !last->isChecked());
+    last->click();
+    QVERIFY(!fit->isChecked() && last->isChecked());
+    last->click();
+    QVERIFY(!fit->isChecked() && !last->isChecked());
+    fit->click();
+    fit->click();
+    QVERIFY(!fit->isChecked() && !last->isChecked());
+}
+
+void TestGraphForm::zoomButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("expectedSpan");
+    QTest::newRow("Zoom In") << "SpeedButton7" << 10.0 / 1.2;
+    QTest::newRow("Zoom Out") << "SpeedButton6" << 10.0 / 0.8;
+}
+
+void TestGraphForm::zoomButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(double, expectedSpan);
+    GraphWindow form;
+    form.chart()->setZoomWindow(ZoomWindow{0, 10, Noon, Noon + 10 * Second});
+    toolButton(form, button.toLatin1().constData())->click();
+    const ZoomWindow window = form.chart()->zoomWindow();
+    QVERIFY(near(window.leftMax - window.leftMin, expectedSpan, 1e-9));
+    QVERIFY(near((window.bottomMax - window.bottomMin) * 86400, expectedSpan, 1e-4));
+    QVERIFY(near(window.leftMin + window.leftMax, 10, 1e-9));
+}
+
+void TestGraphForm::saveThenLoadZoomKeepsOtherLines()
+{
+    TempHome home;
+    RecordingSeam messages;
+    const QString path = home.writeChannelFile(Channel, "ChannelName=Flow\r\nLeftMin=0\r\nLeftMax=0\r\n"
+                                                         "ReadInterval=1,000\r\nBottomMin=0\r\nBottomMax=0\r\n"
+                                                         "TitleName=Flow rate\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    const ZoomWindow saved{-1.23456789012345, 98765.4321098765, 45000.1234567891, 45000.9876543219};
+    form.chart()->setZoomWindow(saved);
+    toolButton(form, "SpeedButton9")->click();
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('\n')));
+
+    const QStringList lines = TempHome::readFile(path).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QString("ChannelName=Flow"));
+    QCOMPARE(lines[1], QString("LeftMin=-1.23456789012345"));
+    QCOMPARE(lines[2], QString("LeftMax=98765.4321098765"));
+    QCOMPARE(lines[3], QString("ReadInterval=1,000"));
+    QCOMPARE(lines[4], QString("BottomMin=45000.1234567891"));
+    QCOMPARE(lines[5], QString("BottomMax=45000.9876543219"));
+    QCOMPARE(lines[6], QString("TitleName=Flow rate"));
+
+    form.chart()->setZoomWindow(ZoomWindow{1, 2, 3, 4});
+    toolButton(form, "SpeedButton4")->click();
+    const ZoomWindow loaded = form.chart()->zoomWindow();
+    QCOMPARE(loaded.leftMin, saved.leftMin);
+    QCOMPARE(loaded.leftMax, saved.leftMax);
+    QVERIFY(near(loaded.bottomMin, saved.bottomMin, 1e-10));
+    QVERIFY(near(loaded.bottomMax, saved.bottomMax, 1e-10));
+}
+
+void TestGraphForm::loadZoomWithoutKeysGivesZeroWindow()
+{
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, "ChannelName=Flow\r\nLeftMin=\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    form.chart()->setZoomWindow(ZoomWindow{5, 9, Noon, Noon + 1});
+
+    QVERIFY(form.loadWindowZoom());
+    QVERIFY(messages.messages.isEmpty());
+    // The plot cannot show an empty range: the window is centred on 0 instead.
+    const ZoomWindow window = form.chart()->zoomWindow();
+    QVERIFY(near(window.leftMin + window.leftMax, 0, 1e-12));
+    QVERIFY(window.leftMax - window.leftMin <= 1);
+    QVERIFY(near(window.bottomMin + window.bottomMax, 0, 1e-9));
+    QVERIFY(!form.chart()->leftAxisAutomatic());
+}
+
+void TestGraphForm::loadZoomRefusesText()
+{
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, "LeftMin=1\r\nLeftMax=abc\r\nBottomMin=2\r\nBottomMax=3\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    const ZoomWindow before{5, 9, Noon, Noon + 1};
+    form.chart()->setZoomWindow(before);
+
+    QVERIFY(!form.loadWindowZoom());
+    QCOMPARE(messages.messages, QStringList{"Error: 'abc' is not a valid floating point value"});
+    QCOMPARE(form.chart()->zoomWindow().leftMin, before.leftMin);
+    QCOMPARE(form.chart()->zoomWindow().leftMax, before.leftMax);
+}
+
+void TestGraphForm::zoomWithMissingChannelFileIsReported()
+{
+    TempHome home;
+    RecordingSeam messages;
+    GraphWindow form;
+    form.setChannelName(Channel);
+    QVERIFY(!form.saveWindowZoom());
+    QVERIFY(!form.loadWindowZoom());
+    QCOMPARE(messages.messages.size(), 2);
+    QVERIFY(messages.messages[0].startsWith("Error: Cannot open file"));
+    QVERIFY(!QFile::exists(*KestrovaPaths::channelFilePath(Channel)));
+}
+
+void TestGraphForm::secondShowingRestoresZoom()
+{
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, "LeftMin=2\r\nLeftMax=8\r\nBottomMin=45000.5\r\nBottomMax=45001\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    form.resize(600, 400);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.chart()->leftAxisAutomatic());
+    QCOMPARE(form.chart()->bottomAxisDateTimeFormat(), ChartView::TimeFormat);
+
+    form.hide();
+    form.show();
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(!form.chart()->leftAxisAutomatic());
+    const ZoomWindow window = form.chart()->zoomWindow();
+    QCOMPARE(window.leftMin, 2.0);
+    QCOMPARE(window.leftMax, 8.0);
+    QVERIFY(near(window.bottomMin, 45000.5, 1e-9));
+    QVERIFY(near(window.bottomMax, 45001, 1e-9));
+    QCOMPARE(form.chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
+}
+
+void TestGraphForm::restoreOnShowRefusesMissingKey()
+{
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, "LeftMin=2\r\nLeftMax=8\r\nBottomMin=45000\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    form.show();
+    form.hide();
+    form.show();
+    QCOMPARE(messages.messages, QStringList{"Error: '' is not a valid floating point value"});
+    QVERIFY(form.chart()->leftAxisAutomatic());
+}
+
+void TestGraphForm::closeSavesZoomAndDeletes()
+{
+    TempHome home;
+    RecordingSeam messages;
+    const QString path = home.writeChannelFile(Channel, "ChannelName=Flow\r\n");
+    QPointer<GraphWindow> form = new GraphWindow;
+    form->setChannelName(Channel);
+    form->chart()->setZoomWindow(ZoomWindow{0.5, 1.5, 45000.25, 45000.75});
+    form->show();
+    QVERIFY(form->close());
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(TempHome::readFile(path),
+             QString("ChannelName=Flow\r\nLeftMin=0.5\r\nLeftMax=1.5\r\nBottomMin=45000.25\r\nBottomMax=45000.75\r\n"));
+}
+
+void TestGraphForm::gridHasColumnsPerSeriesAndGrowsWithPoints()
+{
+    GraphWindow form;
+    form.resize(700, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
+    form.feedChartPoint(Channel, Noon + Second, 2.5, "Flow 2.5", 0xFF);
+    form.feedChartPoint("Level", Noon, 7, "Level 7", 0xFF00);
+
+    QAbstractItemModel *grid = form.grid()->model();
+    QTRY_COMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->columnCount(), 4);
+    QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), Channel);
+    QCOMPARE(grid->headerData(3, Qt::Horizontal).toString(), QString("Level"));
+    QCOMPARE(grid->data(grid->index(1, 0)).toString(), QString("01.03.2023 12:00:01.000"));
+    QCOMPARE(grid->data(grid->index(1, 1)).toString(), QString("2.5"));
+    QCOMPARE(grid->data(grid->index(0, 3)).toString(), QString("7"));
+    QVERIFY(!grid->data(grid->index(1, 3)).isValid());
+    QCOMPARE(form.grid()->horizontalHeader()->sectionSize(0), 110);
+    QVERIFY(!(grid->flags(grid->index(0, 1)) & Qt::ItemIsEditable));
+
+    form.feedChartPoint(Channel, Noon + 2 * Second, 3.5, "Flow 3.5", 0xFF);
+    QTRY_COMPARE(grid->rowCount(), 3);
+    QCOMPARE(form.chart()->legendText(0), QString("4"));
+}
+
+void TestGraphForm::renderedWindowShowsTheCurve()
+{
+    GraphWindow form;
+    form.resize(700, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 50; ++i)
+        form.feedChartPoint(Channel, Noon + i * Second, (i % 10) * 1.0, "Flow", 0x00FFFF);
+    QTRY_COMPARE(form.grid()->model()->rowCount(), 50);
+
+    const QImage image = form.chart()->grab().toImage();
+    int curvePixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(255, 255, 0))
+                ++curvePixels;
+    QVERIFY2(curvePixels > 100, qPrintable(QString::number(curvePixels)));
+}
+
+void TestGraphForm::pointsFromAWorkerArriveInOrder()
+{
+    GraphWindow form;
+    QThread *worker = QThread::create([&form] {
+        for (int i = 0; i < 500; ++i)
+            form.feedChartPoint(Channel, Noon + i * Second, i, QString(), 0xFF);
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QTRY_VERIFY(form.chartModel()->findSeriesByTitle(Channel) &&
+                form.chartModel()->findSeriesByTitle(Channel)->count() == 500);
+    const ChartSeries *series = form.chartModel()->findSeriesByTitle(Channel);
+    QCOMPARE(form.chartModel()->seriesCount(), 1);
+    for (int i = 0; i < series->count(); ++i)
+        QCOMPARE(series->point(i).y, double(i));
+}
+
+void TestGraphForm::threeDButtonToggles()
+{
+    GraphWindow form;
+    QToolButton *button = toolButton(form, "SpeedButton2");
+    QVERIFY(!form.chart()->is3D());
+    button->click();
+    QVERIFY(form.chart()->is3D());
+    button->click();
+    QVERIFY(!form.chart()->is3D());
+}
+
+void TestGraphForm::dialogButtonsStayHiddenUntilWanted()
+{
+    GraphWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QToolButton *settings = toolButton(form, "SpeedButton1");
+    QToolButton *write = toolButton(form, "SpeedButton0");
+    QVERIFY(!settings->isVisible());
+    QVERIFY(!write->isVisible());
+    QVERIFY(toolButton(form, "SpeedButton7")->isVisible());
+
+    form.setDialogButtonsVisible(true);
+    QTRY_VERIFY(settings->isVisible());
+    QSignalSpy settingsSpy(&form, &GraphWindow::ChannelSettingsRequested);
+    QSignalSpy writeSpy(&form, &GraphWindow::writeRegisterRequested);
+    settings->click();
+    write->click();
+    QCOMPARE(settingsSpy.count(), 1);
+    QCOMPARE(writeSpy.count(), 1);
+}
+
+QTEST_MAIN(TestGraphForm)
+#include "tst_graphwindow.moc"
