@@ -135,11 +135,11 @@ int main(int argc, char *argv[])
 
     std::printf("%d s on one Modbus TCP port (loopback), three channels polled in turn\n", Seconds);
     std::printf("%-8s %8s %8s %10s %10s %10s\n", "channel", "interval", "values", "mean ms", "min ms", "max ms");
-    const auto m_arrivals = report.arrivals();
+    const auto arrivals = report.arrivals();
     for (const auto &[name, interval] : channels) {
-        const auto found = m_arrivals.find(name);
-        if (found == m_arrivals.end() || found->second.size() < 2) {
-            std::printf("%-8s %8u %8zu\n", qPrintable(name), interval, found == m_arrivals.end() ? 0 : found->second.size());
+        const auto found = arrivals.find(name);
+        if (found == arrivals.end() || found->second.size() < 2) {
+            std::printf("%-8s %8u %8zu\n", qPrintable(name), interval, found == arrivals.end() ? 0 : found->second.size());
             continue;
         }
         const std::vector<double> &times = found->second;

@@ -21,7 +21,7 @@ struct ChartBinding {
 using ChartBindingList = QList<ChartBinding>;
 
 // One channel record of a port's worker. The GUI thread fills a slot only while
-// Active is clear (or the worker is parked) and sets Active last.
+// active is clear (or the worker is parked) and sets active last.
 // Chart colours are kept as colour values (0x00BBGGRR, the form the channel file uses).
 struct ChannelSlot {
     uint8_t slaveId = 0;

@@ -178,7 +178,7 @@ QString nextDataLogFilePath(const ChannelSlot &slot)
     return dataLogFilePath(slot.directory, slot.channelName, slot.folderNumber, slot.fileNumber);
 }
 
-bool writeLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
+bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
                     double now, const QString &decimalPoint)
 {
     QMutexLocker lock(&slot.pendingLogLock);

@@ -33,10 +33,10 @@ QString nextDataLogFilePath(const ChannelSlot &slot);
 // advanced here and reset to 1 when logging moves to a new folder. now is the clock the
 // new file, folder and flush times are taken from. Returns false when the pending
 // lines could not be written this time; they are then kept for the next write.
-bool writeLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
+bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
                     double now = localNowDays(), const QString &decimalPoint = systemDecimalPoint());
 
 // Sets the slot's flushNow and writes what pendingLog holds now, adding no line
-// (the exit sequence, after the slot's Active was cleared). Returns false when the lines
+// (the exit sequence, after the slot's active was cleared). Returns false when the lines
 // could not be written; they stay pending.
 bool flushPendingLog(ChannelSlot &slot, double now = localNowDays());

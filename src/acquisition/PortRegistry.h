@@ -21,7 +21,7 @@ public:
     static constexpr int PortCapacity = 254;
     static constexpr int MaxPorts = 253;
 
-    explicit PortRegistry(EngineReport *m_report = nullptr);
+    explicit PortRegistry(EngineReport *report = nullptr);
     ~PortRegistry();
     PortRegistry(const PortRegistry &) = delete;
     PortRegistry &operator=(const PortRegistry &) = delete;

@@ -359,7 +359,7 @@ void PortWorker::pollSlot(int slotIndex)
 
     const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, slot.lastPollCounter);
     const double sampleTime = roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
-    handleResponse(slotIndex, sampleTime, rx);
+    handleAnswer(slotIndex, sampleTime, rx);
 }
 
 bool PortWorker::sendRequest(ChannelSlot &slot)
@@ -411,7 +411,7 @@ int64_t PortWorker::bytesAvailable()
     return transport->bytesAvailable();
 }
 
-bool PortWorker::handleResponse(int slotIndex, double sampleTime, QByteArray &rx)
+bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
     ParseContext context;
@@ -443,7 +443,7 @@ bool PortWorker::handleResponse(int slotIndex, double sampleTime, QByteArray &rx
     feedCharts(slot, sampleTime, text);
     if (EngineReport *target = report.load())
         target->showChannelValue(slot.channelName, text);
-    writeLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+    appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
     return true;
 }
 

@@ -96,7 +96,7 @@ private:
     bool sendRequest(ChannelSlot &slot);
     void pauseAndReconnect();
     int64_t bytesAvailable();
-    bool handleResponse(int slotIndex, double sampleTime, QByteArray &rx);
+    bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
     void feedCharts(const ChannelSlot &slot, double sampleTime, const QString &valueText);
     void showCommMessage(const QString &text);
 

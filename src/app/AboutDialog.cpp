@@ -10,13 +10,13 @@
 
 AboutDialog::AboutDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    setObjectName("AboutBox");
+    setObjectName("aboutDialog");
     setFixedSize(318, 238);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_contentPanel = new QFrame(this);
-    m_contentPanel->setObjectName("Panel1");
+    m_contentPanel->setObjectName("contentPanel");
     m_contentPanel->setStyleSheet("QFrame#Panel1 { background: white; border: 1px solid black; }");
     outer->addWidget(m_contentPanel);
 
@@ -25,17 +25,17 @@ AboutDialog::AboutDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     layout->setSpacing(4);
 
     auto *logo = new QLabel(m_contentPanel);
-    logo->setObjectName("ProgramIcon");
+    logo->setObjectName("programIcon");
     logo->setPixmap(BrandArt::logo(QSize(250, 46)));
     logo->setFixedSize(250, 46);
 
     m_productName = new QLabel(QStringLiteral("KESTROVA"), m_contentPanel);
-    m_productName->setObjectName("ProductName");
+    m_productName->setObjectName("productName");
     m_productName->setFont(BrandArt::digitalFont(35, false));
     m_productName->setStyleSheet("color: rgb(255,128,0);");
 
     m_purpose = new QLabel(QStringLiteral("Data logging software"), m_contentPanel);
-    m_purpose->setObjectName("Purpose");
+    m_purpose->setObjectName("purpose");
     QFont purposeFont(QStringLiteral("Arial"));
     purposeFont.setBold(true);
     purposeFont.setPixelSize(20);
@@ -43,9 +43,9 @@ AboutDialog::AboutDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     m_purpose->setStyleSheet("color: black;");
 
     m_version = new QLabel(VersionText, m_contentPanel);
-    m_version->setObjectName("Version");
+    m_version->setObjectName("version");
     m_notice = new QLabel(NoticeText, m_contentPanel);
-    m_notice->setObjectName("Copyright");
+    m_notice->setObjectName("copyright");
 
     for (QLabel *label : {logo, m_productName, m_purpose, m_version, m_notice}) {
         label->setAlignment(Qt::AlignCenter);

@@ -41,7 +41,7 @@ QChar foldAsciiUpper(QChar c)
 
 ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
 {
-    setObjectName("ListViewMain");
+    setObjectName("channelList");
     setColumnCount(ColumnCount);
     setHeaderLabels({"Channel", "Group", "Read Interval", "Response Time", "Timeout", "Com Port", "Slave Id",
                      "Function", "Offset", "Value"});

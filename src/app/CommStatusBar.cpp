@@ -6,7 +6,7 @@
 
 CommStatusBar::CommStatusBar(QWidget *parent) : QStatusBar(parent)
 {
-    setObjectName("StatusBar1");
+    setObjectName("commStatusBar");
     setSizeGripEnabled(false);
     setFixedHeight(24);
 }

@@ -39,7 +39,7 @@ bool removeKeyLine(const QString &path, const QString &key)
     return true;
 }
 
-// A poll that passed its Active test just before the stop may still add a
+// A poll that passed its active test just before the stop may still add a
 // line; once its worker has been seen between two polls, none can.
 void waitUntilBetweenPolls(const QList<PortWorker *> &workers, int boundMs)
 {

@@ -41,7 +41,7 @@ public:
     // channels keep running, in case the session end is cancelled.
     void flushPending();
 
-    // Clears Active of every channel of every open port, waits until no poll
+    // Clears active of every channel of every open port, waits until no poll
     // that began before is still running, then writes out what each data log
     // holds. Adds no record.
     void stopAndFlush();

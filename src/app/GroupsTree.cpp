@@ -15,7 +15,7 @@ constexpr int NodeIdRole = Qt::UserRole + 1;
 
 GroupsTree::GroupsTree(QWidget *parent) : QTreeWidget(parent)
 {
-    setObjectName("TreeView1");
+    setObjectName("groupsTree");
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(false);

@@ -8,7 +8,7 @@
 void installOptionsAndAbout(MainWindow &mainForm, OptionsDialog &formOptions, AboutDialog &aboutBox,
                             TrayIcon &trayIcon)
 {
-    QObject::connect(&mainForm, &MainWindow::FormShown, &formOptions, &OptionsDialog::loadMainWindowSettings);
+    QObject::connect(&mainForm, &MainWindow::firstShown, &formOptions, &OptionsDialog::loadMainWindowSettings);
     QObject::connect(&formOptions, &OptionsDialog::trayIconChosen, &trayIcon, &TrayIcon::setVisible);
     mainForm.connectCommand(MainCommand::Options, [&formOptions] {
         formOptions.show();

@@ -68,16 +68,16 @@ QString longTimeText(const QTime &time)
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName("MainForm");
+    setObjectName("mainWindow");
     setWindowTitle("Kestrova");
     setWindowIcon(AppIcons::applicationIcon());
 
     m_clockTimer = new QTimer(this);
-    m_clockTimer->setObjectName("Timer1");
+    m_clockTimer->setObjectName("clockTimer");
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::onClockTick);
     m_titleAnimationTimer = new QTimer(this);
-    m_titleAnimationTimer->setObjectName("Timer2");
+    m_titleAnimationTimer->setObjectName("titleAnimationTimer");
     m_titleAnimationTimer->setInterval(50);
     connect(m_titleAnimationTimer, &QTimer::timeout, this, &MainWindow::onTitleAnimationTick);
 
@@ -118,18 +118,18 @@ void MainWindow::buildMenu()
         action->setVisible(false); // until its dialog is connected
         return action;
     };
-    actionAddNewChannel = makeAction("Add New Channel", "PopAddNewDevice");
+    actionAddNewChannel = makeAction("Add New Channel", "addChannelAction");
     actionAddNewChannel->setIcon(AppIcons::addChannelGlyph());
-    actionWriteRegister = makeAction("Write Single Register", "WriteSingleRegister");
-    actionComPortSettings = makeAction("ComPort Settings", "ComPortSettings");
-    actionOptions = makeAction("Options", "Options");
-    actionAbout = makeAction("About", "About");
+    actionWriteRegister = makeAction("Write Single Register", "writeRegisterAction");
+    actionComPortSettings = makeAction("ComPort Settings", "serialPortSettingsAction");
+    actionOptions = makeAction("optionsAction", "optionsAction");
+    actionAbout = makeAction("aboutAction", "aboutAction");
     actionQuickGuide = new QAction("Quick Guide", this);
-    actionQuickGuide->setObjectName("QuickGuide");
+    actionQuickGuide->setObjectName("quickGuideAction");
     connect(actionQuickGuide, &QAction::triggered, this, &MainWindow::showQuickGuide);
 
     QMenuBar *bar = menuBar();
-    bar->setObjectName("MainMenu1");
+    bar->setObjectName("mainMenu");
     bar->addAction(actionWriteRegister);
     settingsMenu = bar->addMenu("Settings");
     settingsMenu->addAction(actionComPortSettings);
@@ -143,13 +143,13 @@ void MainWindow::buildMenu()
 void MainWindow::buildTopBar()
 {
     auto *topBar = new QWidget(centralWidget());
-    topBar->setObjectName("Panel1");
+    topBar->setObjectName("topBar");
     topBar->setFixedHeight(41);
     auto *panelLayout = new QHBoxLayout(topBar);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
     auto *topBarGradient = new GradientPanel(QColor(64, 128, 128), QColor(0, 0, 255), topBar);
-    topBarGradient->setObjectName("Draw3D1");
+    topBarGradient->setObjectName("topBarGradient");
     panelLayout->addWidget(topBarGradient, 1);
 
     auto *layout = new QHBoxLayout(topBarGradient);
@@ -159,7 +159,7 @@ void MainWindow::buildTopBar()
     // The clock and the link keep the panel's own light face: their blue texts
     // would vanish on the blue end of the gradient.
     auto *clockFace = new QWidget(topBar);
-    clockFace->setObjectName("ClockFace");
+    clockFace->setObjectName("clockFace");
     auto *clockLayout = new QHBoxLayout(clockFace);
     clockLayout->setContentsMargins(6, 2, 0, 2);
     clockLayout->setSpacing(0);
@@ -182,9 +182,9 @@ void MainWindow::buildTopBar()
         layout->addWidget(button);
         return button;
     };
-    openLogFileButton = makeButton("SpeedButton4", "Open Log File", AppIcons::openLogFileGlyph());
-    channelListButton = makeButton("SpeedButton1", "Channel List", AppIcons::channelListGlyph());
-    addChannelButton = makeButton("SpeedButton2", "Add New Channel", AppIcons::addChannelGlyph());
+    openLogFileButton = makeButton("openLogFileButton", "Open Log File", AppIcons::openLogFileGlyph());
+    channelListButton = makeButton("channelListButton", "Channel List", AppIcons::channelListGlyph());
+    addChannelButton = makeButton("addChannelButton", "Add New Channel", AppIcons::addChannelGlyph());
     connect(openLogFileButton, &QToolButton::clicked, this, &MainWindow::showChartsPage);
     openLogFileButton->setVisible(false); // until there is a Charts page to bring to the front
     connect(channelListButton, &QToolButton::clicked, this, &MainWindow::showChannelList);
@@ -196,16 +196,16 @@ void MainWindow::buildTopBar()
 
     const QFont clockFont = topBarLabelFont();
     clockLabel = new QLabel(clockFace);
-    clockLabel->setObjectName("LbTime");
+    clockLabel->setObjectName("clockLabel");
     clockDateLabel = new QLabel(clockFace);
-    clockDateLabel->setObjectName("Label2");
+    clockDateLabel->setObjectName("clockDateLabel");
     for (QLabel *label : {clockLabel, clockDateLabel}) {
         label->setFont(clockFont);
         label->setStyleSheet("color: rgb(74,74,255);");
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     webLinkLabel = new QLabel(WebAddress, clockFace);
-    webLinkLabel->setObjectName("Label1");
+    webLinkLabel->setObjectName("webLinkLabel");
     QFont linkFont = webLinkLabel->font();
     linkFont.setUnderline(true);
     webLinkLabel->setFont(linkFont);
@@ -229,44 +229,44 @@ void MainWindow::buildTopBar()
 void MainWindow::buildPages()
 {
     auto *splitter = new QSplitter(Qt::Horizontal, centralWidget());
-    splitter->setObjectName("Splitter1");
+    splitter->setObjectName("sideSplitter");
     splitter->setHandleWidth(4);
     splitter->setChildrenCollapsible(false);
 
     auto *sideTabs = new QTabWidget(splitter);
-    sideTabs->setObjectName("PageControl1");
+    sideTabs->setObjectName("sideTabs");
     m_groupsTree = new GroupsTree(sideTabs);
-    m_groupsTree->setObjectName("TreeView1");
+    m_groupsTree->setObjectName("groupsTree");
     m_groupsTree->setPopupAction(actionAddNewChannel);
     sideTabs->addTab(m_groupsTree, "Groups");
-    sideTabs->widget(0)->setObjectName("TabSheetGroups");
+    sideTabs->widget(0)->setObjectName("groupsTab");
     connect(m_groupsTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::onGroupsTreeSelectionChanged);
     connect(m_groupsTree, &QTreeWidget::itemClicked, this, &MainWindow::onGroupsTreeSelectionChanged);
 
     pages = new QTabWidget(splitter);
-    pages->setObjectName("PageMain");
+    pages->setObjectName("pages");
     pages->tabBar()->hide(); // pages change only by command
     pages->setDocumentMode(true);
 
     auto *mainTab = new QWidget(pages);
-    mainTab->setObjectName("TabMain");
+    mainTab->setObjectName("mainTab");
     auto *mainLayout = new QVBoxLayout(mainTab);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainStack = new QStackedWidget(mainTab);
-    m_mainStack->setObjectName("MainStack");
+    m_mainStack->setObjectName("mainStack");
     m_titleChart = new TitleChart(m_mainStack);
     m_mainStack->addWidget(m_titleChart);
     mainLayout->addWidget(m_mainStack);
     pages->addTab(mainTab, "Main");
 
     chartsTab = new QWidget(pages);
-    chartsTab->setObjectName("TabGraph");
+    chartsTab->setObjectName("chartsTab");
     auto *graphLayout = new QVBoxLayout(chartsTab);
     graphLayout->setContentsMargins(0, 0, 0, 0);
     pages->addTab(chartsTab, "Charts");
 
     auto *tabChannels = new QWidget(pages);
-    tabChannels->setObjectName("TabSheetPageChannels");
+    tabChannels->setObjectName("channelListTab");
     auto *channelsLayout = new QVBoxLayout(tabChannels);
     channelsLayout->setContentsMargins(0, 0, 0, 0);
     m_channelList = new ChannelList(tabChannels);
@@ -533,7 +533,7 @@ void MainWindow::showEvent(QShowEvent *e)
     if (firstShowDone)
         return;
     firstShowDone = true;
-    emit FormShown();
+    emit firstShown();
     m_clockTimer->start();
     if (!titleAnimationStopped)
         m_titleAnimationTimer->start();

@@ -88,7 +88,7 @@ public:
 
 signals:
     // The window is shown for the first time; stored settings are read now.
-    void FormShown();
+    void firstShown();
 
 protected:
     bool event(QEvent *event) override;

@@ -34,7 +34,7 @@ template <typename Button> void loadFlag(const OptionsKey &key, const QString &n
 
 OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName("FormOptions");
+    setObjectName("optionsDialog");
     setWindowTitle(QStringLiteral("Edit Chart"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(252, 210);
@@ -42,28 +42,28 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_pageTabs = new QTabWidget(this);
-    m_pageTabs->setObjectName("PageControl1");
+    m_pageTabs->setObjectName("pageTabs");
     layout->addWidget(m_pageTabs);
 
     auto *startup = new QWidget(m_pageTabs);
-    startup->setObjectName("TabSheetStartup");
+    startup->setObjectName("startupTab");
     new QVBoxLayout(startup);
-    m_startAtLogonBox = makeCheck("CheckStartLogon", QStringLiteral("Start at logon"), startup);
-    m_showSplashBox = makeCheck("CheckShowSplash", QStringLiteral("Show the splash screen"), startup);
-    m_showTrayIconBox = makeCheck("CheckHideIconTray", QStringLiteral("Show Icon on System Tray"), startup);
-    m_askSaveOnExitBox = makeCheck("ckExitWarning", QStringLiteral("Ask to save settings on exit"), startup);
-    m_noChartOnStartupBox = makeCheck("CheckBox1", QStringLiteral("Do not load chart on startup"), startup);
+    m_startAtLogonBox = makeCheck("startAtLogonBox", QStringLiteral("Start at logon"), startup);
+    m_showSplashBox = makeCheck("showSplashBox", QStringLiteral("Show the splash screen"), startup);
+    m_showTrayIconBox = makeCheck("showTrayIconBox", QStringLiteral("Show Icon on System Tray"), startup);
+    m_askSaveOnExitBox = makeCheck("askSaveOnExitBox", QStringLiteral("Ask to save settings on exit"), startup);
+    m_noChartOnStartupBox = makeCheck("noChartOnStartupBox", QStringLiteral("Do not load chart on startup"), startup);
     static_cast<QVBoxLayout *>(startup->layout())->addStretch(1);
     m_pageTabs->addTab(startup, QStringLiteral("Startup"));
 
     auto *logFiles = new QWidget(m_pageTabs);
-    logFiles->setObjectName("TabSheetLogFiles");
+    logFiles->setObjectName("logFilesTab");
     auto *logLayout = new QVBoxLayout(logFiles);
     m_openFileButton = new QRadioButton(QStringLiteral("Open file"), logFiles);
-    m_openFileButton->setObjectName("RadioButton1");
+    m_openFileButton->setObjectName("openFileButton");
     m_openFileButton->setChecked(true);
     m_openFoldersButton = new QRadioButton(QStringLiteral("Open folders"), logFiles);
-    m_openFoldersButton->setObjectName("RadioButton2");
+    m_openFoldersButton->setObjectName("openFoldersButton");
     logLayout->addWidget(m_openFileButton);
     logLayout->addWidget(m_openFoldersButton);
     logLayout->addStretch(1);
@@ -72,10 +72,10 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setObjectName("Button1");
+    m_okButton->setObjectName("okButton");
     m_okButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelButton->setObjectName("Button2");
+    m_cancelButton->setObjectName("cancelButton");
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);

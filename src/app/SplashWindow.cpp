@@ -30,7 +30,7 @@ QProgressBar *makeBar(const QString &name, QWidget *parent)
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName("FormSplash");
+    setObjectName("splashWindow");
     setFixedSize(436, 244);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -42,15 +42,15 @@ SplashWindow::SplashWindow(QWidget *parent)
     layout->setSpacing(4);
 
     auto *band = new GradientPanel(QColor(128, 128, 255), Qt::white, this);
-    band->setObjectName("SplashBand");
+    band->setObjectName("splashBand");
     band->setFixedHeight(54);
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(8, 4, 12, 4);
     auto *logo = new QLabel(band);
-    logo->setObjectName("SplashLogo");
+    logo->setObjectName("splashLogo");
     logo->setPixmap(BrandArt::logo(QSize(160, 42)));
     auto *title = new QLabel(QStringLiteral("ZADAvivavi"), band);
-    title->setObjectName("SplashTitle");
+    title->setObjectName("splashTitle");
     title->setFont(BrandArt::digitalFont(27, true));
     title->setStyleSheet("color: rgb(0,128,0);");
     bandLayout->addWidget(logo);
@@ -59,8 +59,8 @@ SplashWindow::SplashWindow(QWidget *parent)
     layout->addWidget(band);
     layout->addStretch(1);
 
-    m_channelsBar = makeBar("ChannelsBar", this);
-    m_channelDataBar = makeBar("ChannelDataBar", this);
+    m_channelsBar = makeBar("channelsBar", this);
+    m_channelDataBar = makeBar("channelDataBar", this);
     for (const auto &[caption, bar] : {std::pair{QStringLiteral("Loading Channels"), m_channelsBar},
                                        std::pair{QStringLiteral("Loading  Channel Data"), m_channelDataBar}}) {
         auto *label = new QLabel(caption, this);

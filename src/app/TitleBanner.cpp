@@ -9,7 +9,7 @@
 
 TitleBanner::TitleBanner(const QString &bannerText, QWidget *parent) : QWidget(parent), text(bannerText)
 {
-    setObjectName("TitleBanner");
+    setObjectName("titleBanner");
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

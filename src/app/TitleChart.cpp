@@ -27,7 +27,7 @@ int randomBelow(int bound)
 
 TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
 {
-    setObjectName("Chart2");
+    setObjectName("titleChart");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 20);
     layout->setSpacing(8);
@@ -37,7 +37,7 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     m_series = {model->addSeries("Series2", White), model->addSeries("Series3", Red),
               model->addSeries("Series4", Green)};
     m_view = new ChartView(model, this);
-    m_view->setObjectName("TitleChartView");
+    m_view->setObjectName("titleChartView");
     m_view->setLegendVisible(false);
     m_view->setBackgroundColour(QColor(10, 10, 60));
     m_view->setAxisColour(QColor(64, 128, 128));
@@ -54,7 +54,7 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     m_view->plot()->xAxis->setTickLabels(false); // sample indexes, not times
     m_view->set3D(true);
     // Series2 shows red square markers; its plot curve exists once the view has drawn.
-    connect(m_view, &ChartView::AboutToDraw, this, [this] {
+    connect(m_view, &ChartView::aboutToDraw, this, [this] {
         if (QCPGraph *graph = m_view->graphOf(m_series.at(0)))
             graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QColor(255, 0, 0), 4));
     });

@@ -15,16 +15,16 @@
 TrayIcon::TrayIcon(MainWindow &form, QObject *parent)
     : QObject(parent), mainForm(form), m_trayMenu(std::make_unique<QMenu>())
 {
-    m_trayMenu->setObjectName("PopupMenu1");
+    m_trayMenu->setObjectName("trayMenu");
     QAction *restore = m_trayMenu->addAction(QStringLiteral("Restore"));
-    restore->setObjectName("Restore1");
+    restore->setObjectName("restoreAction");
     QAction *exit = m_trayMenu->addAction(QStringLiteral("Exit"));
-    exit->setObjectName("Exit2");
+    exit->setObjectName("exitAction");
     connect(restore, &QAction::triggered, this, &TrayIcon::restoreFromTray);
     connect(exit, &QAction::triggered, this, &TrayIcon::exitProgram);
 
     systemTrayIcon = new QSystemTrayIcon(AppIcons::applicationIcon(), this);
-    systemTrayIcon->setObjectName("TrayIcon1");
+    systemTrayIcon->setObjectName("systemTrayIcon");
     systemTrayIcon->setToolTip(QStringLiteral("Kestrova"));
     systemTrayIcon->setContextMenu(m_trayMenu.get());
     connect(systemTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

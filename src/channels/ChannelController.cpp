@@ -96,7 +96,7 @@ void ChannelController::makeGraphWindow(int q, int r)
     window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     window->setReadInterval(slot.readInterval);
     window->setFormatFloat(slot.formatFloat.toInt());
-    connect(window, &GraphWindow::ChannelSettingsRequested, this,
+    connect(window, &GraphWindow::channelSettingsRequested, this,
             [this, window] { showChannelSettings(window->portIndex(), window->slotIndex()); });
     applyChartStyle(q, r);
 }
@@ -105,8 +105,8 @@ void ChannelController::setActive(int q, int r, bool active)
 {
     PortWorker &thread = *registry.workers[q];
     thread.channelSlots[r].active.store(active, std::memory_order_release);
-    // runningChannels counts exactly the Active slots of the port, however
-    // the slots got there (the start-up loader sets Active itself).
+    // runningChannels counts exactly the active slots of the port, however
+    // the slots got there (the start-up loader sets active itself).
     int running = 0;
     for (int slot = 0; slot < registry.channelNames[q].count() && slot < PortWorker::SlotCount; ++slot) {
         if (thread.channelSlots[slot].active.load(std::memory_order_acquire))

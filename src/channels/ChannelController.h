@@ -39,7 +39,7 @@ public:
     // Registers a stored channel at start-up without starting it: the slot is
     // filled, the row, tree node, graph window and curve are made, the port
     // goes into DEVICES. The port must be registered already. The caller then
-    // sets each returned slot's Active (runningChannels already counts it) and
+    // sets each returned slot's active (runningChannels already counts it) and
     // opens the ports. Shows nothing: on failure *problem says why.
     std::optional<ChannelPosition> registerLoadedChannel(const ChannelFileFields &fields,
                                                           QString *problem = nullptr);

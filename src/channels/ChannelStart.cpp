@@ -269,7 +269,7 @@ std::optional<ChannelPosition> ChannelController::registerLoadedChannel(const Ch
     if (GraphWindow *window = views.graphWindow(q, r))
         window->show();
 
-    // Counted now: the loader makes the slot Active once every channel is in.
+    // Counted now: the loader makes the slot active once every channel is in.
     thread.runningChannels.fetch_add(1);
     startCounting(slot);
     slot.fileStart = 0;

@@ -27,7 +27,7 @@ public:
 
     static constexpr int AnswerWaitMs = 1500;
     // The worker's own park waits for the end of a poll anyway; this only
-    // bounds the wait for its Busy flag.
+    // bounds the wait for its busy flag.
     static constexpr int BusyWaitBoundMs = 3000;
 
     explicit RegisterWrite(PortRegistry &registry);

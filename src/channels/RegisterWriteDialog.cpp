@@ -99,22 +99,22 @@ bool isEditingKey(int key)
 RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), registry(portRegistry)
 {
-    setObjectName(QStringLiteral("FormWrite2Register"));
+    setObjectName(QStringLiteral("registerWriteDialog"));
     setWindowTitle(QStringLiteral("Write Single Register"));
 
     auto *addressInfo = new QGroupBox(QStringLiteral("Address Info"), this);
     m_portCombo = new QComboBox(addressInfo);
-    m_portCombo->setObjectName(QStringLiteral("ComboComport"));
+    m_portCombo->setObjectName(QStringLiteral("portCombo"));
     m_portCombo->setEditable(true);
     m_portCombo->setInsertPolicy(QComboBox::NoInsert);
     m_slaveIdEdit = new QLineEdit(addressInfo);
-    m_slaveIdEdit->setObjectName(QStringLiteral("EditSlaveId"));
+    m_slaveIdEdit->setObjectName(QStringLiteral("slaveIdEdit"));
     m_addressEdit = new QLineEdit(addressInfo);
-    m_addressEdit->setObjectName(QStringLiteral("EditAddress"));
+    m_addressEdit->setObjectName(QStringLiteral("addressEdit"));
     m_registerNumberLabel = new QLabel(QStringLiteral("Address"), addressInfo);
-    m_registerNumberLabel->setObjectName(QStringLiteral("Label5"));
+    m_registerNumberLabel->setObjectName(QStringLiteral("registerNumberLabel"));
     m_valueEdit = new QLineEdit(addressInfo);
-    m_valueEdit->setObjectName(QStringLiteral("EditValue"));
+    m_valueEdit->setObjectName(QStringLiteral("valueEdit"));
     m_valueEdit->setMaxLength(ValueMaxLength);
 
     auto *offsetRow = new QHBoxLayout;
@@ -127,7 +127,7 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
     fields->addRow(QStringLiteral("Value       :"), m_valueEdit);
 
     auto *protocolBox = new QGroupBox(QStringLiteral("Modbus Protocol"), addressInfo);
-    protocolBox->setObjectName(QStringLiteral("RadioProtocol"));
+    protocolBox->setObjectName(QStringLiteral("protocolGroup"));
     m_protocolGroup = new QButtonGroup(this);
     auto *protocolRow = new QHBoxLayout(protocolBox);
     const QStringList protocolNames{QStringLiteral("RTU "), QStringLiteral("ASCII")};
@@ -140,10 +140,10 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
     fields->addRow(protocolBox);
 
     m_writeValueButton = new QPushButton(QStringLiteral("Write Value"), addressInfo);
-    m_writeValueButton->setObjectName(QStringLiteral("ButtonWriteValue"));
+    m_writeValueButton->setObjectName(QStringLiteral("writeValueButton"));
     m_writeValueButton->setAutoDefault(false);
     m_resultLamp = new QLabel(addressInfo);
-    m_resultLamp->setObjectName(QStringLiteral("Shape1"));
+    m_resultLamp->setObjectName(QStringLiteral("resultLamp"));
     m_resultLamp->setFixedSize(ShapeDiameter, ShapeDiameter);
     auto *writeRow = new QHBoxLayout;
     writeRow->addWidget(m_writeValueButton);

@@ -116,7 +116,7 @@ void StartupLoader::loadStoredChannels()
         for (const ChannelPosition &position : std::as_const(loaded))
             registry.workers[position.portIndex]->channelSlots[position.slotIndex].active.store(true,
                                                                                           std::memory_order_release);
-        // A port that cannot be opened stays closed and silent; its channels stay Active.
+        // A port that cannot be opened stays closed and silent; its channels stay active.
         for (int p = 0; p < registry.ports.size(); ++p) {
             if (PortWorker *thread = registry.workers[p])
                 thread->openPort();

@@ -17,7 +17,7 @@ class PortWorker;
 // Recreates the ports and channels of the previous run at start-up: every
 // port of DEVICES with its stored settings, every channel of its list from
 // its channel file, the channels' log numbering and curves from their data
-// logs; then every channel is made Active and every port opened. Runs on the
+// logs; then every channel is made active and every port opened. Runs on the
 // GUI thread before the message loop.
 class StartupLoader {
 public:

@@ -89,7 +89,7 @@ void ChartModel::endUpdate()
         return;
     // Announce in dependency order: views rebuild curves before they read points.
     if (std::exchange(pendingList, false))
-        emit SeriesListChanged();
+        emit seriesListChanged();
     if (std::exchange(pendingLook, false))
         emit lookChanged();
     if (std::exchange(pendingData, false))
@@ -117,5 +117,5 @@ void ChartModel::notifySeriesList()
     if (updateDepth > 0)
         pendingList = true;
     else
-        emit SeriesListChanged();
+        emit seriesListChanged();
 }

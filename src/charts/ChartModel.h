@@ -37,7 +37,7 @@ public:
 
 signals:
     // Curves were added or removed.
-    void SeriesListChanged();
+    void seriesListChanged();
     // Points were added or removed.
     void dataChanged();
     // A title, colour or visibility changed.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-ChartSeries::ChartSeries(const QString &m_title, uint32_t m_colour) : m_title(m_title), m_colour(m_colour) {}
+ChartSeries::ChartSeries(const QString &title, uint32_t colour) : m_title(title), m_colour(colour) {}
 
 void ChartSeries::setTitle(const QString &newTitle)
 {

@@ -22,7 +22,7 @@ public:
     // Live curves keep at most this many points; the oldest go first.
     static constexpr int MaxLivePoints = 90000;
 
-    explicit ChartSeries(const QString &m_title = QString(), uint32_t m_colour = 0);
+    explicit ChartSeries(const QString &title = QString(), uint32_t colour = 0);
     ChartSeries(const ChartSeries &) = delete;
     ChartSeries &operator=(const ChartSeries &) = delete;
 

@@ -22,14 +22,14 @@ namespace {
 
 constexpr int ReplotIntervalMs = 33;
 
-QSharedPointer<QCPAxisTickerDateTime> dateTimeTicker(QCustomPlot *m_plot)
+QSharedPointer<QCPAxisTickerDateTime> dateTimeTicker(QCustomPlot *plot)
 {
-    return m_plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    return plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
 }
 
-QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *m_plot)
+QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
 {
-    return m_plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+    return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
 }
 
 double plotKey(double days)
@@ -53,7 +53,7 @@ ChartView::ChartView(ChartModel *chartModel, QWidget *parent)
     replotTimer.setInterval(ReplotIntervalMs);
     setUpPlot();
     connect(&replotTimer, &QTimer::timeout, this, &ChartView::onReplotTimer);
-    connect(m_model, &ChartModel::SeriesListChanged, this, [this] {
+    connect(m_model, &ChartModel::seriesListChanged, this, [this] {
         curvesStale = true;
         scheduleReplot();
     });
@@ -396,7 +396,7 @@ void ChartView::replotNow()
     for (Curve &curve : curves)
         syncCurve(curve);
     updateLegendTexts();
-    emit AboutToDraw();
+    emit aboutToDraw();
     rescaleAutomaticAxes();
     if (threeD)
         drawPerspective();

@@ -29,7 +29,7 @@ public:
     static const QString DateTimeFormat; // time above date, with milliseconds
 
     // Draws `model` (not owned) or, without one, a model of its own.
-    explicit ChartView(ChartModel *m_model = nullptr, QWidget *parent = nullptr);
+    explicit ChartView(ChartModel *model = nullptr, QWidget *parent = nullptr);
     ~ChartView() override;
 
     ChartModel *model() const { return m_model; }
@@ -89,7 +89,7 @@ public:
 
 signals:
     // Before each redraw, after the curves took the model's points.
-    void AboutToDraw();
+    void aboutToDraw();
     void afterDraw();
 
 protected:

@@ -12,8 +12,8 @@ bool needsRim(const QColor &colour)
 }
 } // namespace
 
-CheckLegendItem::CheckLegendItem(QCPLegend *legend, int m_seriesIndex)
-    : QCPAbstractLegendItem(legend), m_seriesIndex(m_seriesIndex)
+CheckLegendItem::CheckLegendItem(QCPLegend *legend, int seriesIndex)
+    : QCPAbstractLegendItem(legend), m_seriesIndex(seriesIndex)
 {
     setSelectable(false);
 }

@@ -8,7 +8,7 @@
 class CheckLegendItem : public QCPAbstractLegendItem {
     Q_OBJECT
 public:
-    CheckLegendItem(QCPLegend *legend, int m_seriesIndex);
+    CheckLegendItem(QCPLegend *legend, int seriesIndex);
 
     int seriesIndex() const { return m_seriesIndex; }
     void setText(const QString &newText) { m_text = newText; }

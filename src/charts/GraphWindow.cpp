@@ -33,13 +33,13 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartMode
     buildToolBar();
 
     m_chart = new ChartView(model);
-    m_chart->setObjectName(QStringLiteral("Chart1"));
+    m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setLegendLastValues(true);
-    connect(m_chart, &ChartView::AboutToDraw, this, &GraphWindow::followLastValue);
+    connect(m_chart, &ChartView::aboutToDraw, this, &GraphWindow::followLastValue);
 
     gridModel = new ValueGridModel(model, this);
     m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("ChartGrid1"));
+    m_grid->setObjectName(QStringLiteral("valueGrid"));
     m_grid->setModel(gridModel);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -49,7 +49,7 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartMode
     connect(m_chart, &ChartView::afterDraw, gridModel, &ValueGridModel::recalculate);
 
     splitter = new QSplitter(Qt::Vertical);
-    splitter->setObjectName(QStringLiteral("Splitter2"));
+    splitter->setObjectName(QStringLiteral("chartSplitter"));
     splitter->addWidget(m_chart);
     splitter->addWidget(m_grid);
     splitter->setStretchFactor(0, 1);
@@ -80,31 +80,31 @@ QToolButton *GraphWindow::addButton(const QString &name, const QString &text, co
 void GraphWindow::buildToolBar()
 {
     toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setFixedHeight(38);
 
-    settingsButton = addButton(QStringLiteral("SpeedButton1"), tr("Settings"), QStringLiteral("Channel Settings"));
-    writeButton = addButton(QStringLiteral("SpeedButton0"), tr("Write"), QStringLiteral("Write Single Register"));
+    settingsButton = addButton(QStringLiteral("settingsButton"), tr("Settings"), QStringLiteral("Channel Settings"));
+    writeButton = addButton(QStringLiteral("writeButton"), tr("Write"), QStringLiteral("Write Single Register"));
     toolBar->addSeparator();
-    threeDButton = addButton(QStringLiteral("SpeedButton2"), QStringLiteral("3D"), QStringLiteral("3D"));
+    threeDButton = addButton(QStringLiteral("threeDButton"), QStringLiteral("3D"), QStringLiteral("3D"));
     threeDButton->setCheckable(true);
-    exportButton = addButton(QStringLiteral("SpeedButton3"), tr("Export"), QStringLiteral("Export"));
+    exportButton = addButton(QStringLiteral("exportButton"), tr("Export"), QStringLiteral("Export"));
     toolBar->addSeparator();
-    QToolButton *loadButton = addButton(QStringLiteral("SpeedButton4"), tr("Load Zoom"), QStringLiteral("Load Zoom"));
-    QToolButton *saveButton = addButton(QStringLiteral("SpeedButton9"), tr("Save Zoom"), QStringLiteral("Save Zoom"));
+    QToolButton *loadButton = addButton(QStringLiteral("loadZoomButton"), tr("Load Zoom"), QStringLiteral("Load Zoom"));
+    QToolButton *saveButton = addButton(QStringLiteral("saveZoomButton"), tr("Save Zoom"), QStringLiteral("Save Zoom"));
     toolBar->addSeparator();
-    fitBestButton = addButton(QStringLiteral("SpeedButton11"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
+    fitBestButton = addButton(QStringLiteral("fitBestButton"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
     fitBestButton->setCheckable(true);
-    zoomLastButton = addButton(QStringLiteral("SpeedZoomLast"), tr("Last Value"), QStringLiteral("Zoom Last Value"));
+    zoomLastButton = addButton(QStringLiteral("zoomLastButton"), tr("Last Value"), QStringLiteral("Zoom Last Value"));
     zoomLastButton->setCheckable(true);
     toolBar->addSeparator();
-    QToolButton *outButton = addButton(QStringLiteral("SpeedButton6"), QStringLiteral("-"), QStringLiteral("Zoom Out"));
-    QToolButton *inButton = addButton(QStringLiteral("SpeedButton7"), QStringLiteral("+"), QStringLiteral("Zoom In"));
+    QToolButton *outButton = addButton(QStringLiteral("zoomOutButton"), QStringLiteral("-"), QStringLiteral("Zoom Out"));
+    QToolButton *inButton = addButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"));
 
     setDialogButtonsVisible(false);
     setExportButtonVisible(false);
 
-    connect(settingsButton, &QToolButton::clicked, this, &GraphWindow::ChannelSettingsRequested);
+    connect(settingsButton, &QToolButton::clicked, this, &GraphWindow::channelSettingsRequested);
     connect(writeButton, &QToolButton::clicked, this, &GraphWindow::writeRegisterRequested);
     connect(exportButton, &QToolButton::clicked, this, &GraphWindow::exportRequested);
     connect(threeDButton, &QToolButton::toggled, this, [this](bool on) { m_chart->set3D(on); });

@@ -68,7 +68,7 @@ public slots:
     void feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
 
 signals:
-    void ChannelSettingsRequested();
+    void channelSettingsRequested();
     void writeRegisterRequested();
     void exportRequested();
 

@@ -10,7 +10,7 @@
 
 ValueGridModel::ValueGridModel(ChartModel *chart, QObject *parent) : QAbstractTableModel(parent), chart(chart)
 {
-    connect(chart, &ChartModel::SeriesListChanged, this, &ValueGridModel::recalculate);
+    connect(chart, &ChartModel::seriesListChanged, this, &ValueGridModel::recalculate);
     recalculate();
 }
 

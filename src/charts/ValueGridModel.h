@@ -6,7 +6,7 @@
 class ChartModel;
 
 // The points of a chart as a table: an X column (date-time text) and a value
-// column per series, one row per point index. Read-only. Recalculate() brings
+// column per series, one row per point index. Read-only. recalculate() brings
 // rows and columns up to date with the chart (after each redraw).
 class ValueGridModel : public QAbstractTableModel {
     Q_OBJECT

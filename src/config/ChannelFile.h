@@ -42,7 +42,7 @@ bool saveChannelFile(const QString &path, const ChannelFileFields &fields);
 
 struct ChannelFileLoad {
     ChannelFileFields fields;
-    // False when the file could not be read; Fields are then the defaults.
+    // False when the file could not be read; fields are then the defaults.
     bool loaded = false;
     // Operator-readable text for a missing or malformed colour key, naming
     // the key; that colour keeps its default and every other field is loaded.

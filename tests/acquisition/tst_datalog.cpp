@@ -46,7 +46,7 @@ const QStringList Header = {QStringLiteral("Boiler"), QStringLiteral("Boiler out
 void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
 {
     for (double s = fromSeconds; s <= toSeconds; s += stepSeconds)
-        writeLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
+        appendLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void TestDataLog::firstValueStartsFirstFileWithHeader()
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 0;
 
-    QVERIFY(writeLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(appendLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
 
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
     QCOMPARE(slot.fileNumber, 2);
@@ -155,7 +155,7 @@ void TestDataLog::dataLine()
     prepareFreshChannel(slot, dir.path());
     slot.folderStart = sampleTime;
     int running = lineNumber;
-    QVERIFY(writeLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
+    QVERIFY(appendLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
 
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
     QCOMPARE(running, lineNumber + 1);
@@ -214,7 +214,7 @@ void TestDataLog::exitFlushAddsNoRecord()
         QVERIFY(flushPendingLog(slot, at(11)));
     } else {
         slot.flushNow = true;
-        QVERIFY(writeLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
+        QVERIFY(appendLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
     }
 
     const QStringList lines = logFileLines(logFile(dir.path(), 1, 1));
@@ -346,7 +346,7 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     prepareFreshChannel(slot, blocker + QStringLiteral("/logs"));
     int lineNumber = 1;
 
-    QVERIFY(!writeLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(!appendLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
     feed(slot, lineNumber, 60, 120, 60);
     QVERIFY(!flushPendingLog(slot, at(121)));
     QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 3);

@@ -88,12 +88,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 struct WatchedExit {
     explicit WatchedExit(PortRegistry &registry) : sequence(registry, [] { return true; })
     {
-        m_clockTimer.start(1000);
-        sequence.setClockTimer(&m_clockTimer);
+        clockTimer.start(1000);
+        sequence.setClockTimer(&clockTimer);
         sequence.setTrayIconHider([this] { trayHidden = true; });
     }
 
-    QTimer m_clockTimer;
+    QTimer clockTimer;
     ExitSequence sequence;
     bool trayHidden = false;
 };
@@ -203,7 +203,7 @@ void TestExit::cancelKeepsEverythingRunning()
     seam.answer = MessageSeam::Answer::Cancel;
 
     QVERIFY(!watched.sequence.canClose());
-    QVERIFY(watched.m_clockTimer.isActive());
+    QVERIFY(watched.clockTimer.isActive());
     QVERIFY(thread.channelSlots[0].active.load());
     QVERIFY(thread.isPortOpen());
     QVERIFY(!watched.trayHidden);
@@ -223,7 +223,7 @@ void TestExit::yesLeavesFilesByteForByte()
     QVERIFY(watched.sequence.canClose());
     QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
     QCOMPARE(fileBytes(channelFile("Flow")), flowFile);
-    QVERIFY(!watched.m_clockTimer.isActive());
+    QVERIFY(!watched.clockTimer.isActive());
     QVERIFY(watched.trayHidden);
     QVERIFY(!registry->workers[port]->isRunning());
     QVERIFY(!registry->workers[port]->openPort()); // ended for good
@@ -366,7 +366,7 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
 
     GraphWindow *window = mainForm.createChannelGraphWindow("Level", 0, port);
     QVERIFY(window);
-    auto *writeButton = window->findChild<QToolButton *>("SpeedButton0");
+    auto *writeButton = window->findChild<QToolButton *>("writeButton");
     QVERIFY(writeButton);
     QTRY_VERIFY(writeButton->isVisible());
     QTest::mouseClick(writeButton, Qt::LeftButton);

@@ -170,7 +170,7 @@ void TestMainForm::hintsReachPanelZero()
     form.show();
     form.groupsTree()->setCurrentItem(form.groupsTree()->topLevelItem(0));
     QCOMPARE(form.commStatusBar()->panelText(0), QString("Groups"));
-    QLabel *link = form.findChild<QLabel *>("Label1");
+    QLabel *link = form.findChild<QLabel *>("webLinkLabel");
     QVERIFY(link);
     QStatusTipEvent tip(link->statusTip());
     QCoreApplication::sendEvent(link, &tip);
@@ -375,7 +375,7 @@ void TestMainForm::commandsHiddenUntilConnected()
     form.show();
     QAction *options = form.commandAction(MainCommand::Options);
     QVERIFY(!options->isVisible());
-    QToolButton *addButton = form.findChild<QToolButton *>("SpeedButton2");
+    QToolButton *addButton = form.findChild<QToolButton *>("addChannelButton");
     QVERIFY(addButton && !addButton->isVisible());
 
     int optionsOpened = 0, addOpened = 0;
@@ -388,10 +388,10 @@ void TestMainForm::commandsHiddenUntilConnected()
     QCOMPARE(optionsOpened, 1);
     QCOMPARE(addOpened, 1);
 
-    QToolButton *listButton = form.findChild<QToolButton *>("SpeedButton1");
+    QToolButton *listButton = form.findChild<QToolButton *>("channelListButton");
     QTest::mouseClick(listButton, Qt::LeftButton);
     QCOMPARE(form.currentPage(), MainWindow::PageChannelsIndex);
-    QToolButton *openLogButton = form.findChild<QToolButton *>("SpeedButton4");
+    QToolButton *openLogButton = form.findChild<QToolButton *>("openLogFileButton");
     QVERIFY(!openLogButton->isVisible()); // no Charts page yet: no dead button
     form.setChartsPage(new QWidget);
     QVERIFY(openLogButton->isVisible());

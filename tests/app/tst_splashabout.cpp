@@ -142,7 +142,7 @@ void TestSplashAbout::aboutBoxTexts()
     about.showBox();
     QCOMPARE(about.contentPanel()->geometry(), about.rect());
     // Top to bottom: logo, name, purpose, version, notice.
-    const QList<QWidget *> order = {about.findChild<QLabel *>("ProgramIcon"), about.productName(), about.purpose(),
+    const QList<QWidget *> order = {about.findChild<QLabel *>("programIcon"), about.productName(), about.purpose(),
                                     about.version(), about.notice()};
     for (qsizetype i = 1; i < order.size(); ++i)
         QVERIFY(order[i - 1]->geometry().top() < order[i]->geometry().top());

@@ -192,7 +192,7 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     QVERIFY(bench.waitForValue(0, 0));
 
     // The graph window's "Channel Settings" shows the running channel.
-    QToolButton *settings = bench.views.graphWindow(0, 0)->findChild<QToolButton *>("SpeedButton1");
+    QToolButton *settings = bench.views.graphWindow(0, 0)->findChild<QToolButton *>("settingsButton");
     QVERIFY(settings);
     settings->click();
     QVERIFY(bench.dialog->isVisible());
@@ -332,7 +332,7 @@ void TestChannelStart::loadingPathRegistersWithoutStarting()
     QVERIFY(!bench.controller->registerLoadedChannel(fields, &problem));
     QCOMPARE(bench.registry->channelNames[q].count(), 1);
 
-    // The loader's last steps: Active, then the port.
+    // The loader's last steps: active, then the port.
     bench.slot(q, 0).active.store(true);
     QVERIFY(bench.thread(q).openPort());
     QVERIFY(bench.waitForValue(q, 0));

@@ -81,7 +81,7 @@ void TestChartModel::feedPointCreatesMissingCurve()
 {
     ChartModel model;
     model.addSeries("Flow", 1);
-    QSignalSpy listChanged(&model, &ChartModel::SeriesListChanged);
+    QSignalSpy listChanged(&model, &ChartModel::seriesListChanged);
 
     model.feedPoint("Level", 45000.5, 7, "Level 7", 0x00FF00);
     model.feedPoint("Level", 45000.6, 8, "Level 8", 0x00FF00);

@@ -97,7 +97,7 @@ void TestGraphForm::followModeKeepsNewestPointInMiddle()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    toolButton(form, "SpeedZoomLast")->click();
+    toolButton(form, "zoomLastButton")->click();
     QVERIFY(form.followsLastValue());
     for (int i = 0; i < 5; ++i)
         form.feedChartPoint(Channel, Noon + i * Second, 10 + i, QString("Flow %1").arg(10 + i), 0xFF);
@@ -115,7 +115,7 @@ void TestGraphForm::followModeKeepsNewestPointInMiddle()
     window = form.chart()->zoomWindow();
     QVERIFY(near((window.bottomMin + window.bottomMax) / 2, Noon + 5 * Second, 1e-9));
 
-    toolButton(form, "SpeedButton11")->click();
+    toolButton(form, "fitBestButton")->click();
     QVERIFY(!form.followsLastValue());
     QVERIFY(form.chart()->leftAxisAutomatic());
     QTRY_VERIFY(form.chart()->zoomWindow().leftMax >= 500);
@@ -125,8 +125,8 @@ void TestGraphForm::followModeKeepsNewestPointInMiddle()
 void TestGraphForm::fitBestAndFollowArePairedToggles()
 {
     GraphWindow form;
-    QToolButton *fit = toolButton(form, "SpeedButton11");
-    QToolButton *last = toolButton(form, "SpeedZoomLast");
+    QToolButton *fit = toolButton(form, "fitBestButton");
+    QToolButton *last = toolButton(form, "zoomLastButton");
     fit->click();
     QVERIFY(fit->isChecked() && !last->isChecked());
     last->click();
@@ -142,8 +142,8 @@ void TestGraphForm::zoomButtons_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<double>("expectedSpan");
-    QTest::newRow("Zoom In") << "SpeedButton7" << 10.0 / 1.2;
-    QTest::newRow("Zoom Out") << "SpeedButton6" << 10.0 / 0.8;
+    QTest::newRow("Zoom In") << "zoomInButton" << 10.0 / 1.2;
+    QTest::newRow("Zoom Out") << "zoomOutButton" << 10.0 / 0.8;
 }
 
 void TestGraphForm::zoomButtons()
@@ -170,7 +170,7 @@ void TestGraphForm::saveThenLoadZoomKeepsOtherLines()
     form.setChannelName(Channel);
     const ZoomWindow saved{-1.23456789012345, 98765.4321098765, 45000.1234567891, 45000.9876543219};
     form.chart()->setZoomWindow(saved);
-    toolButton(form, "SpeedButton9")->click();
+    toolButton(form, "saveZoomButton")->click();
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('\n')));
 
     const QStringList lines = TempHome::readFile(path).split("\r\n", Qt::SkipEmptyParts);
@@ -184,7 +184,7 @@ void TestGraphForm::saveThenLoadZoomKeepsOtherLines()
     QCOMPARE(lines[6], QString("TitleName=Flow rate"));
 
     form.chart()->setZoomWindow(ZoomWindow{1, 2, 3, 4});
-    toolButton(form, "SpeedButton4")->click();
+    toolButton(form, "loadZoomButton")->click();
     const ZoomWindow loaded = form.chart()->zoomWindow();
     QCOMPARE(loaded.leftMin, saved.leftMin);
     QCOMPARE(loaded.leftMax, saved.leftMax);
@@ -362,7 +362,7 @@ void TestGraphForm::pointsFromAWorkerArriveInOrder()
 void TestGraphForm::threeDButtonToggles()
 {
     GraphWindow form;
-    QToolButton *button = toolButton(form, "SpeedButton2");
+    QToolButton *button = toolButton(form, "threeDButton");
     QVERIFY(!form.chart()->is3D());
     button->click();
     QVERIFY(form.chart()->is3D());
@@ -375,15 +375,15 @@ void TestGraphForm::dialogButtonsStayHiddenUntilWanted()
     GraphWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QToolButton *settings = toolButton(form, "SpeedButton1");
-    QToolButton *write = toolButton(form, "SpeedButton0");
+    QToolButton *settings = toolButton(form, "settingsButton");
+    QToolButton *write = toolButton(form, "writeButton");
     QVERIFY(!settings->isVisible());
     QVERIFY(!write->isVisible());
-    QVERIFY(toolButton(form, "SpeedButton7")->isVisible());
+    QVERIFY(toolButton(form, "zoomInButton")->isVisible());
 
     form.setDialogButtonsVisible(true);
     QTRY_VERIFY(settings->isVisible());
-    QSignalSpy settingsSpy(&form, &GraphWindow::ChannelSettingsRequested);
+    QSignalSpy settingsSpy(&form, &GraphWindow::channelSettingsRequested);
     QSignalSpy writeSpy(&form, &GraphWindow::writeRegisterRequested);
     settings->click();
     write->click();

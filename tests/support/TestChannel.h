@@ -22,5 +22,5 @@ struct TestChannel {
 };
 
 // Fills the slot the way a channel start does (request check, answer length,
-// fresh log counters, start time) and makes it Active last.
+// fresh log counters, start time) and makes it active last.
 void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &channel);
