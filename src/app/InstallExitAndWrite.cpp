@@ -32,24 +32,24 @@ void connectGraphWindow(QWidget *widget, RegisterWriteDialog &formWrite2Register
 
 } // namespace
 
-void installExitAndWrite(MainWindow &mainForm, PortRegistry &registry, OptionsDialog &formOptions,
+void installExitAndWrite(MainWindow &mainWindow, PortRegistry &registry, OptionsDialog &formOptions,
                          RegisterWriteDialog &formWrite2Register, ChannelDialog *channelDialog,
                          TrayIcon *trayIcon)
 {
     auto exitSequence =
         std::make_shared<ExitSequence>(registry, [&formOptions] { return formOptions.autoSaveSettings(); });
-    exitSequence->setClockTimer(mainForm.clockTimer());
+    exitSequence->setClockTimer(mainWindow.clockTimer());
     if (trayIcon) {
         exitSequence->setTrayIconHider([trayIcon] {
             if (trayIcon->isVisible())
                 trayIcon->setVisible(false);
         });
     }
-    mainForm.setCloseQuery([exitSequence] { return exitSequence->canClose(); });
+    mainWindow.setCloseQuery([exitSequence] { return exitSequence->canClose(); });
     new SessionEnd([exitSequence] { exitSequence->endSession(); }, [exitSequence] { exitSequence->flushPending(); },
-                    &mainForm);
+                    &mainWindow);
 
-    mainForm.connectCommand(MainCommand::WriteSingleRegister, [&formWrite2Register] {
+    mainWindow.connectCommand(MainCommand::WriteSingleRegister, [&formWrite2Register] {
         formWrite2Register.show();
         formWrite2Register.raise();
         formWrite2Register.activateWindow();
@@ -65,7 +65,7 @@ void installExitAndWrite(MainWindow &mainForm, PortRegistry &registry, OptionsDi
 
     // Graph windows come and go with their channels; each one is put on top
     // when it is made, which is when its button is connected.
-    QStackedWidget *stack = mainForm.mainStack();
+    QStackedWidget *stack = mainWindow.mainStack();
     for (int index = 0; index < stack->count(); ++index)
         connectGraphWindow(stack->widget(index), formWrite2Register);
     QObject::connect(stack, &QStackedWidget::currentChanged, &formWrite2Register,

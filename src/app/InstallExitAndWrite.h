@@ -12,6 +12,6 @@ class TrayIcon;
 // down or a termination signal, the "Write Single Register" command, and the
 // same button of every graph window and of the channel dialog. channelDialog
 // and trayIcon may be null.
-void installExitAndWrite(MainWindow &mainForm, PortRegistry &registry, OptionsDialog &formOptions,
+void installExitAndWrite(MainWindow &mainWindow, PortRegistry &registry, OptionsDialog &formOptions,
                          RegisterWriteDialog &formWrite2Register, ChannelDialog *channelDialog,
                          TrayIcon *trayIcon);

@@ -8,5 +8,5 @@ class TrayIcon;
 // Connects the options dialog, the about box and the tray icon to the main
 // window: its "Options" and "About" commands, the settings read on its first
 // show, and the tray icon that "OK" of the options dialog switches.
-void installOptionsAndAbout(MainWindow &mainForm, OptionsDialog &formOptions, AboutDialog &aboutBox,
+void installOptionsAndAbout(MainWindow &mainWindow, OptionsDialog &formOptions, AboutDialog &aboutBox,
                             TrayIcon &trayIcon);

@@ -118,25 +118,25 @@ void MainWindow::buildMenu()
         action->setVisible(false); // until its dialog is connected
         return action;
     };
-    actionAddNewChannel = makeAction("Add New Channel", "addChannelAction");
-    actionAddNewChannel->setIcon(AppIcons::addChannelGlyph());
-    actionWriteRegister = makeAction("Write Single Register", "writeRegisterAction");
-    actionComPortSettings = makeAction("ComPort Settings", "serialPortSettingsAction");
-    actionOptions = makeAction("optionsAction", "optionsAction");
-    actionAbout = makeAction("aboutAction", "aboutAction");
-    actionQuickGuide = new QAction("Quick Guide", this);
-    actionQuickGuide->setObjectName("quickGuideAction");
-    connect(actionQuickGuide, &QAction::triggered, this, &MainWindow::showQuickGuide);
+    addChannelAction = makeAction("Add New Channel", "addChannelAction");
+    addChannelAction->setIcon(AppIcons::addChannelGlyph());
+    writeRegisterAction = makeAction("Write Single Register", "writeRegisterAction");
+    serialPortSettingsAction = makeAction("ComPort Settings", "serialPortSettingsAction");
+    optionsAction = makeAction("optionsAction", "optionsAction");
+    aboutAction = makeAction("aboutAction", "aboutAction");
+    quickGuideAction = new QAction("Quick Guide", this);
+    quickGuideAction->setObjectName("quickGuideAction");
+    connect(quickGuideAction, &QAction::triggered, this, &MainWindow::showQuickGuide);
 
     QMenuBar *bar = menuBar();
     bar->setObjectName("mainMenu");
-    bar->addAction(actionWriteRegister);
+    bar->addAction(writeRegisterAction);
     settingsMenu = bar->addMenu("Settings");
-    settingsMenu->addAction(actionComPortSettings);
-    settingsMenu->addAction(actionOptions);
+    settingsMenu->addAction(serialPortSettingsAction);
+    settingsMenu->addAction(optionsAction);
     QMenu *helpMenu = bar->addMenu("Help");
-    helpMenu->addAction(actionQuickGuide);
-    helpMenu->addAction(actionAbout);
+    helpMenu->addAction(quickGuideAction);
+    helpMenu->addAction(aboutAction);
     updateMenuVisibility();
 }
 
@@ -188,10 +188,10 @@ void MainWindow::buildTopBar()
     connect(openLogFileButton, &QToolButton::clicked, this, &MainWindow::showChartsPage);
     openLogFileButton->setVisible(false); // until there is a Charts page to bring to the front
     connect(channelListButton, &QToolButton::clicked, this, &MainWindow::showChannelList);
-    connect(addChannelButton, &QToolButton::clicked, actionAddNewChannel, &QAction::trigger);
+    connect(addChannelButton, &QToolButton::clicked, addChannelAction, &QAction::trigger);
     addChannelButton->setVisible(false);
-    connect(actionAddNewChannel, &QAction::changed, addChannelButton,
-            [this] { addChannelButton->setVisible(actionAddNewChannel->isVisible()); });
+    connect(addChannelAction, &QAction::changed, addChannelButton,
+            [this] { addChannelButton->setVisible(addChannelAction->isVisible()); });
     layout->addStretch(1);
 
     const QFont clockFont = topBarLabelFont();
@@ -237,7 +237,7 @@ void MainWindow::buildPages()
     sideTabs->setObjectName("sideTabs");
     m_groupsTree = new GroupsTree(sideTabs);
     m_groupsTree->setObjectName("groupsTree");
-    m_groupsTree->setPopupAction(actionAddNewChannel);
+    m_groupsTree->setPopupAction(addChannelAction);
     sideTabs->addTab(m_groupsTree, "Groups");
     sideTabs->widget(0)->setObjectName("groupsTab");
     connect(m_groupsTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::onGroupsTreeSelectionChanged);
@@ -443,15 +443,15 @@ QAction *MainWindow::commandAction(MainCommand command) const
 {
     switch (command) {
     case MainCommand::AddNewChannel:
-        return actionAddNewChannel;
+        return addChannelAction;
     case MainCommand::WriteSingleRegister:
-        return actionWriteRegister;
+        return writeRegisterAction;
     case MainCommand::ComPortSettings:
-        return actionComPortSettings;
+        return serialPortSettingsAction;
     case MainCommand::Options:
-        return actionOptions;
+        return optionsAction;
     case MainCommand::About:
-        return actionAbout;
+        return aboutAction;
     }
     return nullptr;
 }
@@ -466,7 +466,7 @@ void MainWindow::connectCommand(MainCommand command, std::function<void()> handl
 
 void MainWindow::updateMenuVisibility()
 {
-    settingsMenu->menuAction()->setVisible(actionComPortSettings->isVisible() || actionOptions->isVisible());
+    settingsMenu->menuAction()->setVisible(serialPortSettingsAction->isVisible() || optionsAction->isVisible());
 }
 
 void MainWindow::setCloseQuery(std::function<bool()> canClose)

@@ -135,10 +135,10 @@ private:
     TitleChart *m_titleChart = nullptr;
     QMenu *settingsMenu = nullptr;
 
-    QAction *actionAddNewChannel = nullptr;
-    QAction *actionWriteRegister = nullptr;
-    QAction *actionComPortSettings = nullptr;
-    QAction *actionOptions = nullptr;
-    QAction *actionAbout = nullptr;
-    QAction *actionQuickGuide = nullptr;
+    QAction *addChannelAction = nullptr;
+    QAction *writeRegisterAction = nullptr;
+    QAction *serialPortSettingsAction = nullptr;
+    QAction *optionsAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *quickGuideAction = nullptr;
 };

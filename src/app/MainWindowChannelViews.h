@@ -8,7 +8,7 @@ class MainWindow;
 // channel controller sees them.
 class MainWindowChannelViews final : public ChannelViews {
 public:
-    explicit MainWindowChannelViews(MainWindow &mainForm);
+    explicit MainWindowChannelViews(MainWindow &mainWindow);
 
     void addChannelRow(const ChannelSettings &settings) override;
     void removeChannelRows(const QString &channelName) override;
@@ -21,5 +21,5 @@ public:
     void stopTitleAnimation() override;
 
 private:
-    MainWindow &mainForm;
+    MainWindow &mainWindow;
 };

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 TrayIcon::TrayIcon(MainWindow &form, QObject *parent)
-    : QObject(parent), mainForm(form), m_trayMenu(std::make_unique<QMenu>())
+    : QObject(parent), mainWindow(form), m_trayMenu(std::make_unique<QMenu>())
 {
     m_trayMenu->setObjectName("trayMenu");
     QAction *restore = m_trayMenu->addAction(QStringLiteral("Restore"));
@@ -32,12 +32,12 @@ TrayIcon::TrayIcon(MainWindow &form, QObject *parent)
             restoreFromTray();
     });
 
-    mainForm.installEventFilter(this);
+    mainWindow.installEventFilter(this);
 }
 
 TrayIcon::~TrayIcon()
 {
-    mainForm.removeEventFilter(this);
+    mainWindow.removeEventFilter(this);
 }
 
 bool TrayIcon::isVisible() const
@@ -89,20 +89,20 @@ void TrayIcon::setToolTipIfTaken(const QString &text)
 
 void TrayIcon::onWindowMinimized()
 {
-    if (const PortRegistry *registry = mainForm.portRegistry())
+    if (const PortRegistry *registry = mainWindow.portRegistry())
         setToolTipIfTaken(channelsToolTip(*registry));
 }
 
 void TrayIcon::minimizeToTray()
 {
-    if (!isVisible() || !mainForm.isMinimized())
+    if (!isVisible() || !mainWindow.isMinimized())
         return;
     minimizedToTray = true;
     // With the main window hidden, closing any other window must not end the
     // program behind the exit sequence's back.
     quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    mainForm.hide();
+    mainWindow.hide();
     onWindowMinimized();
 }
 
@@ -112,10 +112,10 @@ void TrayIcon::restoreFromTray()
         minimizedToTray = false;
         QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
     }
-    mainForm.setWindowState((mainForm.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    mainForm.show();
-    mainForm.raise();
-    mainForm.activateWindow();
+    mainWindow.setWindowState((mainWindow.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    mainWindow.show();
+    mainWindow.raise();
+    mainWindow.activateWindow();
 }
 
 void TrayIcon::exitProgram()
@@ -125,7 +125,7 @@ void TrayIcon::exitProgram()
         QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
     // A hidden window's close does not count as the last window closing, so the
     // accepted close ends the program itself.
-    if (mainForm.close()) {
+    if (mainWindow.close()) {
         minimizedToTray = false;
         if (wasInTray)
             QCoreApplication::quit();
@@ -137,8 +137,8 @@ void TrayIcon::exitProgram()
 
 bool TrayIcon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &mainForm && event->type() == QEvent::WindowStateChange && isVisible()
-        && mainForm.isMinimized()) {
+    if (watched == &mainWindow && event->type() == QEvent::WindowStateChange && isVisible()
+        && mainWindow.isMinimized()) {
         // Hide after the state change has been handled, not inside it.
         QTimer::singleShot(0, this, &TrayIcon::minimizeToTray);
     }

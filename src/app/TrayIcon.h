@@ -21,7 +21,7 @@ public:
     // Tooltips of this length or longer are not taken.
     static constexpr int ToolTipLimit = 64;
 
-    explicit TrayIcon(MainWindow &mainForm, QObject *parent = nullptr);
+    explicit TrayIcon(MainWindow &mainWindow, QObject *parent = nullptr);
     ~TrayIcon() override;
 
     bool isVisible() const;
@@ -47,7 +47,7 @@ private:
     void minimizeToTray();
     void setToolTipIfTaken(const QString &text);
 
-    MainWindow &mainForm;
+    MainWindow &mainWindow;
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon *systemTrayIcon = nullptr;
     bool minimizedToTray = false;

@@ -40,21 +40,21 @@ int main(int argc, char *argv[])
     // The main window comes first: the other windows and the start-up loading of
     // the channels report to it. The registry is declared after it, so every port
     // worker is stopped before any window goes.
-    MainWindow mainForm;
-    PortRegistry registry(&mainForm);
-    mainForm.setPortRegistry(&registry);
+    MainWindow mainWindow;
+    PortRegistry registry(&mainWindow);
+    mainWindow.setPortRegistry(&registry);
 
-    TrayIcon trayIcon(mainForm);
+    TrayIcon trayIcon(mainWindow);
     trayIcon.applyStartupOptions(readStartupOptions());
     OptionsDialog formOptions;
     ChannelDialog channelDialog(registry);
-    MainWindowChannelViews channelViews(mainForm);
+    MainWindowChannelViews channelViews(mainWindow);
     ChannelController channelController(registry, channelDialog, channelViews);
     AboutDialog aboutBox;
-    SerialPortDialog comportForm(registry);
+    SerialPortDialog serialPortDialog(registry);
     RegisterWriteDialog formWrite2Register(registry);
-    EthernetNodeDialog ethernetForm(registry);
-    channelDialog.setPortDialogs(&comportForm, &ethernetForm);
+    EthernetNodeDialog ethernetDialog(registry);
+    channelDialog.setPortDialogs(&serialPortDialog, &ethernetDialog);
 
     // The channels of the previous run are loaded and started before the main
     // window first shows.
@@ -63,17 +63,17 @@ int main(int argc, char *argv[])
     loader.setTrayIconShower([&trayIcon] { trayIcon.setVisible(true); });
     loader.loadStoredChannels();
 
-    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
-    installExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
-    mainForm.connectCommand(MainCommand::AddNewChannel, [&channelDialog] {
+    installOptionsAndAbout(mainWindow, formOptions, aboutBox, trayIcon);
+    installExitAndWrite(mainWindow, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
+    mainWindow.connectCommand(MainCommand::AddNewChannel, [&channelDialog] {
         channelDialog.prepareNewChannel();
     });
-    mainForm.connectCommand(MainCommand::ComPortSettings, [&comportForm] {
-        comportForm.show();
-        comportForm.raise();
+    mainWindow.connectCommand(MainCommand::ComPortSettings, [&serialPortDialog] {
+        serialPortDialog.show();
+        serialPortDialog.raise();
     });
 
-    mainForm.show();
+    mainWindow.show();
     const int exitCode = app.exec();
     MessageSeam::install(nullptr);
     return exitCode;

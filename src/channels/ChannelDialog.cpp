@@ -196,15 +196,15 @@ void ChannelDialog::connectControls()
 
 void ChannelDialog::setPortDialogs(SerialPortDialog *serialDialog, EthernetNodeDialog *nodeDialog)
 {
-    comportForm = serialDialog;
-    ethernetForm = nodeDialog;
-    if (comportForm) {
-        comportForm->channelPortItems = [this] { return portItems(); };
-        comportForm->selectChannelPort = [this](int, const QString &portName) { selectPort(portName); };
+    serialPortDialog = serialDialog;
+    ethernetDialog = nodeDialog;
+    if (serialPortDialog) {
+        serialPortDialog->channelPortItems = [this] { return portItems(); };
+        serialPortDialog->selectChannelPort = [this](int, const QString &portName) { selectPort(portName); };
     }
-    if (ethernetForm) {
-        ethernetForm->channelCommType = [this] { return commType(); };
-        ethernetForm->setChannelNode = [this](const QString &nodeText) { setNodeText(nodeText); };
+    if (ethernetDialog) {
+        ethernetDialog->channelCommType = [this] { return commType(); };
+        ethernetDialog->setChannelNode = [this](const QString &nodeText) { setNodeText(nodeText); };
     }
 }
 
@@ -647,11 +647,11 @@ void ChannelDialog::configurePort()
             return;
         }
     }
-    if (!comportForm)
+    if (!serialPortDialog)
         return;
-    comportForm->prepareForPort(portName);
-    comportForm->show();
-    comportForm->raise();
+    serialPortDialog->prepareForPort(portName);
+    serialPortDialog->show();
+    serialPortDialog->raise();
 }
 
 void ChannelDialog::configureNode()
@@ -675,20 +675,20 @@ void ChannelDialog::configureNode()
         thread->setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0),
                                  static_cast<quint16>(nodeId.section(QLatin1Char(':'), 1).toUInt()));
     }
-    if (!ethernetForm)
+    if (!ethernetDialog)
         return;
-    ethernetForm->fillFromNode(nodeId);
-    ethernetForm->show();
-    ethernetForm->raise();
+    ethernetDialog->fillFromNode(nodeId);
+    ethernetDialog->show();
+    ethernetDialog->raise();
 }
 
 void ChannelDialog::addNode()
 {
-    if (!ethernetForm)
+    if (!ethernetDialog)
         return;
-    ethernetForm->clearFields();
-    ethernetForm->show();
-    ethernetForm->raise();
+    ethernetDialog->clearFields();
+    ethernetDialog->show();
+    ethernetDialog->raise();
 }
 
 void ChannelDialog::setNodeText(const QString &text)

@@ -38,7 +38,7 @@ public:
     ~ChannelDialog() override;
 
     // The port dialogs opened by "Configure", "Conf." and "Add New".
-    void setPortDialogs(SerialPortDialog *comportForm, EthernetNodeDialog *ethernetForm);
+    void setPortDialogs(SerialPortDialog *serialPortDialog, EthernetNodeDialog *ethernetDialog);
 
     void prepareNewChannel();
     void showChannelSettings(const ChannelSlot &slot);
@@ -142,8 +142,8 @@ private:
     ChannelSlot *currentSlot() const;
 
     PortRegistry &registry;
-    SerialPortDialog *comportForm = nullptr;
-    EthernetNodeDialog *ethernetForm = nullptr;
+    SerialPortDialog *serialPortDialog = nullptr;
+    EthernetNodeDialog *ethernetDialog = nullptr;
     ChannelSettings settings;
 
     QToolBar *toolBar = nullptr;

@@ -66,23 +66,23 @@ public:
 struct ProgramRun {
     ProgramRun()
     {
-        mainForm.setPortRegistry(&registry);
-        dialog.setPortDialogs(nullptr, &ethernetForm);
-        installExitAndWrite(mainForm, registry, formOptions, formWrite2Register, &dialog, nullptr);
-        mainForm.connectCommand(MainCommand::AddNewChannel, [this] { dialog.prepareNewChannel(); });
+        mainWindow.setPortRegistry(&registry);
+        dialog.setPortDialogs(nullptr, &ethernetDialog);
+        installExitAndWrite(mainWindow, registry, formOptions, formWrite2Register, &dialog, nullptr);
+        mainWindow.connectCommand(MainCommand::AddNewChannel, [this] { dialog.prepareNewChannel(); });
         loader.loadStoredChannels();
-        mainForm.show();
+        mainWindow.show();
     }
-    ~ProgramRun() { mainForm.setPortRegistry(nullptr); }
+    ~ProgramRun() { mainWindow.setPortRegistry(nullptr); }
 
-    MainWindow mainForm;
-    PortRegistry registry{&mainForm};
+    MainWindow mainWindow;
+    PortRegistry registry{&mainWindow};
     OptionsDialog formOptions;
     ChannelDialog dialog{registry};
-    MainWindowChannelViews views{mainForm};
+    MainWindowChannelViews views{mainWindow};
     ChannelController controller{registry, dialog, views};
     RegisterWriteDialog formWrite2Register{registry};
-    EthernetNodeDialog ethernetForm{registry};
+    EthernetNodeDialog ethernetDialog{registry};
     StartupLoader loader{registry, controller, views};
 };
 
@@ -160,8 +160,8 @@ void TestChannelResume::definedChannelResumesAfterQuit()
 
     {
         ProgramRun run;
-        QVERIFY(QTest::qWaitForWindowExposed(&run.mainForm));
-        run.mainForm.commandAction(MainCommand::AddNewChannel)->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
+        run.mainWindow.commandAction(MainCommand::AddNewChannel)->trigger();
         ChannelDialog &dialog = run.dialog;
         QVERIFY(dialog.isVisible());
 
@@ -177,13 +177,13 @@ void TestChannelResume::definedChannelResumesAfterQuit()
         dialog.pageTabs()->setCurrentIndex(1);
         modbus->protocolGroup->button(2)->click();
         QTest::mouseClick(modbus->addNodeButton, Qt::LeftButton);
-        QVERIFY(run.ethernetForm.isVisible());
-        type(run.ethernetForm.firstOctetEdit, "127");
-        type(run.ethernetForm.secondOctetEdit, "0");
-        type(run.ethernetForm.thirdOctetEdit, "0");
-        type(run.ethernetForm.fourthOctetEdit, "1");
-        type(run.ethernetForm.portNumberEdit, QString::number(peer->port()));
-        QTest::mouseClick(run.ethernetForm.okButton, Qt::LeftButton);
+        QVERIFY(run.ethernetDialog.isVisible());
+        type(run.ethernetDialog.firstOctetEdit, "127");
+        type(run.ethernetDialog.secondOctetEdit, "0");
+        type(run.ethernetDialog.thirdOctetEdit, "0");
+        type(run.ethernetDialog.fourthOctetEdit, "1");
+        type(run.ethernetDialog.portNumberEdit, QString::number(peer->port()));
+        QTest::mouseClick(run.ethernetDialog.okButton, Qt::LeftButton);
         QCOMPARE(modbus->nodeEdit->text(), node);
         type(modbus->slaveIdEdit, "1");
         modbus->functionCombo->setCurrentIndex(modbus->functionCombo->findText("Read Holding Registers (4XXXX)"));
@@ -205,14 +205,14 @@ void TestChannelResume::definedChannelResumesAfterQuit()
         QVERIFY(!dialog.isVisible());
 
         QCOMPARE(run.registry.ports, QStringList{node});
-        QCOMPARE(run.mainForm.channelList()->topLevelItemCount(), 1);
-        QCOMPARE(run.mainForm.channelList()->topLevelItem(0)->text(0), QStringLiteral("Flow"));
+        QCOMPARE(run.mainWindow.channelList()->topLevelItemCount(), 1);
+        QCOMPARE(run.mainWindow.channelList()->topLevelItem(0)->text(0), QStringLiteral("Flow"));
         QTRY_VERIFY_WITH_TIMEOUT(ownCurve(run, "Flow") && ownCurve(run, "Flow")->count() >= 5, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(run.mainForm.channelList()->topLevelItem(0)->text(ChannelList::ValueColumn), "23" + QLocale().decimalPoint() + "5", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.mainWindow.channelList()->topLevelItem(0)->text(ChannelList::ValueColumn), "23" + QLocale().decimalPoint() + "5", 5000);
 
         // Quit as the operator does: close the main window and confirm.
-        run.mainForm.close();
-        QVERIFY(!run.mainForm.isVisible());
+        run.mainWindow.close();
+        QVERIFY(!run.mainWindow.isVisible());
         QCOMPARE(seam.messages, QStringList{"Kestrova: Are you sure to exit?"});
         // The workers are stopped now; points they sent last may still wait in
         // the event queue, while their log lines are already written.
@@ -239,8 +239,8 @@ void TestChannelResume::definedChannelResumesAfterQuit()
     QCOMPARE(slot.folderNumber, 1);
     QCOMPARE(slot.fileNumber, 2);
     QCOMPARE(thread.lineNumber[0], pointsBeforeQuit);
-    QCOMPARE(run.mainForm.channelList()->topLevelItemCount(), 1);
-    QVERIFY(run.mainForm.groupsTree()->topLevelItemCount() > 0);
+    QCOMPARE(run.mainWindow.channelList()->topLevelItemCount(), 1);
+    QVERIFY(run.mainWindow.groupsTree()->topLevelItemCount() > 0);
 
     const ChartSeries *curve = ownCurve(run, "Flow");
     QVERIFY(curve);
@@ -251,8 +251,8 @@ void TestChannelResume::definedChannelResumesAfterQuit()
     // Polling goes on, and logging continues in the next file with the next running number.
     QTRY_VERIFY_WITH_TIMEOUT(curve->count() > pointsBeforeQuit + 2, 10000);
     QVERIFY(curve->point(curve->count() - 1).x > lastTimeBeforeQuit);
-    run.mainForm.close();
-    QVERIFY(!run.mainForm.isVisible());
+    run.mainWindow.close();
+    QVERIFY(!run.mainWindow.isVisible());
     const QStringList resumed = dataLines(nextFile);
     QVERIFY(!resumed.isEmpty());
     QCOMPARE(resumed.first().section(';', 0, 0), QString::number(pointsBeforeQuit));

@@ -341,30 +341,30 @@ void TestExit::pendingLinesReachTheDisk()
 
 void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
 {
-    MainWindow mainForm;
+    MainWindow mainWindow;
     const int port = addPort("ttyS5", {"Level"});
     PortWorker &thread = *registry->workers[port];
     thread.channelSlots[0].slaveId = 17;
     thread.channelSlots[0].offset = 12;
-    mainForm.setPortRegistry(registry.get());
+    mainWindow.setPortRegistry(registry.get());
     OptionsDialog formOptions;
     RegisterWriteDialog formWrite2Register(*registry);
-    installExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, nullptr, nullptr);
-    mainForm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&mainForm));
+    installExitAndWrite(mainWindow, *registry, formOptions, formWrite2Register, nullptr, nullptr);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
     seam.answer = MessageSeam::Answer::Cancel;
-    mainForm.close();
-    QVERIFY(mainForm.isVisible());
+    mainWindow.close();
+    QVERIFY(mainWindow.isVisible());
     QCOMPARE(seam.asked, QStringList{"Kestrova: Are you sure to exit? (OK/Cancel)"});
 
-    QAction *command = mainForm.commandAction(MainCommand::WriteSingleRegister);
+    QAction *command = mainWindow.commandAction(MainCommand::WriteSingleRegister);
     QVERIFY(command->isVisible());
     command->trigger();
     QVERIFY(formWrite2Register.isVisible());
     formWrite2Register.hide();
 
-    GraphWindow *window = mainForm.createChannelGraphWindow("Level", 0, port);
+    GraphWindow *window = mainWindow.createChannelGraphWindow("Level", 0, port);
     QVERIFY(window);
     auto *writeButton = window->findChild<QToolButton *>("writeButton");
     QVERIFY(writeButton);
@@ -376,14 +376,14 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
     QCOMPARE(formWrite2Register.portCombo()->currentText(), QStringLiteral("ttyS5"));
 
     seam.answer = MessageSeam::Answer::Yes;
-    mainForm.close();
-    QVERIFY(!mainForm.isVisible());
-    mainForm.setPortRegistry(nullptr);
+    mainWindow.close();
+    QVERIFY(!mainWindow.isVisible());
+    mainWindow.setPortRegistry(nullptr);
 }
 
 void TestExit::channelDialogOpensWritePresetFromItsChannel()
 {
-    MainWindow mainForm;
+    MainWindow mainWindow;
     const int port = addPort("ttyS5", {"Other", "Level"});
     PortWorker &thread = *registry->workers[port];
     thread.protocol = 1;
@@ -392,11 +392,11 @@ void TestExit::channelDialogOpensWritePresetFromItsChannel()
     slot.commType = 0;
     slot.slaveId = 17;
     slot.offset = 12;
-    mainForm.setPortRegistry(registry.get());
+    mainWindow.setPortRegistry(registry.get());
     OptionsDialog formOptions;
     RegisterWriteDialog formWrite2Register(*registry);
     ChannelDialog channelDialog(*registry);
-    installExitAndWrite(mainForm, *registry, formOptions, formWrite2Register, &channelDialog, nullptr);
+    installExitAndWrite(mainWindow, *registry, formOptions, formWrite2Register, &channelDialog, nullptr);
 
     QAction *write = channelDialog.writeRegisterAction;
     QVERIFY(write);
@@ -415,7 +415,7 @@ void TestExit::channelDialogOpensWritePresetFromItsChannel()
 
     formWrite2Register.hide();
     channelDialog.hide();
-    mainForm.setPortRegistry(nullptr);
+    mainWindow.setPortRegistry(nullptr);
 }
 
 QTEST_MAIN(TestExit)

@@ -64,7 +64,7 @@ int distinctColours(const QImage &image)
 
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,14 +93,14 @@ private:
     QuietSeam quietSeam;
 };
 
-void TestMainForm::initTestCase()
+void TestMainWindow::initTestCase()
 {
     QVERIFY(home.isValid());
     qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
     MessageSeam::install(&quietSeam);
 }
 
-void TestMainForm::statusPanelsDrawAsDesigned()
+void TestMainWindow::statusPanelsDrawAsDesigned()
 {
     MainWindow form;
     form.show();
@@ -121,7 +121,7 @@ void TestMainForm::statusPanelsDrawAsDesigned()
     QCOMPARE(bar->grab().toImage().copy(bar->panelRect(2)), before);
 }
 
-void TestMainForm::messageClearing_data()
+void TestMainWindow::messageClearing_data()
 {
     QTest::addColumn<bool>("startupLoaded");
     QTest::addColumn<QList<int>>("errorCounts");
@@ -136,7 +136,7 @@ void TestMainForm::messageClearing_data()
         << false << QList<int>{5} << QList<bool>{true, true, true, true};
 }
 
-void TestMainForm::messageClearing()
+void TestMainWindow::messageClearing()
 {
     QFETCH(bool, startupLoaded);
     QFETCH(QList<int>, errorCounts);
@@ -164,7 +164,7 @@ void TestMainForm::messageClearing()
         QCOMPARE(form.messageClearingCounter(), 0);
 }
 
-void TestMainForm::hintsReachPanelZero()
+void TestMainWindow::hintsReachPanelZero()
 {
     MainWindow form;
     form.show();
@@ -180,7 +180,7 @@ void TestMainForm::hintsReachPanelZero()
     QCOMPARE(form.commStatusBar()->panelText(0), QString());
 }
 
-void TestMainForm::treeParentRule_data()
+void TestMainWindow::treeParentRule_data()
 {
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QStringList>("channels");
@@ -197,7 +197,7 @@ void TestMainForm::treeParentRule_data()
         << QStringList{"A", "B", "A"} << QStringList{"x", "A", "y"} << "Groups/B/A/y" << 2;
 }
 
-void TestMainForm::treeParentRule()
+void TestMainWindow::treeParentRule()
 {
     QFETCH(QStringList, groups);
     QFETCH(QStringList, channels);
@@ -229,7 +229,7 @@ void TestMainForm::treeParentRule()
     QCOMPARE(parent->childCount(), siblings - 1); // the group node itself stays
 }
 
-void TestMainForm::graphWindowsStack()
+void TestMainWindow::graphWindowsStack()
 {
     MainWindow form;
     form.show();
@@ -258,7 +258,7 @@ void TestMainForm::graphWindowsStack()
     form.feedChartPoint("Temp", 0, 1, 45000.5, 1, "Temp 1", 0xFF);
 }
 
-void TestMainForm::treeClickRaisesWindowAndShowsMainPage()
+void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
 {
     MainWindow form;
     form.show();
@@ -285,7 +285,7 @@ void TestMainForm::treeClickRaisesWindowAndShowsMainPage()
     QCOMPARE(form.mainStack()->currentWidget(), flow);
 }
 
-void TestMainForm::selectionOnGroupOnlyChangesPanelZero()
+void TestMainWindow::selectionOnGroupOnlyChangesPanelZero()
 {
     MainWindow form;
     form.addChannelNode(0, 0, "Boiler", "Flow");
@@ -297,7 +297,7 @@ void TestMainForm::selectionOnGroupOnlyChangesPanelZero()
     QCOMPARE(form.mainStack()->currentWidget(), before);
 }
 
-void TestMainForm::animationKeepsFiftyPoints()
+void TestMainWindow::animationKeepsFiftyPoints()
 {
     MainWindow form;
     TitleChart *chart = form.titleChart();
@@ -327,7 +327,7 @@ void TestMainForm::animationKeepsFiftyPoints()
     }
 }
 
-void TestMainForm::animationSwingsWithinBounds()
+void TestMainWindow::animationSwingsWithinBounds()
 {
     TitleChart chart;
     int minElevation = 1000, maxElevation = -1000, minRotation = 1000, maxRotation = -1000;
@@ -352,7 +352,7 @@ void TestMainForm::animationSwingsWithinBounds()
     QVERIFY(chart.view()->is3D());
 }
 
-void TestMainForm::stopTitleAnimationIsForGood()
+void TestMainWindow::stopTitleAnimationIsForGood()
 {
     MainWindow form;
     QVERIFY(!form.clockTimer()->isActive());
@@ -369,7 +369,7 @@ void TestMainForm::stopTitleAnimationIsForGood()
     QVERIFY(form.clockTimer()->isActive());
 }
 
-void TestMainForm::commandsHiddenUntilConnected()
+void TestMainWindow::commandsHiddenUntilConnected()
 {
     MainWindow form;
     form.show();
@@ -399,7 +399,7 @@ void TestMainForm::commandsHiddenUntilConnected()
     QCOMPARE(form.currentPage(), MainWindow::PageChartsIndex);
 }
 
-void TestMainForm::workerReportsArriveInOrderAndRender()
+void TestMainWindow::workerReportsArriveInOrderAndRender()
 {
     MainWindow form;
     form.show();
@@ -449,5 +449,5 @@ void TestMainForm::workerReportsArriveInOrderAndRender()
         form.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_LIST"));
 }
 
-QTEST_MAIN(TestMainForm)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -274,14 +274,14 @@ void TestOptions::cancelDropsChangesWhenNothingIsStored()
 void TestOptions::mainWindowFirstShowLoadsOptions()
 {
     store({{"AutoSaveSettings", 1}, {"OpenFile", 0}, {"OpenFolder", 1}, {"ShowSplash", 1}});
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     OptionsDialog formOptions;
     AboutDialog aboutBox;
-    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
+    installOptionsAndAbout(mainWindow, formOptions, aboutBox, trayIcon);
     QVERIFY(!formOptions.autoSaveSettings());
 
-    mainForm.show();
+    mainWindow.show();
     QVERIFY(formOptions.autoSaveSettings());
     QVERIFY(formOptions.openFoldersButton()->isChecked());
     QVERIFY(!formOptions.openFileButton()->isChecked());
@@ -292,24 +292,24 @@ void TestOptions::mainWindowFirstShowLoadsOptions()
 
 void TestOptions::commandsOpenTheWindows()
 {
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     OptionsDialog formOptions;
     AboutDialog aboutBox;
-    installOptionsAndAbout(mainForm, formOptions, aboutBox, trayIcon);
-    mainForm.show();
+    installOptionsAndAbout(mainWindow, formOptions, aboutBox, trayIcon);
+    mainWindow.show();
 
-    QAction *options = mainForm.commandAction(MainCommand::Options);
+    QAction *options = mainWindow.commandAction(MainCommand::Options);
     QVERIFY(options->isVisible());
     options->trigger();
     QVERIFY(formOptions.isVisible());
     QVERIFY(!formOptions.isModal());
 
-    QAction *about = mainForm.commandAction(MainCommand::About);
+    QAction *about = mainWindow.commandAction(MainCommand::About);
     QVERIFY(about->isVisible());
     about->trigger();
     QVERIFY(aboutBox.isVisible());
-    QVERIFY(mainForm.isVisible());
+    QVERIFY(mainWindow.isVisible());
 }
 
 void TestOptions::startAtLogonCreatesAndRemovesEntry()

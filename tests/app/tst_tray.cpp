@@ -92,9 +92,9 @@ void TestTray::toolTipTakenOnlyUnderLimit()
     QFETCH(bool, taken);
     PortRegistry registry;
     fill(registry, {{{"A", "B"}, true}});
-    MainWindow mainForm;
-    mainForm.setPortRegistry(&registry);
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    mainWindow.setPortRegistry(&registry);
+    TrayIcon trayIcon(mainWindow);
 
     trayIcon.onWindowMinimized();
     QCOMPARE(trayIcon.toolTip(), QString("A\nB\n"));
@@ -113,8 +113,8 @@ void TestTray::noNotificationAreaMeansNoIcon()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         QSKIP("this desktop has a notification area");
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     QVERIFY(!trayIcon.isVisible());
     StartupOptions options;
     options.hideIconTray = true;
@@ -128,20 +128,20 @@ void TestTray::noNotificationAreaMeansNoIcon()
 
 void TestTray::minimizeWithoutIconKeepsTaskBarButton()
 {
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     trayIcon.setVisible(false);
-    mainForm.show();
-    mainForm.showMinimized();
+    mainWindow.show();
+    mainWindow.showMinimized();
     QCoreApplication::processEvents();
-    QVERIFY(mainForm.isVisible());
+    QVERIFY(mainWindow.isVisible());
     QVERIFY(!trayIcon.isMinimizedToTray());
 }
 
 void TestTray::popupMenuItems()
 {
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     QStringList texts;
     for (QAction *action : trayIcon.trayMenu()->actions())
         texts.append(action->text());
@@ -150,14 +150,14 @@ void TestTray::popupMenuItems()
 
 void TestTray::restoreBringsWindowBack()
 {
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
-    mainForm.showMinimized();
-    mainForm.hide();
-    QVERIFY(!mainForm.isVisible());
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
+    mainWindow.showMinimized();
+    mainWindow.hide();
+    QVERIFY(!mainWindow.isVisible());
     trayIcon.trayMenu()->actions().first()->trigger();
-    QVERIFY(mainForm.isVisible());
-    QVERIFY(!mainForm.isMinimized());
+    QVERIFY(mainWindow.isVisible());
+    QVERIFY(!mainWindow.isMinimized());
 }
 
 void TestTray::exitAsksTheCloseQuery_data()
@@ -170,17 +170,17 @@ void TestTray::exitAsksTheCloseQuery_data()
 void TestTray::exitAsksTheCloseQuery()
 {
     QFETCH(bool, answer);
-    MainWindow mainForm;
-    TrayIcon trayIcon(mainForm);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
     int asked = 0;
-    mainForm.setCloseQuery([&] {
+    mainWindow.setCloseQuery([&] {
         ++asked;
         return answer;
     });
-    mainForm.show();
+    mainWindow.show();
     trayIcon.trayMenu()->actions().last()->trigger();
     QCOMPARE(asked, 1);
-    QCOMPARE(mainForm.isVisible(), !answer);
+    QCOMPARE(mainWindow.isVisible(), !answer);
 }
 
 QTEST_MAIN(TestTray)

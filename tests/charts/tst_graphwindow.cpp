@@ -35,7 +35,7 @@ bool near(double a, double b, double tolerance)
 
 } // namespace
 
-class TestGraphForm : public QObject {
+class TestGraphWindow : public QObject {
     Q_OBJECT
 private slots:
     void followWindow_data();
@@ -58,7 +58,7 @@ private slots:
     void dialogButtonsStayHiddenUntilWanted();
 };
 
-void TestGraphForm::followWindow_data()
+void TestGraphWindow::followWindow_data()
 {
     QTest::addColumn<uint>("readInterval");
     QTest::addColumn<int>("formatIndex");
@@ -73,7 +73,7 @@ void TestGraphForm::followWindow_data()
     QTest::newRow("no format") << 1000u << -1 << 6.0 << 2.0;
 }
 
-void TestGraphForm::followWindow()
+void TestGraphWindow::followWindow()
 {
     QFETCH(uint, readInterval);
     QFETCH(int, formatIndex);
@@ -88,7 +88,7 @@ void TestGraphForm::followWindow()
     QVERIFY(near((Noon - window.bottomMin) * 86400.0, halfTimeSeconds, 6 * 5e-11 * 86400.0));
 }
 
-void TestGraphForm::followModeKeepsNewestPointInMiddle()
+void TestGraphWindow::followModeKeepsNewestPointInMiddle()
 {
     GraphWindow form;
     form.resize(700, 500);
@@ -122,7 +122,7 @@ void TestGraphForm::followModeKeepsNewestPointInMiddle()
     QVERIFY(near(form.chart()->zoomWindow().leftMin, 10, 1e-9));
 }
 
-void TestGraphForm::fitBestAndFollowArePairedToggles()
+void TestGraphWindow::fitBestAndFollowArePairedToggles()
 {
     GraphWindow form;
     QToolButton *fit = toolButton(form, "fitBestButton");
@@ -138,7 +138,7 @@ void TestGraphForm::fitBestAndFollowArePairedToggles()
     QVERIFY(!fit->isChecked() && !last->isChecked());
 }
 
-void TestGraphForm::zoomButtons_data()
+void TestGraphWindow::zoomButtons_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<double>("expectedSpan");
@@ -146,7 +146,7 @@ void TestGraphForm::zoomButtons_data()
     QTest::newRow("Zoom Out") << "zoomOutButton" << 10.0 / 0.8;
 }
 
-void TestGraphForm::zoomButtons()
+void TestGraphWindow::zoomButtons()
 {
     QFETCH(QString, button);
     QFETCH(double, expectedSpan);
@@ -159,7 +159,7 @@ void TestGraphForm::zoomButtons()
     QVERIFY(near(window.leftMin + window.leftMax, 10, 1e-9));
 }
 
-void TestGraphForm::saveThenLoadZoomKeepsOtherLines()
+void TestGraphWindow::saveThenLoadZoomKeepsOtherLines()
 {
     TempHome home;
     RecordingSeam messages;
@@ -192,7 +192,7 @@ void TestGraphForm::saveThenLoadZoomKeepsOtherLines()
     QVERIFY(near(loaded.bottomMax, saved.bottomMax, 1e-10));
 }
 
-void TestGraphForm::loadZoomWithoutKeysGivesZeroWindow()
+void TestGraphWindow::loadZoomWithoutKeysGivesZeroWindow()
 {
     TempHome home;
     RecordingSeam messages;
@@ -211,7 +211,7 @@ void TestGraphForm::loadZoomWithoutKeysGivesZeroWindow()
     QVERIFY(!form.chart()->leftAxisAutomatic());
 }
 
-void TestGraphForm::loadZoomRefusesText()
+void TestGraphWindow::loadZoomRefusesText()
 {
     TempHome home;
     RecordingSeam messages;
@@ -227,7 +227,7 @@ void TestGraphForm::loadZoomRefusesText()
     QCOMPARE(form.chart()->zoomWindow().leftMax, before.leftMax);
 }
 
-void TestGraphForm::zoomWithMissingChannelFileIsReported()
+void TestGraphWindow::zoomWithMissingChannelFileIsReported()
 {
     TempHome home;
     RecordingSeam messages;
@@ -240,7 +240,7 @@ void TestGraphForm::zoomWithMissingChannelFileIsReported()
     QVERIFY(!QFile::exists(*KestrovaPaths::channelFilePath(Channel)));
 }
 
-void TestGraphForm::secondShowingRestoresZoom()
+void TestGraphWindow::secondShowingRestoresZoom()
 {
     TempHome home;
     RecordingSeam messages;
@@ -266,7 +266,7 @@ void TestGraphForm::secondShowingRestoresZoom()
     QCOMPARE(form.chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
 }
 
-void TestGraphForm::restoreOnShowRefusesMissingKey()
+void TestGraphWindow::restoreOnShowRefusesMissingKey()
 {
     TempHome home;
     RecordingSeam messages;
@@ -280,7 +280,7 @@ void TestGraphForm::restoreOnShowRefusesMissingKey()
     QVERIFY(form.chart()->leftAxisAutomatic());
 }
 
-void TestGraphForm::closeSavesZoomAndDeletes()
+void TestGraphWindow::closeSavesZoomAndDeletes()
 {
     TempHome home;
     RecordingSeam messages;
@@ -295,7 +295,7 @@ void TestGraphForm::closeSavesZoomAndDeletes()
              QString("ChannelName=Flow\r\nLeftMin=0.5\r\nLeftMax=1.5\r\nBottomMin=45000.25\r\nBottomMax=45000.75\r\n"));
 }
 
-void TestGraphForm::gridHasColumnsPerSeriesAndGrowsWithPoints()
+void TestGraphWindow::gridHasColumnsPerSeriesAndGrowsWithPoints()
 {
     GraphWindow form;
     form.resize(700, 500);
@@ -322,7 +322,7 @@ void TestGraphForm::gridHasColumnsPerSeriesAndGrowsWithPoints()
     QCOMPARE(form.chart()->legendText(0), QString("4"));
 }
 
-void TestGraphForm::renderedWindowShowsTheCurve()
+void TestGraphWindow::renderedWindowShowsTheCurve()
 {
     GraphWindow form;
     form.resize(700, 500);
@@ -341,7 +341,7 @@ void TestGraphForm::renderedWindowShowsTheCurve()
     QVERIFY2(curvePixels > 100, qPrintable(QString::number(curvePixels)));
 }
 
-void TestGraphForm::pointsFromAWorkerArriveInOrder()
+void TestGraphWindow::pointsFromAWorkerArriveInOrder()
 {
     GraphWindow form;
     QThread *worker = QThread::create([&form] {
@@ -359,7 +359,7 @@ void TestGraphForm::pointsFromAWorkerArriveInOrder()
         QCOMPARE(series->point(i).y, double(i));
 }
 
-void TestGraphForm::threeDButtonToggles()
+void TestGraphWindow::threeDButtonToggles()
 {
     GraphWindow form;
     QToolButton *button = toolButton(form, "threeDButton");
@@ -370,7 +370,7 @@ void TestGraphForm::threeDButtonToggles()
     QVERIFY(!form.chart()->is3D());
 }
 
-void TestGraphForm::dialogButtonsStayHiddenUntilWanted()
+void TestGraphWindow::dialogButtonsStayHiddenUntilWanted()
 {
     GraphWindow form;
     form.show();
@@ -391,5 +391,5 @@ void TestGraphForm::dialogButtonsStayHiddenUntilWanted()
     QCOMPARE(writeSpy.count(), 1);
 }
 
-QTEST_MAIN(TestGraphForm)
+QTEST_MAIN(TestGraphWindow)
 #include "tst_graphwindow.moc"
