@@ -4,7 +4,9 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -17,7 +19,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     outer->setContentsMargins(0, 0, 0, 0);
     m_contentPanel = new QFrame(this);
     m_contentPanel->setObjectName("contentPanel");
-    m_contentPanel->setStyleSheet("QFrame#Panel1 { background: white; border: 1px solid black; }");
+    m_contentPanel->setStyleSheet("QFrame#contentPanel { background: white; border: 1px solid black; }");
     outer->addWidget(m_contentPanel);
 
     auto *layout = new QVBoxLayout(m_contentPanel);
@@ -51,6 +53,14 @@ AboutDialog::AboutDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label, 0, Qt::AlignHCenter);
     }
+    logo->setAccessibleName(QStringLiteral("Kestrova"));
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), m_contentPanel);
+    m_okButton->setObjectName("okButton");
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
+    layout->addStretch(1);
+    layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
 
     // Pointer movement anywhere on the panel closes the box, labels included.
     m_contentPanel->setMouseTracking(true);
@@ -68,6 +78,16 @@ void AboutDialog::showBox()
     show();
     raise();
     activateWindow();
+    m_okButton->setFocus();
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)

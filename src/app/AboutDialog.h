@@ -4,14 +4,16 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 
 // The about box: logo, name, purpose, version and the maker's notice on a
-// white panel. Moving the pointer over it closes it.
+// white panel. Moving the pointer over it, its "OK" button and Escape close it.
 class AboutDialog : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString VersionText = QStringLiteral("Version 1.19");
+    // The version of the build, as the project's CMake file names it.
+    static inline const QString VersionText = QStringLiteral("Version " KESTROVA_VERSION);
     static inline const QString NoticeText = QStringLiteral("Copyright \u00A9 Orvi. All rights reserved.");
 
     explicit AboutDialog(QWidget *parent = nullptr);
@@ -24,9 +26,11 @@ public:
     QLabel *version() const { return m_version; }
     QLabel *notice() const { return m_notice; }
     QFrame *contentPanel() const { return m_contentPanel; }
+    QPushButton *okButton() const { return m_okButton; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFrame *m_contentPanel = nullptr;
@@ -34,4 +38,5 @@ private:
     QLabel *m_purpose = nullptr;
     QLabel *m_version = nullptr;
     QLabel *m_notice = nullptr;
+    QPushButton *m_okButton = nullptr;
 };

@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setApplicationName("Kestrova");
+    QApplication::setApplicationVersion(KESTROVA_VERSION);
     QApplication::setOrganizationName("Orvi");
     QApplication::setWindowIcon(AppIcons::applicationIcon());
     MessageSeam::install(&messageBoxes);

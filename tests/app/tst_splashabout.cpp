@@ -2,12 +2,14 @@
 #include "AboutDialog.h"
 #include "SplashWindow.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -49,6 +51,8 @@ private slots:
     void aboutBoxTexts();
     void logoDrawnInTheMiddle();
     void pointerMovementClosesAboutBox();
+    void keyboardAndButtonCloseAboutBox_data();
+    void keyboardAndButtonCloseAboutBox();
 };
 
 void TestSplashAbout::splashLayout()
@@ -136,7 +140,8 @@ void TestSplashAbout::aboutBoxTexts()
     QCOMPARE(about.purpose()->text(), QString("Data logging software"));
     QCOMPARE(about.purpose()->font().pixelSize(), 20);
     QVERIFY(about.purpose()->font().bold());
-    QCOMPARE(about.version()->text(), QString("Version 1.19"));
+    // The version is the project's, from CMake.
+    QCOMPARE(about.version()->text(), QString("Version " KESTROVA_VERSION));
     QVERIFY(!about.notice()->text().isEmpty());
 
     about.showBox();
@@ -183,6 +188,33 @@ void TestSplashAbout::pointerMovementClosesAboutBox()
     // It comes back on the next request.
     about.showBox();
     QVERIFY(about.isVisible());
+}
+
+void TestSplashAbout::keyboardAndButtonCloseAboutBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Enter on the focused button") << "enter";
+    QTest::newRow("click on OK") << "click";
+}
+
+void TestSplashAbout::keyboardAndButtonCloseAboutBox()
+{
+    QFETCH(QString, way);
+    AboutDialog about;
+    about.showBox();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(about.okButton()->isVisible());
+    QVERIFY(about.okButton()->geometry().bottom() < about.contentPanel()->height());
+    QCOMPARE(QApplication::focusWidget(), about.okButton());
+
+    if (way == "escape")
+        QTest::keyClick(about.okButton(), Qt::Key_Escape);
+    else if (way == "enter")
+        QTest::keyClick(about.okButton(), Qt::Key_Return);
+    else
+        about.okButton()->click();
+    QVERIFY(!about.isVisible());
 }
 
 QTEST_MAIN(TestSplashAbout)
