@@ -31,6 +31,7 @@ constexpr double Start = 44986.5;
 class BenchViews final : public ChannelViews {
 public:
     void addChannelRow(const ChannelSettings &) override {}
+    void updateChannelRow(const ChannelSettings &) override {}
     void removeChannelRows(const QString &) override {}
     int addChannelNode(int, int, const QString &, const QString &) override { return 0; }
     void removeChannelNode(int) override {}

@@ -66,6 +66,10 @@ struct ChannelSlot {
     int32_t responseLength = 0;
     bool logOnlyChanges = false;
     QString lastValue;
+    // The worker's own: the sample time of the last good answer (0 before the
+    // first one of this run), and whether the curves break before the next point.
+    double lastAnswerTime = 0;
+    bool curveBreakPending = false;
 
     // Published as a whole: readers take a copy of the pointer, writers replace it.
     ChartBindingList chartBindings() const;

@@ -19,4 +19,7 @@ public:
     // channel (portIndex, slotIndex), creating the series if it has none.
     virtual void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
                                 const QString &label, uint32_t colour) = 0;
+    // The channel had no answer for a while: the series titled `title` in that
+    // graph window ends at its last point, and the next point starts a new stretch.
+    virtual void breakChartCurve(const QString & /*title*/, int /*portIndex*/, int /*slotIndex*/) {}
 };

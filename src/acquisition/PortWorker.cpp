@@ -434,6 +434,12 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         return false;
     }
 
+    // A curve never bridges a silence of more than three read intervals (a stopped
+    // channel, a lost slave); nor the time before this run, whose points came from the logs.
+    if (slot.lastAnswerTime == 0 || sampleTime - slot.lastAnswerTime > 3.0 * slot.readInterval / MsPerDay)
+        slot.curveBreakPending = true;
+    slot.lastAnswerTime = sampleTime;
+
     const QString text = formatValue(result.raw, result.type, slot.formatFloat, decimalSeparator);
     const bool repeated = slot.logOnlyChanges && text == slot.lastValue;
     slot.lastValue = text;
@@ -447,7 +453,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     return true;
 }
 
-void PortWorker::feedCharts(const ChannelSlot &slot, double sampleTime, const QString &valueText)
+void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText)
 {
     EngineReport *target = report.load();
     if (!target)
@@ -459,7 +465,13 @@ void PortWorker::feedCharts(const ChannelSlot &slot, double sampleTime, const QS
     // A text that is no number (an F32 NaN) has no place on a curve.
     if (!isNumber)
         return;
-    for (const ChartBinding &binding : slot.chartBindings())
+    const ChartBindingList bindings = slot.chartBindings();
+    if (slot.curveBreakPending) {
+        for (const ChartBinding &binding : bindings)
+            target->breakChartCurve(binding.title, binding.portIndex, binding.slotIndex);
+        slot.curveBreakPending = false;
+    }
+    for (const ChartBinding &binding : bindings)
         target->feedChartPoint(binding.title, binding.portIndex, binding.slotIndex, sampleTime, value,
                                binding.title + QLatin1Char(' ') + valueText, slot.pointColor);
 }

@@ -97,7 +97,7 @@ private:
     void pauseAndReconnect();
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
-    void feedCharts(const ChannelSlot &slot, double sampleTime, const QString &valueText);
+    void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
     void showCommMessage(const QString &text);
 
     template <typename Value, typename Field>

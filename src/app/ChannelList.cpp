@@ -43,8 +43,8 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName("channelList");
     setColumnCount(ColumnCount);
-    setHeaderLabels({"Channel", "Group", "Read Interval", "Response Time", "Timeout", "Com Port", "Slave Id",
-                     "Function", "Offset", "Value"});
+    setHeaderLabels({"Channel", "Group", "Read Interval (ms)", "Response Time (ms)", "Timeout (ms)", "Com Port",
+                     "Slave Id", "Function", "Offset", "Value"});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -69,7 +69,9 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(true);
-    header()->setSortIndicatorShown(false);
+    // The arrow shows once the operator has sorted.
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header(), &QHeaderView::sectionClicked, this, &ChannelList::sortByClickedColumn);
 }
 
@@ -81,6 +83,11 @@ void ChannelList::addRow(const QStringList &settingsTexts)
     texts.append("0");
     addTopLevelItem(new QTreeWidgetItem(texts));
     // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
+    resizeSettingsColumns();
+}
+
+void ChannelList::resizeSettingsColumns()
+{
     for (int column = 0; column < ValueColumn; ++column)
         resizeColumnToContents(column);
 }
@@ -103,6 +110,21 @@ void ChannelList::removeRows(const QString &channelName)
         if (topLevelItem(row)->text(0) == channelName)
             delete takeTopLevelItem(row);
     }
+}
+
+void ChannelList::updateRows(const QStringList &settingsTexts)
+{
+    if (settingsTexts.isEmpty())
+        return;
+    const int columns = std::min<int>(settingsTexts.size(), ValueColumn);
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (item->text(0) != settingsTexts.first())
+            continue;
+        for (int column = 1; column < columns; ++column)
+            item->setText(column, settingsTexts.at(column));
+    }
+    resizeSettingsColumns();
 }
 
 int ChannelList::compareText(const QString &a, const QString &b)
@@ -139,5 +161,6 @@ void ChannelList::sortByClickedColumn(int column)
     for (QTreeWidgetItem *item : selected)
         item->setSelected(true);
 
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortDirection.at(column) = m_sortDirection.at(column) == 1 ? 0 : 1;
 }

@@ -22,8 +22,12 @@ public:
     void showChannelValue(const QString &channelName, const QString &valueText);
     // Deletes every row whose caption equals the name.
     void removeRows(const QString &channelName);
+    // Puts the settings texts into the rows whose caption equals the first text;
+    // their values stay.
+    void updateRows(const QStringList &settingsTexts);
 
-    // A click on column c: sort by it, then flip that column's direction.
+    // A click on column c: sort by it, show the direction in the header, then flip
+    // that column's direction.
     void sortByClickedColumn(int column);
     int sortedColumn() const { return sortColumn; }
     int sortDirection(int column) const { return m_sortDirection.at(column); }
@@ -32,6 +36,8 @@ public:
     static int compareText(const QString &a, const QString &b);
 
 private:
+    void resizeSettingsColumns();
+
     int sortColumn = 0;
     std::array<int, ColumnCount> m_sortDirection{};
 };

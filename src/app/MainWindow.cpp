@@ -4,6 +4,7 @@
 #include "ChannelSettings.h"
 #include "ChannelList.h"
 #include "ChartView.h"
+#include "QuickGuide.h"
 #include "CommStatusBar.h"
 #include "GradientPanel.h"
 #include "GraphWindow.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -62,6 +61,20 @@ QString longTimeText(const QTime &time)
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return QLocale::system().toString(time, format.trimmed());
+}
+
+// A channel's row in the channel list: its name and settings, the intervals in ms.
+QStringList channelRowTexts(const ChannelSettings &settings)
+{
+    return {settings.channelName,
+            settings.groupName,
+            QString::number(settings.readInterval),
+            QString::number(settings.responseTime),
+            QString::number(settings.timeOut),
+            settings.portId,
+            QString::number(settings.slaveId),
+            QString::number(settings.functionCode),
+            QString::number(static_cast<uint32_t>(settings.offset))};
 }
 
 } // namespace
@@ -122,14 +135,24 @@ void MainWindow::buildMenu()
     addChannelAction->setIcon(AppIcons::addChannelGlyph());
     writeRegisterAction = makeAction("Write Single Register", "writeRegisterAction");
     serialPortSettingsAction = makeAction("ComPort Settings", "serialPortSettingsAction");
-    optionsAction = makeAction("optionsAction", "optionsAction");
-    aboutAction = makeAction("aboutAction", "aboutAction");
+    optionsAction = makeAction("Options", "optionsAction");
+    aboutAction = makeAction("About", "aboutAction");
     quickGuideAction = new QAction("Quick Guide", this);
     quickGuideAction->setObjectName("quickGuideAction");
     connect(quickGuideAction, &QAction::triggered, this, &MainWindow::showQuickGuide);
 
+    // Closing asks the exit question and puts the channels to rest, like the close button.
+    exitAction = new QAction("Exit", this);
+    exitAction->setObjectName("exitAction");
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exitAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
     QMenuBar *bar = menuBar();
     bar->setObjectName("mainMenu");
+    QMenu *fileMenu = bar->addMenu("File");
+    fileMenu->setObjectName("fileMenu");
+    fileMenu->addAction(exitAction);
     bar->addAction(writeRegisterAction);
     settingsMenu = bar->addMenu("Settings");
     settingsMenu->addAction(serialPortSettingsAction);
@@ -311,6 +334,14 @@ void MainWindow::showCommMessage(const QString &text)
     carryOver([this, text] { m_commStatusBar->setPanelText(1, text); });
 }
 
+void MainWindow::breakChartCurve(const QString &title, int portIndex, int slotIndex)
+{
+    carryOver([=, this] {
+        if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
+            window->breakCurve(title);
+    });
+}
+
 void MainWindow::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
                                const QString &label, uint32_t colour)
 {
@@ -322,11 +353,12 @@ void MainWindow::feedChartPoint(const QString &title, int portIndex, int slotInd
 
 void MainWindow::addChannelRow(const ChannelSettings &settings)
 {
-    m_channelList->addRow({settings.channelName, settings.groupName, QString::number(settings.readInterval),
-                          QString::number(settings.responseTime), QString::number(settings.timeOut),
-                          settings.portId, QString::number(settings.slaveId),
-                          QString::number(settings.functionCode),
-                          QString::number(static_cast<uint32_t>(settings.offset))});
+    m_channelList->addRow(channelRowTexts(settings));
+}
+
+void MainWindow::updateChannelRow(const ChannelSettings &settings)
+{
+    m_channelList->updateRows(channelRowTexts(settings));
 }
 
 void MainWindow::removeChannelRows(const QString &channelName)
@@ -496,8 +528,8 @@ void MainWindow::showChannelList()
 
 void MainWindow::showQuickGuide()
 {
-    const QString guide = QDir(QCoreApplication::applicationDirPath()).filePath("QuickGuide.pdf");
-    if (QFileInfo::exists(guide)) // a missing guide shows nothing
+    const QString guide = quickGuidePath(QCoreApplication::applicationDirPath());
+    if (!guide.isEmpty()) // a missing guide shows nothing
         QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
 }
 

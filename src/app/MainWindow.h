@@ -42,11 +42,14 @@ public:
     // EngineReport; safe from any thread.
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
+    void breakChartCurve(const QString &title, int portIndex, int slotIndex) override;
     void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
                         const QString &label, uint32_t colour) override;
 
     // Channel list.
     void addChannelRow(const ChannelSettings &settings);
+    // The settings columns of the channel's row, after the channel was edited.
+    void updateChannelRow(const ChannelSettings &settings);
     void removeChannelRows(const QString &channelName);
 
     // Groups tree and graph windows.
@@ -141,4 +144,5 @@ private:
     QAction *optionsAction = nullptr;
     QAction *aboutAction = nullptr;
     QAction *quickGuideAction = nullptr;
+    QAction *exitAction = nullptr;
 };

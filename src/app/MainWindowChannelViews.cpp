@@ -11,6 +11,11 @@ void MainWindowChannelViews::addChannelRow(const ChannelSettings &settings)
     mainWindow.addChannelRow(settings);
 }
 
+void MainWindowChannelViews::updateChannelRow(const ChannelSettings &settings)
+{
+    mainWindow.updateChannelRow(settings);
+}
+
 void MainWindowChannelViews::removeChannelRows(const QString &channelName)
 {
     mainWindow.removeChannelRows(channelName);

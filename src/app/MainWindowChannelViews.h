@@ -11,6 +11,7 @@ public:
     explicit MainWindowChannelViews(MainWindow &mainWindow);
 
     void addChannelRow(const ChannelSettings &settings) override;
+    void updateChannelRow(const ChannelSettings &settings) override;
     void removeChannelRows(const QString &channelName) override;
     int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName) override;
     void removeChannelNode(int nodeId) override;

@@ -208,8 +208,9 @@ void ChannelController::restartChannel(int q, int r)
 {
     PortWorker &thread = *registry.workers[q];
     ChannelSlot &slot = thread.channelSlots[r];
-    dialog.readDialog();
+    const ChannelSettings settings = dialog.readDialog();
     fillSlot(q, r);
+    views.updateChannelRow(settings);
     saveChartBindings();
     if (GraphWindow *window = views.graphWindow(q, r)) {
         if (ChartSeries *own = window->chartModel()->findSeriesByTitle(slot.channelName))

@@ -13,6 +13,8 @@ public:
     virtual ~ChannelViews() = default;
 
     virtual void addChannelRow(const ChannelSettings &settings) = 0;
+    // The row of a channel whose settings were edited shows them.
+    virtual void updateChannelRow(const ChannelSettings &settings) = 0;
     virtual void removeChannelRows(const QString &channelName) = 0;
 
     // Returns the id of the new channel node of the groups tree.

@@ -78,6 +78,16 @@ void ChartModel::feedPoint(const QString &title, double x, double y, const QStri
     endUpdate();
 }
 
+void ChartModel::breakSeries(const QString &title)
+{
+    beginUpdate();
+    for (const auto &item : m_series) {
+        if (item->title() == title && item->count() > 0 && !item->last().isNull)
+            item->addPointCapped(item->last().x, 0, QString(), true);
+    }
+    endUpdate();
+}
+
 void ChartModel::beginUpdate()
 {
     ++updateDepth;

@@ -31,6 +31,9 @@ public:
     // (capped at ChartSeries::MaxLivePoints); without one, a curve with
     // that title and colour is created first.
     void feedPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+    // The curves titled `title` end at their last point: a null point there keeps
+    // the line from bridging to the next point. Empty or already broken curves stay.
+    void breakSeries(const QString &title);
 
     void beginUpdate();
     void endUpdate();

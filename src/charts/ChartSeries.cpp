@@ -40,9 +40,9 @@ void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull
     notifyData();
 }
 
-void ChartSeries::addPointCapped(double x, double y, const QString &label)
+void ChartSeries::addPointCapped(double x, double y, const QString &label, bool isNull)
 {
-    addPoint(x, y, label);
+    addPoint(x, y, label, isNull);
     if (count() > MaxLivePoints)
         deleteOldest();
 }

@@ -36,7 +36,7 @@ public:
 
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
     // addPoint, then drop the oldest point when the curve holds more than MaxLivePoints.
-    void addPointCapped(double x, double y, const QString &label = QString());
+    void addPointCapped(double x, double y, const QString &label = QString(), bool isNull = false);
     int count() const { return int(points.size()); }
     void deleteOldest(int count = 1);
     void clear();

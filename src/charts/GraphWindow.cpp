@@ -202,6 +202,11 @@ void GraphWindow::feedChartPoint(const QString &title, double x, double y, const
     model->feedPoint(title, x, y, label, colour);
 }
 
+void GraphWindow::breakCurve(const QString &title)
+{
+    model->breakSeries(title);
+}
+
 std::optional<QString> GraphWindow::channelFile() const
 {
     std::optional<QString> path = KestrovaPaths::channelFilePath(m_channelName);

@@ -66,6 +66,8 @@ public:
 public slots:
     // A live point for the curves titled `title` (created when there is none).
     void feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+    // The curves titled `title` end here; their next point starts a new stretch.
+    void breakCurve(const QString &title);
 
 signals:
     void channelSettingsRequested();

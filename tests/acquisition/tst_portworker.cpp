@@ -25,6 +25,7 @@ private slots:
     void changeFilterDropsRepeatedTexts_data();
     void changeFilterDropsRepeatedTexts();
     void deliversToChartsThenListThenLog();
+    void curvesBreakAfterASilence();
     void closePortParksBetweenPollsAndOpenPortResumes();
     void closePortWaitsForThePollInProgress();
     void openPortFailsWithoutADevice_data();
@@ -207,6 +208,30 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     // The first value starts the data log file at once.
     QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
     QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
+}
+
+void TestSeriThread::curvesBreakAfterASilence()
+{
+    connectWorker({QStringLiteral("Flow")});
+    TestChannel channel;
+    channel.readInterval = 100;
+    channel.directory = logs->path();
+    startTestChannel(*thread, 0, channel);
+    thread->channelSlots[0].setChartBindings({{QStringLiteral("Flow"), 0, 0}});
+    QVERIFY(thread->openPort());
+    QTRY_VERIFY_WITH_TIMEOUT(report.points().size() >= 4, 5000);
+    // The run's first point starts a stretch of its own (the curve may hold points
+    // from the logs); steady values join it.
+    QCOMPARE(report.breaks(), QList<int>{0});
+
+    // Stopped for ten read intervals: the first point after it starts a new stretch.
+    ChannelSlot &slot = thread->channelSlots[0];
+    slot.active.store(false, std::memory_order_release);
+    QTest::qWait(1000);
+    const int before = int(report.points().size());
+    slot.active.store(true, std::memory_order_release);
+    QTRY_VERIFY_WITH_TIMEOUT(report.points().size() >= before + 3, 5000);
+    QCOMPARE(report.breaks(), (QList<int>{0, before}));
 }
 
 void TestSeriThread::closePortParksBetweenPollsAndOpenPortResumes()

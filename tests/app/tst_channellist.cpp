@@ -41,6 +41,8 @@ private slots:
     void showChannelValue_data();
     void showChannelValue();
     void valueGoesToTheUpperDuplicateAfterSorting();
+    void headerArrowShowsTheSortDirection();
+    void updateRowsShowsEditedSettingsAndKeepsTheValue();
 };
 
 void TestChannelList::compareText_data()
@@ -72,7 +74,10 @@ void TestChannelList::newRowLayout()
     ChannelList list;
     QCOMPARE(list.columnCount(), 10);
     QCOMPARE(list.headerItem()->text(9), QString("Value"));
-    QCOMPARE(list.headerItem()->text(2), QString("Read Interval"));
+    // The interval columns say their unit.
+    QCOMPARE(list.headerItem()->text(2), QString("Read Interval (ms)"));
+    QCOMPARE(list.headerItem()->text(3), QString("Response Time (ms)"));
+    QCOMPARE(list.headerItem()->text(4), QString("Timeout (ms)"));
     addRow(list, "Flow");
     QCOMPARE(list.topLevelItem(0)->text(0), QString("Flow"));
     QCOMPARE(list.topLevelItem(0)->text(5), QString("COM3"));
@@ -153,6 +158,44 @@ void TestChannelList::valueGoesToTheUpperDuplicateAfterSorting()
     list.showChannelValue("flow", "42");
     QCOMPARE(list.topLevelItem(0)->text(1), QString("A"));
     QCOMPARE(columnTexts(list, 9), QStringList({"42", "0"}));
+}
+
+void TestChannelList::headerArrowShowsTheSortDirection()
+{
+    ChannelList list;
+    list.show();
+    for (const char *name : {"b", "c", "a"})
+        addRow(list, name);
+    QHeaderView *header = list.header();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), -1); // no arrow before the first sort
+
+    clickHeader(list, 0);
+    QCOMPARE(columnTexts(list, 0), QStringList({"c", "b", "a"}));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(list, 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Another column starts descending and takes the arrow.
+    clickHeader(list, 2);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestChannelList::updateRowsShowsEditedSettingsAndKeepsTheValue()
+{
+    ChannelList list;
+    addRow(list, "Flow", "500");
+    addRow(list, "Level", "500");
+    list.showChannelValue("Flow", "23.5");
+    list.updateRows({"Flow", "Plant", "2000", "60", "900", "COM4", "7", "4", "12"});
+    const QTreeWidgetItem *flow = list.topLevelItem(0);
+    QCOMPARE(flow->text(1), QString("Plant"));
+    QCOMPARE(flow->text(2), QString("2000"));
+    QCOMPARE(flow->text(5), QString("COM4"));
+    QCOMPARE(flow->text(8), QString("12"));
+    QCOMPARE(flow->text(ChannelList::ValueColumn), QString("23.5"));
+    QCOMPARE(list.topLevelItem(1)->text(2), QString("500"));
 }
 
 QTEST_MAIN(TestChannelList)

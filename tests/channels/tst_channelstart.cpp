@@ -220,6 +220,8 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     QCOMPARE(bench.views.windowsCreated, 1);
     QCOMPARE(bench.views.nodes.size(), 1);
     QCOMPARE(bench.views.rows, QStringList{"Flow"});
+    // The channel list shows the edited interval at once.
+    QCOMPARE(bench.views.rowUpdates, (QList<QPair<QString, uint32_t>>{{"Flow", 250u}}));
     QVERIFY(bench.dialog->isVisible());
     QVERIFY(!bench.dialog->channelPage()->group->isEnabled());
     QCOMPARE(ChannelBench::value(bench.channelFile("Flow"), "ReadInterval"), seconds("0", "250"));

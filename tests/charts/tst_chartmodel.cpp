@@ -13,6 +13,8 @@ private slots:
     void feedPointCreatesMissingCurve();
     void changesInsideAnUpdateAreAnnouncedOnce();
     void deleteOldestKeepsOrder();
+    void breakSeriesEndsTheStretch_data();
+    void breakSeriesEndsTheStretch();
 };
 
 void TestChartModel::findSeriesByTitle_data()
@@ -128,6 +130,43 @@ void TestChartModel::deleteOldestKeepsOrder()
     QCOMPARE(series->count(), 0);
     series->deleteOldest();
     QCOMPARE(series->count(), 0);
+}
+
+void TestChartModel::breakSeriesEndsTheStretch_data()
+{
+    QTest::addColumn<int>("pointsBefore");
+    QTest::addColumn<int>("breaks");
+    QTest::addColumn<QString>("expected"); // the curve afterwards: values, "-" for a break
+
+    QTest::newRow("a break between two stretches") << 2 << 1 << "1 2 - 9";
+    QTest::newRow("a second break adds nothing") << 2 << 2 << "1 2 - 9";
+    QTest::newRow("an empty curve stays empty") << 0 << 1 << "9";
+}
+
+void TestChartModel::breakSeriesEndsTheStretch()
+{
+    QFETCH(int, pointsBefore);
+    QFETCH(int, breaks);
+    QFETCH(QString, expected);
+
+    ChartModel model;
+    ChartSeries *flow = model.addSeries("Flow", 0xFF);
+    ChartSeries *other = model.addSeries("Other", 0xFF00);
+    for (int i = 1; i <= pointsBefore; ++i) {
+        model.feedPoint("Flow", i, i, QString(), 0xFF);
+        model.feedPoint("Other", i, i, QString(), 0xFF00);
+    }
+    for (int i = 0; i < breaks; ++i)
+        model.breakSeries("Flow");
+    model.feedPoint("Flow", 10, 9, QString(), 0xFF);
+
+    QStringList curve;
+    for (int i = 0; i < flow->count(); ++i)
+        curve << (flow->point(i).isNull ? QString("-") : QString::number(flow->point(i).y));
+    QCOMPARE(curve.join(' '), expected);
+    if (pointsBefore > 0) // the break lies at the last point's time, so the X values keep their order
+        QCOMPARE(flow->point(pointsBefore).x, double(pointsBefore));
+    QCOMPARE(other->count(), pointsBefore); // other titles keep their line
 }
 
 QTEST_GUILESS_MAIN(TestChartModel)

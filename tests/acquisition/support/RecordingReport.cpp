@@ -25,6 +25,18 @@ void RecordingReport::feedChartPoint(const QString &title, int portIndex, int sl
     eventLines.append(QStringLiteral("chart ") + title);
 }
 
+void RecordingReport::breakChartCurve(const QString &, int, int)
+{
+    QMutexLocker locker(&lock);
+    breakList.append(int(pointList.size()));
+}
+
+QList<int> RecordingReport::breaks() const
+{
+    QMutexLocker locker(&lock);
+    return breakList;
+}
+
 QStringList RecordingReport::values() const
 {
     QMutexLocker locker(&lock);
@@ -68,5 +80,6 @@ void RecordingReport::clear()
     channels.clear();
     messageLines.clear();
     pointList.clear();
+    breakList.clear();
     eventLines.clear();
 }

@@ -24,6 +24,7 @@ public:
     void showCommMessage(const QString &text) override;
     void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y, const QString &label,
                         uint32_t colour) override;
+    void breakChartCurve(const QString &title, int portIndex, int slotIndex) override;
 
     // "channel=value" per delivered value, oldest first.
     QStringList values() const;
@@ -31,6 +32,8 @@ public:
     QStringList valueChannels() const;
     QStringList messages() const;
     QList<Point> points() const;
+    // For every curve break, the index in points() of the point it came before.
+    QList<int> breaks() const;
     // Every call in the order made: "chart <title>", "value <channel>", "message <text>".
     QStringList events() const;
     int valueCount() const;
@@ -42,5 +45,6 @@ private:
     QStringList channels;
     QStringList messageLines;
     QList<Point> pointList;
+    QList<int> breakList;
     QStringList eventLines;
 };

@@ -8,6 +8,11 @@ void FakeChannelViews::addChannelRow(const ChannelSettings &settings)
     rows << settings.channelName;
 }
 
+void FakeChannelViews::updateChannelRow(const ChannelSettings &settings)
+{
+    rowUpdates.append({settings.channelName, settings.readInterval});
+}
+
 void FakeChannelViews::removeChannelRows(const QString &channelName)
 {
     rows.removeAll(channelName);

@@ -19,6 +19,7 @@ public:
     };
 
     void addChannelRow(const ChannelSettings &settings) override;
+    void updateChannelRow(const ChannelSettings &settings) override;
     void removeChannelRows(const QString &channelName) override;
     int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName) override;
     void removeChannelNode(int nodeId) override;
@@ -29,6 +30,8 @@ public:
     void stopTitleAnimation() override { titleAnimationStopped = true; }
 
     QStringList rows;
+    // Name and read interval (ms) of every row update, in order.
+    QList<QPair<QString, uint32_t>> rowUpdates;
     QHash<int, Node> nodes;
     int windowsCreated = 0;
     bool treeExpanded = false;
