@@ -58,10 +58,7 @@ struct ChannelSlot {
     double startTime = 0;
     std::atomic<bool> writeDone{false};
     std::atomic<bool> flushNow{false};
-    int64_t counterFrequency = 0;
     int64_t lastPollCounter = 0;
-    int64_t nowCounter = 0;
-    int64_t elapsedMs = 0;
     int64_t startCounter = 0;
     int32_t responseLength = 0;
     bool logOnlyChanges = false;

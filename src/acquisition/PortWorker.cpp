@@ -15,14 +15,36 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr double MsPerDay = 86400000.0;
 // How often a caller waiting for the worker keeps its own window painted.
 constexpr int CallerPumpMs = 20;
-// The last slot index the visiting order reaches.
-constexpr int LastVisitIndex = PortWorker::SlotCount - 1;
+// A counter value later than any due time: nothing is due.
+constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
+
+// The due time of the poll after one that was due at `due` and made at `pollCounter`:
+// the next point of the slot's grid after the poll. Points that passed while the
+// port was busy are dropped, so a late poll is made once and not caught up on.
+int64_t nextOnGrid(int64_t due, int64_t pollCounter, uint32_t intervalMs)
+{
+    const int64_t period = int64_t(intervalMs) * (MonotonicClock::Frequency / 1000);
+    if (period == 0)
+        return pollCounter;
+    const int64_t next = due + period;
+    if (next > pollCounter)
+        return next;
+    return next + ((pollCounter - next) / period + 1) * period;
+}
+
+QDeadlineTimer deadlineAt(int64_t counter)
+{
+    if (counter == NeverDue)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(MonotonicClock::timePoint(counter), Qt::PreciseTimer);
+}
 
 QChar firstCharOr(const QString &text, QChar fallback)
 {
@@ -119,6 +141,13 @@ void PortWorker::setSocketAddress(const QString &host, quint16 port)
     socketPort = port;
 }
 
+void PortWorker::slotsChanged()
+{
+    QMutexLocker lock(&controlLock);
+    scheduleChanged = true;
+    controlChanged.wakeAll();
+}
+
 void PortWorker::setChannelCountSource(const std::atomic<int> *count)
 {
     channelCount.store(count);
@@ -202,12 +231,14 @@ void PortWorker::setStopBits(uint8_t stopBits)
 
 void PortWorker::run()
 {
-    int index = -1;
     while (serviceCommands()) {
-        index = nextSlotIndex(index);
-        const int slotIndex = portIndex.load() == WritePortIndex ? 0 : index;
+        int64_t earliestDue = NeverDue;
+        const int slotIndex = nextDueSlot(MonotonicClock::counter(), earliestDue);
+        if (slotIndex < 0) {
+            waitForDueSlot(earliestDue);
+            continue;
+        }
         currentSlot.store(slotIndex);
-        MonotonicClock::sleep(1);
         busy.store(1);
         if (runningChannels.load() != 0 || pauseUnlessCommanded(IdlePauseMs))
             pollSlot(slotIndex);
@@ -309,47 +340,64 @@ bool PortWorker::pauseUnlessCommanded(uint32_t ms)
     return !commandWaiting();
 }
 
-int PortWorker::nextSlotIndex(int index) const
+// The slots the worker visits: those of the port's channel names (at least
+// slot 0), and slot 0 alone on the register write's worker.
+int PortWorker::visitCount() const
 {
-    if (index < 0 || index >= LastVisitIndex)
-        return 0;
+    if (portIndex.load() == WritePortIndex)
+        return 1;
     const std::atomic<int> *count = channelCount.load();
     const int n = count ? count->load(std::memory_order_acquire) : 0;
-    return index >= n - 1 ? 0 : index + 1;
+    return std::clamp(n, 1, SlotCount);
+}
+
+// The active slot whose poll is due earliest, when that is no later than `now`;
+// slots due at the same time go in slot order, and a slot never polled comes
+// first. Otherwise -1, with the earliest due time.
+int PortWorker::nextDueSlot(int64_t now, int64_t &earliestDue) const
+{
+    const int count = visitCount();
+    int earliestSlot = -1;
+    for (int index = 0; index < count; ++index) {
+        const ChannelSlot &slot = channelSlots[index];
+        if (!slot.active.load(std::memory_order_acquire))
+            continue;
+        const int64_t due = slot.lastPollCounter == 0 ? 0 : nextDue[index];
+        if (due < earliestDue) {
+            earliestDue = due;
+            earliestSlot = index;
+        }
+    }
+    return earliestDue <= now ? earliestSlot : -1;
+}
+
+// Sleeps until the counter reaches dueCounter, a command comes or the slots change.
+void PortWorker::waitForDueSlot(int64_t dueCounter)
+{
+    QMutexLocker lock(&controlLock);
+    const QDeadlineTimer deadline = deadlineAt(dueCounter);
+    while (!commandWaiting() && !scheduleChanged) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
+    }
+    scheduleChanged = false;
 }
 
 void PortWorker::pollSlot(int slotIndex)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
-    if (!slot.active.load(std::memory_order_acquire))
+    if (!slot.active.load())
         return;
 
-    slot.counterFrequency = MonotonicClock::Frequency;
-    slot.nowCounter = MonotonicClock::counter();
-    slot.elapsedMs = MonotonicClock::elapsedMs(slot.lastPollCounter, slot.nowCounter);
-    // A slot that was never polled is due at once, whatever the clock reads.
-    if (slot.lastPollCounter != 0 && slot.readInterval >= static_cast<uint32_t>(slot.elapsedMs))
-        return;
-
-    slot.lastPollCounter = MonotonicClock::counter();
+    // The interval runs from request to request, whatever the outcome.
+    const int64_t pollCounter = MonotonicClock::counter();
+    const int64_t due = slot.lastPollCounter == 0 ? pollCounter : nextDue[slotIndex];
+    nextDue[slotIndex] = nextOnGrid(due, pollCounter, slot.readInterval);
+    slot.lastPollCounter = pollCounter;
     if (!sendRequest(slot))
         return;
 
-    // Two looks at the input: after the response time, and once the time-out
-    // (less 10 ms) has passed since the request.
-    const int64_t requestCounter = MonotonicClock::counter();
-    MonotonicClock::sleep(slot.responseTime);
-    int64_t avail = bytesAvailable();
-    const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
-    while (avail < slot.responseLength) {
-        const int64_t elapsed = MonotonicClock::elapsedMs(requestCounter, MonotonicClock::counter());
-        MonotonicClock::sleep(1);
-        if (static_cast<uint64_t>(elapsed) > lastLookMs) {
-            avail = bytesAvailable();
-            break;
-        }
-    }
-
+    const int64_t avail = awaitAnswer(slot, MonotonicClock::counter());
     QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
     if (avail > RxBufferSize && transport)
         transport->discardInput();
@@ -360,6 +408,37 @@ void PortWorker::pollSlot(int slotIndex)
     const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, slot.lastPollCounter);
     const double sampleTime = roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
     handleAnswer(slotIndex, sampleTime, rx);
+}
+
+// Waits for the answer to the request just sent and returns how many bytes are
+// there to take. Whatever has arrived is taken once the time-out (less 10 ms)
+// has passed since the request.
+int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
+{
+    const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
+    const int64_t lastLook = requestCounter + int64_t(lastLookMs) * (MonotonicClock::Frequency / 1000);
+
+    // A Modbus TCP answer says its own length: it is taken the moment it is complete.
+    if (commType.load() == 2) {
+        const QDeadlineTimer deadline = deadlineAt(lastLook);
+        for (;;) {
+            const int64_t avail = bytesAvailable();
+            const qsizetype complete = tcpAnswerLength(socketTransport.peek(TcpHeaderLength));
+            if ((complete > 0 && avail >= complete) || deadline.hasExpired())
+                return avail;
+            if (!socketTransport.waitForInput(deadline))
+                return bytesAvailable();
+        }
+    }
+
+    // Serial framings say nothing of their length before the end, and adapters may
+    // echo the request first: two looks, after the response time and at the time-out.
+    MonotonicClock::sleep(slot.responseTime);
+    const int64_t avail = bytesAvailable();
+    if (avail >= slot.responseLength)
+        return avail;
+    MonotonicClock::sleepUntil(lastLook);
+    return bytesAvailable();
 }
 
 bool PortWorker::sendRequest(ChannelSlot &slot)

@@ -17,7 +17,11 @@
 class EngineReport;
 
 // The worker of one port: owns the port (serial line or TCP connection) and 247
-// channel slots, and polls every active slot at its read interval. The GUI thread
+// channel slots, and polls every active slot at its read interval. A slot's polls
+// keep to a fixed grid (first poll + n x read interval), so its period does not
+// drift. The slot due earliest is polled first (slot order among those due
+// at the same time); between polls the worker sleeps until the next one is due,
+// a command comes or the slots change (slotsChanged). The GUI thread
 // changes slots only while a slot is inactive or the worker is parked
 // (closePort); closePort parks the worker between two polls, never inside one.
 class PortWorker : public QThread {
@@ -74,6 +78,10 @@ public:
     uint8_t stopBits() const;
     void setStopBits(uint8_t stopBits);
 
+    // Tells a running worker that slots were started, stopped or changed, so
+    // that it looks at its schedule at once instead of when the next slot is due.
+    void slotsChanged();
+
     // The live count of the port's channel names, which bounds the visiting order.
     void setChannelCountSource(const std::atomic<int> *channelCount);
     void setReport(EngineReport *report);
@@ -91,8 +99,11 @@ private:
     bool pauseUnlessCommanded(uint32_t ms);
     bool commandWaiting() const;
 
-    int nextSlotIndex(int index) const;
+    int visitCount() const;
+    int nextDueSlot(int64_t now, int64_t &earliestDue) const;
+    void waitForDueSlot(int64_t dueCounter);
     void pollSlot(int slotIndex);
+    int64_t awaitAnswer(const ChannelSlot &slot, int64_t requestCounter);
     bool sendRequest(ChannelSlot &slot);
     void pauseAndReconnect();
     int64_t bytesAvailable();
@@ -118,11 +129,15 @@ private:
     uint64_t issuedCommands = 0;
     uint64_t completedCommands = 0;
     bool parked = true;
+    bool scheduleChanged = false;
     std::atomic<bool> commandPending{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> socketCreated{false};
 
     // Worker-thread state.
+    // When each slot's next poll is due (monotonic counter); meaningful once the
+    // slot has been polled (lastPollCounter not 0).
+    std::array<int64_t, SlotCount> nextDue{};
     SerialTransport serialTransport;
     TcpTransport socketTransport;
     PortTransport *transport = nullptr;

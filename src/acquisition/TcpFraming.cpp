@@ -63,6 +63,14 @@ bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, Parse
 
 } // namespace
 
+qsizetype tcpAnswerLength(const QByteArray &head)
+{
+    if (head.size() < TcpHeaderLength)
+        return 0;
+    const auto byte = [&head](qsizetype i) { return qsizetype(uint8_t(head.at(i))); };
+    return TcpHeaderLength + (byte(4) << 8 | byte(5));
+}
+
 QByteArray buildTcpRequest(ChannelSlot &slot)
 {
     slot.transactionId = int32_t(uint32_t(slot.transactionId) + 1); // wraps instead of overflowing

@@ -101,3 +101,20 @@ void TcpTransport::discardInput()
     socket->waitForReadyRead(0);
     socket->readAll();
 }
+
+QByteArray TcpTransport::peek(int64_t maxBytes)
+{
+    if (!socket)
+        return {};
+    return socket->peek(maxBytes);
+}
+
+bool TcpTransport::waitForInput(const QDeadlineTimer &deadline)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    // The socket waits in whole milliseconds; round up so the wait reaches the deadline.
+    const qint64 remainingNs = deadline.remainingTimeNSecs();
+    const int waitMs = remainingNs <= 0 ? 0 : int((remainingNs + 999'999) / 1'000'000);
+    return socket->waitForReadyRead(waitMs);
+}

@@ -2,6 +2,7 @@
 
 #include "PortTransport.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,12 @@ public:
     int64_t bytesAvailable() override;
     QByteArray read(int64_t maxBytes) override;
     void discardInput() override;
+
+    // The first waiting bytes, left waiting.
+    QByteArray peek(int64_t maxBytes);
+    // Blocks until more bytes arrive or the deadline passes; false when none came
+    // (or the connection is gone).
+    bool waitForInput(const QDeadlineTimer &deadline);
 
 private:
     ConnectionChanged connectionChanged;

@@ -113,4 +113,5 @@ void ChannelController::setActive(int q, int r, bool active)
             ++running;
     }
     thread.runningChannels.store(running);
+    thread.slotsChanged();
 }

@@ -66,7 +66,6 @@ void startCounting(ChannelSlot &slot)
 {
     slot.lastPollCounter = 0;
     slot.startCounter = MonotonicClock::counter();
-    slot.counterFrequency = MonotonicClock::Frequency;
 }
 
 } // namespace
