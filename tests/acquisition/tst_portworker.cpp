@@ -168,6 +168,8 @@ void TestSeriThread::changeFilterDropsRepeatedTexts()
 
     QVERIFY(peer->waitForRequests(6, 10000));
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+    // Parked, the worker leaves the slot alone while it is read.
+    QVERIFY(thread->closePort());
     if (logOnlyChanges) {
         QCOMPARE(report.valueCount(), 1);
         QCOMPARE(thread->channelSlots[0].lastValue, QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5"));
@@ -202,9 +204,10 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     QCOMPARE(points[0].y, 23.5);
     QCOMPARE(points[0].label, QStringLiteral("Flow ") + text);
     QCOMPARE(points[0].colour, 0x00336699u);
-    // The sample time is the start time plus the time to the request.
+    // The sample time is the start time plus the time to the request, kept to
+    // ten decimals of a day (so a request in the first millisecond may round below).
     const double sinceStartDays = points[0].x - thread->channelSlots[0].startTime;
-    QVERIFY2(sinceStartDays >= 0 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
+    QVERIFY2(sinceStartDays >= -0.5e-10 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
     // The first value starts the data log file at once.
     QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
     QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
