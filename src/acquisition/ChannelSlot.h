@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SlotActiveFlag.h"
+
 #include <QList>
 #include <QMutex>
 #include <QSharedPointer>
@@ -31,7 +33,7 @@ struct ChannelSlot {
     int32_t quantity = 0;
     uint8_t ioType = 0;
     int32_t requestCheck = 0;
-    std::atomic<bool> active{false};
+    SlotActiveFlag active;
     uint32_t readInterval = 0;
     uint32_t responseTime = 0;
     uint32_t timeOut = 0;

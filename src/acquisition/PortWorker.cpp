@@ -57,6 +57,8 @@ PortWorker::PortWorker(EngineReport *engineReport, QObject *parent)
     : QThread(parent), report(engineReport), decimalSeparator(firstCharOr(systemDecimalPoint(), QLatin1Char('.'))),
       socketTransport([this](bool connected) { portOpen.store(connected ? 1 : 0); })
 {
+    for (ChannelSlot &slot : channelSlots)
+        slot.active.setOnStart([this] { slotsChanged(); });
 }
 
 PortWorker::~PortWorker()

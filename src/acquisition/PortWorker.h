@@ -21,7 +21,7 @@ class EngineReport;
 // keep to a fixed grid (first poll + n x read interval), so its period does not
 // drift. The slot due earliest is polled first (slot order among those due
 // at the same time); between polls the worker sleeps until the next one is due,
-// a command comes or the slots change (slotsChanged). The GUI thread
+// a command comes or a slot is started. The GUI thread
 // changes slots only while a slot is inactive or the worker is parked
 // (closePort); closePort parks the worker between two polls, never inside one.
 class PortWorker : public QThread {
@@ -78,10 +78,6 @@ public:
     uint8_t stopBits() const;
     void setStopBits(uint8_t stopBits);
 
-    // Tells a running worker that slots were started, stopped or changed, so
-    // that it looks at its schedule at once instead of when the next slot is due.
-    void slotsChanged();
-
     // The live count of the port's channel names, which bounds the visiting order.
     void setChannelCountSource(const std::atomic<int> *channelCount);
     void setReport(EngineReport *report);
@@ -102,6 +98,8 @@ private:
     int visitCount() const;
     int nextDueSlot(int64_t now, int64_t &earliestDue) const;
     void waitForDueSlot(int64_t dueCounter);
+    // Wakes the worker to look at its schedule again (a slot was started).
+    void slotsChanged();
     void pollSlot(int slotIndex);
     int64_t awaitAnswer(const ChannelSlot &slot, int64_t requestCounter);
     bool sendRequest(ChannelSlot &slot);

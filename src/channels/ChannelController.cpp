@@ -113,5 +113,4 @@ void ChannelController::setActive(int q, int r, bool active)
             ++running;
     }
     thread.runningChannels.store(running);
-    thread.slotsChanged();
 }

@@ -40,5 +40,4 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.startCounter = MonotonicClock::counter();
     slot.lastPollCounter = 0;
     slot.active.store(true, std::memory_order_release);
-    thread.slotsChanged();
 }
