@@ -251,7 +251,7 @@ void MainWindow::buildTopBar()
 
 void MainWindow::buildPages()
 {
-    auto *splitter = new QSplitter(Qt::Horizontal, centralWidget());
+    auto *splitter = m_sideSplitter = new QSplitter(Qt::Horizontal, centralWidget());
     splitter->setObjectName("sideSplitter");
     splitter->setHandleWidth(4);
     splitter->setChildrenCollapsible(false);
@@ -392,9 +392,23 @@ GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, in
         if (PortWorker *thread = m_portRegistry->workers[portIndex])
             window->chart()->setLeftAxisTitle(thread->channelSlots[slotIndex].titleName);
     }
+    if (!m_graphSplitterState.isEmpty())
+        window->restoreSplitterState(m_graphSplitterState);
     m_mainStack->addWidget(window);
     m_mainStack->setCurrentWidget(window);
     return window;
+}
+
+QByteArray MainWindow::graphSplitterState() const
+{
+    if (const auto *top = qobject_cast<const GraphWindow *>(m_mainStack->currentWidget()))
+        return top->splitterState();
+    return m_graphSplitterState;
+}
+
+void MainWindow::setGraphSplitterState(const QByteArray &state)
+{
+    m_graphSplitterState = state;
 }
 
 void MainWindow::bringGraphWindowToFront(int slotIndex, int portIndex)

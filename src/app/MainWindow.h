@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -88,6 +89,12 @@ public:
     CommStatusBar *commStatusBar() const { return m_commStatusBar; }
     TitleChart *titleChart() const { return m_titleChart; }
     QStackedWidget *mainStack() const { return m_mainStack; }
+    QSplitter *sideSplitter() const { return m_sideSplitter; }
+
+    // How graph windows share their height between chart and grid: the window on
+    // top shows the current share; new windows start with the one set here.
+    QByteArray graphSplitterState() const;
+    void setGraphSplitterState(const QByteArray &state);
 
 signals:
     // The window is shown for the first time; stored settings are read now.
@@ -145,4 +152,6 @@ private:
     QAction *aboutAction = nullptr;
     QAction *quickGuideAction = nullptr;
     QAction *exitAction = nullptr;
+    QSplitter *m_sideSplitter = nullptr;
+    QByteArray m_graphSplitterState;
 };

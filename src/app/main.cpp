@@ -18,8 +18,10 @@
 #include "StartupLoader.h"
 #include "StartupSplash.h"
 #include "TrayIcon.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
+#include <QSettings>
 
 int main(int argc, char *argv[])
 {
@@ -56,6 +58,12 @@ int main(int argc, char *argv[])
     RegisterWriteDialog formWrite2Register(registry);
     EthernetNodeDialog ethernetDialog(registry);
     channelDialog.setPortDialogs(&serialPortDialog, &ethernetDialog);
+
+    // The layout of the last run, before the graph windows of the channels are made.
+    QSettings settings(QStringLiteral("Orvi"), QStringLiteral("Kestrova"));
+    WindowLayout::restore(mainWindow, settings);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
+                     [&mainWindow, &settings] { WindowLayout::save(mainWindow, settings); });
 
     // The channels of the previous run are loaded and started before the main
     // window first shows.

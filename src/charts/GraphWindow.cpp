@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,9 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartMode
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({400, GridHeight});
+    m_grid->setMinimumHeight(1); // below its usual minimum when the window is small
+    splitter->installEventFilter(this);
+    connect(splitter, &QSplitter::splitterMoved, this, &GraphWindow::keepChartShare);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -254,6 +258,36 @@ void GraphWindow::showEvent(QShowEvent *event)
     if (shownBefore)
         restoreZoomOnShow();
     shownBefore = true;
+}
+
+QByteArray GraphWindow::splitterState() const
+{
+    return splitter->saveState();
+}
+
+void GraphWindow::restoreSplitterState(const QByteArray &state)
+{
+    splitter->restoreState(state);
+}
+
+bool GraphWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Checked once the splitter has shared out its new height.
+    if (watched == splitter && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &GraphWindow::keepChartShare, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void GraphWindow::keepChartShare()
+{
+    // The chart keeps at least two thirds of the window, however small the window
+    // gets and wherever the splitter is dragged; the grid gives way.
+    const int chartMinimum = (2 * height() + 2) / 3;
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() != 2 || sizes.at(0) >= chartMinimum)
+        return;
+    const int total = sizes.at(0) + sizes.at(1);
+    splitter->setSizes({std::min(chartMinimum, total), std::max(0, total - chartMinimum)});
 }
 
 void GraphWindow::closeEvent(QCloseEvent *event)

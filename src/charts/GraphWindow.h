@@ -69,6 +69,10 @@ public slots:
     // The curves titled `title` end here; their next point starts a new stretch.
     void breakCurve(const QString &title);
 
+    // The sizes of chart and value grid, as QSplitter::saveState gives them.
+    QByteArray splitterState() const;
+    void restoreSplitterState(const QByteArray &state);
+
 signals:
     void channelSettingsRequested();
     void writeRegisterRequested();
@@ -77,12 +81,14 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &name, const QString &text, const QString &hint);
     void buildToolBar();
     void restoreZoomOnShow();
     void followLastValue();
+    void keepChartShare();
     std::optional<QString> channelFile() const;
 
     int m_portIndex = 0;

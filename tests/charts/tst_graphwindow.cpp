@@ -8,7 +8,10 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -56,6 +59,9 @@ private slots:
     void pointsFromAWorkerArriveInOrder();
     void threeDButtonToggles();
     void dialogButtonsStayHiddenUntilWanted();
+    void chartKeepsTwoThirdsOfTheWindow_data();
+    void chartKeepsTwoThirdsOfTheWindow();
+    void brokenCurveLeavesTheSilenceEmpty();
 };
 
 void TestGraphWindow::followWindow_data()
@@ -389,6 +395,88 @@ void TestGraphWindow::dialogButtonsStayHiddenUntilWanted()
     write->click();
     QCOMPARE(settingsSpy.count(), 1);
     QCOMPARE(writeSpy.count(), 1);
+}
+
+void TestGraphWindow::chartKeepsTwoThirdsOfTheWindow_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("gridKeepsItsHeight");
+    QTest::newRow("small window") << 240 << false;
+    QTest::newRow("designed window") << 600 << true;
+    QTest::newRow("tall window") << 900 << true;
+}
+
+void TestGraphWindow::chartKeepsTwoThirdsOfTheWindow()
+{
+    QFETCH(int, height);
+    QFETCH(bool, gridKeepsItsHeight);
+    GraphWindow form;
+    form.resize(700, height);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int twoThirds = (2 * height + 2) / 3;
+    QTRY_VERIFY2(form.chart()->height() >= twoThirds,
+                 qPrintable(QString("chart %1 of %2").arg(form.chart()->height()).arg(height)));
+    if (gridKeepsItsHeight)
+        QCOMPARE(form.grid()->height(), 141); // the grid does not grow with the window
+
+    // Dragging the splitter up to the tool bar cannot take the chart's share either.
+    auto *splitter = form.findChild<QSplitter *>("chartSplitter");
+    QVERIFY(splitter);
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    const QPoint top(grip.x(), grip.y() - height);
+    for (const auto &[type, at, button] : {std::tuple{QEvent::MouseButtonPress, grip, Qt::LeftButton},
+                                           std::tuple{QEvent::MouseMove, top, Qt::NoButton},
+                                           std::tuple{QEvent::MouseButtonRelease, top, Qt::LeftButton}}) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    }
+    QTRY_VERIFY2(form.chart()->height() >= twoThirds, qPrintable(QString::number(form.chart()->height())));
+
+    // The operator's sizes come back in a new window.
+    const QByteArray state = form.splitterState();
+    GraphWindow again;
+    again.resize(700, height);
+    again.restoreSplitterState(state);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTRY_COMPARE(again.grid()->height(), form.grid()->height());
+}
+
+void TestGraphWindow::brokenCurveLeavesTheSilenceEmpty()
+{
+    GraphWindow form;
+    form.resize(700, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Ten seconds of values, twenty without, ten with again.
+    for (int i = 0; i < 10; ++i)
+        form.feedChartPoint(Channel, Noon + i * Second, 4 + i % 3, "Flow", 0x00FFFF);
+    form.breakCurve(Channel);
+    for (int i = 30; i < 40; ++i)
+        form.feedChartPoint(Channel, Noon + i * Second, 4 + i % 3, "Flow", 0x00FFFF);
+    form.chart()->fitBest();
+    form.chart()->replotNow();
+
+    const QImage image = form.chart()->plot()->grab().toImage();
+    QCPAxis *bottom = form.chart()->plot()->xAxis;
+    auto curvePixelsInColumns = [&](double fromSecond, double toSecond) {
+        const int from = int(bottom->coordToPixel(ChartTime::daysToPlotSeconds(Noon + fromSecond * Second)));
+        const int to = int(bottom->coordToPixel(ChartTime::daysToPlotSeconds(Noon + toSecond * Second)));
+        int count = 0;
+        for (int x = std::max(0, from); x <= std::min(image.width() - 1, to); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 100)
+                    ++count;
+            }
+        return count;
+    };
+    QVERIFY(curvePixelsInColumns(1, 8) > 20);
+    QVERIFY(curvePixelsInColumns(31, 38) > 20);
+    QCOMPARE(curvePixelsInColumns(12, 27), 0);
 }
 
 QTEST_MAIN(TestGraphWindow)
