@@ -65,6 +65,8 @@ public:
     // Legend entries show each curve's last value instead of its title.
     void setLegendLastValues(bool lastValues);
     void setLegendVisible(bool visible);
+    // What setLegendVisible asked for (an empty chart shows no legend either way).
+    bool legendShown() const { return legendWanted; }
     // Check box of a curve's legend entry in view coordinates (empty when it has none).
     QRect legendCheckBoxRect(int seriesIndex) const;
     QString legendText(int seriesIndex) const;

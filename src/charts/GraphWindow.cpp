@@ -4,6 +4,7 @@
 #include "KestrovaPaths.h"
 #include "ChartModel.h"
 #include "ChartView.h"
+#include "ExportDialog.h"
 #include "MessageSeam.h"
 #include "ValueGridModel.h"
 
@@ -106,11 +107,10 @@ void GraphWindow::buildToolBar()
     QToolButton *inButton = addButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"));
 
     setDialogButtonsVisible(false);
-    setExportButtonVisible(false);
 
     connect(settingsButton, &QToolButton::clicked, this, &GraphWindow::channelSettingsRequested);
     connect(writeButton, &QToolButton::clicked, this, &GraphWindow::writeRegisterRequested);
-    connect(exportButton, &QToolButton::clicked, this, &GraphWindow::exportRequested);
+    connect(exportButton, &QToolButton::clicked, this, &GraphWindow::exportChart);
     connect(threeDButton, &QToolButton::toggled, this, [this](bool on) { m_chart->set3D(on); });
     connect(loadButton, &QToolButton::clicked, this, &GraphWindow::loadWindowZoom);
     connect(saveButton, &QToolButton::clicked, this, &GraphWindow::saveWindowZoom);
@@ -138,11 +138,10 @@ void GraphWindow::setDialogButtonsVisible(bool visible)
                 action->setVisible(visible);
 }
 
-void GraphWindow::setExportButtonVisible(bool visible)
+void GraphWindow::exportChart()
 {
-    for (QAction *action : toolBar->actions())
-        if (toolBar->widgetForAction(action) == exportButton)
-            action->setVisible(visible);
+    // This window's chart only, offered under its channel's name.
+    ExportDialog::open(m_chart, m_channelName, this);
 }
 
 void GraphWindow::zoomIn()

@@ -45,7 +45,8 @@ public:
 
     // "Channel Settings" and "Write Single Register" stay hidden until their dialogs are connected.
     void setDialogButtonsVisible(bool visible);
-    void setExportButtonVisible(bool visible);
+    // "Export": the export dialog for this window's chart.
+    void exportChart();
 
     void zoomIn();
     void zoomOut();
@@ -76,7 +77,6 @@ public slots:
 signals:
     void channelSettingsRequested();
     void writeRegisterRequested();
-    void exportRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

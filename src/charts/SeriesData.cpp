@@ -1,0 +1,15 @@
+#include "SeriesData.h"
+
+#include "ChartModel.h"
+
+void appendSeries(ChartModel &model, const std::vector<SeriesData> &series)
+{
+    model.beginUpdate();
+    for (const SeriesData &data : series) {
+        ChartSeries *added = model.addSeries(data.title, data.colour);
+        added->setVisible(data.visible);
+        for (const ChartPoint &point : data.points)
+            added->addPoint(point.x, point.y, QString(), point.isNull);
+    }
+    model.endUpdate();
+}
