@@ -158,14 +158,21 @@ void ExportDialog::onFormatChanged()
     const ExportFormatInfo &info = ChartExport::info(format());
     widthSpin->setEnabled(info.isPicture);
     heightSpin->setEnabled(info.isPicture);
-    // The file name follows the format unless it already carries one of the format's extensions.
-    const QString path = filePath();
-    if (path.isEmpty() || info.extensions.contains(QFileInfo(path).suffix().toLower()))
-        return;
+    if (!filePath().isEmpty())
+        fileEdit->setText(withFormatExtension(filePath()));
+}
+
+QString ExportDialog::withFormatExtension(const QString &path) const
+{
+    // A name that carries one of the format's extensions stays; another format's
+    // extension is replaced, and any other name gets the format's extension added.
+    const ExportFormatInfo &info = ChartExport::info(format());
     const QFileInfo file(path);
+    if (info.extensions.contains(file.suffix().toLower()))
+        return path;
     const bool knownSuffix = ChartExport::formatFromName(file.suffix()).has_value();
     const QString stem = knownSuffix ? file.completeBaseName() : file.fileName();
-    fileEdit->setText(QDir(file.path()).filePath(stem + QLatin1Char('.') + info.extensions.first()));
+    return QDir(file.path()).filePath(stem + QLatin1Char('.') + info.extensions.first());
 }
 
 QString ExportDialog::chooseFile()
@@ -214,6 +221,8 @@ bool ExportDialog::exportNow()
 
 void ExportDialog::accept()
 {
+    if (!filePath().isEmpty())
+        fileEdit->setText(withFormatExtension(filePath()));
     const QString path = filePath();
     if (path != confirmedPath && QFileInfo::exists(path) && !QFileInfo(path).isDir() &&
         !MessageSeam::current().ask(QStringLiteral("Warning"),

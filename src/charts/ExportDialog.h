@@ -42,6 +42,7 @@ protected:
 
 private:
     void onFormatChanged();
+    QString withFormatExtension(const QString &path) const;
     void browse();
 
     QPointer<ChartView> chart;

@@ -23,6 +23,10 @@ std::optional<ExportOptions> ExportOptions::parse(const QStringList &arguments, 
             }
             return arguments[++i];
         };
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            return options;
+        }
         if (argument == QLatin1String("--folders")) {
             options.folders = true;
         } else if (argument == QLatin1String("--summary")) {

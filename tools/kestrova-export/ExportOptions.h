@@ -10,6 +10,7 @@
 struct ExportOptions {
     bool folders = false;
     bool summary = false;
+    bool help = false;
     QString format; // empty: from the output's extension
     QSize size{1024, 640};
     QString input;

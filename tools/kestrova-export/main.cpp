@@ -1,0 +1,72 @@
+// kestrova-export: charts from stored files, without a window.
+#include "ChartExport.h"
+#include "ChartInput.h"
+#include "ChartModel.h"
+#include "ChartView.h"
+#include "ExportOptions.h"
+#include "SeriesSummary.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "kestrova-export: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    return 1;
+}
+
+// Scripts read standard error for the one line of a failure; Qt's own notes
+// (no runtime folder, font fallbacks) would only be noise there.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "kestrova-export: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Rendering needs no display: unless told otherwise, Qt draws off screen.
+    qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    QString error;
+    const std::optional<ExportOptions> options = ExportOptions::parse(QApplication::arguments(), error);
+    if (!options)
+        return fail(error + QStringLiteral(" (--help shows the usage)"));
+    if (options->help) {
+        std::fputs(qPrintable(ExportOptions::usage()), stdout);
+        return 0;
+    }
+
+    std::optional<ExportFormat> format;
+    if (!options->summary) {
+        format = options->format.isEmpty() ? ChartExport::formatOfPath(options->output)
+                                           : ChartExport::formatFromName(options->format);
+        if (!format)
+            return fail(QStringLiteral("Unknown format \"%1\"; known: jpg png gif pcx vml pdf eps svg txt csv xml tee.")
+                            .arg(options->format.isEmpty() ? QFileInfo(options->output).suffix() : options->format));
+    }
+
+    ChartModel model;
+    ChartView chart(&model);
+    chart.resize(options->size);
+    if (!readChartInput(options->input, options->folders, chart, error))
+        return fail(error);
+
+    if (options->summary) {
+        for (int i = 0; i < model.seriesCount(); ++i)
+            std::printf("%s\n", seriesSummaryLine(*model.series(i)).toUtf8().constData());
+        return 0;
+    }
+    if (!ChartExport::exportChart(chart, *format, options->output, options->size, error))
+        return fail(error);
+    return 0;
+}
