@@ -12,6 +12,11 @@ namespace {
 
 const QByteArray Magic = QByteArrayLiteral("KSTVCHRT");
 constexpr quint8 GapFlag = 0x01;
+// Series flags.
+constexpr quint8 VisibleFlag = 0x01;
+constexpr quint8 PlainXFlag = 0x02;
+constexpr quint8 MarkersFlag = 0x04;
+constexpr quint8 KnownSeriesFlags = VisibleFlag | PlainXFlag | MarkersFlag;
 constexpr qsizetype PointBytes = 8 + 8 + 1;
 
 class Writer {
@@ -102,6 +107,11 @@ private:
     qsizetype pos = 0;
 };
 
+quint8 seriesFlags(const ChartSeries &series)
+{
+    return series.visible() ? VisibleFlag : 0;
+}
+
 } // namespace
 
 QByteArray ChartFile::toBytes(const ChartModel &model, const ChartSettings &settings)
@@ -129,7 +139,7 @@ QByteArray ChartFile::toBytes(const ChartModel &model, const ChartSettings &sett
         const ChartSeries &series = *model.series(i);
         out.text(series.title());
         out.u32(series.colour());
-        out.u8(series.visible());
+        out.u8(seriesFlags(series));
         out.u32(quint32(series.count()));
         out.bytes.reserve(out.bytes.size() + series.count() * PointBytes);
         for (int p = 0; p < series.count(); ++p) {
@@ -190,7 +200,12 @@ bool ChartFile::fromBytes(const QByteArray &bytes, ChartModel &model, ChartSetti
         SeriesData data;
         data.title = in.text();
         data.colour = in.u32() & 0xFFFFFF;
-        data.visible = in.flag();
+        const quint8 flags = in.u8();
+        if (flags & ~KnownSeriesFlags)
+            in.failed = true;
+        data.visible = flags & VisibleFlag;
+        data.xIsDateTime = !(flags & PlainXFlag);
+        data.pointMarkers = flags & MarkersFlag;
         const quint32 points = in.u32();
         if (in.failed || qsizetype(points) * PointBytes > in.remaining()) {
             in.failed = true;

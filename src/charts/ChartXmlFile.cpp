@@ -78,6 +78,15 @@ private:
         if (visible != u"true" && visible != u"false")
             return fail(error, QStringLiteral("The series \"%1\" has no valid visibility.").arg(data.title));
         data.visible = visible == u"true";
+        // Optional: the X values' kind and the point markers.
+        const QStringView xValues = attributes.value(QStringLiteral("xvalues"));
+        if (!xValues.isEmpty() && xValues != u"date-time" && xValues != u"numbers")
+            return fail(error, QStringLiteral("The series \"%1\" has no valid kind of X values.").arg(data.title));
+        data.xIsDateTime = xValues != u"numbers";
+        const QStringView markers = attributes.value(QStringLiteral("markers"));
+        if (!markers.isEmpty() && markers != u"true" && markers != u"false")
+            return fail(error, QStringLiteral("The series \"%1\" has no valid point markers.").arg(data.title));
+        data.pointMarkers = markers == u"true";
         while (xml.readNextStartElement()) {
             const bool gap = xml.name() == GapElement;
             if (!gap && xml.name() != PointElement)

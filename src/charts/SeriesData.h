@@ -15,6 +15,10 @@ struct SeriesData {
     QString title;
     uint32_t colour = 0;
     bool visible = true;
+    // X values are date-times in days; otherwise plain numbers (an untimed log).
+    bool xIsDateTime = true;
+    // A small circle at every point besides the line.
+    bool pointMarkers = false;
     std::vector<ChartPoint> points;
 };
 

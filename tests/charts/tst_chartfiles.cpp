@@ -168,6 +168,9 @@ void TestChartFiles::refusedChartFiles_data()
     const qsizetype countAt = hugeCount.indexOf(title) + title.size() + 4 + 1; // after colour and visibility
     qToLittleEndian(quint32(0x7FFFFFFF), hugeCount.data() + countAt);
     QTest::newRow("impossible point count") << hugeCount << QStringLiteral("damaged");
+    QByteArray unknownFlag = good;
+    unknownFlag[countAt - 1] = char(0x81);
+    QTest::newRow("unknown series flag") << unknownFlag << QStringLiteral("damaged");
 }
 
 void TestChartFiles::refusedChartFiles()
@@ -202,6 +205,9 @@ void TestChartFiles::refusedXmlFiles_data()
     QTest::newRow("bad colour") << QByteArray("<kestrova-chart version=\"1\"><series title=\"A\" colour=\"red\" "
                                               "visible=\"true\"></series></kestrova-chart>")
                                 << QStringLiteral("no valid colour");
+    QTest::newRow("bad kind of X") << QByteArray("<kestrova-chart version=\"1\"><series title=\"A\" colour=\"#FF0000\" "
+                                                 "visible=\"true\" xvalues=\"days\"></series></kestrova-chart>")
+                                   << QStringLiteral("no valid kind of X values");
     QTest::newRow("another XML") << QByteArray("<html><body/></html>") << QStringLiteral("not a Kestrova chart");
     QTest::newRow("unknown element") << QByteArray("<kestrova-chart version=\"1\"><axis/></kestrova-chart>")
                                      << QStringLiteral("unexpected element <axis>");
