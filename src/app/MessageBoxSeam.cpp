@@ -1,5 +1,6 @@
 #include "MessageBoxSeam.h"
 
+#include <QPushButton>
 #include <QTextStream>
 
 namespace {
@@ -49,6 +50,25 @@ void MessageBoxSeam::showError(const QString &caption, const QString &text)
         return;
     }
     run(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+}
+
+int MessageBoxSeam::choose(const QString &caption, const QString &text, const QStringList &buttons)
+{
+    const int cancel = int(buttons.size()) - 1;
+    if (nonInteractive()) {
+        printMessage(caption, text);
+        return cancel;
+    }
+    QMessageBox box(QMessageBox::Question, caption, text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.size(); ++i)
+        added.append(box.addButton(buttons.at(i), i == cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    if (cancel >= 0)
+        box.setEscapeButton(added.at(cancel));
+    box.exec();
+    const int chosen = int(added.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : cancel;
 }
 
 bool MessageBoxSeam::ask(const QString &caption, const QString &text)

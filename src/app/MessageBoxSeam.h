@@ -13,6 +13,7 @@ public:
     void show(const QString &caption, const QString &text) override;
     bool ask(const QString &caption, const QString &text) override;
     Answer askCancellable(const QString &caption, const QString &text, bool withNo) override;
+    int choose(const QString &caption, const QString &text, const QStringList &buttons) override;
 
     // A message with the error icon, whatever the caption.
     void showError(const QString &caption, const QString &text);

@@ -67,6 +67,11 @@ public:
     int treeNode(int q, int r) const;
 
 private:
+    // What becomes of the logs a new channel finds in its newest log folder:
+    // Declined is the No to the deleting question, which closes the dialog;
+    // Cancel leaves the dialog open as it is.
+    enum class ExistingLogs { Continue, Replace, Cancel, Declined };
+    ExistingLogs askAboutExistingLogs(const QString &channelName, const QString &folder);
     void startNewChannel(int q, const QString &portId);
     void restartChannel(int q, int r);
     std::optional<int> ensurePort(const QString &portId, int commType);

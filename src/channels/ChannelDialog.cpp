@@ -210,6 +210,7 @@ void ChannelDialog::setPortDialogs(SerialPortDialog *serialDialog, EthernetNodeD
 
 void ChannelDialog::prepareNewChannel()
 {
+    openedFromFile = false;
     setWindowTitle(NewChannelCaption);
     m_modbusPage->setCommType(0);
 
@@ -245,6 +246,7 @@ void ChannelDialog::prepareNewChannel()
 
 void ChannelDialog::showChannelSettings(const ChannelSlot &slot)
 {
+    openedFromFile = false;
     m_modbusPage->setCommType(slot.commType);
     if (isEthernet(slot.commType))
         m_modbusPage->nodeEdit->setText(normalizeNodeId(slot.comPort));
@@ -569,8 +571,8 @@ bool ChannelDialog::loadChannelFile(const QString &path)
 void ChannelDialog::openChannelFile()
 {
     const QString path = chooseChannelFile();
-    if (!path.isEmpty())
-        loadChannelFile(path);
+    if (!path.isEmpty() && loadChannelFile(path))
+        openedFromFile = true;
 }
 
 QString ChannelDialog::chooseChannelFile()

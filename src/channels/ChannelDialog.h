@@ -73,6 +73,8 @@ public:
     // Loads a channel file into the controls (nothing is started).
     bool loadChannelFile(const QString &path);
     void openChannelFile();
+    // The controls came from a channel file by "Open From File", not typed anew.
+    bool isOpenedFromFile() const { return openedFromFile; }
 
     void configurePort();
     void configureNode();
@@ -152,4 +154,5 @@ private:
     ModbusPage *m_modbusPage = nullptr;
     ChartBindingsPage *m_chartPage = nullptr;
     LoggingPage *m_loggingPage = nullptr;
+    bool openedFromFile = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ConfIni.h"
 #include "DataLog.h"
+#include "DataLogReader.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
 #include "ChannelDialog.h"
@@ -125,6 +126,29 @@ std::optional<int> ChannelController::ensurePort(const QString &portId, int comm
     return q;
 }
 
+ChannelController::ExistingLogs ChannelController::askAboutExistingLogs(const QString &channelName,
+                                                                      const QString &folder)
+{
+    // A channel opened from its file is most often coming back to its own logs.
+    if (dialog.isOpenedFromFile()) {
+        const int choice = MessageSeam::current().choose(
+            Warning,
+            QStringLiteral("The channel %1 has logs in %2.\n\n"
+                           "Continue: keep every file and go on logging after them.\n"
+                           "Replace: delete the files of that folder and start it again.")
+                .arg(channelName, QDir::toNativeSeparators(folder)),
+            {QStringLiteral("Continue"), QStringLiteral("Replace"), QStringLiteral("Cancel")});
+        if (choice == 0)
+            return ExistingLogs::Continue;
+        if (choice != 1)
+            return ExistingLogs::Cancel;
+    }
+    const bool overwrite = MessageSeam::current().ask(
+        Warning, QStringLiteral("You will lost all data on the following directory: ") + folder
+                     + QStringLiteral("\n\n Are you sure that you want to add this channel ?"));
+    return overwrite ? ExistingLogs::Replace : ExistingLogs::Declined;
+}
+
 void ChannelController::startNewChannel(int q, const QString &portId)
 {
     const QString channelName = dialog.dialogFields().channelName;
@@ -139,25 +163,36 @@ void ChannelController::startNewChannel(int q, const QString &portId)
         return;
     }
 
-    // The newest log folder is written again from its first file on.
+    // The newest log folder is written again from its first file on, or, for a
+    // channel brought back from its file, continued after its last file.
     int n = 2;
     while (QFileInfo::exists(dataLogFolderPath(directory, channelName, n)))
         ++n;
     const int folderNumber = n - 1;
     const QString lastFolder = dataLogFolderPath(directory, channelName, folderNumber);
+    int fileNumber = 1;
+    int loggedLines = 0;
     if (QFileInfo::exists(lastFolder)) {
-        const bool overwrite = MessageSeam::current().ask(
-            Warning, QStringLiteral("You will lost all data on the following directory: ") + lastFolder
-                         + QStringLiteral("\n\n Are you sure that you want to add this channel ?"));
-        if (!overwrite) {
+        switch (askAboutExistingLogs(channelName, lastFolder)) {
+        case ExistingLogs::Cancel:
+            return;
+        case ExistingLogs::Declined:
             dialog.hide();
             return;
-        }
-        for (int k = 1;; ++k) {
-            const QString file = dataLogFilePath(directory, channelName, folderNumber, k);
-            if (!QFileInfo::exists(file))
-                break;
-            QFile::remove(file);
+        case ExistingLogs::Continue:
+            for (; QFileInfo::exists(dataLogFilePath(directory, channelName, folderNumber, fileNumber)); ++fileNumber)
+                loggedLines += readDataLogFile(dataLogFilePath(directory, channelName, folderNumber, fileNumber),
+                                               systemDecimalPoint().at(0))
+                                   .count();
+            break;
+        case ExistingLogs::Replace:
+            for (int k = 1;; ++k) {
+                const QString file = dataLogFilePath(directory, channelName, folderNumber, k);
+                if (!QFileInfo::exists(file))
+                    break;
+                QFile::remove(file);
+            }
+            break;
         }
     }
 
@@ -171,13 +206,14 @@ void ChannelController::startNewChannel(int q, const QString &portId)
     fillSlot(q, r);
     ChannelSlot &slot = thread.channelSlots[r];
     resetLogState(thread, r);
+    thread.lineNumber[r] = loggedLines; // the running number goes on after the kept lines
     treeNodes.insert(q * PortWorker::SlotCount + r, views.addChannelNode(r, q, settings.groupName, channelName));
     slot.folderNumber = folderNumber;
     slot.folderStart = localNowDays();
 
     slot.setChartBindings({{channelName, q, r}});
     makeGraphWindow(q, r);
-    slot.fileNumber = 1;
+    slot.fileNumber = fileNumber;
     startCounting(slot);
     slot.fileStart = 0;
     slot.lastFlush = 0;

@@ -27,6 +27,12 @@ MessageSeam::Answer MessageSeam::askCancellable(const QString &caption, const QS
     return ask(caption, text) ? Answer::Yes : Answer::Cancel;
 }
 
+int MessageSeam::choose(const QString &caption, const QString &text, const QStringList &buttons)
+{
+    show(caption, text);
+    return int(buttons.size()) - 1;
+}
+
 MessageSeam &MessageSeam::current()
 {
     return installedSeam ? *installedSeam : fallbackSeam;

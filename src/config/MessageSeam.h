@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every message box and question of the program goes through this seam, so
 // tests can read the messages and answer the questions. The window layer
@@ -19,6 +20,9 @@ public:
     // false, OK (answered Yes) and Cancel. Seams without such a box ask Ask's
     // question, whose No cancels: a missing button must never choose for the operator.
     virtual Answer askCancellable(const QString &caption, const QString &text, bool withNo);
+    // A question answered with one of the named buttons, the last of which cancels;
+    // the index of the button chosen. Seams without such a box cancel.
+    virtual int choose(const QString &caption, const QString &text, const QStringList &buttons);
 
     // The installed seam; without one, messages go to the standard error
     // stream and questions are answered No.

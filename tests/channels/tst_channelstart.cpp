@@ -54,6 +54,8 @@ private slots:
     void startsNewChannel();
     void logFolderQuestion_data();
     void logFolderQuestion();
+    void channelOpenedFromItsFile_data();
+    void channelOpenedFromItsFile();
     void stopAndRestartWithNewInterval();
     void refusals_data();
     void refusals();
@@ -181,6 +183,89 @@ void TestChannelStart::logFolderQuestion()
     }
     if (existingFolders > 1)
         QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2)), QByteArray("old\r\n"));
+}
+
+void TestChannelStart::channelOpenedFromItsFile_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<int>("choice"); // 0 Continue, 1 Replace, 2 Cancel
+    QTest::addColumn<bool>("answer"); // to the deleting question
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Continue keeps every file") << true << 0 << true << "continued";
+    QTest::newRow("Replace, then Yes") << true << 1 << true << "replaced";
+    QTest::newRow("Replace, then No") << true << 1 << false << "declined";
+    QTest::newRow("Cancel") << true << 2 << true << "cancelled";
+    QTest::newRow("typed anew: only the deleting question") << false << 0 << true << "replaced";
+}
+
+void TestChannelStart::channelOpenedFromItsFile()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(int, choice);
+    QFETCH(bool, answer);
+    QFETCH(QString, outcome);
+
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    const QString dir = bench.logDir();
+    // The logs of an earlier run: two records in each of the files 1 and 2.
+    const QString point = QLocale().decimalPoint();
+    for (const int file : {1, 2}) {
+        const QString first = QString::number(2 * file - 2), second = QString::number(2 * file - 1);
+        writeText(dataLogFilePath(dir, "Flow", 1, file),
+                  ("Flow\r\nLevel\r\n1\r\n" + first + ";45000" + point + "5;1" + point + "5\r\n" + second
+                   + ";45000" + point + "6;2" + point + "5\r\n")
+                      .toLocal8Bit());
+    }
+    const QByteArray secondFile = ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2));
+    bench.fillChannel("Flow");
+    QVERIFY(bench.dialog->saveToFile());
+    if (fromFile)
+        bench.openFromFile("Flow");
+    else
+        bench.fillChannel("Flow");
+    QCOMPARE(bench.dialog->isOpenedFromFile(), fromFile);
+    bench.seam.choice = choice;
+    bench.seam.answer = answer;
+    bench.pressStart();
+
+    const QString folder = dataLogFolderPath(dir, "Flow", 1);
+    const QString deleting = "You will lost all data on the following directory: " + folder
+                             + "\n\n Are you sure that you want to add this channel ?";
+    QStringList asked;
+    for (const auto &question : std::as_const(bench.seam.questions))
+        asked << question.second;
+    if (fromFile) {
+        QCOMPARE(bench.seam.choices, QList<QStringList>{QStringList({"Continue", "Replace", "Cancel"})});
+        QVERIFY(asked.first().contains(QDir::toNativeSeparators(folder)));
+        QCOMPARE(asked.mid(1), choice == 1 ? QStringList{deleting} : QStringList());
+    } else {
+        QVERIFY(bench.seam.choices.isEmpty());
+        QCOMPARE(asked, QStringList{deleting});
+    }
+
+    const bool started = outcome == "continued" || outcome == "replaced";
+    QCOMPARE(bench.registry->channelNames[0].count(), started ? 1 : 0);
+    // Cancel leaves the dialog open for another name or folder; the No of the deleting question closes it.
+    QCOMPARE(bench.dialog->isVisible(), outcome == "cancelled");
+    if (!started) {
+        QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2)), secondFile);
+        return;
+    }
+    if (outcome == "replaced") {
+        QVERIFY(!QFile::exists(dataLogFilePath(dir, "Flow", 1, 2)));
+        return;
+    }
+    // Continued: the old files stay and the next values go to file 3, numbered on.
+    QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2)), secondFile);
+    QCOMPARE(bench.slot(0, 0).folderNumber, 1);
+    QVERIFY(bench.waitForValue(0, 0));
+    const QString third = dataLogFilePath(dir, "Flow", 1, 3);
+    QTRY_VERIFY(QFile::exists(third));
+    const QList<QByteArray> lines = ChannelBench::contents(third).split('\n');
+    QVERIFY2(lines.size() > 3, ChannelBench::contents(third).constData());
+    QVERIFY2(lines.at(3).startsWith("4;"), lines.at(3).constData());
 }
 
 void TestChannelStart::stopAndRestartWithNewInterval()

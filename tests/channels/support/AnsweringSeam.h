@@ -20,7 +20,16 @@ public:
         return answer;
     }
 
+    int choose(const QString &caption, const QString &text, const QStringList &buttons) override
+    {
+        questions.append({caption, text});
+        choices.append(buttons);
+        return choice;
+    }
+
     bool answer = true;
+    int choice = 0;
+    QList<QStringList> choices;
     QList<QPair<QString, QString>> messages;
     QList<QPair<QString, QString>> questions;
 };

@@ -34,6 +34,20 @@ void ViewsReport::feedChartPoint(const QString &title, int portIndex, int slotIn
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// "Open From File" picks the file the test names.
+class BenchDialog final : public ChannelDialog {
+public:
+    using ChannelDialog::ChannelDialog;
+    QString fileToOpen;
+
+protected:
+    QString chooseChannelFile() override { return fileToOpen; }
+};
+
+} // namespace
+
 ChannelBench::ChannelBench() : previousHome(qgetenv("KESTROVA_HOME"))
 {
     qputenv("KESTROVA_HOME", home.path().toLocal8Bit());
@@ -41,7 +55,7 @@ ChannelBench::ChannelBench() : previousHome(qgetenv("KESTROVA_HOME"))
     QDir().mkpath(logDir());
     peer = ModbusPeer::startLibmodbusTcp();
     registry = std::make_unique<PortRegistry>(&report);
-    dialog = std::make_unique<ChannelDialog>(*registry);
+    dialog = std::make_unique<BenchDialog>(*registry);
     controller = std::make_unique<ChannelController>(*registry, *dialog, views);
 }
 
@@ -93,6 +107,13 @@ void ChannelBench::fillChannel(const QString &name, const QString &readInterval)
     logging->folderIntervalEdit->setText(QStringLiteral("24"));
     logging->titleNameEdit->setText(QStringLiteral("Level"));
     logging->showFolder(logDir());
+}
+
+void ChannelBench::openFromFile(const QString &name)
+{
+    dialog->prepareNewChannel();
+    static_cast<BenchDialog &>(*dialog).fileToOpen = channelFile(name);
+    dialog->openFromFileAction->trigger();
 }
 
 void ChannelBench::pressStart()

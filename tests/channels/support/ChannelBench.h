@@ -45,6 +45,8 @@ public:
 
     // Prepares the dialog for a new Modbus TCP channel on the peer, every field filled.
     void fillChannel(const QString &name, const QString &readInterval = QString());
+    // "Open From File" with the channel file of that name, in a dialog prepared anew.
+    void openFromFile(const QString &name);
     void pressStart();
     void pressStop();
     void pressRemove();
