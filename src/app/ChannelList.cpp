@@ -42,6 +42,7 @@ QChar foldAsciiUpper(QChar c)
 ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName("channelList");
+    setAccessibleName("Channel List");
     setColumnCount(ColumnCount);
     setHeaderLabels({"Channel", "Group", "Read Interval (ms)", "Response Time (ms)", "Timeout (ms)", "Com Port",
                      "Slave Id", "Function", "Offset", "Value"});

@@ -16,6 +16,7 @@ constexpr int NodeIdRole = Qt::UserRole + 1;
 GroupsTree::GroupsTree(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName("groupsTree");
+    setAccessibleName(RootText);
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(false);

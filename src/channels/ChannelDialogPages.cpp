@@ -1,5 +1,6 @@
 #include "ChannelDialogPages.h"
 
+#include "AccessibleCaption.h"
 #include "ColourSquare.h"
 
 #include <QButtonGroup>
@@ -57,7 +58,9 @@ QGroupBox *newPageGroup(QWidget *page, const QString &title = {})
 void addRow(QGridLayout *grid, const QString &caption, QWidget *field, const QString &note = {})
 {
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(caption), row, 0);
+    auto *label = new QLabel(caption);
+    nameAfterLabel(field, label);
+    grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
     if (!note.isEmpty())
         grid->addWidget(new QLabel(note), row, 2);
@@ -135,7 +138,9 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     portCombo->setInsertPolicy(QComboBox::NoInsert);
 #endif
     configureButton = new QPushButton(QStringLiteral("Configure"), group);
-    grid->addWidget(new QLabel(QStringLiteral("COM Port :")), 1, 0);
+    auto *portLabel = new QLabel(QStringLiteral("COM Port :"));
+    nameAfterLabel(portCombo, portLabel);
+    grid->addWidget(portLabel, 1, 0);
     grid->addWidget(portCombo, 1, 1);
     grid->addWidget(configureButton, 1, 2);
 
@@ -143,7 +148,9 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     nodeEdit->setReadOnly(true);
     configureNodeButton = new QPushButton(QStringLiteral("Conf."), group);
     addNodeButton = new QPushButton(QStringLiteral("Add New"), group);
-    grid->addWidget(new QLabel(QStringLiteral("Ethernet Node")), 2, 0);
+    auto *nodeLabel = new QLabel(QStringLiteral("Ethernet Node"));
+    nameAfterLabel(nodeEdit, nodeLabel);
+    grid->addWidget(nodeLabel, 2, 0);
     grid->addWidget(nodeEdit, 2, 1);
     grid->addWidget(configureNodeButton, 2, 2);
     grid->addWidget(addNodeButton, 2, 3);
@@ -164,7 +171,9 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     };
     for (const auto &row : rows) {
         const int line = grid->rowCount();
-        grid->addWidget(new QLabel(QString::fromLatin1(row.caption)), line, 0);
+        auto *label = new QLabel(QString::fromLatin1(row.caption));
+        nameAfterLabel(row.field, label);
+        grid->addWidget(label, line, 0);
         if (*row.note) {
             grid->addWidget(row.field, line, 1);
             grid->addWidget(new QLabel(QString::fromLatin1(row.note)), line, 2, 1, 2);
@@ -222,6 +231,7 @@ ChartBindingsPage::ChartBindingsPage(QWidget *parent) : QWidget(parent)
 
     // Outside the group: the dialog enables the list on its own.
     channelsList = new QTreeWidget(this);
+    channelsList->setAccessibleName(QStringLiteral("Channels drawn in this window"));
     channelsList->setColumnCount(1);
     channelsList->setHeaderLabels({QStringLiteral("Channel Name")});
     channelsList->setRootIsDecorated(false);
@@ -247,6 +257,7 @@ LoggingPage::LoggingPage(QWidget *parent) : QWidget(parent)
     directoryModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     directoryModel->setRootPath(QDir::rootPath());
     folderTree = new QTreeView(folderGroup);
+    folderTree->setAccessibleName(folderGroup->title());
     folderTree->setModel(directoryModel);
     folderTree->setHeaderHidden(true);
     folderTree->setIndentation(10);

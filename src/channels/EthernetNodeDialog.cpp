@@ -1,5 +1,6 @@
 #include "EthernetNodeDialog.h"
 
+#include "AccessibleCaption.h"
 #include "ConfIni.h"
 #include "KestrovaPaths.h"
 #include "ListKey.h"
@@ -53,15 +54,21 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
     portNumberEdit = newEdit(5, this);
 
     auto *addressRow = new QHBoxLayout;
-    addressRow->addWidget(new QLabel(QStringLiteral("IP Address : "), this));
+    auto *addressLabel = new QLabel(QStringLiteral("IP Address : "), this);
+    addressRow->addWidget(addressLabel);
     const QList<QLineEdit *> octets = octetEdits();
+    addressLabel->setBuddy(octets.first());
     for (int i = 0; i < octets.size(); ++i) {
         if (i > 0) addressRow->addWidget(new QLabel(QStringLiteral("."), this));
         addressRow->addWidget(octets[i]);
+        // Each of the four numbers is told apart for a screen reader.
+        octets[i]->setAccessibleName(accessibleCaption(addressLabel->text()) + QStringLiteral(", number %1").arg(i + 1));
     }
     addressRow->addStretch();
     auto *portRow = new QHBoxLayout;
-    portRow->addWidget(new QLabel(QStringLiteral("Port Number : "), this));
+    auto *portLabel = new QLabel(QStringLiteral("Port Number : "), this);
+    nameAfterLabel(portNumberEdit, portLabel);
+    portRow->addWidget(portLabel);
     portRow->addWidget(portNumberEdit);
     portRow->addStretch();
 

@@ -13,6 +13,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +26,9 @@
 
 
 namespace {
+
+// Room in a title bar for the window's own buttons beside the caption.
+constexpr int TitleBarButtonsWidth = 96;
 
 const QString Error = QStringLiteral("Error");
 
@@ -51,6 +56,18 @@ const QStringList SerialPortDialog::BaudItems{"110",  "300",   "1200",  "2400", 
 const QStringList SerialPortDialog::ByteSizeItems{"5", "6", "7", "8"};
 const QStringList SerialPortDialog::ParityItems{"No", "Odd ", "Even", "Mark", "Space"};
 const QStringList SerialPortDialog::StopBitsItems{"1", "1.5", "2"};
+
+void SerialPortDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The dialog is narrow; its caption ("Comport Settings", a port's " Properties")
+    // must not be cut in the title bar, which also holds the window's buttons.
+    if (event->type() == QEvent::WindowTitleChange) {
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarButtonsWidth);
+    }
+}
 
 SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), registry(portRegistry)

@@ -42,6 +42,7 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartMode
     gridModel = new ValueGridModel(model, this);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("valueGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Values"));
     m_grid->setModel(gridModel);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -76,6 +77,7 @@ QToolButton *GraphWindow::addButton(const QString &name, const QString &text, co
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
+    button->setAccessibleName(hint); // "-" and "+" say little to a screen reader
     button->setAutoRaise(true);
     button->setMinimumHeight(35);
     toolBar->addWidget(button);
