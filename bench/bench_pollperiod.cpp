@@ -1,89 +1,94 @@
-// How closely a port worker keeps its channels' read intervals: one Modbus TCP
-// port on the demo simulator with channels at 10, 100 and 1000 ms, polled for a
-// few seconds; prints the measured periods between delivered values.
-#include "ChannelSettings.h"
-#include "DataLog.h"
-#include "ModbusCheck.h"
+// How closely a port worker keeps its channels' read intervals, and how many
+// polls one Modbus TCP node gets through, beside a plain libmodbus client with
+// an absolute schedule on the same simulator in the same run:
+//   - channels at 10, 100 and 1000 ms on one port: mean period error, p99 jitter;
+//   - 20 channels at 10 ms on one port: requests per second of the 2000 asked.
+// Each poll is timed at its request (the worker's lastPollCounter).
+#include "BenchChannel.h"
+#include "BenchTable.h"
 #include "EngineReport.h"
 #include "MonotonicClock.h"
+#include "PollStats.h"
 #include "PortRegistry.h"
 #include "PortWorker.h"
+#include "ReferenceClient.h"
+#include "Simulator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QMutex>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
 namespace {
 
-constexpr int Seconds = 5;
-
-// Keeps the arrival time of every value, per channel.
-class TimingReport final : public EngineReport {
+// Keeps the request time of every delivered value, per slot. Called on the
+// worker's thread, right after the poll, so the slot's counter is its own.
+class RequestTimes final : public EngineReport {
 public:
+    explicit RequestTimes(const PortWorker *&worker) : worker(worker) {}
+
     void showChannelValue(const QString &channelName, const QString &) override
     {
+        const int slot = channelName.mid(1).toInt();
         QMutexLocker lock(&mutex);
-        m_arrivals[channelName].push_back(clock.nsecsElapsed() / 1e6);
+        starts[slot].push_back(double(worker->channelSlots[slot].lastPollCounter) / 1000.0);
     }
     void showCommMessage(const QString &) override {}
     void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
 
-    std::map<QString, std::vector<double>> arrivals()
+    std::vector<std::vector<double>> take(size_t channels)
     {
         QMutexLocker lock(&mutex);
-        return m_arrivals;
+        std::vector<std::vector<double>> result(channels);
+        for (auto &[slot, times] : starts)
+            result[size_t(slot)] = std::move(times);
+        starts.clear();
+        return result;
     }
 
-    QElapsedTimer clock;
-
 private:
+    const PortWorker *&worker;
     QMutex mutex;
-    std::map<QString, std::vector<double>> m_arrivals;
+    std::map<int, std::vector<double>> starts;
 };
 
-int freePort()
+// Polls one channel per interval on one port of a fresh registry for `seconds`.
+std::vector<std::vector<double>> runWorker(int port, const std::vector<uint32_t> &intervals, double seconds)
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    QTemporaryDir logs;
+    const PortWorker *current = nullptr;
+    RequestTimes report(current);
+    PortRegistry registry(&report);
+    const int index = registry.registerPort(QStringLiteral("127.0.0.1:%1").arg(port));
+    PortWorker &worker = *registry.workers[index];
+    current = &worker;
+    makeTcpPort(worker, port);
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const QString name = QStringLiteral("C%1").arg(i);
+        registry.channelNames[index].append(name);
+        startBenchChannel(worker, int(i), name, int(i % 10), intervals[i], logs.path());
+    }
+    worker.runningChannels = int(intervals.size());
+    if (!worker.openPort()) {
+        std::fprintf(stderr, "cannot connect to the simulator on %d\n", port);
+        return {};
+    }
+    QThread::msleep(unsigned(seconds * 1000));
+    worker.stop();
+    return report.take(intervals.size());
 }
 
-void fillChannel(PortWorker &thread, int slotIndex, const QString &name, uint32_t intervalMs, const QString &logDir)
+double requestsPerSecond(const std::vector<std::vector<double>> &starts, double seconds)
 {
-    ChannelSlot &slot = thread.channelSlots[slotIndex];
-    slot.channelName = name;
-    slot.slaveId = 1;
-    slot.function = 3;
-    slot.offset = 0;
-    slot.ioType = 0;
-    slot.quantity = 1;
-    slot.commType = 2;
-    slot.requestCheck = makeRequestCheck(slot, 0);
-    slot.responseLength = expectedResponseLength(0, 2, 3, 1);
-    slot.readInterval = intervalMs;
-    slot.responseTime = 2;
-    slot.timeOut = 200;
-    slot.newFileInterval = 60;
-    slot.newFolderInterval = 24;
-    slot.folderNumber = 1;
-    slot.fileNumber = 1;
-    slot.folderStart = localNowDays();
-    slot.directory = logDir;
-    slot.formatFloat = QStringLiteral("1");
-    slot.startTime = localNowDays();
-    slot.startCounter = MonotonicClock::counter();
-    slot.active.store(true);
+    size_t total = 0;
+    for (const auto &times : starts)
+        total += times.size();
+    return double(total) / seconds;
 }
 
 } // namespace
@@ -91,67 +96,40 @@ void fillChannel(PortWorker &thread, int slotIndex, const QString &name, uint32_
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString simulator = QCoreApplication::applicationDirPath() + "/../tools/kestrova-sim/kestrova-sim";
-    const int port = freePort();
-    QProcess sim;
-    sim.start(simulator, {"--port", QString::number(port)});
-    if (!sim.waitForStarted(3000)) {
-        std::printf("cannot start %s\n", qPrintable(simulator));
+    const double periodSeconds = argc > 1 ? std::atof(argv[1]) : 12.0;
+    const double throughputSeconds = 5.0;
+    Simulator simulator;
+    if (!simulator.isReady())
         return 1;
-    }
-    for (int i = 0; i < 50; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(100))
-            break;
-        QThread::msleep(50);
-    }
 
-    QTemporaryDir logs;
-    TimingReport report;
-    PortRegistry registry(&report);
-    const QString portId = QStringLiteral("127.0.0.1:%1").arg(port);
-    const int index = registry.registerPort(portId);
-    PortWorker &thread = *registry.workers[index];
-    thread.commType = 2;
-    thread.createSocket();
-    thread.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(port));
-
-    const std::vector<std::pair<QString, uint32_t>> channels = {{"Fast", 10}, {"Medium", 100}, {"Slow", 1000}};
-    for (size_t i = 0; i < channels.size(); ++i) {
-        registry.channelNames[index].append(channels[i].first);
-        fillChannel(thread, int(i), channels[i].first, channels[i].second, logs.path());
-    }
-    thread.runningChannels = int(channels.size());
-    report.clock.start();
-    if (!thread.openPort()) {
-        std::printf("cannot connect to the simulator on %s\n", qPrintable(portId));
+    const std::vector<uint32_t> intervals = {10, 100, 1000};
+    const auto ours = runWorker(simulator.port(), intervals, periodSeconds);
+    const auto reference = runReferenceClient("127.0.0.1", simulator.port(), intervals, periodSeconds);
+    if (ours.size() != intervals.size() || reference.size() != intervals.size())
         return 1;
-    }
-    QThread::sleep(Seconds);
-    thread.stop();
-    sim.terminate();
-    sim.waitForFinished(3000);
 
-    std::printf("%d s on one Modbus TCP port (loopback), three channels polled in turn\n", Seconds);
-    std::printf("%-8s %8s %8s %10s %10s %10s\n", "channel", "interval", "values", "mean ms", "min ms", "max ms");
-    const auto arrivals = report.arrivals();
-    for (const auto &[name, interval] : channels) {
-        const auto found = arrivals.find(name);
-        if (found == arrivals.end() || found->second.size() < 2) {
-            std::printf("%-8s %8u %8zu\n", qPrintable(name), interval, found == arrivals.end() ? 0 : found->second.size());
-            continue;
-        }
-        const std::vector<double> &times = found->second;
-        std::vector<double> periods;
-        for (size_t i = 1; i < times.size(); ++i)
-            periods.push_back(times[i] - times[i - 1]);
-        double sum = 0;
-        for (double p : periods)
-            sum += p;
-        std::printf("%-8s %8u %8zu %10.2f %10.2f %10.2f\n", qPrintable(name), interval, times.size(),
-                    sum / periods.size(), *std::min_element(periods.begin(), periods.end()),
-                    *std::max_element(periods.begin(), periods.end()));
+    std::printf("%.0f s on one Modbus TCP port (loopback simulator), channels at 10, 100 and 1000 ms\n",
+                periodSeconds);
+    std::printf("%-9s %22s %22s\n", "interval", "Kestrova polls/err/p99", "reference polls/err/p99");
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const PollStats k = pollStats(ours[i], intervals[i]);
+        const PollStats r = pollStats(reference[i], intervals[i]);
+        std::printf("%6u ms %6zu %+7.3f %7.2f %6zu %+7.3f %7.2f\n", intervals[i], k.polls, k.meanErrorMs,
+                    k.p99JitterMs, r.polls, r.meanErrorMs, r.p99JitterMs);
+        printBenchRow(formatted("poll period at %u ms: mean error, p99 jitter", intervals[i]),
+                      formatted("%+.3f ms, %.2f ms", k.meanErrorMs, k.p99JitterMs),
+                      formatted("%+.3f ms, %.2f ms", r.meanErrorMs, r.p99JitterMs),
+                      "within +-0.1 ms; p99 no worse than the reference");
     }
+
+    const std::vector<uint32_t> twentyFast(20, 10);
+    const double oursRate = requestsPerSecond(runWorker(simulator.port(), twentyFast, throughputSeconds),
+                                              throughputSeconds);
+    const double referenceRate = requestsPerSecond(
+        runReferenceClient("127.0.0.1", simulator.port(), twentyFast, throughputSeconds), throughputSeconds);
+    std::printf("20 channels x 10 ms on one node: %.0f requests/s (reference %.0f) of 2000 asked\n", oursRate,
+                referenceRate);
+    printBenchRow("20 channels x 10 ms on one Modbus TCP node", formatted("%.0f requests/s", oursRate),
+                  formatted("%.0f requests/s", referenceRate), "at least 1980 of 2000/s");
     return 0;
 }

@@ -423,13 +423,14 @@ int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
     // A Modbus TCP answer says its own length: it is taken the moment it is complete.
     if (commType.load() == 2) {
         const QDeadlineTimer deadline = deadlineAt(lastLook);
+        int64_t avail = bytesAvailable();
         for (;;) {
-            const int64_t avail = bytesAvailable();
             const qsizetype complete = tcpAnswerLength(socketTransport.peek(TcpHeaderLength));
             if ((complete > 0 && avail >= complete) || deadline.hasExpired())
                 return avail;
             if (!socketTransport.waitForInput(deadline))
                 return bytesAvailable();
+            avail = socketTransport.bufferedBytes();
         }
     }
 

@@ -71,6 +71,8 @@ bool TcpTransport::write(const QByteArray &frame)
 {
     if (!isConnected() || socket->write(frame) != frame.size())
         return false;
+    // A request fits the send buffer: handed to the system at once, no wait.
+    socket->flush();
     while (socket->bytesToWrite() > 0) {
         if (!socket->waitForBytesWritten(WriteTimeoutMs))
             return false;
@@ -117,4 +119,9 @@ bool TcpTransport::waitForInput(const QDeadlineTimer &deadline)
     const qint64 remainingNs = deadline.remainingTimeNSecs();
     const int waitMs = remainingNs <= 0 ? 0 : int((remainingNs + 999'999) / 1'000'000);
     return socket->waitForReadyRead(waitMs);
+}
+
+int64_t TcpTransport::bufferedBytes() const
+{
+    return socket ? socket->bytesAvailable() : 0;
 }

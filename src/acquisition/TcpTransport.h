@@ -39,6 +39,8 @@ public:
     // Blocks until more bytes arrive or the deadline passes; false when none came
     // (or the connection is gone).
     bool waitForInput(const QDeadlineTimer &deadline);
+    // The bytes already taken from the system (by waitForInput or bytesAvailable).
+    int64_t bufferedBytes() const;
 
 private:
     ConnectionChanged connectionChanged;
