@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,18 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header(), &QHeaderView::sectionClicked, this, &ChannelList::sortByClickedColumn);
+
+    const auto rowsChanged = [this] { rowsByCaptionStale = true; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(model(), &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(model(), &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) {
+                if (topLeft.column() == 0)
+                    rowsByCaptionStale = true;
+            });
 }
 
 void ChannelList::addRow(const QStringList &settingsTexts)
@@ -84,25 +97,42 @@ void ChannelList::addRow(const QStringList &settingsTexts)
     texts.append("0");
     addTopLevelItem(new QTreeWidgetItem(texts));
     // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
-    resizeSettingsColumns();
+    scheduleColumnResize();
+}
+
+void ChannelList::scheduleColumnResize()
+{
+    if (std::exchange(columnResizePending, true))
+        return;
+    QMetaObject::invokeMethod(this, &ChannelList::resizeSettingsColumns, Qt::QueuedConnection);
 }
 
 void ChannelList::resizeSettingsColumns()
 {
+    columnResizePending = false;
     for (int column = 0; column < ValueColumn; ++column)
         resizeColumnToContents(column);
 }
 
+QTreeWidgetItem *ChannelList::rowOf(const QString &channelName)
+{
+    if (rowsByCaptionStale) {
+        rowsByCaption.clear();
+        for (int row = 0; row < topLevelItemCount(); ++row) {
+            QTreeWidgetItem *item = topLevelItem(row);
+            const QString caption = item->text(0).toCaseFolded();
+            if (!rowsByCaption.contains(caption))
+                rowsByCaption.insert(caption, item);
+        }
+        rowsByCaptionStale = false;
+    }
+    return rowsByCaption.value(channelName.toCaseFolded());
+}
+
 void ChannelList::showChannelValue(const QString &channelName, const QString &valueText)
 {
-    const int rows = topLevelItemCount();
-    for (int row = 0; row < rows; ++row) {
-        QTreeWidgetItem *item = topLevelItem(row);
-        if (item->text(0).compare(channelName, Qt::CaseInsensitive) == 0) {
-            item->setText(ValueColumn, valueText);
-            return;
-        }
-    }
+    if (QTreeWidgetItem *item = rowOf(channelName))
+        item->setText(ValueColumn, valueText);
 }
 
 void ChannelList::removeRows(const QString &channelName)
@@ -125,7 +155,7 @@ void ChannelList::updateRows(const QStringList &settingsTexts)
         for (int column = 1; column < columns; ++column)
             item->setText(column, settingsTexts.at(column));
     }
-    resizeSettingsColumns();
+    scheduleColumnResize();
 }
 
 int ChannelList::compareText(const QString &a, const QString &b)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTreeWidget>
 
 #include <array>
@@ -36,7 +37,16 @@ public:
     static int compareText(const QString &a, const QString &b);
 
 private:
+    // Widths follow the contents once the rows that came in one go are there.
+    void scheduleColumnResize();
     void resizeSettingsColumns();
+    QTreeWidgetItem *rowOf(const QString &channelName);
+
+    // The first row of each caption, letter case folded; rebuilt after rows come,
+    // go, move or change their caption, so a value finds its row at once.
+    QHash<QString, QTreeWidgetItem *> rowsByCaption;
+    bool rowsByCaptionStale = true;
+    bool columnResizePending = false;
 
     int sortColumn = 0;
     std::array<int, ColumnCount> m_sortDirection{};

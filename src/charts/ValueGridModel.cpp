@@ -11,6 +11,8 @@
 ValueGridModel::ValueGridModel(ChartModel *chart, QObject *parent) : QAbstractTableModel(parent), chart(chart)
 {
     connect(chart, &ChartModel::seriesListChanged, this, &ValueGridModel::recalculate);
+    connect(chart, &ChartModel::lookChanged, this,
+            [this] { emit headerDataChanged(Qt::Horizontal, 0, std::max(columns - 1, 0)); });
     recalculate();
 }
 
@@ -36,13 +38,15 @@ void ValueGridModel::recalculate()
 {
     const int wantedColumns = chart ? chart->seriesCount() * 2 : 0;
     const int wantedRows = chartRows();
-    if (wantedColumns != columns) {
+    if (wantedColumns != columns || !sameSeries()) {
         beginResetModel();
         columns = wantedColumns;
         rows = wantedRows;
         endResetModel();
+        markSeries();
         return;
     }
+    const int oldRows = rows;
     if (wantedRows > rows) {
         beginInsertRows(QModelIndex(), rows, wantedRows - 1);
         rows = wantedRows;
@@ -52,10 +56,49 @@ void ValueGridModel::recalculate()
         rows = wantedRows;
         endRemoveRows();
     }
-    // Dropping the oldest point shifts every row, so all cells may have changed.
-    if (rows > 0 && columns > 0)
-        emit dataChanged(index(0, 0), index(rows - 1, columns - 1), {Qt::DisplayRole});
-    emit headerDataChanged(Qt::Horizontal, 0, std::max(columns - 1, 0));
+    announceChangedCells(std::min(oldRows, rows));
+    markSeries();
+}
+
+// Cells in rows that were there before: a dropped oldest point (or a curve
+// changed in the middle) shifts all of a series' cells; points appended to a
+// shorter series fill rows that were empty in its columns.
+void ValueGridModel::announceChangedCells(int oldRows)
+{
+    if (!chart || oldRows == 0)
+        return;
+    for (int i = 0; i < chart->seriesCount() && size_t(i) < marks.size(); ++i) {
+        const ChartSeries *series = chart->series(i);
+        const SeriesMark &mark = marks[size_t(i)];
+        int firstRow = -1;
+        if (series->removedTotal() != mark.removed || series->revision() != mark.revision)
+            firstRow = 0;
+        else if (series->count() > mark.count && mark.count < oldRows)
+            firstRow = mark.count;
+        if (firstRow >= 0)
+            emit dataChanged(index(firstRow, 2 * i), index(oldRows - 1, 2 * i + 1), {Qt::DisplayRole});
+    }
+}
+
+bool ValueGridModel::sameSeries() const
+{
+    const int count = chart ? chart->seriesCount() : 0;
+    if (size_t(count) != marks.size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (chart->series(i) != marks[size_t(i)].series)
+            return false;
+    }
+    return true;
+}
+
+void ValueGridModel::markSeries()
+{
+    marks.clear();
+    for (int i = 0; chart && i < chart->seriesCount(); ++i) {
+        const ChartSeries *series = chart->series(i);
+        marks.push_back({series, series->count(), series->removedTotal(), series->revision()});
+    }
 }
 
 QVariant ValueGridModel::data(const QModelIndex &index, int role) const

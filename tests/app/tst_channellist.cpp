@@ -41,6 +41,8 @@ private slots:
     void showChannelValue_data();
     void showChannelValue();
     void valueGoesToTheUpperDuplicateAfterSorting();
+    void valueFindsItsRowAfterTheRowsChanged_data();
+    void valueFindsItsRowAfterTheRowsChanged();
     void headerArrowShowsTheSortDirection();
     void updateRowsShowsEditedSettingsAndKeepsTheValue();
 };
@@ -158,6 +160,44 @@ void TestChannelList::valueGoesToTheUpperDuplicateAfterSorting()
     list.showChannelValue("flow", "42");
     QCOMPARE(list.topLevelItem(0)->text(1), QString("A"));
     QCOMPARE(columnTexts(list, 9), QStringList({"42", "0"}));
+}
+
+void TestChannelList::valueFindsItsRowAfterTheRowsChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expectedCaptions");
+    QTest::addColumn<QStringList>("expectedValues");
+    QTest::newRow("upper duplicate removed") << "remove" << QStringList({"Temp"}) << QStringList({"7"});
+    QTest::newRow("caption edited") << "rename" << QStringList({"Level", "Temp", "Flow"})
+                                    << QStringList({"1", "2", "7"});
+    QTest::newRow("sorted") << "sort" << QStringList({"Flow", "Flow", "Temp"}) << QStringList({"7", "1", "2"});
+}
+
+void TestChannelList::valueFindsItsRowAfterTheRowsChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expectedCaptions);
+    QFETCH(QStringList, expectedValues);
+    ChannelList list;
+    list.addRow({"Flow", "B"});
+    list.addRow({"Temp", "C"});
+    list.addRow({"Flow", "A"});
+    // Values found rows before the change.
+    list.showChannelValue("Flow", "1");
+    list.showChannelValue("Temp", "2");
+    if (change == "remove")
+        list.removeRows("Flow");
+    else if (change == "rename")
+        list.topLevelItem(0)->setText(0, "Level");
+    else {
+        list.sortByClickedColumn(1);
+        list.sortByClickedColumn(1); // ascending by group: the lower Flow row is on top now
+    }
+    list.showChannelValue("flow", "7");
+    if (change == "remove")
+        list.showChannelValue("temp", "7");
+    QCOMPARE(columnTexts(list, 0), expectedCaptions);
+    QCOMPARE(columnTexts(list, 9), expectedValues);
 }
 
 void TestChannelList::headerArrowShowsTheSortDirection()
