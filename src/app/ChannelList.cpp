@@ -5,7 +5,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -37,6 +36,9 @@ QChar foldAsciiUpper(QChar c)
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
 }
+
+// Longer than the start-up loader's pause between two channels.
+constexpr int ColumnResizeDelayMs = 120;
 
 } // namespace
 
@@ -76,6 +78,10 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
     header()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header(), &QHeaderView::sectionClicked, this, &ChannelList::sortByClickedColumn);
 
+    columnResizeTimer.setSingleShot(true);
+    columnResizeTimer.setInterval(ColumnResizeDelayMs);
+    connect(&columnResizeTimer, &QTimer::timeout, this, &ChannelList::resizeSettingsColumns);
+
     const auto rowsChanged = [this] { rowsByCaptionStale = true; };
     connect(model(), &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, rowsChanged);
@@ -102,14 +108,11 @@ void ChannelList::addRow(const QStringList &settingsTexts)
 
 void ChannelList::scheduleColumnResize()
 {
-    if (std::exchange(columnResizePending, true))
-        return;
-    QMetaObject::invokeMethod(this, &ChannelList::resizeSettingsColumns, Qt::QueuedConnection);
+    columnResizeTimer.start();
 }
 
 void ChannelList::resizeSettingsColumns()
 {
-    columnResizePending = false;
     for (int column = 0; column < ValueColumn; ++column)
         resizeColumnToContents(column);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <array>
@@ -37,7 +38,8 @@ public:
     static int compareText(const QString &a, const QString &b);
 
 private:
-    // Widths follow the contents once the rows that came in one go are there.
+    // Widths follow the contents once the rows that come in one go (a start-up
+    // loads one every 50 ms) are all there.
     void scheduleColumnResize();
     void resizeSettingsColumns();
     QTreeWidgetItem *rowOf(const QString &channelName);
@@ -46,7 +48,7 @@ private:
     // go, move or change their caption, so a value finds its row at once.
     QHash<QString, QTreeWidgetItem *> rowsByCaption;
     bool rowsByCaptionStale = true;
-    bool columnResizePending = false;
+    QTimer columnResizeTimer;
 
     int sortColumn = 0;
     std::array<int, ColumnCount> m_sortDirection{};

@@ -29,8 +29,10 @@ constexpr int GridHeight = 141;
 constexpr int GridColumnWidth = 110;
 } // namespace
 
-GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartModel(this))
+GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartModel(this))
 {
+    // Built on its own and placed at the end: each widget added to a window that
+    // already holds many walks that window's whole focus chain.
     setAttribute(Qt::WA_DeleteOnClose);
     buildToolBar();
 
@@ -67,6 +69,8 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(parent), model(new ChartMode
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(splitter, 1);
+    if (parent)
+        setParent(parent);
 }
 
 GraphWindow::~GraphWindow() = default;

@@ -1,0 +1,168 @@
+// The program itself (build/src/app/kestrova, offscreen) with channels on the
+// simulator, measured from outside through /proc:
+//   - start-up with 247 channels on one node (1 h interval): from the start of
+//     the process until every channel has logged its first value, beside the sum
+//     of the loader's pauses (50 ms per channel and per port);
+//   - then the whole process's CPU while those 247 channels wait for their hour;
+//   - the GUI thread's CPU with 20 channels polled every 10 ms.
+// Base folders are made below the build folder, in a quiet place: a folder the
+// channel dialog's folder list shows is watched for changes.
+#include "BenchTable.h"
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LoaderPauseMs = 50;
+
+// A base folder with `count` Modbus TCP channels on the node, read every
+// `interval` seconds (as the channel file writes it).
+void writeBaseFolder(const QString &home, int port, int count, const QString &interval)
+{
+    QDir().mkpath(home + "/Channels");
+    QDir().mkpath(home + "/Log");
+    const QString node = QStringLiteral("127.0.0.1:%1").arg(port);
+    QString names;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("Ch%1").arg(i);
+        names += name + ';';
+        QFile file(home + "/Channels/" + name + ".chn");
+        file.open(QIODevice::WriteOnly);
+        const QStringList lines{
+            "ChannelName=" + name, QStringLiteral("GroupName=G%1").arg((i - 1) / 20), "ReadInterval=" + interval,
+            "ResponseTime=20", "TimeOut=500", "CommType=2", "ComPort=" + node, "SlaveId=1", "Function=1",
+            QStringLiteral("Offset=%1").arg((i - 1) % 10), "IOType=0", "Directory=" + home + "/Log",
+            "PointColor=clRed", "BackgroundColor=clBlack", "GridColor=0x00404040", "AxisColor=clSilver",
+            "FormatFloat=1", "NewFileInterval=60", "NewFolderInterval=24", "TitleName=" + name,
+            "LogOnlyChanges=0", "LeftMin=0", "LeftMax=0", "BottomMin=0", "BottomMax=0"};
+        file.write((lines.join("\r\n") + "\r\n").toLocal8Bit());
+    }
+    QFile conf(home + "/conf.ini");
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("DEVICES=%1;\r\nSet%1=2;0;\r\n%1=%2\r\n").arg(node, names).toLocal8Bit());
+}
+
+// utime + stime in clock ticks of a process (thread 0) or one of its threads.
+double cpuTicks(qint64 pid, qint64 tid = 0)
+{
+    const QString path = tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)
+                             : QStringLiteral("/proc/%1/stat").arg(pid);
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromLatin1(stat.readAll());
+    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
+}
+
+double percentOfCore(qint64 pid, qint64 tid, int milliseconds)
+{
+    const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+    const double before = cpuTicks(pid, tid);
+    QElapsedTimer clock;
+    clock.start();
+    QThread::msleep(unsigned(milliseconds));
+    const double after = cpuTicks(pid, tid);
+    return (after - before) / ticksPerSecond / (double(clock.elapsed()) / 1000.0) * 100.0;
+}
+
+class ProgramRun {
+public:
+    ProgramRun(const QString &home, const QString &scratch)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTROVA_HOME", home);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // Settings and the single-instance lock of this run only.
+        QDir().mkpath(scratch + "/config");
+        QDir().mkpath(scratch + "/runtime");
+        QFile::setPermissions(scratch + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("XDG_CONFIG_HOME", scratch + "/config");
+        environment.insert("XDG_RUNTIME_DIR", scratch + "/runtime");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationDirPath() + "/../src/app/kestrova", {});
+        process.waitForStarted(5000);
+    }
+    ~ProgramRun()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    qint64 pid() const { return process.processId(); }
+    bool running() const { return process.state() == QProcess::Running; }
+
+private:
+    QProcess process;
+};
+
+// Every channel's first log file exists once its first value was logged.
+bool allLogged(const QString &home, int count)
+{
+    for (int i = count; i >= 1; --i) {
+        if (!QFile::exists(QStringLiteral("%1/Log/Ch%2_1/Ch%2_1.txt").arg(home).arg(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int measureMs = (argc > 1 ? QString(argv[1]).toInt() : 10) * 1000;
+    Simulator simulator;
+    if (!simulator.isReady())
+        return 1;
+    QTemporaryDir work(QCoreApplication::applicationDirPath() + "/bench-program-XXXXXX");
+
+    {
+        constexpr int Channels = 247;
+        const QString home = work.filePath("idle");
+        writeBaseFolder(home, simulator.port(), Channels, "3600");
+        QElapsedTimer clock;
+        clock.start();
+        ProgramRun run(home, work.filePath("idle-scratch"));
+        while (run.running() && !allLogged(home, Channels) && clock.elapsed() < 120000)
+            QThread::msleep(20);
+        const double startSeconds = double(clock.elapsed()) / 1000.0;
+        const double pausesSeconds = (Channels + 1) * LoaderPauseMs / 1000.0;
+        QThread::msleep(2000);
+        const double idle = percentOfCore(run.pid(), 0, measureMs);
+        std::printf("start-up with %d channels: %.2f s (pauses %.2f s); then idle %.2f %% of a core\n", Channels,
+                    startSeconds, pausesSeconds, idle);
+        printBenchRow("start-up with 247 channels", formatted("%.2f s", startSeconds),
+                      formatted("%.2f s of pauses", pausesSeconds), "at most 1 s beyond the pauses");
+        printBenchRow("247 idle channels (1 h interval), whole process", formatted("%.2f %% of a core", idle), "-",
+                      "at most 0.5 % of a core");
+    }
+    {
+        constexpr int Channels = 20;
+        const QString home = work.filePath("fast");
+        writeBaseFolder(home, simulator.port(), Channels, QStringLiteral("0") + QLocale().decimalPoint() + "010");
+        ProgramRun run(home, work.filePath("fast-scratch"));
+        QElapsedTimer clock;
+        clock.start();
+        while (run.running() && !allLogged(home, Channels) && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        QThread::msleep(3000);
+        const double process = percentOfCore(run.pid(), 0, measureMs);
+        const double gui = percentOfCore(run.pid(), run.pid(), measureMs);
+        std::printf("20 channels x 10 ms: GUI thread %.1f %% of a core, whole process %.1f %%\n", gui, process);
+        printBenchRow("GUI thread at 20 channels x 10 ms", formatted("%.1f %% of a core", gui),
+                      formatted("%.1f %% whole process", process), "at most 10 % of a core");
+    }
+    return 0;
+}
