@@ -1,5 +1,6 @@
 #include "ChartStyle.h"
 
+#include "ChartColours.h"
 #include "ChartView.h"
 
 QColor colourFromValue(uint32_t colour)
@@ -27,6 +28,5 @@ void applyChartStyle(ChartView &view, uint32_t backgroundColour, uint32_t gridCo
     constexpr int LargestFormatIndex = 6;
     view.setLeftAxisDecimals(formatIndex >= 0 && formatIndex <= LargestFormatIndex ? formatIndex : -1);
     view.setLeftAxisIncrement(axisIncrement(formatIndex));
-    const bool white = (backgroundColour & 0xFFFFFF) == 0xFFFFFF;
-    view.setLabelColour(white ? Qt::black : Qt::white);
+    view.setLabelColour(chartTextColour(colourFromValue(backgroundColour)));
 }
