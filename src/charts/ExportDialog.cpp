@@ -52,11 +52,10 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
 
     formatList = new QListWidget;
     formatList->setObjectName(QStringLiteral("formatList"));
+    formatList->setMaximumWidth(170);
     for (const ExportFormatInfo &info : ChartExport::formats()) {
         auto *item = new QListWidgetItem(info.name, formatList);
         item->setData(Qt::UserRole, int(info.format));
-        item->setToolTip(info.isPicture ? QStringLiteral("Picture: the chart as displayed")
-                                        : QStringLiteral("Data: every series with its points"));
     }
 
     fileEdit = new QLineEdit;
@@ -81,6 +80,10 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     sizeRow->addWidget(heightSpin);
     sizeRow->addStretch();
 
+    formatNote = new QLabel;
+    formatNote->setObjectName(QStringLiteral("formatNote"));
+    formatNote->setWordWrap(true);
+
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("File:"), fileRow);
     form->addRow(QStringLiteral("Picture size:"), sizeRow);
@@ -96,6 +99,7 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     formatColumn->addWidget(formatList);
     auto *optionsColumn = new QVBoxLayout;
     optionsColumn->addLayout(form);
+    optionsColumn->addWidget(formatNote);
     optionsColumn->addStretch();
     auto *columns = new QHBoxLayout;
     columns->addLayout(formatColumn);
@@ -115,7 +119,7 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     const QString name = suggestedName.isEmpty() ? QStringLiteral("Chart") : suggestedName;
     fileEdit->setText(QDir(startFolder()).filePath(name));
     setFormat(lastFormat);
-    resize(560, 340);
+    resize(620, 340);
 }
 
 ExportFormat ExportDialog::format() const
@@ -158,6 +162,8 @@ void ExportDialog::onFormatChanged()
     const ExportFormatInfo &info = ChartExport::info(format());
     widthSpin->setEnabled(info.isPicture);
     heightSpin->setEnabled(info.isPicture);
+    formatNote->setText(info.isPicture ? QStringLiteral("A picture of the chart as it is displayed.")
+                                       : QStringLiteral("The data of every series; Import reads it back."));
     if (!filePath().isEmpty())
         fileEdit->setText(withFormatExtension(filePath()));
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ChartView;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -54,4 +55,5 @@ private:
     QSpinBox *widthSpin = nullptr;
     QSpinBox *heightSpin = nullptr;
     QPushButton *exportButton = nullptr;
+    QLabel *formatNote = nullptr;
 };
