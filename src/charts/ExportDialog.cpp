@@ -53,6 +53,7 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     formatList = new QListWidget;
     formatList->setObjectName(QStringLiteral("formatList"));
     formatList->setMaximumWidth(170);
+    formatList->setAccessibleName(QStringLiteral("Format"));
     for (const ExportFormatInfo &info : ChartExport::formats()) {
         auto *item = new QListWidgetItem(info.name, formatList);
         item->setData(Qt::UserRole, int(info.format));
@@ -60,6 +61,7 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
 
     fileEdit = new QLineEdit;
     fileEdit->setObjectName(QStringLiteral("fileEdit"));
+    fileEdit->setAccessibleName(QStringLiteral("File"));
     browseButton = new QPushButton(QStringLiteral("Browse..."));
     browseButton->setObjectName(QStringLiteral("browseButton"));
     auto *fileRow = new QHBoxLayout;
@@ -70,6 +72,8 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     widthSpin->setObjectName(QStringLiteral("widthSpin"));
     heightSpin = new QSpinBox;
     heightSpin->setObjectName(QStringLiteral("heightSpin"));
+    widthSpin->setAccessibleName(QStringLiteral("Picture width"));
+    heightSpin->setAccessibleName(QStringLiteral("Picture height"));
     for (QSpinBox *spin : {widthSpin, heightSpin}) {
         spin->setRange(1, LargestSide);
         spin->setSuffix(QStringLiteral(" px"));
@@ -85,7 +89,9 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     formatNote->setWordWrap(true);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("File:"), fileRow);
+    auto *fileLabel = new QLabel(QStringLiteral("F&ile:"));
+    fileLabel->setBuddy(fileEdit);
+    form->addRow(fileLabel, fileRow);
     form->addRow(QStringLiteral("Picture size:"), sizeRow);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
@@ -95,7 +101,9 @@ ExportDialog::ExportDialog(ChartView *chartView, const QString &suggestedName, Q
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
 
     auto *formatColumn = new QVBoxLayout;
-    formatColumn->addWidget(new QLabel(QStringLiteral("Format:")));
+    auto *formatLabel = new QLabel(QStringLiteral("&Format:"));
+    formatLabel->setBuddy(formatList);
+    formatColumn->addWidget(formatLabel);
     formatColumn->addWidget(formatList);
     auto *optionsColumn = new QVBoxLayout;
     optionsColumn->addLayout(form);

@@ -31,6 +31,8 @@ ManageChartDialog::ManageChartDialog(ChartView *chartView, QWidget *parent) : QD
     seriesList = new QListWidget;
     seriesList->setObjectName(QStringLiteral("seriesList"));
     seriesList->setSelectionMode(QAbstractItemView::SingleSelection);
+    seriesList->setAccessibleName(QStringLiteral("Channels"));
+    channelsLabel->setBuddy(seriesList);
     removeButton = new QPushButton(QStringLiteral("Remove"));
     removeButton->setObjectName(QStringLiteral("removeButton"));
 
@@ -46,6 +48,7 @@ ManageChartDialog::ManageChartDialog(ChartView *chartView, QWidget *parent) : QD
         swatch->setFrameShape(QFrame::Box);
         swatch->setFixedSize(40, 22);
         swatch->setAutoFillBackground(true);
+        swatch->setAccessibleName(text);
         layout->addWidget(button, row, 1);
         layout->addWidget(swatch, row, 2);
         return button;
