@@ -1,4 +1,6 @@
 #include "AppIcons.h"
+#include "ChartsPage.h"
+#include "InstallChartsPage.h"
 #include "InstallExitAndWrite.h"
 #include "InstallOptionsAndAbout.h"
 #include "SingleInstance.h"
@@ -72,6 +74,8 @@ int main(int argc, char *argv[])
     loader.setTrayIconShower([&trayIcon] { trayIcon.setVisible(true); });
     loader.loadStoredChannels();
 
+    ChartsPage chartsPage;
+    installChartsPage(mainWindow, chartsPage, formOptions);
     installOptionsAndAbout(mainWindow, formOptions, aboutBox, trayIcon);
     installExitAndWrite(mainWindow, registry, formOptions, formWrite2Register, &channelDialog, &trayIcon);
     mainWindow.connectCommand(MainCommand::AddNewChannel, [&channelDialog] {

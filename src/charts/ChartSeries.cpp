@@ -30,6 +30,22 @@ void ChartSeries::setVisible(bool shown)
     notifyLook();
 }
 
+void ChartSeries::setXIsDateTime(bool dateTime)
+{
+    if (m_xIsDateTime == dateTime)
+        return;
+    m_xIsDateTime = dateTime;
+    notifyLook();
+}
+
+void ChartSeries::setPointMarkers(bool shown)
+{
+    if (m_pointMarkers == shown)
+        return;
+    m_pointMarkers = shown;
+    notifyLook();
+}
+
 void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull)
 {
     // Views keep curves sorted by X; a point that goes back in time makes them start over.

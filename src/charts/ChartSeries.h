@@ -15,7 +15,8 @@ struct ChartPoint {
 };
 
 // One curve of a chart: its look and its points in the order they were added.
-// X values are date-times in days. Owned by a ChartModel, which it notifies
+// X values are date-times in days, or plain numbers for a curve read from an
+// untimed log (then xIsDateTime is false). Owned by a ChartModel, which it notifies
 // of every change.
 class ChartSeries {
 public:
@@ -33,6 +34,11 @@ public:
     void setColour(uint32_t newColour);
     bool visible() const { return m_visible; }
     void setVisible(bool shown);
+    bool xIsDateTime() const { return m_xIsDateTime; }
+    void setXIsDateTime(bool dateTime);
+    // A small circle drawn at every point, besides the line.
+    bool pointMarkers() const { return m_pointMarkers; }
+    void setPointMarkers(bool shown);
 
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
     // addPoint, then drop the oldest point when the curve holds more than MaxLivePoints.
@@ -59,6 +65,8 @@ private:
     QString m_title;
     uint32_t m_colour = 0;
     bool m_visible = true;
+    bool m_xIsDateTime = true;
+    bool m_pointMarkers = false;
     std::deque<ChartPoint> points;
     uint64_t m_addedTotal = 0;
     uint64_t m_removedTotal = 0;

@@ -21,20 +21,11 @@ const QString ChartView::DateTimeFormat = QStringLiteral("hh:mm:ss:zzz\ndd.MM.yy
 namespace {
 
 constexpr int ReplotIntervalMs = 33;
-
-QSharedPointer<QCPAxisTickerDateTime> dateTimeTicker(QCustomPlot *plot)
-{
-    return plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
-}
+constexpr double MarkerSize = 3;
 
 QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
 {
     return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
-}
-
-double plotKey(double days)
-{
-    return ChartTime::daysToPlotSeconds(days);
 }
 
 double plotValue(const ChartPoint &point)
@@ -80,9 +71,10 @@ void ChartView::setUpPlot()
     m_plot->setInteractions(QCP::iRangeZoom);
     m_plot->setSelectionRectMode(QCP::srmZoom);
 
-    auto timeTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    timeTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
     timeTicker->setDateTimeSpec(Qt::UTC);
     timeTicker->setDateTimeFormat(TimeFormat);
+    numberTicker = QSharedPointer<QCPAxisTicker>::create();
     m_plot->xAxis->setTicker(timeTicker);
     auto valueTicker = QSharedPointer<QCPAxisTickerFixed>::create();
     valueTicker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
@@ -144,11 +136,11 @@ void ChartView::setAxisColour(const QColor &colour)
     scheduleReplot();
 }
 
-void ChartView::setGridColour(const QColor &colour)
+void ChartView::setGridColour(const QColor &colour, Qt::PenStyle style)
 {
     for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
-        axis->grid()->setPen(QPen(colour, 1, Qt::SolidLine));
-        axis->grid()->setZeroLinePen(QPen(colour, 1, Qt::SolidLine));
+        axis->grid()->setPen(QPen(colour, 1, style));
+        axis->grid()->setZeroLinePen(QPen(colour, 1, style));
     }
     scheduleReplot();
 }
@@ -189,23 +181,52 @@ void ChartView::setLeftAxisTitle(const QString &title)
     scheduleReplot();
 }
 
+QString ChartView::leftAxisTitle() const
+{
+    return m_plot->yAxis->label();
+}
+
 void ChartView::setBottomAxisDateTimeFormat(const QString &format)
 {
-    dateTimeTicker(m_plot)->setDateTimeFormat(format);
+    timeTicker->setDateTimeFormat(format);
     scheduleReplot();
 }
 
 QString ChartView::bottomAxisDateTimeFormat() const
 {
-    return dateTimeTicker(m_plot)->dateTimeFormat();
+    return timeTicker->dateTimeFormat();
+}
+
+double ChartView::plotKey(double x) const
+{
+    return bottomDateTime ? ChartTime::daysToPlotSeconds(x) : x;
+}
+
+double ChartView::xOfPlotKey(double key) const
+{
+    return bottomDateTime ? ChartTime::plotSecondsToDays(key) : key;
+}
+
+void ChartView::setBottomAxisDateTime(bool dateTime)
+{
+    if (bottomDateTime == dateTime)
+        return;
+    const QCPRange range = m_plot->xAxis->range();
+    const double lower = xOfPlotKey(range.lower);
+    const double upper = xOfPlotKey(range.upper);
+    bottomDateTime = dateTime;
+    m_plot->xAxis->setTicker(dateTime ? QSharedPointer<QCPAxisTicker>(timeTicker) : numberTicker);
+    applyRange(false, plotKey(lower), plotKey(upper));
+    // Every curve's keys change with the axis.
+    for (Curve &curve : curves)
+        curve.synced = false;
 }
 
 ZoomWindow ChartView::zoomWindow() const
 {
     const QCPRange left = m_plot->yAxis->range();
     const QCPRange bottom = m_plot->xAxis->range();
-    return ZoomWindow{left.lower, left.upper, ChartTime::plotSecondsToDays(bottom.lower),
-                       ChartTime::plotSecondsToDays(bottom.upper)};
+    return ZoomWindow{left.lower, left.upper, xOfPlotKey(bottom.lower), xOfPlotKey(bottom.upper)};
 }
 
 void ChartView::setZoomWindow(const ZoomWindow &window)
@@ -431,9 +452,16 @@ void ChartView::rebuildCurves()
 
 void ChartView::applyLook()
 {
+    // Numbers on the time axis only when every curve counts its points instead of timing them.
+    setBottomAxisDateTime(curves.empty() || std::any_of(curves.begin(), curves.end(), [](const Curve &curve) {
+                              return curve.series->xIsDateTime();
+                          }));
     for (Curve &curve : curves) {
         const QColor colour = colourFromValue(curve.series->colour());
         curve.graph->setPen(QPen(colour, 1));
+        curve.graph->setScatterStyle(curve.series->pointMarkers()
+                                         ? QCPScatterStyle(QCPScatterStyle::ssCircle, MarkerSize)
+                                         : QCPScatterStyle(QCPScatterStyle::ssNone));
         curve.graph->setName(curve.series->title());
         curve.graph->setVisible(curve.series->visible());
         curve.legendItem->setFont(m_plot->legend->font());

@@ -4,12 +4,15 @@
 #include "ZoomWindow.h"
 
 #include <QColor>
+#include <QSharedPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <vector>
 
 class QCustomPlot;
+class QCPAxisTicker;
+class QCPAxisTickerDateTime;
 class QCPGraph;
 class QMouseEvent;
 class QStackedLayout;
@@ -17,7 +20,7 @@ class CheckLegendItem;
 class PerspectiveView;
 
 // A chart drawing a ChartModel with QCustomPlot: date-time bottom axis (X in
-// days), value left axis, a legend with a check box per curve, rectangle zoom
+// days; plain numbers when no curve has timed X values), value left axis, a legend with a check box per curve, rectangle zoom
 // with the mouse and an optional perspective ("3D") look. Model changes are
 // coalesced into at most one redraw per ~33 ms, and a chart that cannot be
 // seen (hidden, or covered by a sibling) waits until it is exposed.
@@ -39,7 +42,7 @@ public:
 
     void setBackgroundColour(const QColor &colour);
     void setAxisColour(const QColor &colour);
-    void setGridColour(const QColor &colour);
+    void setGridColour(const QColor &colour, Qt::PenStyle style = Qt::SolidLine);
     // Axis labels, tick texts, the axis title and the zoom rectangle.
     void setLabelColour(const QColor &colour);
     // Fixed decimals for the left-axis labels; negative: general format.
@@ -47,11 +50,12 @@ public:
     // The smallest step between left-axis ticks; multiples are used when labels would crowd.
     void setLeftAxisIncrement(double increment);
     void setLeftAxisTitle(const QString &title);
+    QString leftAxisTitle() const;
     void setBottomAxisDateTimeFormat(const QString &format);
     QString bottomAxisDateTimeFormat() const;
 
     // Zoom. Setting a window on an axis switches its automatic scaling off;
-    // fitBest switches both on again. Bottom values are days.
+    // fitBest switches both on again. Bottom values are X values (days).
     ZoomWindow zoomWindow() const;
     void setZoomWindow(const ZoomWindow &window);
     void setLeftAxisWindow(double minimum, double maximum);
@@ -110,6 +114,10 @@ private:
     };
 
     void setUpPlot();
+    void setBottomAxisDateTime(bool dateTime);
+    // X values to plot keys and back: days become the plot's seconds on a date-time axis.
+    double plotKey(double x) const;
+    double xOfPlotKey(double key) const;
     void rebuildCurves();
     void applyLook();
     void syncCurve(Curve &curve);
@@ -132,6 +140,10 @@ private:
     QTimer replotTimer;
     bool replotPending = false;
     int m_replotCount = 0;
+    QSharedPointer<QCPAxisTickerDateTime> timeTicker;
+    QSharedPointer<QCPAxisTicker> numberTicker;
+    // The bottom axis shows date-times (X in days) unless every curve has plain numbers as X.
+    bool bottomDateTime = true;
     bool leftAutomatic = true;
     bool bottomAutomatic = true;
     bool applyingRange = false;

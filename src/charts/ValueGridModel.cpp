@@ -109,12 +109,12 @@ QVariant ValueGridModel::data(const QModelIndex &index, int role) const
     if (!series || index.row() >= series->count())
         return QVariant();
     const ChartPoint &point = series->point(index.row());
-    if (index.column() % 2 == 0)
-        return ChartTime::daysToText(point.x);
-    if (point.isNull)
-        return QString();
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (index.column() % 2 == 0)
+        return series->xIsDateTime() ? ChartTime::daysToText(point.x) : locale.toString(point.x, 'g', 15);
+    if (point.isNull)
+        return QString();
     return locale.toString(point.y, 'g', 15);
 }
 

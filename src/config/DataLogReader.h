@@ -7,11 +7,13 @@
 #include <vector>
 
 // The samples of a data log file: time (days) and value of every data line,
-// with the value as it was written.
+// with the value as it was written (unless the texts were not asked for).
 struct DataLogPoints {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<QString> valueTexts;
+
+    enum class Texts { Kept, Dropped };
 
     int count() const { return int(x.size()); }
 };
@@ -21,4 +23,5 @@ struct DataLogPoints {
 // that is not three fields with a finite time and value is skipped; CR LF and
 // LF both end a line. A file that cannot be read gives no points.
 DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint);
-DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint);
+DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint,
+                           DataLogPoints::Texts texts = DataLogPoints::Texts::Kept);

@@ -39,7 +39,7 @@ std::optional<double> parseNumber(QByteArrayView field, char decimalPoint)
     return value;
 }
 
-void parseDataLine(QByteArrayView line, char decimalPoint, DataLogPoints &points)
+void parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
 {
     const qsizetype first = line.indexOf(';');
     if (first < 0)
@@ -57,13 +57,15 @@ void parseDataLine(QByteArrayView line, char decimalPoint, DataLogPoints &points
         return;
     points.x.push_back(*x);
     points.y.push_back(*y);
-    points.valueTexts.push_back(QString::fromLocal8Bit(value));
+    if (keepText)
+        points.valueTexts.push_back(QString::fromLocal8Bit(value));
 }
 
 } // namespace
 
-DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint)
+DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPoints::Texts texts)
 {
+    const bool keepTexts = texts == DataLogPoints::Texts::Kept;
     DataLogPoints points;
     // The writer only uses the locale's one-byte separators ('.' or ',').
     if (decimalPoint.unicode() > 0x7f)
@@ -74,7 +76,8 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint)
     const size_t estimate = size_t(content.size() / 28 + 1);
     points.x.reserve(estimate);
     points.y.reserve(estimate);
-    points.valueTexts.reserve(estimate);
+    if (keepTexts)
+        points.valueTexts.reserve(estimate);
 
     int lineIndex = 0;
     qsizetype start = 0;
@@ -85,7 +88,7 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint)
         if (line.endsWith('\r'))
             line.chop(1);
         if (lineIndex >= HeaderLines && !line.isEmpty())
-            parseDataLine(line, separator, points);
+            parseDataLine(line, separator, keepTexts, points);
         ++lineIndex;
         start = next;
     }

@@ -113,4 +113,4 @@ void TstDataLogReader::missingFileGivesNoPoints()
 }
 
 QTEST_GUILESS_MAIN(TstDataLogReader)
-#include "tst_datalogreader.moc"
+#include "tst_DataLogReader.moc"

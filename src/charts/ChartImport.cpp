@@ -1,0 +1,84 @@
+#include "ChartImport.h"
+
+#include "ChartStyle.h"
+#include "ChartView.h"
+#include "CsvTable.h"
+#include "LogFileLoad.h"
+#include "SeriesPalette.h"
+
+namespace {
+
+// Decimal counts the value axis can show; any other count shows whole numbers.
+constexpr int MostAxisDecimals = 4;
+
+const QString TableDateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yyyy");
+
+ChartSeries *newSeries(ChartModel &model, const QString &title)
+{
+    return model.addSeries(title, paletteColour(model.seriesCount()));
+}
+
+void appendPoints(ChartSeries &series, const std::vector<LogPoint> &points)
+{
+    for (const LogPoint &point : points)
+        series.addPoint(point.x, point.y, QString(), point.isNull);
+}
+
+void addTabSeparated(ChartModel &model, const LoadedLog &log)
+{
+    for (const LogSeries &column : log.series) {
+        ChartSeries *series = newSeries(model, column.title);
+        series->setPointMarkers(true);
+        series->setXIsDateTime(column.xIsDateTime);
+        appendPoints(*series, column.points);
+    }
+}
+
+void addDataLog(ChartView &chart, const LoadedLog &log)
+{
+    if (log.series.empty())
+        return;
+    const LogSeries &records = log.series.front();
+    ChartModel &model = *chart.model();
+    ChartSeries *series = model.findSeriesByTitle(records.title);
+    if (!series) {
+        if (chart.leftAxisTitle().isEmpty()) {
+            const int decimals = log.decimals >= 0 && log.decimals <= MostAxisDecimals ? log.decimals : 0;
+            chart.setLeftAxisTitle(log.caption);
+            chart.setLeftAxisDecimals(decimals);
+            chart.setLeftAxisIncrement(axisIncrement(decimals));
+        }
+        series = newSeries(model, records.title);
+    }
+    appendPoints(*series, records.points);
+    chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+}
+
+} // namespace
+
+void addLogToChart(ChartView &chart, const LoadedLog &log)
+{
+    ChartModel &model = *chart.model();
+    model.beginUpdate();
+    if (log.kind == LogFileReader::Kind::DataLog)
+        addDataLog(chart, log);
+    else
+        addTabSeparated(model, log);
+    model.endUpdate();
+}
+
+void addTableToChart(ChartView &chart, const CsvTable &table)
+{
+    ChartModel &model = *chart.model();
+    chart.setBottomAxisDateTimeFormat(TableDateTimeFormat);
+    chart.setLeftAxisDecimals(0);
+    chart.setLeftAxisIncrement(1);
+    model.beginUpdate();
+    for (int column = 0; column < table.titles.size(); ++column) {
+        ChartSeries *series = newSeries(model, table.titles[column]);
+        const std::vector<double> &values = table.values[size_t(column)];
+        for (int row = 0; row < table.rowCount(); ++row)
+            series->addPoint(table.x[size_t(row)], values[size_t(row)]);
+    }
+    model.endUpdate();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class ChartView;
+struct CsvTable;
+struct LoadedLog;
+
+// Puts what the operator opened onto a chart.
+
+// A tab-separated log adds one untitled curve per value column, drawn with
+// point markers. A data log file's records join the curve titled with its
+// channel name, or start that curve; the first one on a chart whose value axis
+// has no caption yet gives the axis its caption and number of decimals.
+void addLogToChart(ChartView &chart, const LoadedLog &log);
+
+// One curve per value column of the table, titled with its header; the
+// table's rows are their points. Curves already on the chart stay.
+void addTableToChart(ChartView &chart, const CsvTable &table);

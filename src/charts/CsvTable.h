@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A table as spreadsheets save it under a ".csv" name here: TAB-separated
+// cells, one row per line. The header row names the columns: time of day,
+// date, then one title per value column (up to the first empty cell). Every
+// further row is one sample: its time, its date (dd.mm.yyyy, dd/mm/yyyy or
+// yyyy-mm-dd) and its values ("." as decimal separator; the leading number of
+// a cell counts, a cell without one is 0).
+struct CsvTable {
+    QStringList titles;
+    // Per row: date and time in days since 30 Dec 1899.
+    std::vector<double> x;
+    // Per value column, per row.
+    std::vector<std::vector<double>> values;
+    // Why the table cannot be read; it then holds no rows.
+    QString error;
+    // The file itself could not be read.
+    bool unreadable = false;
+
+    int rowCount() const { return int(x.size()); }
+    bool ok() const { return error.isEmpty(); }
+};
+
+CsvTable readCsvTable(const QString &path);
+CsvTable parseCsvTable(const QString &text);
+
+// The leading decimal number of a text ("." as separator), 0 when it has none.
+double leadingNumber(QStringView text);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+// One point of a curve read from a log; a null point is a gap (a missing reading).
+struct LogPoint {
+    double x = 0;
+    double y = 0;
+    bool isNull = false;
+};
+
+// One curve read from a log, ready to be put on a chart.
+struct LogSeries {
+    QString title;
+    // X values are date-times in days since 30 Dec 1899; otherwise the line index.
+    bool xIsDateTime = false;
+    std::vector<LogPoint> points;
+};
+
+// Tells the two kinds of stored log apart and reads tab-separated logs.
+//
+// A data log file (what the channels write) is three header lines followed by
+// "number;time;value" records; it is only recognised here, its records are read
+// by the data log reader. A tab-separated log is lines of TAB-separated numbers,
+// optionally led by a timestamp field (yyyy-mm-dd-hh:mm:ss) and optionally ended
+// by one non-numeric field (a unit or comment). Its value columns become one
+// curve each; 32767 and -32768 mark a missing reading and become gaps. Numbers
+// always use "." as decimal separator, whatever the locale.
+//
+// Touches no widget and no global state, so it may run on any thread.
+class LogFileReader {
+public:
+    enum class Kind { TabSeparated = 1, DataLog = 2 };
+
+    // The result of buildSeries(): the curves in column order, or why the file
+    // cannot be read (then no curve at all).
+    struct Build {
+        std::vector<LogSeries> series;
+        QString error;
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    // Classifies the lines of one file and keeps them (and, for a tab-separated
+    // log, the facts of its first line) for buildSeries(). Never fails.
+    Kind classify(const QStringList &lines);
+    // Reads every line of the file classify() last took as a tab-separated log.
+    // One line with too few fields, a value that is not a number or, in a
+    // timestamped file, a first field that is not a timestamp fails the whole build.
+    Build buildSeries() const;
+
+    int lineCount() const { return int(lines.size()); }
+    int fieldCount() const { return fields; }
+    // Value columns of the file: the fields of the first line without the
+    // timestamp and the unit column.
+    int seriesCount() const;
+    bool isTimestamped() const { return timestamped; }
+    bool hasUnitColumn() const { return unitColumn; }
+    // The timestamp of the first line (days), when the file is timestamped.
+    double firstTime() const { return time; }
+
+    // Appends the non-empty fields of text: runs of separators count as one,
+    // separators at either end are ignored.
+    static void splitFields(QStringView text, QChar separator, QList<QStringView> &fields);
+    static int countChar(QStringView text, QChar character);
+    // True, with the date-time in days, when text starts with a valid
+    // year-month-day[-hour:minute:second] timestamp; a date alone is midnight.
+    static bool parseTimestamp(QStringView text, double &time);
+    // A decimal number with "." as decimal separator, optional sign and exponent.
+    static std::optional<double> parseNumber(QStringView text);
+
+private:
+    QStringList lines;
+    int fields = 0;
+    bool timestamped = false;
+    bool unitColumn = false;
+    double time = 0;
+};

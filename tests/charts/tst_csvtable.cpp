@@ -1,0 +1,132 @@
+#include "CsvTable.h"
+
+#include <QTest>
+
+namespace {
+constexpr double Jan15 = 44211; // 15 Jan 2021 in days since 30 Dec 1899
+constexpr double Second = 1.0 / 86400.0;
+} // namespace
+
+class TestCsvTable : public QObject {
+    Q_OBJECT
+private slots:
+    void readsColumnsAndRows();
+    void dateForms_data();
+    void dateForms();
+    void badCellNamesItsLine_data();
+    void badCellNamesItsLine();
+    void leadingNumber_data();
+    void leadingNumber();
+    void headerEndsAtItsFirstEmptyCell();
+    void headerWithoutDataHasNoRows_data();
+    void headerWithoutDataHasNoRows();
+    void lastLineWithoutLineEndCounts();
+};
+
+void TestCsvTable::readsColumnsAndRows()
+{
+    const CsvTable table = parseCsvTable(QStringLiteral("Time\tDate\tFlow\tLevel\r\n"
+                                                        "08:30:05\t15.01.2021\t12.5\t3\r\n"
+                                                        "08:30:06\t15.01.2021\t13\t4.5\r\n"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.titles, (QStringList{"Flow", "Level"})); // no CR left on the last title
+    QCOMPARE(table.rowCount(), 2);
+    const double t0 = Jan15 + (8 * 3600 + 30 * 60 + 5) * Second;
+    QVERIFY(qAbs(table.x[0] - t0) < 1e-9);
+    QVERIFY(qAbs(table.x[1] - (t0 + Second)) < 1e-9);
+    QCOMPARE(table.values[0], (std::vector<double>{12.5, 13}));
+    QCOMPARE(table.values[1], (std::vector<double>{3, 4.5}));
+}
+
+void TestCsvTable::dateForms_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("dd.mm.yyyy") << "15.01.2021";
+    QTest::newRow("dd/mm/yyyy") << "15/01/2021";
+    QTest::newRow("yyyy-mm-dd") << "2021-01-15";
+    QTest::newRow("single digits") << "15.1.2021";
+}
+
+void TestCsvTable::dateForms()
+{
+    QFETCH(QString, date);
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tV\n00:00:00\t%1\t1\n").arg(date));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.x, std::vector<double>{Jan15});
+}
+
+void TestCsvTable::badCellNamesItsLine_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("month 13") << "00:00:00\t15.13.2021\t1" << "'15.13.2021'";
+    QTest::newRow("words") << "00:00:00\tyesterday\t1" << "'yesterday'";
+    QTest::newRow("time") << "25:00:00\t15.01.2021\t1" << "'25:00:00'";
+    QTest::newRow("no date cell") << "00:00:00" << "''";
+}
+
+void TestCsvTable::badCellNamesItsLine()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, named);
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tV\n00:00:00\t15.01.2021\t1\n%1\n").arg(row));
+    QVERIFY(!table.ok());
+    QVERIFY2(table.error.startsWith(QStringLiteral("Line 3:")), qPrintable(table.error));
+    QVERIFY2(table.error.contains(named), qPrintable(table.error));
+    QCOMPARE(table.rowCount(), 0);
+}
+
+void TestCsvTable::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("number") << "12.5" << 12.5;
+    QTest::newRow("with a unit") << "12.5bar" << 12.5;
+    QTest::newRow("with a CR") << "7\r" << 7.0;
+    QTest::newRow("comma stops it") << "1,5" << 1.0;
+    QTest::newRow("negative exponent") << "-2e-1" << -0.2;
+    QTest::newRow("word") << "n/a" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestCsvTable::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(::leadingNumber(text), value);
+}
+
+void TestCsvTable::headerEndsAtItsFirstEmptyCell()
+{
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\t\tC\n00:00:00\t15.01.2021\t1\t2\t3\t4\n"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.titles, (QStringList{"A", "B"}));
+    QCOMPARE(table.values[1], std::vector<double>{2});
+}
+
+void TestCsvTable::headerWithoutDataHasNoRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("header line") << "T\tD\tA\tB\r\n";
+    QTest::newRow("header without line end") << "T\tD\tA\tB";
+    QTest::newRow("blank lines after it") << "T\tD\tA\tB\r\n\r\n\r\n";
+}
+
+void TestCsvTable::headerWithoutDataHasNoRows()
+{
+    QFETCH(QString, text);
+    const CsvTable table = parseCsvTable(text);
+    QVERIFY(table.ok());
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.titles, (QStringList{"A", "B"}));
+}
+
+void TestCsvTable::lastLineWithoutLineEndCounts()
+{
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\n00:00:00\t15.01.2021\t1\n00:00:01\t15.01.2021\t2"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.values[0], (std::vector<double>{1, 2}));
+}
+
+QTEST_GUILESS_MAIN(TestCsvTable)
+#include "tst_csvtable.moc"
