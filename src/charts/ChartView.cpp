@@ -136,13 +136,19 @@ void ChartView::setAxisColour(const QColor &colour)
     scheduleReplot();
 }
 
-void ChartView::setGridColour(const QColor &colour, Qt::PenStyle style)
+void ChartView::setGridColour(const QColor &colour)
 {
     for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
-        axis->grid()->setPen(QPen(colour, 1, style));
-        axis->grid()->setZeroLinePen(QPen(colour, 1, style));
+        axis->grid()->setPen(QPen(colour, 1, gridStyle));
+        axis->grid()->setZeroLinePen(QPen(colour, 1, gridStyle));
     }
     scheduleReplot();
+}
+
+void ChartView::setGridStyle(Qt::PenStyle style)
+{
+    gridStyle = style;
+    setGridColour(m_plot->xAxis->grid()->pen().color());
 }
 
 void ChartView::setLabelColour(const QColor &colour)

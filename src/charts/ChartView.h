@@ -42,7 +42,9 @@ public:
 
     void setBackgroundColour(const QColor &colour);
     void setAxisColour(const QColor &colour);
-    void setGridColour(const QColor &colour, Qt::PenStyle style = Qt::SolidLine);
+    void setGridColour(const QColor &colour);
+    // Solid at start; the colour keeps the style it is given later.
+    void setGridStyle(Qt::PenStyle style);
     // Axis labels, tick texts, the axis title and the zoom rectangle.
     void setLabelColour(const QColor &colour);
     // Fixed decimals for the left-axis labels; negative: general format.
@@ -144,6 +146,7 @@ private:
     QSharedPointer<QCPAxisTicker> numberTicker;
     // The bottom axis shows date-times (X in days) unless every curve has plain numbers as X.
     bool bottomDateTime = true;
+    Qt::PenStyle gridStyle = Qt::SolidLine;
     bool leftAutomatic = true;
     bool bottomAutomatic = true;
     bool applyingRange = false;

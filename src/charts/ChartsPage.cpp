@@ -1,10 +1,14 @@
 #include "ChartsPage.h"
 
+#include "ChartColours.h"
 #include "ChartCommandBar.h"
+#include "ChartFile.h"
 #include "ChartImport.h"
 #include "ChartModel.h"
 #include "ChartStyle.h"
 #include "ChartView.h"
+#include "ChartViewSettings.h"
+#include "ChartXmlFile.h"
 #include "ColourText.h"
 #include "ConfIni.h"
 #include "CsvTable.h"
@@ -65,7 +69,8 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setBackgroundColour(Qt::black);
     m_chart->setAxisColour(Qt::white);
-    m_chart->setGridColour(StartGridColour, Qt::DashLine);
+    m_chart->setGridStyle(Qt::DashLine);
+    m_chart->setGridColour(StartGridColour);
     m_chart->setLabelColour(Qt::white);
     m_chart->setLeftAxisDecimals(0);
     m_chart->setLeftAxisIncrement(1);
@@ -321,12 +326,25 @@ bool ChartsPage::importTable(const QString &path)
 
 void ChartsPage::importChartFile(const QString &path)
 {
-    showError(tr("\"%1\" is a chart file; this version of Kestrova cannot open chart files yet.").arg(path));
+    // A chart file restores the whole chart: its curves replace those shown.
+    ChartSettings settings;
+    QString error;
+    if (!ChartFile::read(path, *chartModel(), settings, error)) {
+        showError(error);
+        return;
+    }
+    applyChartSettings(*m_chart, settings);
+    m_showLegendBox->setChecked(settings.legendVisible);
 }
 
 void ChartsPage::importXmlFile(const QString &path)
 {
-    showError(tr("\"%1\" is an XML chart; this version of Kestrova cannot open XML charts yet.").arg(path));
+    QString error;
+    if (!ChartXmlFile::read(path, *chartModel(), error)) {
+        showError(error);
+        return;
+    }
+    m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
 }
 
 void ChartsPage::loadZoom()
@@ -382,11 +400,7 @@ void ChartsPage::applyStoredColours()
             *colours[i] = *colour;
         }
     }
-    const bool whiteBackground = (background & 0xFFFFFF) == White;
-    m_chart->setLabelColour(whiteBackground ? Qt::black : Qt::white);
-    m_chart->setBackgroundColour(colourFromValue(background));
-    m_chart->setGridColour(colourFromValue(grid), Qt::DashLine);
-    m_chart->setAxisColour(colourFromValue(axis));
+    applyChartColours(*m_chart, colourFromValue(background), colourFromValue(grid), colourFromValue(axis));
 }
 
 void ChartsPage::showEvent(QShowEvent *event)

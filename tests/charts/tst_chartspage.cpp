@@ -1,6 +1,8 @@
 #include "ChartCommandBar.h"
+#include "ChartFile.h"
 #include "ChartModel.h"
 #include "ChartView.h"
+#include "ChartXmlFile.h"
 #include "ChartsPage.h"
 #include "KestrovaPaths.h"
 #include "RecordingSeam.h"
@@ -136,6 +138,7 @@ private slots:
     void tableWithoutDataAsksForAnotherFile();
     void tableWithBadDateNamesTheLine();
     void teeIsLookedForFirst();
+    void xmlChartAddsItsCurves();
     void importButtonOpensTheChosenFile();
     void saveThenLoadZoom();
     void loadZoomWithoutKeysGivesZeroWindow();
@@ -410,10 +413,46 @@ void TestChartsPage::tableWithBadDateNamesTheLine()
 
 void TestChartsPage::teeIsLookedForFirst()
 {
-    page->openFile(writeFile(baseFile("data.tee.txt"), "12\t13\n"));
-    // Not read as a tab-separated log: the chart-file reader had it.
-    QCOMPARE(page->chartModel()->seriesCount(), 0);
+    ChartModel stored;
+    ChartSeries *series = stored.addSeries(QStringLiteral("Stored"), 0x00FF00);
+    series->addPoint(Day, 1);
+    series->addPoint(Day + Second, 2);
+    ChartSettings settings;
+    settings.leftAxisTitle = QStringLiteral("kPa");
+    settings.legendVisible = false;
+    QString error;
+    const QString path = baseFile("data.tee.txt");
+    QVERIFY2(ChartFile::write(path, stored, settings, error), qPrintable(error));
+
+    page->openSingleLog(writeFile(logPath("A_1/A_1.txt"), dataLog("A", "", "0", Day, 3)));
+    QVERIFY(page->openFile(path));
+    QCOMPARE(seam->messages, QStringList());
+    // Restored as a chart file, not read as a log: the chart is the file's.
+    QCOMPARE(page->chartModel()->seriesCount(), 1);
+    QCOMPARE(page->chartModel()->series(0)->title(), QStringLiteral("Stored"));
+    QCOMPARE(page->chartModel()->series(0)->count(), 2);
+    QCOMPARE(page->chart()->leftAxisTitle(), QStringLiteral("kPa"));
+    QVERIFY(!page->showLegendBox()->isChecked());
+
+    page->openFile(writeFile(baseFile("broken.tee"), "not a chart"));
     QCOMPARE(seam->messages.size(), 1);
+    QCOMPARE(page->chartModel()->seriesCount(), 1);
+}
+
+void TestChartsPage::xmlChartAddsItsCurves()
+{
+    ChartModel stored;
+    stored.addSeries(QStringLiteral("FromXml"), 0x0000FF)->addPoint(Day, 5);
+    QString error;
+    const QString path = baseFile("chart.xml");
+    QVERIFY2(ChartXmlFile::write(path, stored, error), qPrintable(error));
+    page->openSingleLog(writeFile(logPath("A_1/A_1.txt"), dataLog("A", "", "0", Day, 3)));
+    page->chart()->setBottomAxisDateTimeFormat(QStringLiteral("hh:mm"));
+    QVERIFY(page->openFile(path));
+    QCOMPARE(seam->messages, QStringList());
+    QCOMPARE(page->chartModel()->seriesCount(), 2);
+    QCOMPARE(page->chartModel()->series(1)->title(), QStringLiteral("FromXml"));
+    QCOMPARE(page->chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
 }
 
 void TestChartsPage::importButtonOpensTheChosenFile()
