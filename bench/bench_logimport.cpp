@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -76,15 +77,25 @@ double parseSeconds(const QString &path, size_t &points)
     return best;
 }
 
-// From the click that opens the file to the end of the first redraw that shows it.
-double onScreenSeconds(const QString &path, int &points)
+// From the click that opens the file to the end of the first redraw that shows it;
+// longestPause is the longest time the window went without handling its events.
+double onScreenSeconds(const QString &path, int &points, double &longestPause)
 {
     double best = 1e9;
+    longestPause = 0;
     for (int run = 0; run < Runs; ++run) {
         ChartsPage page;
         page.resize(1200, 800);
         page.show();
         QApplication::processEvents();
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, &page, [&] {
+            longestPause = std::max(longestPause, sinceTick.nsecsElapsed() / 1e9);
+            sinceTick.restart();
+        });
+        ticks.start(5);
+        sinceTick.start();
         QElapsedTimer timer;
         timer.start();
         page.openSingleLog(path);
@@ -118,11 +129,13 @@ int main(int argc, char *argv[])
     size_t parsed = 0;
     const double parse = parseSeconds(path, parsed);
     int shown = 0;
-    const double screen = onScreenSeconds(path, shown);
+    double pause = 0;
+    const double screen = onScreenSeconds(path, shown, pause);
     std::printf("awk -F';' '{s+=$3}'      %7.3f s\n", awk);
     std::printf("read into curve data     %7.3f s  (%zu points, %.2f x awk)\n", parse, parsed, parse / awk);
     std::printf("on the Charts page       %7.3f s  (%d points, %.3f s after awk's time)\n", screen, shown,
                 screen - awk);
+    std::printf("longest pause of the window while loading: %.3f s\n", pause);
 
     // A run of 100 files of 10 000 lines in 10 folders, read by the folder walk.
     const QString root = dir.filePath(QStringLiteral("Log"));

@@ -59,7 +59,13 @@ void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content
     log.caption = head[1];
     log.decimals = *decimals;
 
-    const DataLogPoints records = parseDataLog(content, writerDecimalPoint(head[HeaderLines]), DataLogPoints::Texts::Dropped);
+    const DataLogPoints records =
+        parseDataLog(content, writerDecimalPoint(head[HeaderLines]), DataLogPoints::Texts::Dropped);
+    // A damaged line here and there is left out; a file of nothing but is not a data log.
+    if (records.x.empty()) {
+        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[HeaderLines]);
+        return;
+    }
     LogSeries series;
     series.title = head[0];
     series.xIsDateTime = true;

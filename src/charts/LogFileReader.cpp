@@ -132,13 +132,13 @@ LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
     fields = 0;
     timestamped = false;
     unitColumn = false;
-    time = 0;
     // Line 4 is the first record of a data log file; shorter files never are one.
     if (lines.size() > DataLogRecordLine && countChar(lines[DataLogRecordLine], QLatin1Char(';')) > 0)
         return Kind::DataLog;
 
     const QString first = lines.isEmpty() ? QString() : lines.first();
-    timestamped = parseTimestamp(first, time);
+    double firstTime = 0;
+    timestamped = parseTimestamp(first, firstTime);
     QList<QStringView> firstFields;
     splitFields(first, Tab, firstFields);
     fields = int(firstFields.size());

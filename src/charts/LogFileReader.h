@@ -62,8 +62,6 @@ public:
     int seriesCount() const;
     bool isTimestamped() const { return timestamped; }
     bool hasUnitColumn() const { return unitColumn; }
-    // The timestamp of the first line (days), when the file is timestamped.
-    double firstTime() const { return time; }
 
     // Appends the non-empty fields of text: runs of separators count as one,
     // separators at either end are ignored.
@@ -80,5 +78,4 @@ private:
     int fields = 0;
     bool timestamped = false;
     bool unitColumn = false;
-    double time = 0;
 };

@@ -19,12 +19,13 @@ public:
     // Every existing file of the run, in reading order.
     QStringList files() const;
 
-    QString folderPath(int folderNumber) const;
-    QString filePath(int folderNumber, int fileNumber) const;
     int firstFolder() const { return folderNumber; }
     int firstFile() const { return fileNumber; }
 
 private:
+    QString folderPath(int folderNumber) const;
+    QString filePath(int folderNumber, int fileNumber) const;
+
     QString root;         // the folder that holds the numbered folders
     QString folderPrefix; // "Tank_"
     QString filePrefix;   // "Tank_"

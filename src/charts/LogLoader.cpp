@@ -29,7 +29,6 @@ void LogLoader::start(std::function<QStringList()> listFiles)
     cancel();
     join();
     cancelled = false;
-    running = true;
     inFlight.acquire(inFlight.available());
     inFlight.release(ReadAhead + 1);
     worker = std::thread([this, listFiles = std::move(listFiles)] {
@@ -52,7 +51,6 @@ void LogLoader::start(std::function<QStringList()> listFiles)
         QMetaObject::invokeMethod(this, [this] {
             if (worker.joinable())
                 worker.join();
-            running = false;
             emit finished();
         }, Qt::QueuedConnection);
     });

@@ -26,8 +26,6 @@ public:
     void start(std::function<QStringList()> listFiles);
     // No further file is read or handed over; finished() follows.
     void cancel();
-    bool isRunning() const { return running; }
-    bool wasCancelled() const { return cancelled; }
 
 signals:
     // The reading thread found `total` files and starts on file `index` (from 0).
@@ -41,5 +39,4 @@ private:
     std::thread worker;
     QSemaphore inFlight;
     std::atomic_bool cancelled = false;
-    bool running = false;
 };

@@ -38,6 +38,7 @@ private slots:
     void dataLogIsReadWithTheWritersSeparator();
     void damagedRecordIsLeftOut();
     void decimalsLineMustBeAnInteger();
+    void dataLogWithoutAReadableRecordFails();
     void threeLineDataLogIsATabSeparatedLogWithoutCurves();
     void tabSeparatedFailureNamesTheLine();
     void unreadableFileIsReported();
@@ -111,6 +112,14 @@ void TestLogFileLoad::decimalsLineMustBeAnInteger()
     const LoadedLog log = loadLogContent(QStringLiteral("Flow_1.txt"), "Flow\r\nbar\r\ntwo\r\n1;44211.5;1\r\n");
     QVERIFY(!log.ok());
     QVERIFY2(log.error.contains(QStringLiteral("'two'")), qPrintable(log.error));
+    QVERIFY(log.series.empty());
+}
+
+void TestLogFileLoad::dataLogWithoutAReadableRecordFails()
+{
+    const LoadedLog log = loadLogContent(QStringLiteral("Flow_1.txt"), "Flow\r\nbar\r\n1\r\n1;yesterday;1\r\n2;;\r\n");
+    QVERIFY(!log.ok());
+    QVERIFY2(log.error.contains(QStringLiteral("1;yesterday;1")), qPrintable(log.error));
     QVERIFY(log.series.empty());
 }
 
