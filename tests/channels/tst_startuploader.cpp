@@ -11,6 +11,7 @@
 #include "PortRegistry.h"
 #include "PortWorker.h"
 #include "StartupLoader.h"
+#include "PeerRegisterMap.h"
 #include "ValueFile.h"
 #include "TestPeers.h"
 
@@ -74,6 +75,7 @@ private slots:
 
 private:
     // A Modbus TCP channel on the bench's peer, logging below the bench's log folder.
+    static ChannelFileFields silentFields(const ChannelBench &bench, const QString &name);
     static ChannelFileFields fields(const ChannelBench &bench, const QString &name, const QString &port = QString(),
                                     int commType = 2);
     static void writeChannel(const ChannelFileFields &fields, const QString &series = QString());
@@ -104,6 +106,15 @@ void TstStartupLoader::init()
 void TstStartupLoader::cleanupTestCase()
 {
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+ChannelFileFields TstStartupLoader::silentFields(const ChannelBench &bench, const QString &name)
+{
+    // The slave refuses the address, so no value is logged while the test looks at
+    // the numbering and the curve the loader left.
+    ChannelFileFields silent = fields(bench, name);
+    silent.offset = QString::number(PeerRegisterMap::TableSize + 400);
+    return silent;
 }
 
 ChannelFileFields TstStartupLoader::fields(const ChannelBench &bench, const QString &name, const QString &port,
@@ -315,7 +326,7 @@ void TstStartupLoader::resumesLastFolderAfterItsFiles()
     ChannelBench bench;
     QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
     const QString dir = bench.logDir();
-    writeChannel(fields(bench, "Flow"));
+    writeChannel(silentFields(bench, "Flow"));
     writeDataLog(dir, "Flow", 1, 1, 100, 5); // an older folder stays out of the curve
     writeDataLog(dir, "Flow", 2, 1, 0, 2);
     writeDataLog(dir, "Flow", 2, 2, 2, 3);
@@ -349,7 +360,7 @@ void TstStartupLoader::graphStartupKeepsOnlyTheOwnCurveEmpty()
     ChannelBench bench;
     QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
     const QString dir = bench.logDir();
-    writeChannel(fields(bench, "A"), "B;");
+    writeChannel(silentFields(bench, "A"), "B;");
     writeChannel(fields(bench, "B"));
     writeDataLog(dir, "A", 1, 1, 0, 3);
     writeDataLog(dir, "A", 1, 2, 3, 2);
