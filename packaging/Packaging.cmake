@@ -19,7 +19,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Data logger for Modbus instruments")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kestrova polls Modbus slaves (RTU or ASCII over serial lines or TCP, and Modbus TCP),\n"
     "shows their values live in lists and charts, and logs every value to rolling text files.\n"
-    "The package holds the program, the demo simulator kestrova-sim and the Quick Guide.")
+    "The package holds the program, the demo simulator kestrova-sim, the command-line\n"
+    "exporter kestrova-export and the Quick Guide.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.kestrova.example/)
 set(CPACK_STRIP_FILES ON)

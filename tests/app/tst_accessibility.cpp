@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,8 @@ private slots:
     void groupsTreeExposesItsNodes();
     void captionsFit();
     void dialogsCloseWithEscape();
+    void enterPressesTheMainButton_data();
+    void enterPressesTheMainButton();
 };
 
 void TestAccessibility::everyControlHasAName()
@@ -219,6 +222,34 @@ void TestAccessibility::dialogsCloseWithEscape()
         QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY2(!dialog->isVisible(), qPrintable(dialog->windowTitle()));
     }
+}
+
+void TestAccessibility::enterPressesTheMainButton_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("options") << "Edit Chart" << "OK";
+    QTest::newRow("serial port") << "Comport Settings" << "OK";
+    QTest::newRow("Ethernet node") << "Ethernet Settings" << "OK";
+    QTest::newRow("register write") << "Write Single Register" << "Write Value";
+}
+
+void TestAccessibility::enterPressesTheMainButton()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+    Program program;
+    for (QWidget *window : program.windows()) {
+        if (window->windowTitle() != dialog)
+            continue;
+        QStringList defaults;
+        for (const QPushButton *push : window->findChildren<QPushButton *>())
+            if (push->isDefault())
+                defaults << push->text();
+        QCOMPARE(defaults, QStringList{button});
+        return;
+    }
+    QFAIL("no such dialog");
 }
 
 QTEST_MAIN(TestAccessibility)

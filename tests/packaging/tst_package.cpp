@@ -84,6 +84,7 @@ void TestPackage::holdsFile_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << "usr/bin/kestrova";
     QTest::newRow("simulator") << "usr/bin/kestrova-sim";
+    QTest::newRow("exporter") << "usr/bin/kestrova-export";
     QTest::newRow("desktop entry") << "usr/share/applications/Kestrova.desktop";
     QTest::newRow("icon") << "usr/share/icons/hicolor/scalable/apps/kestrova.svg";
     QTest::newRow("metainfo") << "usr/share/metainfo/" + AppId + ".metainfo.xml";
