@@ -140,7 +140,6 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
     fields->addRow(protocolBox);
 
     m_writeValueButton = new QPushButton(QStringLiteral("Write Value"), addressInfo);
-    m_writeValueButton->setDefault(true); // the value typed, Enter writes it
     m_writeValueButton->setObjectName(QStringLiteral("writeValueButton"));
     m_writeValueButton->setAutoDefault(false);
     m_resultLamp = new QLabel(addressInfo);

@@ -90,7 +90,6 @@ SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     protocolGroup->button(0)->setChecked(true);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true); // Enter takes the settings, Escape leaves them
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     // Return in the typed port field chooses the port; it must not also press OK.
     okButton->setAutoDefault(false);

@@ -229,9 +229,9 @@ void TestAccessibility::enterPressesTheMainButton_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("button");
     QTest::newRow("options") << "Edit Chart" << "OK";
-    QTest::newRow("serial port") << "Comport Settings" << "OK";
     QTest::newRow("Ethernet node") << "Ethernet Settings" << "OK";
-    QTest::newRow("register write") << "Write Single Register" << "Write Value";
+    // Not the serial port and register write dialogs: there Enter in the port
+    // field takes the typed port, and must not also press OK or write a register.
 }
 
 void TestAccessibility::enterPressesTheMainButton()
