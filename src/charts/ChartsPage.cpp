@@ -80,6 +80,7 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     gridModel = new ValueGridModel(m_chart->model(), this);
     m_valueGrid = new QTableView;
     m_valueGrid->setObjectName(QStringLiteral("valueGrid"));
+    m_valueGrid->setAccessibleName(QStringLiteral("Values"));
     m_valueGrid->setModel(gridModel);
     m_valueGrid->setFrameShape(QFrame::NoFrame);
     m_valueGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

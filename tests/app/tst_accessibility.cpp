@@ -5,14 +5,17 @@
 #include "ChannelDialog.h"
 #include "ChannelDialogPages.h"
 #include "ChannelList.h"
+#include "ChartsPage.h"
 #include "EthernetNodeDialog.h"
 #include "GraphWindow.h"
 #include "GroupsTree.h"
+#include "InstallChartsPage.h"
 #include "MainWindow.h"
 #include "OptionsDialog.h"
 #include "PortRegistry.h"
 #include "RegisterWriteDialog.h"
 #include "SerialPortDialog.h"
+#include "SplashWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,14 +43,15 @@ struct Program {
         for (MainCommand command : {MainCommand::AddNewChannel, MainCommand::WriteSingleRegister,
                                     MainCommand::ComPortSettings, MainCommand::Options, MainCommand::About})
             mainWindow.connectCommand(command, [] {});
+        installChartsPage(mainWindow, chartsPage, optionsDialog);
         graphWindow = mainWindow.createChannelGraphWindow(QStringLiteral("Flow"), 0, 0);
         graphWindow->setDialogButtonsVisible(true);
     }
 
     QList<QWidget *> windows()
     {
-        return {&mainWindow, &optionsDialog, &channelDialog, &aboutDialog, &serialPortDialog, &registerWriteDialog,
-                &ethernetDialog};
+        return {&mainWindow,          &optionsDialog,  &channelDialog, &aboutDialog, &serialPortDialog,
+                &registerWriteDialog, &ethernetDialog, &splashWindow};
     }
 
     // Nothing of the operator's is read or written.
@@ -64,6 +68,8 @@ struct Program {
     SerialPortDialog serialPortDialog;
     RegisterWriteDialog registerWriteDialog;
     EthernetNodeDialog ethernetDialog;
+    SplashWindow splashWindow;
+    ChartsPage chartsPage;
     GraphWindow *graphWindow = nullptr;
 };
 
