@@ -205,9 +205,10 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     QCOMPARE(points[0].label, QStringLiteral("Flow ") + text);
     QCOMPARE(points[0].colour, 0x00336699u);
     // The sample time is the start time plus the time to the request, kept to
-    // ten decimals of a day (so a request in the first millisecond may round below).
+    // ten decimals of a day (so a request in the first millisecond may round below,
+    // by half a step and the double's own rounding of a five-digit day count).
     const double sinceStartDays = points[0].x - thread->channelSlots[0].startTime;
-    QVERIFY2(sinceStartDays >= -0.5e-10 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
+    QVERIFY2(sinceStartDays >= -0.6e-10 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
     // The first value starts the data log file at once.
     QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
     QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
