@@ -1,5 +1,7 @@
-// How long the start-up refill of live curves from data logs takes: 20
-// channels with 90000 logged lines each (three files per channel).
+// How long the start-up refill of live curves from data logs takes: 10
+// channels with 90000 logged lines each (three files per channel), beside
+// reading those files alone.
+#include "BenchTable.h"
 #include "DataLog.h"
 #include "DataLogReader.h"
 #include "ChannelDialog.h"
@@ -22,7 +24,7 @@
 #include <memory>
 
 namespace {
-constexpr int Channels = 20;
+constexpr int Channels = 10;
 constexpr int Files = 3;
 constexpr int LinesPerFile = 30000;
 constexpr double Start = 44986.5;
@@ -117,5 +119,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(parseMs));
     std::printf("refill %d channels x %d lines (%lld points): %lld ms\n", Channels, Files * LinesPerFile,
                 static_cast<long long>(restored), static_cast<long long>(refillMs));
+    printBenchRow("restore of 10 channels x 90 000 logged lines", formatted("%lld ms", static_cast<long long>(refillMs)),
+                  formatted("%lld ms to read the files alone", static_cast<long long>(parseMs * Channels)), "-");
     return restored == qsizetype(Channels) * Files * LinesPerFile ? 0 : 1;
 }

@@ -318,10 +318,29 @@ void MainWindow::setUpWindow()
 
 void MainWindow::carryOver(std::function<void()> apply)
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         apply();
-    else
-        QMetaObject::invokeMethod(this, std::move(apply), Qt::QueuedConnection);
+        return;
+    }
+    bool first = false;
+    {
+        QMutexLocker lock(&carriedLock);
+        first = carried.empty();
+        carried.push_back(std::move(apply));
+    }
+    if (first)
+        QMetaObject::invokeMethod(this, &MainWindow::applyCarried, Qt::QueuedConnection);
+}
+
+void MainWindow::applyCarried()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        QMutexLocker lock(&carriedLock);
+        batch.swap(carried);
+    }
+    for (const std::function<void()> &apply : batch)
+        apply();
 }
 
 void MainWindow::showChannelValue(const QString &channelName, const QString &valueText)

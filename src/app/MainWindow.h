@@ -4,8 +4,10 @@
 #include "GraphWindowTable.h"
 
 #include <QMainWindow>
+#include <QMutex>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -113,12 +115,18 @@ private:
     void setUpWindow();
     void updateMenuVisibility();
     void carryOver(std::function<void()> apply);
+    void applyCarried();
 
     void showChartsPage();
     void showChannelList();
     void showQuickGuide();
     void openWebAddress();
     void onGroupsTreeSelectionChanged();
+
+    // Workers' calls waiting for the GUI thread, oldest first; one posted event
+    // applies all that came meanwhile.
+    QMutex carriedLock;
+    std::vector<std::function<void()>> carried;
 
     GraphWindowTable graphWindowTable;
     PortRegistry *m_portRegistry = nullptr;

@@ -6,6 +6,7 @@
 #include "ChartView.h"
 #include "ExportDialog.h"
 #include "MessageSeam.h"
+#include "RowNumberHeader.h"
 #include "ValueGridModel.h"
 
 #include <QCloseEvent>
@@ -44,6 +45,7 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartMod
     gridModel = new ValueGridModel(model, this);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("valueGrid"));
+    m_grid->setVerticalHeader(new RowNumberHeader(m_grid));
     m_grid->setAccessibleName(QStringLiteral("Values"));
     m_grid->setModel(gridModel);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,0 +1,136 @@
+// The live display at 20 channels x 10 ms on one Modbus TCP node: the main
+// window, the channel dialog and the start-up loader as the program builds them,
+// offscreen, the channels loaded from a base folder on the simulator. Prints
+// the GUI thread's CPU and how old the newest point is when the shown graph
+// window draws it (from the request to the redraw).
+#include "BenchTable.h"
+#include "ChannelController.h"
+#include "ChannelDialog.h"
+#include "ChartView.h"
+#include "CpuMeter.h"
+#include "DataLog.h"
+#include "GraphWindow.h"
+#include "MainWindow.h"
+#include "MainWindowChannelViews.h"
+#include "PortRegistry.h"
+#include "Simulator.h"
+#include "StartupLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Channels = 20;
+constexpr double MsPerDay = 86400000.0;
+
+void writeBaseFolder(const QString &home, int port)
+{
+    QDir().mkpath(home + "/Channels");
+    QDir().mkpath(home + "/Log");
+    const QString node = QStringLiteral("127.0.0.1:%1").arg(port);
+    QString names;
+    for (int i = 1; i <= Channels; ++i) {
+        const QString name = QStringLiteral("Ch%1").arg(i);
+        names += name + ';';
+        QFile file(home + "/Channels/" + name + ".chn");
+        file.open(QIODevice::WriteOnly);
+        const QStringList lines{"ChannelName=" + name, "GroupName=Fast",
+                                "ReadInterval=0" + QLocale().decimalPoint() + "010",
+                                "ResponseTime=20", "TimeOut=500", "CommType=2", "ComPort=" + node, "SlaveId=1",
+                                "Function=1", QStringLiteral("Offset=%1").arg((i - 1) % 10), "IOType=0",
+                                "Directory=" + home + "/Log", "PointColor=clRed", "BackgroundColor=clBlack",
+                                "GridColor=0x00404040", "AxisColor=clSilver", "FormatFloat=1",
+                                "NewFileInterval=60", "NewFolderInterval=24", "TitleName=" + name,
+                                "LogOnlyChanges=0", "LeftMin=0", "LeftMax=0", "BottomMin=0", "BottomMax=0"};
+        file.write((lines.join("\r\n") + "\r\n").toLocal8Bit());
+    }
+    QFile conf(home + "/conf.ini");
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("DEVICES=%1;\r\nSet%1=2;0;\r\n%1=%2\r\n").arg(node, names).toLocal8Bit());
+}
+
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(std::ceil(share * double(values.size()))) - 1)];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A quiet place for the logs: the channel dialog's folder list watches the folders it shows.
+    const QString buildDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    QTemporaryDir work(buildDir + "/bench-live-XXXXXX");
+    const QString home = work.filePath("home");
+    qputenv("KESTROVA_HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", work.filePath("config").toLocal8Bit());
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? QString(argv[1]).toInt() : 10;
+    Simulator simulator;
+    if (!simulator.isReady())
+        return 1;
+    writeBaseFolder(home, simulator.port());
+
+    MainWindow mainWindow;
+    PortRegistry registry(&mainWindow);
+    mainWindow.setPortRegistry(&registry);
+    ChannelDialog channelDialog(registry);
+    MainWindowChannelViews channelViews(mainWindow);
+    ChannelController channelController(registry, channelDialog, channelViews);
+    StartupLoader loader(registry, channelController, channelViews);
+    loader.loadStoredChannels();
+    mainWindow.resize(1351, 800);
+    mainWindow.show();
+
+    // The last loaded channel's window is the one in front.
+    GraphWindow *shown = mainWindow.graphWindow(0, Channels - 1);
+    if (!shown)
+        return 1;
+    std::vector<double> ages;
+    bool measuring = false;
+    QObject::connect(shown->chart(), &ChartView::afterDraw, [&] {
+        const ChartSeries *own = shown->chartModel()->series(0);
+        if (measuring && own && own->count() > 0)
+            ages.push_back((localNowDays() - own->last().x) * MsPerDay);
+    });
+    runEventsFor(2000);
+
+    measuring = true;
+    CpuMeter gui(CpuMeter::Scope::CallingThread);
+    CpuMeter process(CpuMeter::Scope::Process);
+    runEventsFor(seconds * 1000);
+    const double guiPercent = gui.percentOfCore();
+    const double processPercent = process.percentOfCore();
+    measuring = false;
+    const double p99 = percentile(ages, 0.99);
+    const double median = percentile(ages, 0.5);
+
+    std::printf("%d channels x 10 ms, %d s: GUI thread %.1f %% of a core (process %.1f %%); %zu redraws, newest "
+                "point drawn %.1f ms after its request (median), p99 %.1f ms\n",
+                Channels, seconds, guiPercent, processPercent, ages.size(), median, p99);
+    printBenchRow("GUI thread at 20 channels x 10 ms (in-process)", formatted("%.1f %% of a core", guiPercent),
+                  formatted("%.1f %% whole process", processPercent), "at most 10 % of a core");
+    printBenchRow("sample to screen at 20 channels x 10 ms, p99", formatted("%.1f ms (median %.1f)", p99, median),
+                  "-", "at most 50 ms");
+    return 0;
+}
