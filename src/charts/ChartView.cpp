@@ -518,11 +518,14 @@ void ChartView::refillCurve(Curve &curve)
 {
     const ChartSeries &series = *curve.series;
     QVector<QCPGraphData> points(series.count());
+    // Curves are nearly always in time order; only one that is not needs sorting.
+    bool inOrder = true;
     for (int i = 0; i < series.count(); ++i) {
         const ChartPoint &point = series.point(i);
         points[i] = QCPGraphData(plotKey(point.x), plotValue(point));
+        inOrder = inOrder && (i == 0 || points[i].key >= points[i - 1].key);
     }
-    curve.graph->data()->set(points, false);
+    curve.graph->data()->set(points, inOrder);
     curve.syncedAdded = series.addedTotal();
     curve.syncedRemoved = series.removedTotal();
     curve.syncedRevision = series.revision();
