@@ -109,7 +109,8 @@ private:
 
 quint8 seriesFlags(const ChartSeries &series)
 {
-    return series.visible() ? VisibleFlag : 0;
+    return quint8((series.visible() ? VisibleFlag : 0) | (series.xIsDateTime() ? 0 : PlainXFlag) |
+                  (series.pointMarkers() ? MarkersFlag : 0));
 }
 
 } // namespace

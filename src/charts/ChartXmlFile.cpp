@@ -135,6 +135,10 @@ QByteArray ChartXmlFile::toBytes(const ChartModel &model)
         xml.writeAttribute(QStringLiteral("title"), series.title());
         xml.writeAttribute(QStringLiteral("colour"), colourText(series.colour()));
         xml.writeAttribute(QStringLiteral("visible"), series.visible() ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!series.xIsDateTime())
+            xml.writeAttribute(QStringLiteral("xvalues"), QStringLiteral("numbers"));
+        if (series.pointMarkers())
+            xml.writeAttribute(QStringLiteral("markers"), QStringLiteral("true"));
         for (int p = 0; p < series.count(); ++p) {
             const ChartPoint &point = series.point(p);
             xml.writeEmptyElement(point.isNull ? GapElement : PointElement);

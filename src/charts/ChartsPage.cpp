@@ -5,6 +5,7 @@
 #include "ChartFile.h"
 #include "ChartImport.h"
 #include "ChartModel.h"
+#include "ChartPrinting.h"
 #include "ChartStyle.h"
 #include "ChartView.h"
 #include "ChartViewSettings.h"
@@ -12,9 +13,11 @@
 #include "ColourText.h"
 #include "ConfIni.h"
 #include "CsvTable.h"
+#include "ExportDialog.h"
 #include "KestrovaPaths.h"
 #include "LogFileRun.h"
 #include "LogLoader.h"
+#include "ManageChartDialog.h"
 #include "MessageSeam.h"
 #include "ValueFile.h"
 #include "ValueGridModel.h"
@@ -146,8 +149,6 @@ void ChartsPage::buildToolBar()
     m_zoomFitBestButton = addButton(QStringLiteral("zoomFitBestButton"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
     m_zoomOutButton = addButton(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out"));
     m_zoomInButton = addButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"));
-    for (QToolButton *button : {m_manageChartButton, m_exportButton, m_printPreviewButton})
-        button->setVisible(false);
 
     m_commandBar = new ChartCommandBar(m_chart, m_toolBar);
     layout->addSpacing(12);
@@ -161,13 +162,36 @@ void ChartsPage::buildToolBar()
     layout->addWidget(m_showLegendBox);
     layout->addStretch(1);
 
+    connect(m_manageChartButton, &QToolButton::clicked, this, &ChartsPage::manageChart);
     connect(m_importButton, &QToolButton::clicked, this, &ChartsPage::importFile);
+    connect(m_exportButton, &QToolButton::clicked, this, &ChartsPage::exportChart);
+    connect(m_printPreviewButton, &QToolButton::clicked, this, &ChartsPage::printPreview);
     connect(m_loadZoomButton, &QToolButton::clicked, this, &ChartsPage::loadZoom);
     connect(m_saveZoomButton, &QToolButton::clicked, this, &ChartsPage::saveZoom);
     connect(m_zoomFitBestButton, &QToolButton::clicked, this, &ChartsPage::zoomFitBest);
     connect(m_zoomOutButton, &QToolButton::clicked, this, &ChartsPage::zoomOut);
     connect(m_zoomInButton, &QToolButton::clicked, this, &ChartsPage::zoomIn);
     connect(m_showLegendBox, &QCheckBox::toggled, this, &ChartsPage::setLegendShown);
+}
+
+void ChartsPage::manageChart()
+{
+    // One dialog for the page's life; it does not block the main window.
+    if (!m_manageChartDialog)
+        m_manageChartDialog = new ManageChartDialog(m_chart, this);
+    m_manageChartDialog->show();
+    m_manageChartDialog->raise();
+    m_manageChartDialog->activateWindow();
+}
+
+void ChartsPage::exportChart()
+{
+    ExportDialog::open(m_chart, QStringLiteral("Chart"), this);
+}
+
+void ChartsPage::printPreview()
+{
+    ChartPrinting::openPrintPreview(*m_chart, ChartPrinting::ChartsPageMargins, this);
 }
 
 void ChartsPage::setFolderWalkChoice(std::function<bool()> openFolders)

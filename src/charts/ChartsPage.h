@@ -10,6 +10,7 @@ class ChartCommandBar;
 class ChartModel;
 class ChartView;
 class LogLoader;
+class ManageChartDialog;
 class QCheckBox;
 class QProgressDialog;
 class QSplitter;
@@ -39,7 +40,7 @@ public:
     QToolButton *zoomFitBestButton() const { return m_zoomFitBestButton; }
     QToolButton *zoomOutButton() const { return m_zoomOutButton; }
     QToolButton *zoomInButton() const { return m_zoomInButton; }
-    // Chart management, export and print preview: hidden until their work is connected.
+    // Chart management, export and print preview.
     QToolButton *manageChartButton() const { return m_manageChartButton; }
     QToolButton *exportButton() const { return m_exportButton; }
     QToolButton *printPreviewButton() const { return m_printPreviewButton; }
@@ -65,6 +66,14 @@ public:
     // Stops a running load after the file being read; what is on the chart stays.
     void cancelLoading();
     QProgressDialog *loadProgress() const { return m_loadProgress; }
+
+    // "Manage Chart": the chart's series and colours.
+    void manageChart();
+    // "Export": the export dialog for this page's chart.
+    void exportChart();
+    // "Print Preview" of the chart, with the page's print margins.
+    void printPreview();
+    ManageChartDialog *manageChartDialog() const { return m_manageChartDialog; }
 
     void loadZoom();
     void saveZoom();
@@ -103,6 +112,7 @@ private:
     QToolButton *m_importButton = nullptr;
     QToolButton *m_exportButton = nullptr;
     QToolButton *m_printPreviewButton = nullptr;
+    ManageChartDialog *m_manageChartDialog = nullptr;
     QToolButton *m_loadZoomButton = nullptr;
     QToolButton *m_saveZoomButton = nullptr;
     QToolButton *m_zoomFitBestButton = nullptr;

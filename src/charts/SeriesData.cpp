@@ -8,6 +8,8 @@ void appendSeries(ChartModel &model, const std::vector<SeriesData> &series)
     for (const SeriesData &data : series) {
         ChartSeries *added = model.addSeries(data.title, data.colour);
         added->setVisible(data.visible);
+        added->setXIsDateTime(data.xIsDateTime);
+        added->setPointMarkers(data.pointMarkers);
         for (const ChartPoint &point : data.points)
             added->addPoint(point.x, point.y, QString(), point.isNull);
     }

@@ -28,6 +28,8 @@ void fillSample(ChartModel &model)
     untitled->addPoint(Noon, 1e-300);
     untitled->addPoint(Noon + 1, 123456789.123);
     untitled->setVisible(false);
+    untitled->setXIsDateTime(false);
+    untitled->setPointMarkers(true);
     model.addSeries(QStringLiteral("Empty"), 0xFFFFFF);
 }
 
@@ -40,6 +42,8 @@ void compareModels(const ChartModel &actual, const ChartModel &expected)
         QCOMPARE(a.title(), e.title());
         QCOMPARE(a.colour(), e.colour());
         QCOMPARE(a.visible(), e.visible());
+        QCOMPARE(a.xIsDateTime(), e.xIsDateTime());
+        QCOMPARE(a.pointMarkers(), e.pointMarkers());
         QCOMPARE(a.count(), e.count());
         for (int p = 0; p < e.count(); ++p) {
             QCOMPARE(a.point(p).isNull, e.point(p).isNull);

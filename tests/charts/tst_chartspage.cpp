@@ -595,11 +595,9 @@ void TestChartsPage::toolBarButtonsAreNamedByTheirHints()
     QCOMPARE(page->showLegendBox()->accessibleName(), QStringLiteral("Show Legend"));
     QCOMPARE(page->importButton()->toolTip(), QStringLiteral("Import"));
     QCOMPARE(page->zoomFitBestButton()->toolTip(), QStringLiteral("Zoom Fit Best"));
-    // Work that lives elsewhere: no dead buttons.
-    QVERIFY(!page->manageChartButton()->isVisible());
-    QVERIFY(!page->exportButton()->isVisible());
-    QVERIFY(!page->printPreviewButton()->isVisible());
-    QVERIFY(page->importButton()->isVisible());
+    for (QToolButton *button : {page->manageChartButton(), page->importButton(), page->exportButton(),
+                                page->printPreviewButton()})
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
 }
 
 void TestChartsPage::commandBarPansCopiesAndSaves()

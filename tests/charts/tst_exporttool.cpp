@@ -2,6 +2,7 @@
 #include "ChartXmlFile.h"
 #include "WholeFile.h"
 
+#include <QDir>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ Run runTool(const QStringList &arguments, bool withoutDisplay = true)
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
     }
+    // A base folder of its own, without a conf.ini: the Charts page's default colours.
+    static QTemporaryDir home;
+    environment.insert(QStringLiteral("KESTROVA_HOME"), home.path());
     process.setProcessEnvironment(environment);
     process.start(Tool, arguments);
     Run run;
@@ -68,6 +72,9 @@ private slots:
     void pictureSizes();
     void formatOptionOverridesTheExtension();
     void summaryOfEverySeries();
+    void logAndTableInputs_data();
+    void logAndTableInputs();
+    void foldersReadTheWholeRun();
     void dataFormatsReadBack_data();
     void dataFormatsReadBack();
     void failures_data();
@@ -122,6 +129,57 @@ void TestExportTool::summaryOfEverySeries()
     QCOMPARE(run.out, SampleSummary);
 }
 
+void TestExportTool::logAndTableInputs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("summary");
+    QTest::newRow("data log") << "Flow_3.txt" << QByteArray("Flow\r\n°C\r\n1\r\n1;44986.5;1.5\r\n2;44986.5000115741;2.5\r\n")
+                              << QByteArray("Flow\t2\t1.5\t2.5\t2\n");
+    QTest::newRow("tab-separated log") << "plant.txt" << QByteArray("1\t10\n2\t32767\n3\t30\n")
+                                       << QByteArray("\t3\t1\t3\t2\n\t3\t10\t30\t20\n");
+    QTest::newRow("table") << "plant.csv" << QByteArray("Time\tDate\tA\n12:00:00\t01.03.2023\t5\n12:00:01\t01.03.2023\t7\n")
+                           << QByteArray("A\t2\t5\t7\t6\n");
+}
+
+void TestExportTool::logAndTableInputs()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, summary);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(name);
+    QString error;
+    QVERIFY(WholeFile::write(input, content, error));
+    const Run run = runTool({QStringLiteral("--summary"), input});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out, summary);
+    const QString picture = dir.filePath(QStringLiteral("chart.png"));
+    QCOMPARE(runTool({input, QStringLiteral("-o"), picture}).exitCode, 0);
+    QCOMPARE(QImageReader(picture).size(), QSize(1024, 640));
+}
+
+void TestExportTool::foldersReadTheWholeRun()
+{
+    QTemporaryDir dir;
+    QString error;
+    const auto log = [&](const QString &file, double value) {
+        QDir().mkpath(QFileInfo(dir.filePath(file)).path());
+        const QByteArray text = "Tank\r\nm\r\n0\r\n1;44986.5;" + QByteArray::number(value) + "\r\n";
+        QVERIFY(WholeFile::write(dir.filePath(file), text, error));
+    };
+    log(QStringLiteral("Tank_2/Tank_5.txt"), 5);
+    log(QStringLiteral("Tank_2/Tank_6.txt"), 6);
+    log(QStringLiteral("Tank_3/Tank_1.txt"), 31);
+    log(QStringLiteral("Tank_5/Tank_1.txt"), 99); // after a missing folder: not part of the run
+    const QString chosen = dir.filePath(QStringLiteral("Tank_2/Tank_5.txt"));
+    Run run = runTool({QStringLiteral("--folders"), QStringLiteral("--summary"), chosen});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out, QByteArray("Tank\t3\t5\t31\t14\n"));
+    run = runTool({QStringLiteral("--summary"), chosen});
+    QCOMPARE(run.out, QByteArray("Tank\t1\t5\t5\t5\n"));
+}
+
 void TestExportTool::dataFormatsReadBack_data()
 {
     QTest::addColumn<QString>("extension");
@@ -153,6 +211,9 @@ void TestExportTool::failures_data()
                                     << "Unknown format \"tiff\"";
     QTest::newRow("no output") << QStringList{"sample.xml"} << "No output file";
     QTest::newRow("bad size") << QStringList{"--size", "big", "sample.xml", "-o", "out.png"} << "is not WIDTHxHEIGHT";
+    QTest::newRow("table without data") << QStringList{"empty.csv", "-o", "out.png"} << "has no data";
+    QTest::newRow("bad table") << QStringList{"bad.csv", "-o", "out.png"} << "not a valid date";
+    QTest::newRow("log that is no log") << QStringList{"words.txt", "-o", "out.png"} << "Line 2";
     QTest::newRow("unwritable output") << QStringList{"sample.xml", "-o", "no/such/folder/out.png"} << "Cannot create";
 }
 
@@ -166,6 +227,9 @@ void TestExportTool::failures()
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("broken.xml")), "<kestrova-chart version=\"1\"><series", error));
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("newer.tee")), QByteArray("KSTVCHRT\x09\0\0\0", 12), error));
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("sample.dat")), "1\t2\n", error));
+    QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("empty.csv")), "Time\tDate\tA\n", error));
+    QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("bad.csv")), "Time\tDate\tA\n12:00:00\tyesterday\t1\n", error));
+    QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("words.txt")), "1\t2\nthree\tfour\n", error));
     for (QString &argument : arguments)
         if (!argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("tiff") && argument != QLatin1String("big"))
             argument = dir.filePath(argument);

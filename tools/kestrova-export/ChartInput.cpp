@@ -1,19 +1,71 @@
 #include "ChartInput.h"
 
 #include "ChartFile.h"
+#include "ChartImport.h"
 #include "ChartView.h"
 #include "ChartViewSettings.h"
 #include "ChartXmlFile.h"
+#include "CsvTable.h"
+#include "LogFileLoad.h"
+#include "LogFileRun.h"
 
 #include <QFileInfo>
 
+namespace {
+
+bool readLogs(const QString &path, bool folders, ChartView &chart, QString &error)
+{
+    QStringList files{path};
+    if (folders) {
+        const std::optional<LogFileRun> run = LogFileRun::startingAt(path, error);
+        if (!run)
+            return false;
+        files = run->files();
+    }
+    int shown = 0;
+    for (const QString &file : files) {
+        const LoadedLog log = loadLogFile(file);
+        // In a run, a file that is not a log is left out, as the Charts page does; one that cannot be read ends it.
+        if (!log.ok() && (!folders || log.unreadable)) {
+            error = log.error;
+            return false;
+        }
+        if (log.ok()) {
+            addLogToChart(chart, log);
+            ++shown;
+        }
+    }
+    if (shown == 0) {
+        error = QStringLiteral("\"%1\" holds no log that can be read.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool readTable(const QString &path, ChartView &chart, QString &error)
+{
+    const CsvTable table = readCsvTable(path);
+    if (!table.ok()) {
+        error = table.error;
+        return false;
+    }
+    if (table.rowCount() == 0) {
+        error = QStringLiteral("\"%1\" has no data.").arg(path);
+        return false;
+    }
+    addTableToChart(chart, table);
+    return true;
+}
+
+} // namespace
+
 bool readChartInput(const QString &path, bool folders, ChartView &chart, QString &error)
 {
-    Q_UNUSED(folders);
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("The input \"%1\" does not exist or is not a file.").arg(path);
         return false;
     }
+    // The name decides, in the Import's order: ".tee" first, so data.tee.txt is a chart file.
     const QString name = QFileInfo(path).fileName().toLower();
     if (name.contains(QLatin1String(".tee"))) {
         ChartSettings settings;
@@ -22,12 +74,16 @@ bool readChartInput(const QString &path, bool folders, ChartView &chart, QString
         applyChartSettings(chart, settings);
         return true;
     }
+    if (name.contains(QLatin1String(".txt")) || name.contains(QLatin1String(".xls")))
+        return readLogs(path, folders, chart, error);
     if (name.contains(QLatin1String(".xml"))) {
         if (!ChartXmlFile::read(path, *chart.model(), error))
             return false;
         chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
         return true;
     }
+    if (name.contains(QLatin1String(".csv")))
+        return readTable(path, chart, error);
     error = QStringLiteral("\"%1\" is not a file Kestrova imports (.tee, .txt, .xls, .xml, .csv).").arg(path);
     return false;
 }

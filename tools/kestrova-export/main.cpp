@@ -3,6 +3,7 @@
 #include "ChartInput.h"
 #include "ChartModel.h"
 #include "ChartView.h"
+#include "ChartsPage.h"
 #include "ExportOptions.h"
 #include "SeriesSummary.h"
 
@@ -55,11 +56,14 @@ int main(int argc, char *argv[])
                             .arg(options->format.isEmpty() ? QFileInfo(options->output).suffix() : options->format));
     }
 
-    ChartModel model;
-    ChartView chart(&model);
+    // The chart of the Charts page, with its fixed look and the colours conf.ini gives it.
+    ChartsPage page;
+    page.applyStoredColours();
+    ChartView &chart = *page.chart();
     chart.resize(options->size);
     if (!readChartInput(options->input, options->folders, chart, error))
         return fail(error);
+    const ChartModel &model = *chart.model();
 
     if (options->summary) {
         for (int i = 0; i < model.seriesCount(); ++i)
