@@ -6,6 +6,8 @@
 #include "LogFileLoad.h"
 #include "SeriesPalette.h"
 
+#include <cmath>
+
 namespace {
 
 // Decimal counts the value axis can show; any other count shows whole numbers.
@@ -78,7 +80,8 @@ void addTableToChart(ChartView &chart, const CsvTable &table)
         ChartSeries *series = newSeries(model, table.titles[column]);
         const std::vector<double> &values = table.values[size_t(column)];
         for (int row = 0; row < table.rowCount(); ++row)
-            series->addPoint(table.x[size_t(row)], values[size_t(row)]);
+            series->addPoint(table.x[size_t(row)], std::isnan(values[size_t(row)]) ? 0 : values[size_t(row)], QString(),
+                             std::isnan(values[size_t(row)]));
     }
     model.endUpdate();
 }

@@ -105,8 +105,11 @@ CsvTable parseCsvTable(const QString &text)
         if (!date)
             return fail(QStringLiteral("'%1' is not a valid date (dd.mm.yyyy, dd/mm/yyyy or yyyy-mm-dd).").arg(dateCell));
         table.x.push_back(days(*date, *time));
-        for (qsizetype column = 0; column < table.titles.size(); ++column)
-            table.values[size_t(column)].push_back(leadingNumber(cells.value(FirstValueColumn + column)));
+        for (qsizetype column = 0; column < table.titles.size(); ++column) {
+            // An empty cell is a reading that is not there: a gap in the curve.
+            const QString cell = cells.value(FirstValueColumn + column);
+            table.values[size_t(column)].push_back(cell.trimmed().isEmpty() ? CsvTable::Gap : leadingNumber(cell));
+        }
     }
     return table;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <vector>
 
 // A table as spreadsheets save it under a ".csv" name here: TAB-separated
@@ -10,13 +11,14 @@
 // date, then one title per value column (up to the first empty cell). Every
 // further row is one sample: its time, its date (dd.mm.yyyy, dd/mm/yyyy or
 // yyyy-mm-dd) and its values ("." as decimal separator; the leading number of
-// a cell counts, a cell without one is 0).
+// a cell counts, a cell without one is 0; an empty cell is a gap).
 struct CsvTable {
     QStringList titles;
     // Per row: date and time in days since 30 Dec 1899.
     std::vector<double> x;
-    // Per value column, per row.
+    // Per value column, per row; Gap for an empty cell.
     std::vector<std::vector<double>> values;
+    static constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
     // Why the table cannot be read; it then holds no rows.
     QString error;
     // The file itself could not be read.

@@ -79,8 +79,8 @@ int LogFileReader::countChar(QStringView text, QChar character)
 
 bool LogFileReader::parseTimestamp(QStringView text, double &time)
 {
-    // year-month-day-hour:minute:second; scanning stops at the first mismatch and
-    // the parts after it stay 0, anything after the second is ignored.
+    // year-month-day-hour:minute:second[.milliseconds]; scanning stops at the first
+    // mismatch and the parts after it stay 0, anything after the time is ignored.
     std::array<int, 6> parts{};
     const std::array<QChar, 5> separators = {QLatin1Char('-'), QLatin1Char('-'), QLatin1Char('-'), QLatin1Char(':'),
                                              QLatin1Char(':')};
@@ -94,11 +94,18 @@ bool LogFileReader::parseTimestamp(QStringView text, double &time)
     const auto [year, month, day, hour, minute, second] = parts;
     if (year < 1 || year > 9999 || hour >= 24 || minute >= 60 || second >= 60)
         return false;
+    // Kestrova's own text export writes milliseconds after the seconds (".250").
+    int milliseconds = 0;
+    if (pos < text.size() && text[pos] == QLatin1Char('.') && pos + 1 < text.size() && text[pos + 1].isDigit()) {
+        ++pos;
+        for (int scale = 100; scale > 0 && pos < text.size() && text[pos].isDigit(); scale /= 10, ++pos)
+            milliseconds += (text[pos].unicode() - '0') * scale;
+    }
     const QDate date(year, month, day);
     if (!date.isValid())
         return false;
     static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
-    time = double(date.toJulianDay() - dayZero) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    time = double(date.toJulianDay() - dayZero) + ((hour * 3600 + minute * 60 + second) * 1000 + milliseconds) / 86400000.0;
     return true;
 }
 

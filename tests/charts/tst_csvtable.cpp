@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 constexpr double Jan15 = 44211; // 15 Jan 2021 in days since 30 Dec 1899
 constexpr double Second = 1.0 / 86400.0;
@@ -18,6 +20,7 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void headerEndsAtItsFirstEmptyCell();
+    void emptyCellIsAGap();
     void headerWithoutDataHasNoRows_data();
     void headerWithoutDataHasNoRows();
     void lastLineWithoutLineEndCounts();
@@ -102,6 +105,17 @@ void TestCsvTable::headerEndsAtItsFirstEmptyCell()
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.titles, (QStringList{"A", "B"}));
     QCOMPARE(table.values[1], std::vector<double>{2});
+}
+
+void TestCsvTable::emptyCellIsAGap()
+{
+    // A missing last cell too; a cell with text but no number stays 0.
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\n00:00:00\t15.01.2021\t\tx\n00:00:01\t15.01.2021\t2\n"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QVERIFY(std::isnan(table.values[0][0]));
+    QCOMPARE(table.values[0][1], 2.0);
+    QCOMPARE(table.values[1][0], 0.0);
+    QVERIFY(std::isnan(table.values[1][1]));
 }
 
 void TestCsvTable::headerWithoutDataHasNoRows_data()

@@ -68,6 +68,10 @@ void TestLogFileReader::parseTimestamp_data()
     const double at083005 = Jan15 + (8 * 3600 + 30 * 60 + 5) * Second;
     QTest::newRow("full") << "2021-01-15-08:30:05" << true << at083005;
     QTest::newRow("followed by more text") << "2021-01-15-08:30:05\t12.5" << true << at083005;
+    QTest::newRow("milliseconds") << "2021-01-15-08:30:05.250\t12.5" << true << at083005 + 0.25 * Second;
+    QTest::newRow("tenths") << "2021-01-15-08:30:05.5" << true << at083005 + 0.5 * Second;
+    QTest::newRow("digits beyond milliseconds") << "2021-01-15-08:30:05.1239" << true << at083005 + 0.123 * Second;
+    QTest::newRow("a dot without digits") << "2021-01-15-08:30:05.x" << true << at083005;
     QTest::newRow("date alone is midnight") << "2021-01-15" << true << Jan15;
     QTest::newRow("hour alone") << "2021-01-15-08" << true << Jan15 + 8 * 3600 * Second;
     QTest::newRow("single digits") << "2021-1-5-8:3:5" << true << Jan15 - 10 + (8 * 3600 + 3 * 60 + 5) * Second;

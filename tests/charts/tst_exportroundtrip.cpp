@@ -1,0 +1,163 @@
+#include "ChartExport.h"
+#include "ChartModel.h"
+#include "ChartView.h"
+#include "ChartsPage.h"
+#include "RecordingSeam.h"
+#include "SeriesPalette.h"
+#include "TempHome.h"
+
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr double Noon = 44986.5; // 1 Mar 2023 12:00
+constexpr double Millisecond = 1.0 / 86400000.0;
+
+// Two curves that share their times, as a table or a log of two columns holds them:
+// milliseconds in the times, values without a short decimal form, a gap.
+void fillChart(ChartModel &model)
+{
+    ChartSeries *flow = model.addSeries(QStringLiteral("Flow"), 0x0000FF);
+    ChartSeries *level = model.addSeries(QStringLiteral("Level"), 0x00FF00);
+    for (int i = 0; i < 50; ++i) {
+        const double x = Noon + i * 70 * Millisecond;
+        flow->addPoint(x, std::sin(i / 3.0) * 100 / 3.0, QString(), i == 20);
+        level->addPoint(x, -i * 0.1);
+    }
+}
+
+// X values that went through a text of milliseconds come back within a fraction of one.
+void compareSeries(const ChartModel &read, const ChartModel &written, bool exactX)
+{
+    QCOMPARE(read.seriesCount(), written.seriesCount());
+    for (int s = 0; s < written.seriesCount(); ++s) {
+        const ChartSeries &a = *read.series(s);
+        const ChartSeries &e = *written.series(s);
+        QCOMPARE(a.count(), e.count());
+        for (int p = 0; p < e.count(); ++p) {
+            QCOMPARE(a.point(p).isNull, e.point(p).isNull);
+            if (exactX)
+                QCOMPARE(a.point(p).x, e.point(p).x);
+            else
+                QVERIFY2(std::abs(a.point(p).x - e.point(p).x) < Millisecond / 10,
+                         qPrintable(QStringLiteral("series %1 point %2").arg(s).arg(p)));
+            if (!e.point(p).isNull)
+                QCOMPARE(a.point(p).y, e.point(p).y);
+        }
+    }
+}
+
+} // namespace
+
+class TestExportRoundTrip : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void xmlKeepsEverySeries();
+    void chartFileKeepsSeriesAxesAndZoom();
+    void textComesBackAsALog();
+    void csvComesBackAsATable();
+
+private:
+    QString exportFrom(ChartsPage &source, ExportFormat format);
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<RecordingSeam> seam;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ChartsPage> source;
+    std::unique_ptr<ChartsPage> target;
+};
+
+void TestExportRoundTrip::init()
+{
+    home = std::make_unique<TempHome>();
+    seam = std::make_unique<RecordingSeam>();
+    dir = std::make_unique<QTemporaryDir>();
+    source = std::make_unique<ChartsPage>();
+    target = std::make_unique<ChartsPage>();
+    fillChart(*source->chartModel());
+}
+
+void TestExportRoundTrip::cleanup()
+{
+    QVERIFY2(seam->messages.isEmpty(), qPrintable(seam->messages.join('\n')));
+    target.reset();
+    source.reset();
+    seam.reset();
+    home.reset();
+}
+
+QString TestExportRoundTrip::exportFrom(ChartsPage &page, ExportFormat format)
+{
+    const QString path = dir->filePath(QStringLiteral("chart.") + ChartExport::info(format).extensions.first());
+    QString error;
+    if (!ChartExport::exportChart(*page.chart(), format, path, QSize(), error))
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+void TestExportRoundTrip::xmlKeepsEverySeries()
+{
+    source->chartModel()->series(1)->setVisible(false);
+    target->openFile(exportFrom(*source, ExportFormat::Xml));
+    compareSeries(*target->chartModel(), *source->chartModel(), true);
+    for (int s = 0; s < 2; ++s) {
+        QCOMPARE(target->chartModel()->series(s)->title(), source->chartModel()->series(s)->title());
+        QCOMPARE(target->chartModel()->series(s)->colour(), source->chartModel()->series(s)->colour());
+        QCOMPARE(target->chartModel()->series(s)->visible(), source->chartModel()->series(s)->visible());
+        QVERIFY(target->chartModel()->series(s)->xIsDateTime());
+    }
+}
+
+void TestExportRoundTrip::chartFileKeepsSeriesAxesAndZoom()
+{
+    ChartView &chart = *source->chart();
+    chart.setLeftAxisTitle(QStringLiteral("m³/h"));
+    chart.setLeftAxisDecimals(2);
+    chart.setLeftAxisIncrement(0.01);
+    chart.setBackgroundColour(Qt::white);
+    chart.setLabelColour(Qt::black);
+    source->setLegendShown(false);
+    const ZoomWindow zoom{-10, 20.5, Noon + 100 * Millisecond, Noon + 2000 * Millisecond};
+    chart.setZoomWindow(zoom);
+
+    target->chartModel()->addSeries(QStringLiteral("Replaced"), 0)->addPoint(Noon, 1);
+    target->openFile(exportFrom(*source, ExportFormat::ChartFile));
+    compareSeries(*target->chartModel(), *source->chartModel(), true);
+    QCOMPARE(target->chartModel()->series(0)->title(), QStringLiteral("Flow"));
+    const ChartView &read = *target->chart();
+    QCOMPARE(read.leftAxisTitle(), QStringLiteral("m³/h"));
+    QCOMPARE(read.zoomWindow(), zoom);
+    QVERIFY(!read.leftAxisAutomatic());
+    QVERIFY(!read.bottomAxisAutomatic());
+    QVERIFY(!read.legendShown());
+    QVERIFY(!target->showLegendBox()->isChecked());
+}
+
+void TestExportRoundTrip::textComesBackAsALog()
+{
+    target->openFile(exportFrom(*source, ExportFormat::Text));
+    compareSeries(*target->chartModel(), *source->chartModel(), false);
+    // A tab-separated log names no curves: they come back untitled, in the palette's colours.
+    for (int s = 0; s < 2; ++s) {
+        QCOMPARE(target->chartModel()->series(s)->title(), QString());
+        QCOMPARE(target->chartModel()->series(s)->colour(), paletteColour(s));
+        QVERIFY(target->chartModel()->series(s)->xIsDateTime());
+    }
+}
+
+void TestExportRoundTrip::csvComesBackAsATable()
+{
+    target->openFile(exportFrom(*source, ExportFormat::Csv));
+    compareSeries(*target->chartModel(), *source->chartModel(), false);
+    QCOMPARE(target->chartModel()->series(0)->title(), QStringLiteral("Flow"));
+    QCOMPARE(target->chartModel()->series(1)->title(), QStringLiteral("Level"));
+}
+
+QTEST_MAIN(TestExportRoundTrip)
+#include "tst_exportroundtrip.moc"
