@@ -414,8 +414,20 @@ GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, in
     if (!m_graphSplitterState.isEmpty())
         window->restoreSplitterState(m_graphSplitterState);
     m_mainStack->addWidget(window);
-    m_mainStack->setCurrentWidget(window);
+    putInFront(window);
     return window;
+}
+
+void MainWindow::putInFront(QWidget *window)
+{
+    // Each change of the page's front walks every window on it. Before the main
+    // window first shows nothing is painted, and the start-up loader makes
+    // hundreds of windows: only the last of them goes to the front, at the show.
+    if (!firstShowDone) {
+        frontAtFirstShow = window;
+        return;
+    }
+    m_mainStack->setCurrentWidget(window);
 }
 
 QByteArray MainWindow::graphSplitterState() const
@@ -433,7 +445,7 @@ void MainWindow::setGraphSplitterState(const QByteArray &state)
 void MainWindow::bringGraphWindowToFront(int slotIndex, int portIndex)
 {
     if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
-        m_mainStack->setCurrentWidget(window);
+        putInFront(window);
 }
 
 GraphWindow *MainWindow::graphWindow(int portIndex, int slotIndex) const
@@ -598,6 +610,8 @@ void MainWindow::showEvent(QShowEvent *e)
     if (firstShowDone)
         return;
     firstShowDone = true;
+    if (frontAtFirstShow)
+        m_mainStack->setCurrentWidget(frontAtFirstShow);
     emit firstShown();
     m_clockTimer->start();
     if (!titleAnimationStopped)

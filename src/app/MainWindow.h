@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QMutex>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -116,6 +117,7 @@ private:
     void updateMenuVisibility();
     void carryOver(std::function<void()> apply);
     void applyCarried();
+    void putInFront(QWidget *window);
 
     void showChartsPage();
     void showChannelList();
@@ -135,6 +137,7 @@ private:
     QTimer *m_clockTimer = nullptr;
     QTimer *m_titleAnimationTimer = nullptr;
     bool firstShowDone = false;
+    QPointer<QWidget> frontAtFirstShow;
     bool titleAnimationStopped = false;
     int m_messageClearingCounter = 0;
 

@@ -78,6 +78,7 @@ private slots:
     void treeParentRule_data();
     void treeParentRule();
     void graphWindowsStack();
+    void lastWindowMadeBeforeTheFirstShowIsInFront();
     void treeClickRaisesWindowAndShowsMainPage();
     void selectionOnGroupOnlyChangesPanelZero();
 
@@ -227,6 +228,20 @@ void TestMainWindow::treeParentRule()
     form.removeChannelNode(lastId);
     QVERIFY(!tree->nodeById(lastId));
     QCOMPARE(parent->childCount(), siblings - 1); // the group node itself stays
+}
+
+void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()
+{
+    // As the start-up loader makes them: before the main window shows.
+    MainWindow form;
+    form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *temp = form.createChannelGraphWindow("Temp", 1, 0);
+    form.createChannelGraphWindow("Level", 2, 0);
+    form.bringGraphWindowToFront(1, 0);
+    form.show();
+    QCOMPARE(form.mainStack()->currentWidget(), temp);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(temp->isVisible());
 }
 
 void TestMainWindow::graphWindowsStack()
