@@ -495,7 +495,9 @@ void MainWindow::onClockTick()
 
 void MainWindow::onTitleAnimationTick()
 {
-    m_titleChart->step();
+    // Behind a graph window nobody sees it move; it goes on where it stopped.
+    if (m_titleChart->isVisible())
+        m_titleChart->step();
 }
 
 void MainWindow::stopTitleAnimation()

@@ -79,6 +79,7 @@ private slots:
     void treeParentRule();
     void graphWindowsStack();
     void lastWindowMadeBeforeTheFirstShowIsInFront();
+    void titleChartHiddenBehindAGraphWindowStandsStill();
     void treeClickRaisesWindowAndShowsMainPage();
     void selectionOnGroupOnlyChangesPanelZero();
 
@@ -242,6 +243,21 @@ void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()
     QCOMPARE(form.mainStack()->currentWidget(), temp);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(temp->isVisible());
+}
+
+void TestMainWindow::titleChartHiddenBehindAGraphWindowStandsStill()
+{
+    MainWindow form;
+    form.show();
+    const ChartSeries *curve = form.titleChart()->series(0);
+    const double lastX = curve->last().x;
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    form.onTitleAnimationTick();
+    QCOMPARE(curve->last().x, lastX);
+
+    delete flow; // the title chart is in front again and moves on from where it stood
+    form.onTitleAnimationTick();
+    QCOMPARE(curve->last().x, lastX + 1);
 }
 
 void TestMainWindow::graphWindowsStack()
