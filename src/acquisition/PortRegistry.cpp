@@ -29,6 +29,7 @@ int PortRegistry::registerPort(const QString &portId)
     thread->setPortName(portId);
     thread->portIndex = index;
     thread->setChannelCountSource(channelNames[index].countSource());
+    thread->setValueSink(m_valueSink);
     workers[index] = thread;
     ports.append(portId);
     return index;
@@ -47,4 +48,13 @@ std::optional<std::pair<int, int>> PortRegistry::findChannel(const QString &name
         }
     }
     return std::nullopt;
+}
+
+void PortRegistry::setValueSink(ValueSink *sink)
+{
+    m_valueSink = sink;
+    for (PortWorker *thread : workers) {
+        if (thread)
+            thread->setValueSink(sink);
+    }
 }

@@ -11,6 +11,7 @@
 
 class EngineReport;
 class PortWorker;
+class ValueSink;
 
 // The ports known to the program: ports[i] is served by workers[i], whose
 // slot j belongs to channelNames[i].at(j). Ports are only appended; their
@@ -43,6 +44,12 @@ public:
 
     EngineReport *report() const { return m_report; }
 
+    // Every worker, and every one registered later, hands its logged values and
+    // errors to sink as well; null for none. The sink must outlive the workers.
+    void setValueSink(ValueSink *sink);
+    ValueSink *valueSink() const { return m_valueSink; }
+
 private:
     EngineReport *m_report;
+    ValueSink *m_valueSink = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "EngineReport.h"
 #include "MonotonicClock.h"
 #include "TcpFraming.h"
+#include "ValueSink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -158,6 +159,11 @@ void PortWorker::setChannelCountSource(const std::atomic<int> *count)
 void PortWorker::setReport(EngineReport *engineReport)
 {
     report.store(engineReport);
+}
+
+void PortWorker::setValueSink(ValueSink *sink)
+{
+    valueSink.store(sink);
 }
 
 template <typename Value, typename Field>
@@ -512,7 +518,10 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     if (result.type == 7)
         return false;
     if (result.status != 0) {
-        writeErrorLog(slot, lastCommMessage);
+        const double errorTime = localNowDays();
+        writeErrorLog(slot, lastCommMessage, errorTime);
+        if (ValueSink *sink = valueSink.load())
+            sink->takeError(slot.groupName, slot.channelName, errorTime, lastCommMessage);
         return false;
     }
 
@@ -532,6 +541,8 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     if (EngineReport *target = report.load())
         target->showChannelValue(slot.channelName, text);
     appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+    if (ValueSink *sink = valueSink.load())
+        sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
     return true;
 }
 

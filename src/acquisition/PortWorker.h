@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class EngineReport;
+class ValueSink;
 
 // The worker of one port: owns the port (serial line or TCP connection) and 247
 // channel slots, and polls every active slot at its read interval. A slot's polls
@@ -81,6 +82,8 @@ public:
     // The live count of the port's channel names, which bounds the visiting order.
     void setChannelCountSource(const std::atomic<int> *channelCount);
     void setReport(EngineReport *report);
+    // Also receives every logged value and every logged error; null for none.
+    void setValueSink(ValueSink *sink);
 
 protected:
     void run() override;
@@ -113,6 +116,7 @@ private:
     void changeSetting(Value value, Field field);
 
     std::atomic<EngineReport *> report;
+    std::atomic<ValueSink *> valueSink{nullptr};
     std::atomic<const std::atomic<int> *> channelCount{nullptr};
     const QChar decimalSeparator;
 

@@ -1,6 +1,8 @@
 #include "OptionsDialog.h"
 
 #include "Autostart.h"
+#include "MessageSeam.h"
+#include "PublishOptionsPage.h"
 #include "StartupOptions.h"
 
 #include <QCheckBox>
@@ -69,6 +71,9 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
     logLayout->addStretch(1);
     m_pageTabs->addTab(logFiles, QStringLiteral("Log Files"));
 
+    m_publishPage = new PublishOptionsPage(m_pageTabs);
+    m_pageTabs->addTab(m_publishPage, QStringLiteral("Publish"));
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -118,10 +123,18 @@ void OptionsDialog::loadStoredOptions()
     }
     m_autoSaveSettings = m_askSaveOnExitBox->isChecked();
     shownStates = states();
+    m_publishPage->loadStored();
 }
 
 void OptionsDialog::onOkButtonClicked()
 {
+    if (const QString problem = m_publishPage->problem(); !problem.isEmpty()) {
+        m_pageTabs->setCurrentWidget(m_publishPage);
+        MessageSeam::current().show(QStringLiteral("Warning"), problem);
+        return;
+    }
+    if (!m_publishPage->storeShown())
+        MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("The publishing settings cannot be stored."));
     if (m_startAtLogonBox->isChecked())
         Autostart::enable(QCoreApplication::applicationFilePath());
     else
@@ -151,6 +164,7 @@ void OptionsDialog::reject()
 {
     // Abandoned changes must not show again when nothing is stored to reload them from.
     setStates(shownStates);
+    m_publishPage->revert();
     QDialog::reject();
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class PublishOptionsPage;
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
@@ -36,6 +37,7 @@ public:
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QTabWidget *pageTabs() const { return m_pageTabs; }
+    PublishOptionsPage *publishPage() const { return m_publishPage; }
 
 signals:
     // "OK" was pressed; the tray icon follows 'Show Icon on System Tray'.
@@ -64,4 +66,5 @@ private:
     QRadioButton *m_openFoldersButton = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    PublishOptionsPage *m_publishPage = nullptr;
 };

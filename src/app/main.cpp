@@ -3,6 +3,7 @@
 #include "InstallChartsPage.h"
 #include "InstallExitAndWrite.h"
 #include "InstallOptionsAndAbout.h"
+#include "InstallPublishing.h"
 #include "SingleInstance.h"
 #include "StartupOptions.h"
 #include "AboutDialog.h"
@@ -16,6 +17,7 @@
 #include "MainWindow.h"
 #include "MainWindowChannelViews.h"
 #include "MessageBoxSeam.h"
+#include "MqttPublisher.h"
 #include "PortRegistry.h"
 #include "StartupLoader.h"
 #include "StartupSplash.h"
@@ -43,15 +45,18 @@ int main(int argc, char *argv[])
     MessageSeam::install(&messageBoxes);
 
     // The main window comes first: the other windows and the start-up loading of
-    // the channels report to it. The registry is declared after it, so every port
-    // worker is stopped before any window goes.
+    // the channels report to it. The registry is declared after it and after the
+    // publisher, so every port worker is stopped before either goes.
     MainWindow mainWindow;
+    MqttPublisher publisher(publishQueueFolder());
     PortRegistry registry(&mainWindow);
     mainWindow.setPortRegistry(&registry);
 
     TrayIcon trayIcon(mainWindow);
     trayIcon.applyStartupOptions(readStartupOptions());
     OptionsDialog formOptions;
+    // Values of the first polls are published too.
+    installPublishing(mainWindow, formOptions, registry, publisher);
     ChannelDialog channelDialog(registry);
     MainWindowChannelViews channelViews(mainWindow);
     ChannelController channelController(registry, channelDialog, channelViews);
@@ -88,6 +93,8 @@ int main(int argc, char *argv[])
 
     mainWindow.show();
     const int exitCode = app.exec();
+    // The workers have stopped: what waits for the broker goes now, or at the next start.
+    publisher.finish();
     MessageSeam::install(nullptr);
     return exitCode;
 }

@@ -128,9 +128,10 @@ void TestOptions::dialogLayout()
     OptionsDialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("Edit Chart"));
     QCOMPARE(dialog.size(), QSize(252, 210));
-    QCOMPARE(dialog.pageTabs()->count(), 2);
+    QCOMPARE(dialog.pageTabs()->count(), 3);
     QCOMPARE(dialog.pageTabs()->tabText(0), QString("Startup"));
     QCOMPARE(dialog.pageTabs()->tabText(1), QString("Log Files"));
+    QCOMPARE(dialog.pageTabs()->tabText(2), QString("Publish"));
     QCOMPARE(dialog.startAtLogonBox()->text(), QString("Start at logon"));
     QCOMPARE(dialog.showSplashBox()->text(), QString("Show the splash screen"));
     QCOMPARE(dialog.showTrayIconBox()->text(), QString("Show Icon on System Tray"));

@@ -1,0 +1,245 @@
+// The "Publish" page of the options dialog and the broker state in the status
+// bar, driven through the real widgets.
+#include "CommStatusBar.h"
+#include "InstallPublishing.h"
+#include "MainWindow.h"
+#include "MessageSeam.h"
+#include "MqttBroker.h"
+#include "MqttPublisher.h"
+#include "OptionsDialog.h"
+#include "PortRegistry.h"
+#include "PublishOptionsPage.h"
+#include "PublishStatusLabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class KeptMessages : public MessageSeam {
+public:
+    KeptMessages() { MessageSeam::install(this); }
+    ~KeptMessages() override { MessageSeam::install(nullptr); }
+    void show(const QString &caption, const QString &text) override { messages << caption + ": " + text; }
+    bool ask(const QString &, const QString &) override { return false; }
+    QStringList messages;
+};
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestPublishOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void pageShowsTheStoredSettings();
+    void okStoresAndAppliesOnlyAChange();
+    void cancelDropsTheChanges();
+    void unusableSettingsKeepTheDialogOpen_data();
+    void unusableSettingsKeepTheDialogOpen();
+    void statusBarShowsTheBrokerAndTheQueue();
+
+private:
+    // The options store's folder is fixed at its first use: one for the whole run.
+    QTemporaryDir home;
+};
+
+void TestPublishOptions::initTestCase()
+{
+    QVERIFY(home.isValid());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    qputenv("KESTROVA_HOME", home.filePath("base").toLocal8Bit());
+}
+
+void TestPublishOptions::init()
+{
+    QSettings("Orvi", "Kestrova").clear();
+    QFile::remove(publishPasswordFile());
+    QDir(home.filePath("base")).removeRecursively();
+}
+
+void TestPublishOptions::cleanupTestCase()
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("KESTROVA_HOME");
+}
+
+void TestPublishOptions::pageShowsTheStoredSettings()
+{
+    PublishSettings stored;
+    stored.enabled = true;
+    stored.host = "broker.plant";
+    stored.port = 8883;
+    stored.qos = 0;
+    stored.tls = true;
+    stored.caFile = "/etc/plant/ca.crt";
+    stored.user = "logger";
+    stored.password = "s3cret";
+    QVERIFY(writePublishSettings(stored));
+
+    OptionsDialog dialog;
+    dialog.show();
+    PublishOptionsPage *page = dialog.publishPage();
+    QCOMPARE(dialog.pageTabs()->indexOf(page), 2);
+    QCOMPARE(page->hostEdit()->text(), QString("broker.plant"));
+    QCOMPARE(page->portSpin()->value(), 8883);
+    QCOMPARE(page->qosCombo()->currentIndex(), 0);
+    QVERIFY(page->tlsBox()->isChecked());
+    QCOMPARE(page->caFileEdit()->text(), QString("/etc/plant/ca.crt"));
+    QCOMPARE(page->userEdit()->text(), QString("logger"));
+    // The password is there to keep, never to read.
+    QCOMPARE(page->passwordEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(page->passwordEdit()->displayText().size(), 6);
+    QVERIFY(!page->passwordEdit()->displayText().contains("s3cret"));
+    QCOMPARE(page->shownSettings(), stored);
+
+    // Switched off, the fields rest; without TLS, its files do too.
+    page->enabledBox()->setChecked(false);
+    QVERIFY(!page->hostEdit()->isEnabled());
+    page->enabledBox()->setChecked(true);
+    QVERIFY(page->hostEdit()->isEnabled());
+    QVERIFY(page->caFileEdit()->isEnabled());
+    page->tlsBox()->setChecked(false);
+    QVERIFY(!page->caFileEdit()->isEnabled());
+}
+
+void TestPublishOptions::okStoresAndAppliesOnlyAChange()
+{
+    OptionsDialog dialog;
+    dialog.show();
+    PublishOptionsPage *page = dialog.publishPage();
+    QSignalSpy applied(page, &PublishOptionsPage::settingsApplied);
+    dialog.pageTabs()->setCurrentWidget(page);
+    page->enabledBox()->setChecked(true);
+    type(page->hostEdit(), "10.0.0.5");
+    page->portSpin()->setValue(1884);
+    type(page->topicPrefixEdit(), "site/line7");
+    type(page->userEdit(), "logger");
+    type(page->passwordEdit(), "pa ss");
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(applied.size(), 1);
+    const auto settings = applied.at(0).at(0).value<PublishSettings>();
+    QCOMPARE(settings.host, QString("10.0.0.5"));
+    QCOMPARE(settings.password, QString("pa ss"));
+    QCOMPARE(readPublishSettings(), settings);
+    QSettings store("Orvi", "Kestrova");
+    QCOMPARE(store.value("Publish/Host").toString(), QString("10.0.0.5"));
+    QCOMPARE(store.value("Publish/TopicPrefix").toString(), QString("site/line7"));
+    QCOMPARE(store.value("Publish/Enabled").toInt(), 1);
+
+    // OK again without a change applies nothing anew.
+    dialog.show();
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(applied.size(), 1);
+}
+
+void TestPublishOptions::cancelDropsTheChanges()
+{
+    OptionsDialog dialog;
+    dialog.show();
+    PublishOptionsPage *page = dialog.publishPage();
+    QSignalSpy applied(page, &PublishOptionsPage::settingsApplied);
+    page->enabledBox()->setChecked(true);
+    type(page->hostEdit(), "elsewhere");
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    QCOMPARE(applied.size(), 0);
+    QVERIFY(!QSettings("Orvi", "Kestrova").contains("Publish/Host"));
+    dialog.show();
+    QVERIFY(!page->enabledBox()->isChecked());
+    QCOMPARE(page->hostEdit()->text(), PublishSettings().host);
+}
+
+void TestPublishOptions::unusableSettingsKeepTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("certFile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no host") << "" << "k/h" << "" << "Warning: Enter the host name or address of the MQTT broker.";
+    QTest::newRow("wildcard in the prefix") << "b" << "k/#" << "" << "Warning: A topic prefix cannot hold \"+\" or \"#\".";
+    QTest::newRow("certificate without key")
+        << "b" << "k/h" << "/c.crt" << "Warning: A client certificate needs its key file, and a key file its certificate.";
+}
+
+void TestPublishOptions::unusableSettingsKeepTheDialogOpen()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, prefix);
+    QFETCH(QString, certFile);
+    QFETCH(QString, message);
+    KeptMessages seam;
+    OptionsDialog dialog;
+    dialog.show();
+    dialog.pageTabs()->setCurrentIndex(0);
+    PublishOptionsPage *page = dialog.publishPage();
+    page->enabledBox()->setChecked(true);
+    page->tlsBox()->setChecked(true);
+    type(page->hostEdit(), host);
+    type(page->topicPrefixEdit(), prefix);
+    type(page->certFileEdit(), certFile);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(seam.messages, QStringList{message});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.pageTabs()->currentWidget(), page);
+    QVERIFY(!QSettings("Orvi", "Kestrova").contains("Publish/Host"));
+}
+
+void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
+{
+    auto broker = MqttBroker::start();
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    MainWindow mainWindow;
+    MqttPublisher publisher(publishQueueFolder());
+    PortRegistry registry(&mainWindow);
+    mainWindow.setPortRegistry(&registry);
+    OptionsDialog dialog;
+    installPublishing(mainWindow, dialog, registry, publisher);
+    mainWindow.show();
+    auto *label = mainWindow.commStatusBar()->findChild<PublishStatusLabel *>("publishStatusLabel");
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+
+    dialog.show();
+    PublishOptionsPage *page = dialog.publishPage();
+    page->enabledBox()->setChecked(true);
+    type(page->hostEdit(), "127.0.0.1");
+    page->portSpin()->setValue(broker->port());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 5000);
+    QVERIFY(label->isVisible());
+
+    // Values of the workers wait while the broker is away, and the bar says so.
+    broker->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith("MQTT: broker away"), 5000);
+    for (int i = 0; i < 25; ++i)
+        registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith("· 25 queued"), 5000);
+    QVERIFY2(label->text().contains(", retry in "), qPrintable(label->text()));
+
+    QVERIFY(broker->restart());
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 15000);
+    publisher.finish();
+    QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 2000);
+}
+
+QTEST_MAIN(TestPublishOptions)
+#include "tst_publishoptions.moc"
