@@ -137,7 +137,10 @@ void MqttPublisher::finish(int timeoutMs)
 PublishStatus MqttPublisher::status() const
 {
     QMutexLocker lock(&sharedLock);
-    return m_status;
+    PublishStatus current = m_status;
+    current.queued = queuedNow + moving + int64_t(handed.size());
+    current.dropped = droppedNow + droppedWaiting;
+    return current;
 }
 
 // ---- the publisher thread -------------------------------------------------------
@@ -174,6 +177,7 @@ void MqttPublisher::run()
             queue.saveState();
             lastStateSave = Clock::now();
         }
+        shareCounts();
         reportStatus();
     }
 
@@ -188,8 +192,18 @@ void MqttPublisher::run()
     }
     destroyClient();
     queue.close();
+    shareCounts();
     setState(PublishStatus::State::Off);
     reportStatus(true);
+}
+
+// The queue's figures for status(), which other threads call at any time.
+void MqttPublisher::shareCounts()
+{
+    QMutexLocker lock(&sharedLock);
+    queuedNow = queue.count();
+    droppedNow = queue.droppedCount();
+    moving = 0;
 }
 
 // Takes what the other threads left; true when the run is to end.
@@ -197,6 +211,7 @@ bool MqttPublisher::takeShared(std::deque<Handed> &items, std::optional<PublishS
 {
     QMutexLocker lock(&sharedLock);
     items.swap(handed);
+    moving = int64_t(items.size());
     newSettings.swap(pendingSettings);
     pendingSettings.reset();
     return finishRequested;
@@ -326,6 +341,7 @@ void MqttPublisher::destroyClient()
 void MqttPublisher::startConnect()
 {
     lastLibraryError.clear();
+    errno = 0;
     connectStarted = Clock::now();
     const QByteArray host = settings.host.toUtf8();
     // The first try gives the library the address; later ones repeat it.
@@ -333,9 +349,7 @@ void MqttPublisher::startConnect()
                                  : mosquitto_connect_async(client, host.constData(), settings.port, KeepAliveSeconds);
     connectCalled = connectCalled || rc != MOSQ_ERR_INVAL;
     if (rc != MOSQ_ERR_SUCCESS) {
-        connectionFailed(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
-                                              : QString::fromUtf8(mosquitto_strerror(rc)),
-                         rc == MOSQ_ERR_INVAL);
+        connectionFailed(failureText(rc), rc == MOSQ_ERR_INVAL);
         return;
     }
     isConnecting = true;
@@ -357,11 +371,17 @@ void MqttPublisher::serviceConnection(int timeoutMs)
     }
     if (!isConnected && !isConnecting)
         return; // the refusal was handled by connected()
-    QString why = rc == MOSQ_ERR_ERRNO && errno != 0 ? QString::fromLocal8Bit(strerror(errno))
-                                                     : QString::fromUtf8(mosquitto_strerror(rc));
+    connectionFailed(failureText(rc), false);
+}
+
+// What went wrong, from the library's code and its last error message.
+QString MqttPublisher::failureText(int rc) const
+{
     if (rc == MOSQ_ERR_TLS && !lastLibraryError.isEmpty())
-        why = QStringLiteral("TLS: ") + lastLibraryError;
-    connectionFailed(why, false);
+        return QStringLiteral("TLS: ") + lastLibraryError;
+    if (rc == MOSQ_ERR_ERRNO && errno != 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    return QString::fromUtf8(mosquitto_strerror(rc));
 }
 
 void MqttPublisher::connectionFailed(const QString &why, bool refused)
@@ -533,6 +553,8 @@ void MqttPublisher::reportStatus(bool force)
         QMutexLocker lock(&sharedLock);
         current.queued = queue.count() + int64_t(handed.size());
         current.dropped = queue.droppedCount() + droppedWaiting;
+        queuedNow = queue.count();
+        droppedNow = queue.droppedCount();
         if (current == m_status)
             return;
         m_status = current;

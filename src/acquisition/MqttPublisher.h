@@ -55,6 +55,7 @@ public:
     // "offline", disconnects and ends the thread; the rest stays queued.
     void finish(int timeoutMs = DefaultFinishMs);
 
+    // The state as last reported, with the queue's figures of now.
     PublishStatus status() const;
 
 signals:
@@ -89,11 +90,13 @@ private:
     void startConnect();
     void serviceConnection(int timeoutMs);
     void connectionFailed(const QString &why, bool refused);
+    QString failureText(int rc) const;
     void fillWindow();
     void publishStatusTopic(const QByteArray &text);
     void sayOfflineAndDisconnect(Clock::time_point deadline);
     void sendUntil(Clock::time_point deadline);
     void reportStatus(bool force = false);
+    void shareCounts();
     void setState(PublishStatus::State state, const QString &detail = {});
 
     static void onConnect(mosquitto *mosq, void *self, int rc);
@@ -114,6 +117,10 @@ private:
     bool finishRequested = false;
     int finishMs = 0;
     int64_t droppedWaiting = 0;
+    // The queue's figures as of the publisher's last round, and what it is moving into it.
+    int64_t queuedNow = 0;
+    int64_t droppedNow = 0;
+    int64_t moving = 0;
     PublishStatus m_status;
     std::atomic<bool> accepting{false};
 

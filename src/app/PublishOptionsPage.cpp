@@ -91,7 +91,10 @@ QLineEdit *PublishOptionsPage::addFileRow(const QString &name, const QString &ca
     auto *browse = new QToolButton(row);
     browse->setObjectName(name + QStringLiteral("Button"));
     browse->setText(QStringLiteral("…"));
-    browse->setToolTip(QStringLiteral("Choose the file"));
+    browse->setToolTip(QStringLiteral("Choose the %1").arg(caption));
+    // The field's caption belongs to the row; edit and button carry their own names.
+    edit->setAccessibleName(caption);
+    browse->setAccessibleName(QStringLiteral("Choose the %1").arg(caption));
     layout->addWidget(edit, 1);
     layout->addWidget(browse);
     static_cast<QFormLayout *>(fields->layout())->addRow(caption, row);

@@ -5,6 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -125,15 +128,22 @@ bool MqttBroker::startProcess()
         return false;
     }
     QFile::remove(folder.filePath("broker.log"));
-    const QDeadlineTimer deadline(10000);
+    probeConnections = 0;
+    // Busy machines start slowly: wait until the port takes a connection.
+    const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
-        process.waitForReadyRead(50);
-        if (logText().contains(QStringLiteral(" running")))
-            return true;
         if (process.state() == QProcess::NotRunning) {
             error = QStringLiteral("mosquitto ended: ") + logText();
             return false;
         }
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(tcpPort));
+        if (probe.waitForConnected(200)) {
+            ++probeConnections;
+            probe.abort();
+            return true;
+        }
+        QThread::msleep(50);
     }
     error = QStringLiteral("mosquitto does not listen on %1: %2").arg(tcpPort).arg(logText());
     return false;
@@ -160,7 +170,7 @@ bool MqttBroker::restart()
 
 int MqttBroker::connectionCount()
 {
-    return int(logText().count(QStringLiteral("New connection from")));
+    return int(logText().count(QStringLiteral("New connection from"))) - probeConnections;
 }
 
 QString MqttBroker::logText()

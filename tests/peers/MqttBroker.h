@@ -48,6 +48,7 @@ private:
     QTemporaryDir folder;
     QProcess process;
     int tcpPort = 0;
+    int probeConnections = 0;
     QString error;
     bool ready = false;
 };
