@@ -315,9 +315,13 @@ void TestMqttPublish::restartSendsAFullQueue()
     for (int i = 0; i < Fed; ++i)
         publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0,
                              QString::number(i));
-    QTRY_VERIFY_WITH_TIMEOUT(publisher->status().queued + publisher->status().dropped == Fed, 10000);
+    const auto isFull = [&] {
+        const PublishStatus now = publisher->status();
+        return now.dropped > 0 && now.queued + now.dropped == Fed;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(isFull(), 10000);
     const PublishStatus full = publisher->status();
-    QVERIFY2(full.dropped > 0 && full.queued > 1000, qPrintable(full.text()));
+    QVERIFY2(full.queued > 1000, qPrintable(full.text()));
     publisher->finish();
     publisher.reset();
     registry->setValueSink(nullptr);
