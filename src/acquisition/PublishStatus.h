@@ -25,6 +25,8 @@ struct PublishStatus {
 
     // "MQTT: connected · 0 queued", "MQTT: broker away (Connection refused), retry in 4 s · 310 queued", …
     QString text() const;
+    // The same without the reason and the retry: "MQTT: broker away · 310 queued".
+    QString shortText() const;
 
     bool operator==(const PublishStatus &other) const = default;
 };

@@ -27,7 +27,7 @@ PublishOptionsPage::PublishOptionsPage(QWidget *parent) : QWidget(parent)
     setObjectName("publishTab");
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    m_enabledBox = new QCheckBox(QStringLiteral("Publish every value to an MQTT broker"), this);
+    m_enabledBox = new QCheckBox(QStringLiteral("Publish to an MQTT broker"), this);
     m_enabledBox->setObjectName("publishEnabledBox");
     outer->addWidget(m_enabledBox);
 

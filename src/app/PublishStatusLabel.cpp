@@ -10,7 +10,9 @@ PublishStatusLabel::PublishStatusLabel(QWidget *parent) : QLabel(parent)
 void PublishStatusLabel::showStatus(const PublishStatus &status)
 {
     setVisible(status.state != PublishStatus::State::Off);
-    setText(status.text());
+    // The bar is narrow: the reason and the next try are in the tooltip.
+    setText(status.shortText());
+    setToolTip(status.text());
     const bool trouble = status.state == PublishStatus::State::Waiting || status.state == PublishStatus::State::Refused;
     setStyleSheet(trouble || status.dropped > 0 ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
 }

@@ -233,7 +233,7 @@ void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
     for (int i = 0; i < 25; ++i)
         registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
     QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith("· 25 queued"), 5000);
-    QVERIFY2(label->text().contains(", retry in "), qPrintable(label->text()));
+    QVERIFY2(label->toolTip().contains(", retry in "), qPrintable(label->toolTip()));
 
     QVERIFY(broker->restart());
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 15000);
