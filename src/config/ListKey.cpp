@@ -1,9 +1,11 @@
 #include "ListKey.h"
 
+#include "SaveNotice.h"
 #include "ValueFile.h"
 
+#include <QDir>
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,7 +30,13 @@ int readListKey(const QString &file, const QString &key, QStringList &list)
     if (value.isEmpty())
         return 2;
 
-    list.clear();
+    list = parseListValue(value);
+    return 0;
+}
+
+QStringList parseListValue(const QString &value)
+{
+    QStringList list;
     QString item;
     for (const QChar ch : value) {
         if (ch == QLatin1Char(';')) {
@@ -40,7 +48,7 @@ int readListKey(const QString &file, const QString &key, QStringList &list)
         if (item.size() > MaxListItemLength)
             break;
     }
-    return 0;
+    return list;
 }
 
 bool writeListKey(const QString &file, const QString &key, const QStringList &list)
@@ -49,13 +57,10 @@ bool writeListKey(const QString &file, const QString &key, const QStringList &li
         return ValueFile::writeKey(file, key, joinItems(list, false));
 
     // A new file holds just this line, even when the list is empty.
-    QSaveFile created(file);
-    if (!created.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray line = (key + QLatin1Char('=') + joinItems(list, true)).toLocal8Bit() + "\r\n";
-    if (created.write(line) != line.size()) {
-        created.cancelWriting();
-        return false;
-    }
-    return created.commit();
+    const QByteArray line = (key + QLatin1Char('=') + joinItems(list, true)).toUtf8() + "\r\n";
+    QString why;
+    const bool saved = saveFileAtomically(file, line, &why);
+    noteSaveResult(file, saved,
+                   QStringLiteral("%1 could not be written: %2.").arg(QDir::toNativeSeparators(file), why));
+    return saved;
 }

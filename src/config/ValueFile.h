@@ -1,5 +1,10 @@
 #pragma once
 
+#include "TextEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,12 +13,23 @@
 // the program does not know stay untouched, so keys of other writers survive.
 class ValueFile {
 public:
-    // False when the file is missing or unreadable; the lines are then empty.
-    // CR, LF and CR LF all end a line; text is in the local 8-bit encoding.
+    // False when the file is missing, unreadable, not a file or not text (it
+    // holds NUL or other control bytes); the lines are then empty and
+    // errorText() says what was wrong (empty for a missing file).
+    // CR, LF and CR LF all end a line. Valid UTF-8 is read as UTF-8, any
+    // other bytes as Windows-1252.
     bool load(const QString &path);
-    // Writes every line with CR LF. The old file stays intact until the new
-    // one is complete, so a crash or a full disk cannot leave half a file.
+    // The same from bytes already read; false for bytes that are not text.
+    bool parse(QByteArrayView bytes);
+    // Writes every line with CR LF: a line that was not changed with exactly
+    // the bytes it was read with, a changed one in the file's encoding (the
+    // whole file turns UTF-8 when a new character has no Windows-1252 byte).
+    // Every write and the flush are checked; on any failure the old file
+    // stays as it was, the result is false and errorText() says why.
     bool save(const QString &path) const;
+    QByteArray toBytes() const;
+
+    QString errorText() const { return m_errorText; }
 
     // Value of the first line whose name matches; empty when there is none.
     QString value(const QString &name) const;
@@ -32,7 +48,20 @@ public:
     static bool writeKey(const QString &path, const QString &name, const QString &value);
 
 private:
+    struct Line {
+        QString text;
+        QByteArray bytes; // as read; empty for a line made or changed here
+        bool changed = false;
+    };
+
     int indexOf(const QString &name) const;
 
-    QStringList m_lines;
+    QList<Line> m_lines;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    mutable QString m_errorText;
 };
+
+// Writes bytes to path through a temporary file that replaces it only when
+// every byte reached the disk; false (the old file untouched) otherwise, with
+// the reason in *error.
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);

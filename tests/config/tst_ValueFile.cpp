@@ -1,5 +1,9 @@
 #include "ValueFile.h"
+#include "FullDisk.h"
+#include "RecordingSeam.h"
 #include "TestFiles.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +33,13 @@ private slots:
     void writeKeyKeepsOtherLinesInOrder();
     void missingFileReadsEmpty();
     void saveIntoMissingFolderFailsAndKeepsNothing();
+    void fullDiskKeepsTheOldFileAndSaysSo();
+    void saveFailureIsToldOncePerOutage();
+    void unchangedLinesKeepTheirBytes_data();
+    void unchangedLinesKeepTheirBytes();
+    void whatIsNoTextFileIsNotLoaded_data();
+    void whatIsNoTextFileIsNotLoaded();
+    void writeKeyLeavesAFileItCannotReadAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -149,6 +160,113 @@ void tst_ValueFile::saveIntoMissingFolderFailsAndKeepsNothing()
     const QString inMissing = dir->filePath(QStringLiteral("missing/values.ini"));
     QVERIFY(!ValueFile::writeKey(inMissing, QStringLiteral("A"), QStringLiteral("1")));
     QVERIFY(!QFile::exists(inMissing));
+}
+
+void tst_ValueFile::fullDiskKeepsTheOldFileAndSaysSo()
+{
+    const QByteArray old("DEVICES=COM3;\r\nCOM3=T1;\r\n");
+    writeBytes(path, old);
+    RecordingSeam seam;
+    ValueFile file;
+    QVERIFY(file.load(path));
+    file.setValue(QStringLiteral("COM3"), QStringLiteral("T1;T2;"));
+    {
+        FullDisk full;
+        QVERIFY(!file.save(path));
+    }
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("values.ini")});
+    QVERIFY(file.errorText().contains(QStringLiteral("values.ini")));
+    QCOMPARE(seam.messages.size(), 1);
+    QVERIFY2(seam.messages[0].startsWith(QStringLiteral("Error: ")), qPrintable(seam.messages[0]));
+}
+
+void tst_ValueFile::saveFailureIsToldOncePerOutage()
+{
+    writeBytes(path, "A=1\r\n");
+    RecordingSeam seam;
+    ValueFile file;
+    QVERIFY(file.load(path));
+    file.setValue(QStringLiteral("B"), QStringLiteral("2"));
+    {
+        FullDisk full;
+        QVERIFY(!file.save(path));
+        QVERIFY(!file.save(path));
+        QVERIFY(!ValueFile::writeKey(path, QStringLiteral("C"), QStringLiteral("3")));
+    }
+    QCOMPARE(seam.messages.size(), 1);
+    QVERIFY(file.save(path));
+    {
+        FullDisk full;
+        QVERIFY(!file.save(path)); // a new outage is told again
+    }
+    QCOMPARE(seam.messages.size(), 2);
+    QCOMPARE(readBytes(path), QByteArray("A=1\r\nB=2\r\n"));
+}
+
+void tst_ValueFile::unchangedLinesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("windows-1252 line kept, change written in the same code page")
+        << QByteArray("Caf\xE9=1\r\nDEVICES=A;\r\n") << "DEVICES" << QStringLiteral("Cr\u00E8me;")
+        << QByteArray("Caf\xE9=1\r\nDEVICES=Cr\xE8me;\r\n");
+    QTest::newRow("windows-1252 name found by its text")
+        << QByteArray("Caf\xE9=1\n") << QStringLiteral("CAF\u00C9") << "2" << QByteArray("CAF\xC9=2\r\n");
+    QTest::newRow("utf-8 stays utf-8")
+        << QByteArray("Caf\xC3\xA9=1\r\n") << "X" << QStringLiteral("\u00E9") << QByteArray("Caf\xC3\xA9=1\r\nX=\xC3\xA9\r\n");
+    QTest::newRow("a character without a windows-1252 byte turns the file utf-8")
+        << QByteArray("Caf\xE9=1\r\n") << "X" << QStringLiteral("\u03A9") << QByteArray("Caf\xC3\xA9=1\r\nX=\xCE\xA9\r\n");
+    QTest::newRow("odd bytes in a line nobody changes")
+        << QByteArray("A=\xFF\xFE \x81\r\nB=1\r\n") << "B" << "2" << QByteArray("A=\xFF\xFE \x81\r\nB=2\r\n");
+}
+
+void tst_ValueFile::unchangedLinesKeepTheirBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    writeBytes(path, before);
+    QVERIFY(ValueFile::writeKey(path, key, value));
+    QCOMPARE(readBytes(path), after);
+}
+
+void tst_ValueFile::whatIsNoTextFileIsNotLoaded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("binary") << QByteArray("DEVICES=COM3;\0\x01\x02\xFF", 17) << false << "is not a text file";
+    QTest::newRow("control bytes") << QByteArray("\x7F" "ELF\x02\x01\x01") << false << "is not a text file";
+    QTest::newRow("a folder") << QByteArray() << true << "is not a file";
+}
+
+void tst_ValueFile::whatIsNoTextFileIsNotLoaded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+    if (folder)
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeBytes(path, bytes);
+    ValueFile file;
+    QVERIFY(!file.load(path));
+    QVERIFY(file.lines().isEmpty());
+    QVERIFY2(file.errorText().contains(reason), qPrintable(file.errorText()));
+}
+
+void tst_ValueFile::writeKeyLeavesAFileItCannotReadAlone()
+{
+    const QByteArray binary("\0\x01\x02" "DEVICES=", 11);
+    writeBytes(path, binary);
+    RecordingSeam seam;
+    QVERIFY(!ValueFile::writeKey(path, QStringLiteral("DEVICES"), QStringLiteral("COM3;")));
+    QCOMPARE(readBytes(path), binary);
+    QCOMPARE(seam.messages.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ValueFile)

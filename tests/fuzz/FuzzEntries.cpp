@@ -1,0 +1,100 @@
+#include "FuzzEntries.h"
+
+#include "AsciiFraming.h"
+#include "ChannelSlot.h"
+#include "DataLogReader.h"
+#include "FormatValue.h"
+#include "ListKey.h"
+#include "ParseContext.h"
+#include "RtuFraming.h"
+#include "TcpFraming.h"
+#include "ValueFile.h"
+
+#include <QString>
+
+#include <atomic>
+
+namespace {
+
+constexpr uint8_t Functions[] = {1, 3, 4, 6};
+
+// Byte 0: function (low 2 bits) and value type (next 3 bits); byte 1: offset;
+// byte 2: expected answer length; byte 3: transaction id. Missing bytes are 0.
+struct FuzzInput {
+    explicit FuzzInput(QByteArrayView data)
+    {
+        const auto at = [&](qsizetype i) { return i < data.size() ? uint8_t(data[i]) : uint8_t(0); };
+        slot.channelName = QStringLiteral("Fuzz");
+        slot.slaveId = 1;
+        slot.function = Functions[at(0) & 3];
+        slot.ioType = uint8_t((at(0) >> 2) & 7);
+        slot.quantity = slot.ioType >= 2 && slot.ioType <= 6 ? 2 : 1;
+        slot.offset = int8_t(at(1)); // negative offsets too: the coil shift must stay defined
+        slot.responseLength = at(2);
+        slot.transactionId = at(3);
+        answer = data.size() > 4 ? data.sliced(4).toByteArray() : QByteArray();
+        context.errorCount = &errorCount;
+        context.showCommMessage = [this](const QString &text) { lastMessage = text; };
+    }
+
+    // The value text is made for every result, as the worker does for a good one.
+    void useResult(const ParseResult &result)
+    {
+        for (int format = 0; format <= 6; ++format)
+            (void)formatValue(result.raw, result.type, QString::number(format), QLatin1Char(','));
+    }
+
+    ChannelSlot slot;
+    QByteArray answer;
+    std::atomic<int> errorCount{0};
+    QString lastMessage;
+    ParseContext context;
+};
+
+} // namespace
+
+void fuzzRtuAnswer(QByteArrayView data)
+{
+    FuzzInput input(data);
+    input.useResult(parseRtuResponse(input.slot, input.answer, input.context));
+}
+
+void fuzzAsciiAnswer(QByteArrayView data)
+{
+    FuzzInput input(data);
+    input.useResult(parseAsciiResponse(input.slot, input.answer, input.context));
+}
+
+void fuzzTcpAnswer(QByteArrayView data)
+{
+    FuzzInput input(data);
+    input.useResult(parseTcpResponse(input.slot, input.answer, input.context));
+}
+
+void fuzzValueFile(QByteArrayView data)
+{
+    ValueFile file;
+    file.parse(data);
+    for (const QString &line : file.lines()) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        (void)parseListValue(file.value(name));
+        file.setValue(name + QStringLiteral("x"), file.value(name));
+    }
+    file.setValue(QStringLiteral("DEVICES"), QStringLiteral("COM3;"));
+    (void)file.toBytes();
+}
+
+void fuzzDataLog(QByteArrayView data)
+{
+    (void)parseDataLog(data, QLatin1Char('.'));
+    (void)parseDataLog(data, QLatin1Char(','));
+}
+
+std::span<const FuzzTarget> fuzzTargets()
+{
+    static const FuzzTarget targets[] = {
+        {"rtu_answer", fuzzRtuAnswer},   {"ascii_answer", fuzzAsciiAnswer}, {"tcp_answer", fuzzTcpAnswer},
+        {"value_file", fuzzValueFile},   {"data_log", fuzzDataLog},
+    };
+    return targets;
+}

@@ -1,0 +1,206 @@
+// kestrova-soak MINUTES: the acquisition engine under a long load. Two local
+// kestrova-sim nodes, ten channels at 10 ms on each (Modbus TCP), logging into
+// a temporary folder with a new file every minute. Prints the process's
+// resident memory, descriptors, threads and pending log lines once a minute,
+// then stops, writes what is pending and checks every data log.
+#include "ChannelSettings.h"
+#include "DataLog.h"
+#include "EngineReport.h"
+#include "ModbusCheck.h"
+#include "MonotonicClock.h"
+#include "PortRegistry.h"
+#include "PortWorker.h"
+#include "ProcessFigures.h"
+#include "SoakLogCheck.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Nodes = 2;
+constexpr int ChannelsPerNode = 10;
+constexpr uint32_t IntervalMs = 10;
+
+class CountingReport final : public EngineReport {
+public:
+    void showChannelValue(const QString &, const QString &) override { values.fetch_add(1); }
+    void showCommMessage(const QString &text) override
+    {
+        if (!text.isEmpty())
+            messages.fetch_add(1);
+    }
+    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+
+    std::atomic<qint64> values{0};
+    std::atomic<qint64> messages{0};
+};
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool waitForListener(int port)
+{
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (probe.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void fillChannel(PortWorker &worker, int slotIndex, const QString &name, const QString &logDir)
+{
+    ChannelSlot &slot = worker.channelSlots[slotIndex];
+    slot.channelName = name;
+    slot.titleName = name;
+    slot.slaveId = 1;
+    slot.function = 3;
+    slot.offset = slotIndex % 2 == 0 ? 0 : 4; // temperature (S16) and the counter (UL32)
+    slot.ioType = slotIndex % 2 == 0 ? 0 : 3;
+    slot.quantity = quantityForIOType(slot.ioType);
+    slot.commType = 2;
+    slot.requestCheck = makeRequestCheck(slot, 0);
+    slot.responseLength = expectedResponseLength(0, 2, slot.function, slot.quantity);
+    slot.readInterval = IntervalMs;
+    slot.responseTime = 2;
+    slot.timeOut = 200;
+    slot.newFileInterval = 1; // a new file every minute
+    slot.newFolderInterval = 24;
+    slot.folderNumber = 1;
+    slot.fileNumber = 1;
+    slot.folderStart = localNowDays();
+    slot.directory = logDir;
+    slot.formatFloat = QStringLiteral("1");
+    slot.startTime = localNowDays();
+    slot.startCounter = MonotonicClock::counter();
+    slot.active.store(true, std::memory_order_release);
+}
+
+qint64 pendingLines(PortWorker &worker)
+{
+    qint64 lines = 0;
+    for (ChannelSlot &slot : worker.channelSlots) {
+        QMutexLocker lock(&slot.pendingLogLock);
+        lines += slot.pendingLog.count(QLatin1Char('\n'));
+    }
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    bool ok = false;
+    const int minutes = app.arguments().value(1).toInt(&ok);
+    if (!ok || minutes < 1) {
+        std::fprintf(stderr, "usage: kestrova-soak MINUTES\n");
+        return 2;
+    }
+
+    const QString simulator = QCoreApplication::applicationDirPath() + QStringLiteral("/../kestrova-sim/kestrova-sim");
+    std::vector<std::unique_ptr<QProcess>> simulators;
+    std::vector<int> ports;
+    for (int n = 0; n < Nodes; ++n) {
+        const int port = freePort();
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim->start(simulator, {QStringLiteral("--port"), QString::number(port)});
+        if (!sim->waitForStarted(3000) || !waitForListener(port)) {
+            std::fprintf(stderr, "kestrova-soak: cannot start %s on port %d\n", qPrintable(simulator), port);
+            return 1;
+        }
+        simulators.push_back(std::move(sim));
+        ports.push_back(port);
+    }
+
+    QTemporaryDir logs;
+    CountingReport report;
+    PortRegistry registry(&report);
+    QStringList channelNames;
+    for (int n = 0; n < Nodes; ++n) {
+        const QString portId = QStringLiteral("127.0.0.1:%1").arg(ports[size_t(n)]);
+        const int index = registry.registerPort(portId);
+        PortWorker &worker = *registry.workers[index];
+        worker.commType = 2;
+        worker.createSocket();
+        worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(ports[size_t(n)]));
+        for (int c = 0; c < ChannelsPerNode; ++c) {
+            const QString name = QStringLiteral("Node%1_Ch%2").arg(n + 1).arg(c + 1);
+            registry.channelNames[index].append(name);
+            fillChannel(worker, c, name, logs.path());
+            channelNames << name;
+        }
+        worker.runningChannels = ChannelsPerNode;
+        if (!worker.openPort()) {
+            std::fprintf(stderr, "kestrova-soak: cannot connect to %s\n", qPrintable(portId));
+            return 1;
+        }
+    }
+
+    std::printf("kestrova-soak: %d channels at %u ms on %d nodes for %d min, logs in %s\n", Nodes * ChannelsPerNode,
+                IntervalMs, Nodes, minutes, qPrintable(logs.path()));
+    std::printf("%6s %10s %6s %8s %9s %10s %9s\n", "minute", "RSS KiB", "fds", "threads", "pending", "values",
+                "messages");
+    for (int minute = 1; minute <= minutes; ++minute) {
+        QThread::sleep(60);
+        const ProcessFigures figures = currentProcessFigures();
+        qint64 pending = 0;
+        for (int n = 0; n < Nodes; ++n)
+            pending += pendingLines(*registry.workers[n]);
+        std::printf("%6d %10lld %6d %8d %9lld %10lld %9lld\n", minute, qlonglong(figures.residentKiB),
+                    figures.openDescriptors, figures.threads, qlonglong(pending), qlonglong(report.values.load()),
+                    qlonglong(report.messages.load()));
+        std::fflush(stdout);
+    }
+
+    // As at exit: every channel stops, then writes what it still holds.
+    for (int n = 0; n < Nodes; ++n) {
+        PortWorker &worker = *registry.workers[n];
+        for (ChannelSlot &slot : worker.channelSlots)
+            slot.active.store(false, std::memory_order_release);
+        worker.stop();
+        for (int c = 0; c < ChannelsPerNode; ++c) {
+            if (!flushPendingLog(worker.channelSlots[c]))
+                std::printf("kestrova-soak: the pending lines of %s could not be written\n",
+                            qPrintable(worker.channelSlots[c].channelName));
+        }
+    }
+    for (auto &sim : simulators) {
+        sim->terminate();
+        sim->waitForFinished(3000);
+    }
+
+    int failures = 0;
+    qint64 lines = 0;
+    for (const QString &name : std::as_const(channelNames)) {
+        const ChannelLogCheck check = checkChannelLogs(logs.path(), name);
+        lines += check.lines;
+        for (const QString &problem : check.problems.mid(0, 5))
+            std::printf("  %s\n", qPrintable(problem));
+        if (!check.problems.isEmpty())
+            ++failures;
+    }
+    std::printf("kestrova-soak: %lld lines in the logs of %lld values; %d of %lld channels with faults\n",
+                qlonglong(lines), qlonglong(report.values.load()), failures, qlonglong(channelNames.size()));
+    return failures == 0 ? 0 : 1;
+}
