@@ -31,6 +31,9 @@ public:
     std::array<PortWorker *, PortCapacity> workers{}; // owned
     std::array<ChannelNameList, PortCapacity> channelNames;
     QStringList devices;
+    // Per port, the stored channels that did not load at start-up: they stay
+    // in the port's list in conf.ini, so that they load again once mended.
+    std::array<QStringList, PortCapacity> unloadedChannels;
     bool startupLoaded = false;
 
     // Adds a port: a parked worker named after the port at the next index, bound

@@ -461,8 +461,11 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     m_modbusPage->functionCombo->setCurrentIndex(fields.function);
     m_modbusPage->ioTypeCombo->setCurrentIndex(fields.ioType);
     m_loggingPage->valueFormatCombo->setCurrentIndex(fields.formatFloat);
-    if (!fields.directory.isEmpty() && QDir().mkpath(fields.directory))
-        m_loggingPage->showFolder(fields.directory);
+    // The folder of these fields, never the one shown before; a missing
+    // folder is made now, an empty one is refused when the channel is started.
+    if (!fields.directory.isEmpty())
+        QDir().mkpath(fields.directory);
+    m_loggingPage->showFolder(fields.directory);
     m_chartPage->channelColorSwatch->setColour(fields.pointColor);
     m_chartPage->backgroundColorSwatch->setColour(fields.backgroundColor);
     m_chartPage->gridColorSwatch->setColour(fields.gridColor);
@@ -527,6 +530,8 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return QStringLiteral("The New File Interval must be a whole number of minutes.");
     if (!integerFromText(fields.newFolderInterval))
         return QStringLiteral("The New Folder Interval must be a whole number of hours.");
+    if (const QString valueProblem = channelValueProblem(fields, decimalSeparator()); !valueProblem.isEmpty())
+        return valueProblem;
     if (fields.commType == 2) {
         // Modbus TCP frames carry no ASCII form; the node would never answer.
         const int port = registry.ports.indexOf(normalizeNodeId(fields.comPort));
@@ -544,12 +549,8 @@ bool ChannelDialog::saveToFile()
         return false;
     const ChannelFileFields fields = dialogFields();
     const std::optional<QString> path = KestrovaPaths::channelFilePath(fields.channelName);
-    if (!path || !saveChannelFile(*path, fields)) {
-        MessageSeam::current().show(Error, QStringLiteral("Can not write the channel file %1.")
-                                                .arg(QDir::toNativeSeparators(path.value_or(fields.channelName))));
-        return false;
-    }
-    return true;
+    // A file that cannot be written has been reported by the save itself.
+    return path && saveChannelFile(*path, fields);
 }
 
 bool ChannelDialog::loadChannelFile(const QString &path)

@@ -164,7 +164,7 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
         QWidget *field;
         const char *note;
     } rows[] = {
-        {"Slave ID  :", slaveIdEdit, "(1 - 274)"},
+        {"Slave ID  :", slaveIdEdit, "(1 - 247)"},
         {"Function  :", functionCombo, ""},
         {"Offset      :", offsetEdit, "(0 - 65535)"},
         {"I/O Type :", ioTypeCombo, ""},

@@ -270,6 +270,13 @@ std::optional<ChannelPosition> ChannelController::registerLoadedChannel(const Ch
             *problem = QStringLiteral("The channel %1 was not loaded: %2").arg(fields.channelName, why);
         return std::nullopt;
     };
+    // Checked before the dialog takes the fields: a value it cannot show
+    // (a list index out of range, no folder) would leave the previous channel's.
+    if (fields.directory.trimmed().isEmpty())
+        return refuse(QStringLiteral("its channel file names no logging Directory."));
+    if (const QString valueProblem = channelValueProblem(fields, QLocale().decimalPoint().at(0));
+        !valueProblem.isEmpty())
+        return refuse(valueProblem);
     dialog.showFields(fields);
     const QString portId = dialog.dialogPortId();
     const int q = portId.isEmpty() ? -1 : registry.ports.indexOf(portId);
@@ -330,5 +337,10 @@ void ChannelController::removeFromDevices(const QString &portId)
 
 void ChannelController::writePortChannelList(int q)
 {
-    writeListKey(KestrovaPaths::confFile(), portChannelsKey(registry.ports.at(q)), registry.channelNames[q].list());
+    QStringList names = registry.channelNames[q].list();
+    for (const QString &unloaded : std::as_const(registry.unloadedChannels[size_t(q)])) {
+        if (!names.contains(unloaded))
+            names << unloaded;
+    }
+    writeListKey(KestrovaPaths::confFile(), portChannelsKey(registry.ports.at(q)), names);
 }

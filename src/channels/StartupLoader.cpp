@@ -98,7 +98,12 @@ void StartupLoader::loadStoredChannels()
     // The dialog's constructor has filled its port list and shows its first page.
     QStringList devices;
     std::unique_ptr<StartupSplash> splash;
-    if (readListKey(KestrovaPaths::confFile(), DevicesKey, devices) == 0) {
+    const QString confFile = KestrovaPaths::confFile();
+    ValueFile conf;
+    const bool confReadable = conf.load(confFile) || !QFileInfo::exists(confFile);
+    if (!confReadable)
+        m_problems << conf.errorText() + QStringLiteral(" Kestrova starts without channels.");
+    if (confReadable && readListKey(confFile, DevicesKey, devices) == 0) {
         const StartupOptions options = readStartupOptions();
         if (splashFactory)
             splash = splashFactory();
@@ -109,8 +114,15 @@ void StartupLoader::loadStoredChannels()
         if (splash)
             splash->setChannelsProgress(0, int(devices.size()) + 1);
 
-        for (int i = 0; i < devices.size(); ++i)
-            loadPort(i, devices[i], int(devices.size()) + 1, splash.get());
+        // DEVICES is written once, after loading, so a port stays listed while its channels load.
+        registry.devices = devices;
+        QStringList keptDevices;
+        for (int i = 0; i < devices.size(); ++i) {
+            const qsizetype before = loaded.size();
+            if (!loadPort(i, devices[i], int(devices.size()) + 1, splash.get()) || loaded.size() > before)
+                keptDevices << devices[i];
+        }
+        keepDevices(devices, keptDevices);
 
         restoreChannelData(options.graphStartup);
         for (const ChannelPosition &position : std::as_const(loaded))
@@ -130,69 +142,92 @@ void StartupLoader::loadStoredChannels()
     if (!m_problems.isEmpty())
         MessageSeam::current().show(QStringLiteral("Warning"),
                                      QStringLiteral("Some stored settings could not be loaded:\n\n") +
-                                         m_problems.join(QLatin1Char('\n')));
+                                         m_problems.join(QLatin1Char('\n')) +
+                                         QStringLiteral("\n\nThe files were left as they were."));
 }
 
-void StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash)
+// DEVICES keeps the ports that got a channel and those with something that
+// failed to load, in their order; with no channel loaded it stays as it is.
+void StartupLoader::keepDevices(const QStringList &stored, const QStringList &kept)
+{
+    QStringList devices;
+    for (const QString &port : kept) {
+        if (!devices.contains(port))
+            devices << port;
+    }
+    registry.devices = devices;
+    if (!loaded.isEmpty() && devices != stored)
+        writeListKey(KestrovaPaths::confFile(), DevicesKey, devices);
+}
+
+bool StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash)
 {
     // A second worker on the same device would only fight the first for it.
     if (registry.ports.contains(portId)) {
         m_problems << QStringLiteral("The port %1 is listed twice in DEVICES; it was loaded once.").arg(portId);
-        return;
+        return true;
     }
     const int index = registry.registerPort(portId);
     if (index < 0) {
         m_problems << QStringLiteral("The port %1 was not loaded: no more ports can be added.").arg(portId);
-        return;
+        return false;
     }
     applyPortSettings(*registry.workers[index], portId);
 
     QStringList names;
     if (readListKey(KestrovaPaths::confFile(), portChannelsKey(portId), names) != 0)
-        return;
+        return true;
     const int steps = 2 * int(names.size());
     if (splash) {
         splash->setChannelsProgress(deviceIndex, portSteps);
         splash->setChannelDataProgress(0, steps);
     }
     int progress = 0;
+    bool allLoaded = true;
     for (const QString &name : std::as_const(names)) {
         if (splash)
             splash->setChannelDataProgress(++progress, steps);
-        loadChannel(portId, name);
+        if (!loadChannel(portId, name)) {
+            allLoaded = false;
+            registry.unloadedChannels[size_t(index)] << name;
+        }
         pause();
         if (splash)
             splash->setChannelDataProgress(++progress, steps);
     }
     pause();
+    return allLoaded;
 }
 
-void StartupLoader::loadChannel(const QString &portId, const QString &channelName)
+bool StartupLoader::loadChannel(const QString &portId, const QString &channelName)
 {
     const std::optional<QString> path = KestrovaPaths::channelFilePath(channelName);
     if (!path) {
         m_problems << QStringLiteral("The channel %1 was not loaded: %2")
                         .arg(channelName, KestrovaPaths::channelNameProblem(channelName));
-        return;
+        return false;
     }
     if (!QFileInfo::exists(*path)) {
         forgetChannel(portId, channelName);
-        return;
+        return true;
     }
     const ChannelFileLoad load = loadChannelFile(*path);
     if (!load.loaded) {
         m_problems << QStringLiteral("The channel %1 was not loaded: its channel file cannot be read.").arg(channelName);
-        return;
+        return false;
     }
     if (!load.error.isEmpty()) {
         m_problems << QStringLiteral("The channel %1 was not loaded: %2").arg(channelName, load.error);
-        return;
+        return false;
     }
     QString problem;
-    if (const std::optional<ChannelPosition> position = controller.registerLoadedChannel(load.fields, &problem))
-        loaded << *position;
-    else
+    const std::optional<ChannelPosition> position = controller.registerLoadedChannel(load.fields, &problem);
+    if (!position) {
         m_problems << problem;
+        return false;
+    }
+    loaded << *position;
+    return true;
 }
 
 // A channel whose file is gone is dropped from its port's list for good.

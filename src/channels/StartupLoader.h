@@ -48,8 +48,11 @@ public:
     const QStringList &problems() const { return m_problems; }
 
 private:
-    void loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash);
-    void loadChannel(const QString &portId, const QString &channelName);
+    // False when something stored for the port did not load.
+    bool loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash);
+    // False when the channel did not load (a missing file is forgotten, not failed).
+    bool loadChannel(const QString &portId, const QString &channelName);
+    void keepDevices(const QStringList &stored, const QStringList &kept);
     void forgetChannel(const QString &portId, const QString &channelName);
     void applyPortSettings(PortWorker &thread, const QString &portId);
     void restoreSlot(int portIndex, int slotIndex, bool graphStartup);

@@ -1,7 +1,9 @@
 #include "ChannelFile.h"
 
 #include "ColourText.h"
+#include "KestrovaPaths.h"
 #include "NumberText.h"
+#include "SaveNotice.h"
 #include "ValueFile.h"
 
 #include <QDir>
@@ -24,12 +26,18 @@ int integerOr(const QString &text, int fallback)
 bool saveChannelFile(const QString &path, const ChannelFileFields &f)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder)) {
+        noteSaveResult(path, false,
+                       QStringLiteral("The folder %1 could not be made, so the channel file was not written.")
+                           .arg(QDir::toNativeSeparators(folder)));
         return false;
+    }
 
     ValueFile file;
-    if (!file.load(path) && QFileInfo::exists(path))
+    if (!file.load(path) && QFileInfo::exists(path)) {
+        noteSaveResult(path, false, file.errorText() + QStringLiteral(" The channel was not written into it."));
         return false;
+    }
 
     file.setValue(QStringLiteral("ChannelName"), f.channelName);
     file.setValue(QStringLiteral("GroupName"), f.groupName);
@@ -79,6 +87,10 @@ ChannelFileLoad loadChannelFile(const QString &path)
     f.ioType = integerOr(file.value(QStringLiteral("IOType")), 0);
     f.formatFloat = integerOr(file.value(QStringLiteral("FormatFloat")), 0);
     f.directory = file.value(QStringLiteral("Directory"));
+    // A relative folder lies below the base folder, never below whatever the
+    // working folder happens to be.
+    if (!f.directory.trimmed().isEmpty() && QDir::isRelativePath(QDir::fromNativeSeparators(f.directory)))
+        f.directory = QDir::toNativeSeparators(QDir::cleanPath(KestrovaPaths::baseFolder() + f.directory));
 
     const std::pair<const char *, uint32_t *> colours[] = {
         {"PointColor", &f.pointColor},

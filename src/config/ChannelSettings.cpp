@@ -1,5 +1,6 @@
 #include "ChannelSettings.h"
 
+#include "ConfIni.h"
 #include "NodeId.h"
 #include "NumberText.h"
 
@@ -119,4 +120,42 @@ bool hasAllRequiredFields(const ChannelFileFields &f)
     return !f.channelName.isEmpty() && !f.groupName.isEmpty() && !f.comPort.isEmpty() && !f.responseTime.isEmpty()
         && !f.readInterval.isEmpty() && !f.timeOut.isEmpty() && !f.slaveId.isEmpty() && f.function >= 0
         && !f.offset.isEmpty();
+}
+
+QString channelValueProblem(const ChannelFileFields &f, QChar decimalSeparator)
+{
+    if (!f.slaveId.isEmpty()) {
+        const std::optional<int> slave = integerFromText(f.slaveId);
+        if (!slave || *slave < MinSlaveId || *slave > MaxSlaveId)
+            return QStringLiteral("The slave id \"%1\" is not allowed: it must be a number from %2 to %3.")
+                .arg(f.slaveId).arg(MinSlaveId).arg(MaxSlaveId);
+    }
+    if (!f.offset.isEmpty()) {
+        const std::optional<qint64> offset = truncatedDecimal(f.offset, decimalSeparator);
+        if (!offset || *offset < 0 || *offset > MaxOffset)
+            return QStringLiteral("The offset \"%1\" is not allowed: it must be a number from 0 to %2.")
+                .arg(f.offset).arg(MaxOffset);
+    }
+    if (f.function < 0 || f.function >= ListChoices)
+        return QStringLiteral("Please choose the Function from its list.");
+    if (f.ioType < 0 || f.ioType >= IOTypeChoices)
+        return QStringLiteral("Please choose the I/O Type from its list.");
+    if (f.formatFloat < 0 || f.formatFloat >= ValueFormatChoices)
+        return QStringLiteral("Please choose the Value Format from its list.");
+    if (f.commType < 0 || f.commType > 2)
+        return QStringLiteral("The connection kind %1 is unknown: it must be 0 (serial), 1 (Over TCP/IP) or "
+                              "2 (Modbus TCP/IP).").arg(f.commType);
+    if (!f.comPort.isEmpty()) {
+        if (f.commType != 0 && !isWellFormedNodeId(f.comPort))
+            return QStringLiteral("The Ethernet node \"%1\" must be written as a.b.c.d:port, with four numbers "
+                                  "from 0 to 255 and a port number from 1 to 65535.").arg(f.comPort);
+        if (f.commType == 0) {
+            const QString portProblem = portIdProblem(f.comPort);
+            if (!portProblem.isEmpty())
+                return portProblem;
+        }
+    }
+    if (f.directory.trimmed().isEmpty())
+        return QStringLiteral("Please choose the logging directory.");
+    return QString();
 }

@@ -52,3 +52,19 @@ int32_t expectedResponseLength(uint8_t protocol, int commType, uint8_t functionC
 // True when every field a running channel needs is filled in: name, group,
 // port, response time, read interval, timeout, slave id, function, offset.
 bool hasAllRequiredFields(const ChannelFileFields &fields);
+
+// Limits of the stored values (Modbus Application Protocol V1.1b3, 4.4: unit
+// addresses 1 to 247; 4.3: 16-bit addresses).
+constexpr int MinSlaveId = 1;
+constexpr int MaxSlaveId = 247;
+constexpr int MaxOffset = 65535;
+constexpr int ListChoices = 3;  // Function: read coils, holding or input registers
+constexpr int IOTypeChoices = 7;
+constexpr int ValueFormatChoices = 7;
+
+// Why stored values cannot define a channel, checked before anything is
+// stored or polled: slave id, offset, the list choices, the connection kind,
+// the port (a serial name conf.ini can keep, or a well-formed node) and the
+// logging directory. Empty when they can. A field that is empty is left to
+// hasAllRequiredFields.
+QString channelValueProblem(const ChannelFileFields &fields, QChar decimalSeparator);

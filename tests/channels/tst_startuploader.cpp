@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,6 +73,14 @@ private slots:
     void graphStartupKeepsOnlyTheOwnCurveEmpty();
     void bindingsAcrossWindowsSurviveRestart();
     void malformedSettingsReportedOnceAndTheRestLoaded();
+    void confIniThatIsNoTextFileIsLeftAlone_data();
+    void confIniThatIsNoTextFileIsLeftAlone();
+    void portWhoseChannelsFailStaysListed();
+    void missingDirectoryIsNotInherited();
+    void relativeDirectoryLiesBelowTheBaseFolder();
+    void windows1252NameFindsItsChannelFile();
+    void valuesOutOfRangeAreNotLoaded_data();
+    void valuesOutOfRangeAreNotLoaded();
 
 private:
     // A Modbus TCP channel on the bench's peer, logging below the bench's log folder.
@@ -441,6 +450,173 @@ void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
     // The stored lists stay as they were: the files are there, only unreadable.
     QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), bench.node()), QStringLiteral("T1;T2;T3;"));
     QVERIFY(bench.registry->startupLoaded);
+}
+
+void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: conf.ini is a folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("binary") << QByteArray("DEVICES=COM3;\0\0\x01\x02\x03", 18) << "is not a text file";
+    QTest::newRow("a folder") << QByteArray() << "is not a file";
+}
+
+void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    ChannelBench bench;
+    const QString conf = KestrovaPaths::confFile();
+    if (bytes.isEmpty()) {
+        QVERIFY(QDir().mkpath(conf));
+    } else {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QVERIFY(bench.registry->startupLoaded);
+    QVERIFY(bench.registry->ports.isEmpty());
+    QCOMPARE(bench.seam.messages.size(), 1);
+    const auto &[caption, text] = bench.seam.messages.first();
+    QCOMPARE(caption, QStringLiteral("Warning"));
+    QVERIFY2(text.contains("conf.ini") && text.contains(reason), qPrintable(text));
+    if (bytes.isEmpty()) {
+        QVERIFY(QFileInfo(conf).isDir());
+    } else {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+}
+
+void TstStartupLoader::portWhoseChannelsFailStaysListed()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    const QString other = QStringLiteral("127.0.0.1:%1").arg(ModbusPeer::freeTcpPort());
+    writeChannel(fields(bench, "Good"));
+    writeChannel(fields(bench, "Bad"));
+    writeChannel(fields(bench, "Lonely", other));
+    for (const char *name : {"Bad", "Lonely"})
+        QVERIFY(ValueFile::writeKey(*KestrovaPaths::channelFilePath(name), "PointColor", "clOrange"));
+    const QByteArray lonelyFile = ChannelBench::contents(*KestrovaPaths::channelFilePath("Lonely"));
+    writeConf({"DEVICES=" + bench.node() + ";" + other + ";", "Set" + bench.node() + "=2;0;", "Set" + other + "=2;0;",
+               bench.node() + "=Good;Bad;", other + "=Lonely;"});
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Good"});
+    QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), DevicesKey), bench.node() + ";" + other + ";");
+    QCOMPARE(bench.registry->devices, (QStringList{bench.node(), other}));
+    QCOMPARE(ChannelBench::contents(*KestrovaPaths::channelFilePath("Lonely")), lonelyFile);
+    QCOMPARE(bench.seam.messages.size(), 1);
+    const QString text = bench.seam.messages.first().second;
+    QVERIFY2(text.contains("Bad") && text.contains("Lonely"), qPrintable(text));
+    QVERIFY2(text.contains("The files were left as they were."), qPrintable(text));
+
+    // A channel started later on the port keeps the failed one in the port's list.
+    bench.fillChannel("Fresh");
+    bench.pressStart();
+    QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), bench.node()), QStringLiteral("Good;Fresh;Bad;"));
+    QVERIFY(ValueFile::readKey(KestrovaPaths::confFile(), DevicesKey).contains(other));
+}
+
+void TstStartupLoader::missingDirectoryIsNotInherited()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    writeChannel(fields(bench, "First"));
+    writeChannel(fields(bench, "NoFolder"));
+    const QString noFolderFile = *KestrovaPaths::channelFilePath("NoFolder");
+    QVERIFY(ValueFile::writeKey(noFolderFile, "Directory", QString()));
+    const QByteArray stored = ChannelBench::contents(noFolderFile);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=First;NoFolder;"});
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"First"});
+    QCOMPARE(bench.seam.messages.size(), 1);
+    const QString text = bench.seam.messages.first().second;
+    QVERIFY2(text.contains("NoFolder") && text.contains("Directory"), qPrintable(text));
+    QCOMPARE(ChannelBench::contents(noFolderFile), stored);
+}
+
+void TstStartupLoader::relativeDirectoryLiesBelowTheBaseFolder()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    ChannelFileFields relative = fields(bench, "Rel");
+    relative.directory = QStringLiteral("logs/rel");
+    writeChannel(relative);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=Rel;"});
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Rel"});
+    QCOMPARE(QDir::fromNativeSeparators(bench.slot(0, 0).directory),
+             QDir::cleanPath(QDir::fromNativeSeparators(KestrovaPaths::baseFolder()) + "logs/rel"));
+}
+
+void TstStartupLoader::windows1252NameFindsItsChannelFile()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    const QString name = QStringLiteral("Caf\u00E9");
+    writeChannel(fields(bench, name));
+    // conf.ini as an older installation wrote it, in the Windows-1252 code page.
+    const QByteArray conf = "DEVICES=" + bench.node().toLatin1() + ";\r\nSet" + bench.node().toLatin1() + "=2;0;\r\n" +
+                            bench.node().toLatin1() + "=Caf\xE9;\r\nNote=cr\xE8me br\xFBl\xE9" "e\r\n";
+    {
+        QFile file(KestrovaPaths::confFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(conf);
+    }
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{name});
+    QVERIFY(bench.seam.messages.isEmpty());
+    QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), conf);
+}
+
+void TstStartupLoader::valuesOutOfRangeAreNotLoaded_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("slave id 260") << "SlaveId" << "260";
+    QTest::newRow("slave id 0") << "SlaveId" << "0";
+    QTest::newRow("slave id 248") << "SlaveId" << "248";
+    QTest::newRow("negative offset") << "Offset" << "-2147483648";
+    QTest::newRow("offset 65536") << "Offset" << "65536";
+    QTest::newRow("function 3") << "Function" << "3";
+    QTest::newRow("function -1") << "Function" << "-1";
+    QTest::newRow("IO type 7") << "IOType" << "7";
+    QTest::newRow("value format 9") << "FormatFloat" << "9";
+    QTest::newRow("connection kind 5") << "CommType" << "5";
+}
+
+void TstStartupLoader::valuesOutOfRangeAreNotLoaded()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    writeChannel(fields(bench, "Odd"));
+    writeChannel(fields(bench, "Fine"));
+    const QString oddFile = *KestrovaPaths::channelFilePath("Odd");
+    QVERIFY(ValueFile::writeKey(oddFile, key, value));
+    const QByteArray stored = ChannelBench::contents(oddFile);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=Odd;Fine;"});
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Fine"});
+    QCOMPARE(bench.slot(0, 0).slaveId, uint8_t(1));
+    QCOMPARE(bench.seam.messages.size(), 1);
+    QVERIFY2(bench.seam.messages.first().second.contains("Odd"), qPrintable(bench.seam.messages.first().second));
+    QCOMPARE(ChannelBench::contents(oddFile), stored);
 }
 
 QTEST_MAIN(TstStartupLoader)
