@@ -45,16 +45,19 @@ QString SerialTransport::deviceLocation(const QString &portName)
     return portName;
 }
 
-bool SerialTransport::canOpen(const QString &portName)
+QString SerialTransport::openProblem(const QString &portName, const QString &inUseText)
 {
     // QSerialPort takes the port's lock file and TIOCEXCL (Unix) or opens without
     // sharing (Windows), so a port held by another program fails here.
     QSerialPort probe;
     probe.setPortName(deviceLocation(portName));
-    if (!probe.open(QIODevice::ReadWrite))
-        return false;
-    probe.close();
-    return true;
+    if (probe.open(QIODevice::ReadWrite)) {
+        probe.close();
+        return QString();
+    }
+    if (probe.error() == QSerialPort::DeviceNotFoundError)
+        return portName + QStringLiteral(" does not exist!");
+    return portName + inUseText;
 }
 
 bool SerialTransport::open(const InterruptTest &)

@@ -30,8 +30,10 @@ public:
     static QString deviceLocation(const QString &portName);
 
     // Whether the port can be had for this program alone: an exclusive open,
-    // closed again at once. Nothing is configured or sent.
-    static bool canOpen(const QString &portName);
+    // closed again at once. Nothing is configured or sent. Empty when it can;
+    // otherwise the operator's message: the name and " does not exist!" for a
+    // device that is not there, the name and inUseText for any other refusal.
+    static QString openProblem(const QString &portName, const QString &inUseText);
 
 private:
     bool applySettings();

@@ -641,8 +641,10 @@ void ChannelDialog::configurePort()
             MessageSeam::current().show(Warning, nameProblem);
             return;
         }
-        if (!SerialTransport::canOpen(portName)) {
-            MessageSeam::current().show(Error, portName + QStringLiteral(" is probably using by another application!"));
+        if (const QString openProblem =
+                SerialTransport::openProblem(portName, QStringLiteral(" is probably using by another application!"));
+            !openProblem.isEmpty()) {
+            MessageSeam::current().show(Error, openProblem);
             return;
         }
         if (registry.registerPort(portName) < 0) {

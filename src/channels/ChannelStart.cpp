@@ -105,9 +105,13 @@ std::optional<int> ChannelController::ensurePort(const QString &portId, int comm
     if (known >= 0)
         return known;
 
-    if (commType == 0 && !SerialTransport::canOpen(portId)) {
-        MessageSeam::current().show(Error, portId + QStringLiteral(" is using by another application!"));
-        return std::nullopt;
+    if (commType == 0) {
+        if (const QString openProblem =
+                SerialTransport::openProblem(portId, QStringLiteral(" is using by another application!"));
+            !openProblem.isEmpty()) {
+            MessageSeam::current().show(Error, openProblem);
+            return std::nullopt;
+        }
     }
     const int q = registry.registerPort(portId);
     if (q < 0) {

@@ -24,8 +24,6 @@ namespace {
 
 const QString Error = QStringLiteral("Error");
 
-constexpr int DefaultOctets[4] = {192, 168, 0, 1};
-constexpr int DefaultPort = 502;
 constexpr int MaxOctet = 255;
 constexpr int MaxPort = 65535;
 
@@ -37,7 +35,14 @@ QLineEdit *newEdit(int maxLength, QWidget *parent)
     return edit;
 }
 
-int numberOr(const QLineEdit *edit, int fallback) { return integerFromText(edit->text()).value_or(fallback); }
+// Only what rangeProblem() accepted reaches a node identifier, so 0 is never used.
+int fieldNumber(const QLineEdit *edit) { return integerFromText(edit->text()).value_or(0); }
+
+bool holdsNumberWithin(const QLineEdit *edit, int minimum, int maximum)
+{
+    const std::optional<int> number = integerFromText(edit->text());
+    return number && *number >= minimum && *number <= maximum;
+}
 
 } // namespace
 
@@ -139,22 +144,22 @@ QString EthernetNodeDialog::nodeIdentifier() const
 {
     QStringList octets;
     const QList<QLineEdit *> edits = octetEdits();
-    for (int i = 0; i < edits.size(); ++i) octets << QString::number(numberOr(edits[i], DefaultOctets[i]));
-    return octets.join(QLatin1Char('.')) + QLatin1Char(':') + QString::number(numberOr(portNumberEdit, DefaultPort));
+    for (const QLineEdit *edit : edits) octets << QString::number(fieldNumber(edit));
+    return octets.join(QLatin1Char('.')) + QLatin1Char(':') + QString::number(fieldNumber(portNumberEdit));
 }
 
-// A node that no socket can reach is refused with a message instead of being kept.
+// A node that no socket can reach, or one that is not what was typed, is
+// refused with a message instead of being kept.
 QString EthernetNodeDialog::rangeProblem() const
 {
-    const QList<QLineEdit *> edits = octetEdits();
-    for (int i = 0; i < edits.size(); ++i) {
-        const int octet = numberOr(edits[i], DefaultOctets[i]);
-        if (octet < 0 || octet > MaxOctet)
-            return QStringLiteral("%1 is not a valid address part; it must be 0 to 255.").arg(edits[i]->text());
+    for (const QLineEdit *edit : octetEdits()) {
+        if (!holdsNumberWithin(edit, 0, MaxOctet))
+            return QStringLiteral("\"%1\" is not a valid address part; it must be a number from 0 to 255.")
+                .arg(edit->text());
     }
-    const int port = numberOr(portNumberEdit, DefaultPort);
-    if (port < 1 || port > MaxPort)
-        return QStringLiteral("%1 is not a valid port number; it must be 1 to 65535.").arg(portNumberEdit->text());
+    if (!holdsNumberWithin(portNumberEdit, 1, MaxPort))
+        return QStringLiteral("\"%1\" is not a valid port number; it must be a number from 1 to 65535.")
+            .arg(portNumberEdit->text());
     return QString();
 }
 
@@ -188,7 +193,7 @@ void EthernetNodeDialog::onOkButtonClicked()
         PortWorker &thread = *registry.workers[index];
         thread.protocol = protocol;
         thread.createSocket();
-        thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(numberOr(portNumberEdit, DefaultPort)));
+        thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(fieldNumber(portNumberEdit)));
         if (setChannelNode) setChannelNode(typedText);
     }
     storeEntry(nodeId, protocol);
@@ -198,9 +203,8 @@ void EthernetNodeDialog::onOkButtonClicked()
 void EthernetNodeDialog::storeEntry(const QString &nodeId, int protocol)
 {
     const int commType = channelCommType ? channelCommType() : 0;
-    const QString confFile = KestrovaPaths::confFile();
-    if (!writeListKey(confFile, setKey(nodeId), {QString::number(commType), QString::number(protocol)}))
-        MessageSeam::current().show(Error, QStringLiteral("Cannot write file \"%1\".").arg(confFile));
+    // A failed write is told by the save itself.
+    writeListKey(KestrovaPaths::confFile(), setKey(nodeId), {QString::number(commType), QString::number(protocol)});
 }
 
 void EthernetNodeDialog::onCancelButtonClicked() { reject(); }

@@ -175,8 +175,10 @@ void SerialPortDialog::onPortComboChanged(const QString &portName)
         MessageSeam::current().show(Error, problem);
         return;
     }
-    if (!SerialTransport::canOpen(portName)) {
-        MessageSeam::current().show(Error, portName + QStringLiteral(" is using by another application!"));
+    if (const QString openProblem =
+            SerialTransport::openProblem(portName, QStringLiteral(" is using by another application!"));
+        !openProblem.isEmpty()) {
+        MessageSeam::current().show(Error, openProblem);
         return;
     }
     const int newIndex = registry.registerPort(portName);
@@ -246,9 +248,8 @@ void SerialPortDialog::onOkButtonClicked()
                             QString::number(parityCombo->currentIndex()),
                             QString::number(stopBitsCombo->currentIndex()),
                             QString::number(protocol)};
-    const QString confFile = KestrovaPaths::confFile();
-    if (!writeListKey(confFile, setKey(portName), entry))
-        MessageSeam::current().show(Error, QStringLiteral("Cannot write file \"%1\".").arg(confFile));
+    // A failed write is told by the save itself.
+    writeListKey(KestrovaPaths::confFile(), setKey(portName), entry);
     accept();
 }
 

@@ -4,40 +4,45 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+const QString InUse = QStringLiteral(" is using by another application!");
+}
+
 class TestSerialTransport : public QObject {
     Q_OBJECT
 
 private slots:
-    void canOpenOnlyAFreePort();
-    void canOpenRefusesAMissingDevice();
+    void opensOnlyAFreePort();
+    void aMissingDeviceSaysSo();
 };
 
-void TestSerialTransport::canOpenOnlyAFreePort()
+void TestSerialTransport::opensOnlyAFreePort()
 {
     PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
 
-    QVERIFY(SerialTransport::canOpen(line.endA()));
+    QCOMPARE(SerialTransport::openProblem(line.endA(), InUse), QString());
     // The test-open let go of the port again.
-    QVERIFY(SerialTransport::canOpen(line.endA()));
+    QCOMPARE(SerialTransport::openProblem(line.endA(), InUse), QString());
 
     SerialSettings settings;
     settings.portName = line.endA();
     SerialTransport holder;
     holder.configure(settings);
     QVERIFY(holder.open([] { return false; }));
-    QVERIFY(!SerialTransport::canOpen(line.endA()));
+    QCOMPARE(SerialTransport::openProblem(line.endA(), InUse), line.endA() + InUse);
     QVERIFY(holder.isConnected());
 
     holder.close();
-    QVERIFY(SerialTransport::canOpen(line.endA()));
+    QCOMPARE(SerialTransport::openProblem(line.endA(), InUse), QString());
 }
 
-void TestSerialTransport::canOpenRefusesAMissingDevice()
+void TestSerialTransport::aMissingDeviceSaysSo()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(!SerialTransport::canOpen(dir.filePath(QStringLiteral("no-such-tty"))));
+    const QString missing = dir.filePath(QStringLiteral("no-such-tty"));
+    QCOMPARE(SerialTransport::openProblem(missing, InUse), missing + QStringLiteral(" does not exist!"));
 }
 
 QTEST_GUILESS_MAIN(TestSerialTransport)

@@ -676,7 +676,7 @@ void tst_ChannelDialog::configureRefusesAPortThatCannotBeOpened()
     dialog->selectPort(missing);
     dialog->modbusPage()->configureButton->click();
     QCOMPARE(seam.shown.value(0),
-             qMakePair(QStringLiteral("Error"), missing + QStringLiteral(" is probably using by another application!")));
+             qMakePair(QStringLiteral("Error"), missing + QStringLiteral(" does not exist!")));
     QVERIFY(registry->ports.isEmpty());
 }
 

@@ -330,8 +330,11 @@ void TestChannelStart::refusals_data()
     QTest::newRow("name no file can have") << "name" << "a/b" << "Warning" << "must not contain \"/\"";
     QTest::newRow("malformed node") << "node" << "10.0.0.300:502" << "Warning" << "a.b.c.d:port";
     QTest::newRow("no file interval") << "fileInterval" << "" << "Warning" << "New File Interval";
-    QTest::newRow("serial port that cannot be opened") << "serial" << "/dev/kestrova-no-such-port" << "Error"
-                                                       << "/dev/kestrova-no-such-port is using by another application!";
+    QTest::newRow("serial device that does not exist") << "serial" << "/dev/kestrova-no-such-port" << "Error"
+                                                       << "/dev/kestrova-no-such-port does not exist!";
+    QTest::newRow("slave id 260") << "slave" << "260" << "Warning" << "from 1 to 247";
+    QTest::newRow("slave id 0") << "slave" << "0" << "Warning" << "from 1 to 247";
+    QTest::newRow("offset 65536") << "offset" << "65536" << "Warning" << "from 0 to 65535";
     QTest::newRow("ASCII framing on Modbus TCP") << "asciiNode" << "" << "Warning" << "Modbus ASCII";
     QTest::newRow("name used on another port") << "otherPort" << "" << "Warning" << "already used on the port";
 }
@@ -358,6 +361,8 @@ void TestChannelStart::refusals()
         channel->channelNameEdit->setText(value);
     else if (control == "offset")
         modbus->offsetEdit->setText(value);
+    else if (control == "slave")
+        modbus->slaveIdEdit->setText(value);
     else if (control == "interval")
         channel->readIntervalEdit->setText(value);
     else if (control == "node")

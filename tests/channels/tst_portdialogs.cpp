@@ -72,6 +72,7 @@ private slots:
     void okAppliesAndStoresSettings();
     void okKeepsAnOpenPortOpen();
     void portInUseIsReportedAndNotAdded();
+    void missingDeviceSaysSoAndIsNotAdded();
     void registeredPortShowsItsOwnParameters();
     void badNumbersStopOk_data();
     void badNumbersStopOk();
@@ -81,7 +82,6 @@ private slots:
     void leadingZerosStayInTheNodeField();
     void unusableNodeIsNotRegistered_data();
     void unusableNodeIsNotRegistered();
-    void textsThatAreNotNumbersUseDefaults();
     void existingNodeChangesOnlyItsFraming();
     void fillFromNodeShowsTheNode();
 
@@ -193,6 +193,17 @@ void tst_PortDialogs::portInUseIsReportedAndNotAdded()
     QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
 }
 
+void tst_PortDialogs::missingDeviceSaysSoAndIsNotAdded()
+{
+    const QString missing = QStringLiteral("/dev/kestrova-unplugged");
+    SerialPortDialog form(*registry);
+    form.show();
+    choosePort(form, missing);
+
+    QCOMPARE(messages.shown, QStringList{"Error: " + missing + " does not exist!"});
+    QVERIFY(registry->ports.isEmpty());
+}
+
 void tst_PortDialogs::registeredPortShowsItsOwnParameters()
 {
     QCOMPARE(registry->registerPort(line->endA()), 0);
@@ -298,17 +309,6 @@ void tst_PortDialogs::leadingZerosStayInTheNodeField()
     QCOMPARE(storedSetting("10.0.0.7:502"), QStringLiteral("1;1;"));
 }
 
-void tst_PortDialogs::textsThatAreNotNumbersUseDefaults()
-{
-    EthernetNodeDialog form(*registry);
-    form.channelCommType = [] { return 2; };
-    form.show();
-    fillNode(form, {"x", "y", "z", "w"}, "p", 0);
-    QCOMPARE(form.nodeIdentifier(), QStringLiteral("192.168.0.1:502"));
-    click(form.okButton);
-    QCOMPARE(registry->ports, QStringList{"192.168.0.1:502"});
-}
-
 void tst_PortDialogs::unusableNodeIsNotRegistered_data()
 {
     QTest::addColumn<QStringList>("octets");
@@ -322,6 +322,10 @@ void tst_PortDialogs::unusableNodeIsNotRegistered_data()
     QTest::newRow("negative octet") << QStringList{"10", "0", "-1", "7"} << "502" << 1;
     QTest::newRow("port 65536") << QStringList{"10", "0", "0", "7"} << "65536" << 1;
     QTest::newRow("port 0") << QStringList{"10", "0", "0", "7"} << "0" << 1;
+    // Letters were once replaced by 192.168.0.1 and 502: a node nobody typed.
+    QTest::newRow("letters in an octet") << QStringList{"a99", "0", "0", "1"} << "502" << 1;
+    QTest::newRow("letters in every octet") << QStringList{"x", "y", "z", "w"} << "502" << 1;
+    QTest::newRow("letters in the port") << QStringList{"10", "0", "0", "1"} << "port9" << 1;
 }
 
 void tst_PortDialogs::unusableNodeIsNotRegistered()
