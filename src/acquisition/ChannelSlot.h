@@ -22,6 +22,14 @@ struct ChartBinding {
 
 using ChartBindingList = QList<ChartBinding>;
 
+// How writing a channel's data log goes; guarded by the slot's pendingLogLock.
+struct LogWriteState {
+    bool failing = false;
+    bool noticeDue = false;  // the operator has not been told of the last change yet
+    qint64 droppedLines = 0; // pending lines dropped past the bound while failing
+    QString problem;         // the file and the reason of the last failure
+};
+
 // One channel record of a port's worker. The GUI thread fills a slot only while
 // active is clear (or the worker is parked) and sets active last.
 // Chart colours are kept as colour values (0x00BBGGRR, the form the channel file uses).
@@ -49,6 +57,9 @@ struct ChannelSlot {
     QString formatFloat;
     QString pendingLog;
     QMutex pendingLogLock; // taken by the worker's append and by the exit flush
+    LogWriteState logWrite;
+    QByteArray pendingErrorLog; // error lines not written yet (error log unwritable)
+    LogWriteState errorLogWrite;
     QString titleName;
     uint32_t pointColor = 0;
     uint32_t backgroundColor = 0;

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -34,11 +35,39 @@ void rollFolderIfDue(ChannelSlot &slot, int &lineNumber, double sampleTime, doub
     lineNumber = 1;
 }
 
-void ensureFolder(const ChannelSlot &slot)
+bool ensureFolder(const ChannelSlot &slot)
 {
     const QString folder = dataLogFolderPath(slot.directory, slot.channelName, slot.folderNumber);
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+// Past the bound the oldest pending lines go first, a megabyte at a time so that
+// every new line does not move the whole text; what went is counted.
+void boundPendingLog(ChannelSlot &slot)
+{
+    if (slot.pendingLog.size() <= MaxPendingLogChars)
+        return;
+    const qsizetype excess = slot.pendingLog.size() - (MaxPendingLogChars - PendingLogDropChars);
+    const qsizetype lineEnd = slot.pendingLog.indexOf(QLatin1Char('\n'), excess - 1);
+    const qsizetype cut = lineEnd < 0 ? slot.pendingLog.size() : lineEnd + 1;
+    slot.logWrite.droppedLines += QStringView(slot.pendingLog).left(cut).count(QLatin1Char('\n'));
+    slot.pendingLog.remove(0, cut);
+}
+
+// A write that failed is told once; the first one that works again is told too.
+void noteWriteOutcome(ChannelSlot &slot, bool written, const QString &problem = QString())
+{
+    LogWriteState &state = slot.logWrite;
+    if (written == !state.failing)
+        return;
+    state.failing = !written;
+    state.problem = problem;
+    state.noticeDue = true;
+}
+
+QString fileProblem(const QFile &file)
+{
+    return QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString();
 }
 
 QByteArray headerLines(const ChannelSlot &slot)
@@ -49,23 +78,27 @@ QByteArray headerLines(const ChannelSlot &slot)
     return header;
 }
 
-// Starts the next file with the header and every pending line. An existing file of that
-// name (numbering restarted in an old folder) is replaced, so no old records are left
-// mixed into the new ones.
+// Starts the next file with the header and every pending line. A data log that exists
+// already (numbering restarted in an old folder, a file put there by hand) is never
+// touched: the file takes the next free number.
 bool startNextFile(ChannelSlot &slot, double now)
 {
     const int previousFileNumber = slot.fileNumber;
     const double previousFileStart = slot.fileStart;
+    while (QFileInfo::exists(nextDataLogFilePath(slot)))
+        slot.fileNumber += 1;
     QFile file(nextDataLogFilePath(slot));
     slot.fileNumber += 1;
     slot.lastFlush = now;
     slot.fileStart = now;
 
     const QByteArray text = headerLines(slot) + slot.pendingLog.toLocal8Bit();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size() && file.flush()) {
         slot.pendingLog.clear();
+        noteWriteOutcome(slot, true);
         return true;
     }
+    noteWriteOutcome(slot, false, fileProblem(file));
     // Keep the lines and the numbering so the file is tried again at the next write.
     if (file.isOpen()) {
         file.close();
@@ -87,15 +120,19 @@ AppendResult appendToCurrentFile(ChannelSlot &slot, double now)
     QFile file(dataLogFilePath(slot));
     if (!file.exists() || file.size() == 0)
         return AppendResult::FileNotStarted;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return AppendResult::Refused; // locked: tried again at the next write
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        noteWriteOutcome(slot, false, fileProblem(file)); // locked or read-only: tried again at the next write
+        return AppendResult::Refused;
+    }
     const qint64 sizeBefore = file.size();
     const QByteArray text = slot.pendingLog.toLocal8Bit();
     if (file.write(text) != text.size() || !file.flush()) {
+        noteWriteOutcome(slot, false, fileProblem(file));
         file.resize(sizeBefore); // no half batch that the retry would repeat
         return AppendResult::Refused;
     }
     slot.pendingLog.clear();
+    noteWriteOutcome(slot, true);
     return AppendResult::Written;
 }
 
@@ -103,6 +140,13 @@ bool writePending(ChannelSlot &slot, double sampleTime, double now)
 {
     if (slot.pendingLog.isEmpty())
         return true;
+    if (!ensureFolder(slot)) {
+        slot.lastFlush = now;
+        noteWriteOutcome(slot, false,
+                         QDir::toNativeSeparators(dataLogFolderPath(slot.directory, slot.channelName, slot.folderNumber))
+                             + QStringLiteral(": the folder cannot be made"));
+        return false;
+    }
     if (sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0))
         return startNextFile(slot, now);
     switch (appendToCurrentFile(slot, now)) {
@@ -183,13 +227,13 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, cons
 {
     QMutexLocker lock(&slot.pendingLogLock);
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
-    ensureFolder(slot);
     const double secondsSinceFlush = (sampleTime - slot.lastFlush) * SecondsPerDay;
     if (sampleTime != 0) {
         // Composed whole: a long value text is never cut to fit a fixed line buffer.
         slot.pendingLog += QString::number(lineNumber) + QLatin1Char(';') + formatLogTime(sampleTime, decimalPoint) +
                            QLatin1Char(';') + valueText + QLatin1String(LineEnd);
         ++lineNumber;
+        boundPendingLog(slot);
     }
     const bool due = secondsSinceFlush > FlushIntervalSeconds && !slot.pendingLog.isEmpty();
     if (!due && !slot.flushNow.load(std::memory_order_acquire))
@@ -201,6 +245,20 @@ bool flushPendingLog(ChannelSlot &slot, double now)
 {
     QMutexLocker lock(&slot.pendingLogLock);
     slot.flushNow.store(true, std::memory_order_release);
-    ensureFolder(slot);
     return writePending(slot, 0, now);
+}
+
+std::optional<QString> takeDataLogNotice(ChannelSlot &slot)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
+    LogWriteState &state = slot.logWrite;
+    if (!state.noticeDue)
+        return std::nullopt;
+    state.noticeDue = false;
+    if (state.failing)
+        return QStringLiteral("DATA LOG NOT WRITTEN (%1), LINES KEPT").arg(state.problem);
+    const qint64 dropped = std::exchange(state.droppedLines, 0);
+    if (dropped > 0)
+        return QStringLiteral("DATA LOG WRITTEN AGAIN, %1 OLDEST LINES LOST").arg(dropped);
+    return QStringLiteral("DATA LOG WRITTEN AGAIN");
 }

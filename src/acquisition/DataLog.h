@@ -4,11 +4,19 @@
 
 #include <QString>
 
+#include <optional>
+
 // Data log of a channel: "<Directory>/<name>_<folder>/<name>_<file>.txt", three header
 // lines (channel name, title, value-format index) and one "number;time;value" line per
 // accepted value. Lines collect in the slot's pendingLog and reach the disk in batches,
 // at most one write per 50 seconds of sample time unless flushNow is set.
 // Every function here takes the slot's pendingLogLock itself.
+
+// The most a channel keeps pending while its log cannot be written (a full disk, a
+// read-only folder): about 64 MiB of text. Past it the oldest lines are dropped,
+// PendingLogDropChars at a time, and counted.
+constexpr qsizetype MaxPendingLogChars = qsizetype(64) * 1024 * 1024;
+constexpr qsizetype PendingLogDropChars = qsizetype(1024) * 1024;
 
 // Current local date-time in days since 30 Dec 1899.
 double localNowDays();
@@ -40,3 +48,8 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, cons
 // (the exit sequence, after the slot's active was cleared). Returns false when the lines
 // could not be written; they stay pending.
 bool flushPendingLog(ChannelSlot &slot, double now = localNowDays());
+
+// What the operator is to be told about the data log, once: that writing failed (the
+// lines are kept and tried again at each write), or that it works again (with the
+// number of lines dropped meanwhile). nullopt when nothing changed since last asked.
+std::optional<QString> takeDataLogNotice(ChannelSlot &slot);

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 
 #include <cmath>
 
@@ -25,11 +27,57 @@ QString errorLogStamp(double days)
     return stamp.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz"));
 }
 
-bool writeErrorLog(const ChannelSlot &slot, const QString &commMessage, double now)
+namespace {
+
+// Appends the kept lines; the caller holds the slot's lock.
+bool writeKeptErrorLines(ChannelSlot &slot)
 {
+    if (slot.pendingErrorLog.isEmpty())
+        return true;
     QFile file(errorLogFilePath(slot));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray line = (errorLogStamp(now) + QLatin1Char(' ') + commMessage).toLocal8Bit() + "\r\n";
-    return file.write(line) == line.size() && file.flush();
+    LogWriteState &state = slot.errorLogWrite;
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    const qint64 sizeBefore = file.size();
+    const bool written = opened && file.write(slot.pendingErrorLog) == slot.pendingErrorLog.size() && file.flush();
+    if (opened && !written)
+        file.resize(sizeBefore); // the retry writes the whole text again
+    if (written)
+        slot.pendingErrorLog.clear();
+    if (written == state.failing) {
+        state.failing = !written;
+        state.problem = written ? QString() : QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString();
+        state.noticeDue = true;
+    }
+    return written;
+}
+
+} // namespace
+
+bool writeErrorLog(ChannelSlot &slot, const QString &commMessage, double now)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
+    slot.pendingErrorLog += (errorLogStamp(now) + QLatin1Char(' ') + commMessage).toLocal8Bit() + "\r\n";
+    if (slot.pendingErrorLog.size() > MaxPendingErrorLogChars) {
+        const qsizetype cut = slot.pendingErrorLog.indexOf('\n', slot.pendingErrorLog.size() - MaxPendingErrorLogChars);
+        slot.pendingErrorLog.remove(0, cut < 0 ? slot.pendingErrorLog.size() : cut + 1);
+    }
+    return writeKeptErrorLines(slot);
+}
+
+bool flushPendingErrorLog(ChannelSlot &slot)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
+    return writeKeptErrorLines(slot);
+}
+
+std::optional<QString> takeErrorLogNotice(ChannelSlot &slot)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
+    LogWriteState &state = slot.errorLogWrite;
+    if (!state.noticeDue)
+        return std::nullopt;
+    state.noticeDue = false;
+    if (state.failing)
+        return QStringLiteral("ERROR LOG NOT WRITTEN (%1), LINES KEPT").arg(state.problem);
+    return QStringLiteral("ERROR LOG WRITTEN AGAIN");
 }

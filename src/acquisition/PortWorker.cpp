@@ -522,6 +522,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         writeErrorLog(slot, lastCommMessage, errorTime);
         if (ValueSink *sink = valueSink.load())
             sink->takeError(slot.groupName, slot.channelName, errorTime, lastCommMessage);
+        tellLogNotices(slot);
         return false;
     }
 
@@ -543,6 +544,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
     if (ValueSink *sink = valueSink.load())
         sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
+    tellLogNotices(slot);
     return true;
 }
 
@@ -567,6 +569,19 @@ void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString 
     for (const ChartBinding &binding : bindings)
         target->feedChartPoint(binding.title, binding.portIndex, binding.slotIndex, sampleTime, value,
                                binding.title + QLatin1Char(' ') + valueText, slot.pointColor);
+}
+
+// A log that stopped or started again being written is told once, in the status bar
+// and in the channel's error log (which may be the one failing: its line then waits).
+void PortWorker::tellLogNotices(ChannelSlot &slot)
+{
+    for (const std::optional<QString> &notice : {takeDataLogNotice(slot), takeErrorLogNotice(slot)}) {
+        if (!notice)
+            continue;
+        const QString text = slot.channelName + QStringLiteral(" : ") + *notice;
+        showCommMessage(text);
+        writeErrorLog(slot, text);
+    }
 }
 
 void PortWorker::showCommMessage(const QString &text)

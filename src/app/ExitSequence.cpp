@@ -3,6 +3,7 @@
 #include "ChannelFile.h"
 #include "ConfIni.h"
 #include "DataLog.h"
+#include "ErrorLog.h"
 #include "KestrovaPaths.h"
 #include "MessageSeam.h"
 #include "PortRegistry.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,11 +34,7 @@ bool removeKeyLine(const QString &path, const QString &key)
     if (!file.contains(key))
         return true;
     file.setValue(key, QString());
-    if (!file.save(path)) {
-        MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("Cannot write file \"%1\".").arg(path));
-        return false;
-    }
-    return true;
+    return file.save(path); // a failure is told by the save itself
 }
 
 // A poll that passed its active test just before the stop may still add a
@@ -71,7 +69,10 @@ bool ExitSequence::canClose()
         MessageSeam::current().askCancellable(Caption, withNo ? LoadQuestion : ExitQuestion, withNo);
     if (answer == MessageSeam::Answer::Cancel || (answer == MessageSeam::Answer::No && !withNo))
         return false;
-    stopAndFlush();
+    if (const QStringList unwritten = stopAndFlush(); !unwritten.isEmpty())
+        MessageSeam::current().show(QStringLiteral("Error"),
+                                    QStringLiteral("These logs could not be written; their last lines are lost:\n\n")
+                                        + unwritten.join(QLatin1Char('\n')));
     // A file error keeps the window open; the operator can close again and answer Yes.
     if (answer == MessageSeam::Answer::No && !clearStartupChannels())
         return false;
@@ -93,11 +94,11 @@ void ExitSequence::finishExit()
     stopWorkers();
 }
 
-void ExitSequence::forEachChannelOfOpenPorts(const std::function<void(PortWorker &, ChannelSlot &)> &visit)
+void ExitSequence::forEachChannel(const std::function<void(PortWorker &, ChannelSlot &)> &visit)
 {
     for (int port = 0; port < registry.ports.size(); ++port) {
         PortWorker *thread = registry.workers[port];
-        if (!thread || !thread->isPortOpen())
+        if (!thread)
             continue;
         for (const QString &name : registry.channelNames[port].list()) {
             if (name.isEmpty())
@@ -112,10 +113,13 @@ void ExitSequence::forEachChannelOfOpenPorts(const std::function<void(PortWorker
 
 void ExitSequence::flushPending()
 {
-    forEachChannelOfOpenPorts([](PortWorker &, ChannelSlot &slot) { flushPendingLog(slot); });
+    forEachChannel([](PortWorker &, ChannelSlot &slot) {
+        flushPendingLog(slot);
+        flushPendingErrorLog(slot);
+    });
 }
 
-void ExitSequence::stopAndFlush()
+QStringList ExitSequence::stopAndFlush()
 {
     if (clockTimer)
         clockTimer->stop();
@@ -123,7 +127,7 @@ void ExitSequence::stopAndFlush()
     QList<ChannelSlot *> stopped;
     QList<PortWorker *> workers;
     int boundMs = 0;
-    forEachChannelOfOpenPorts([&](PortWorker &owner, ChannelSlot &slot) {
+    forEachChannel([&](PortWorker &owner, ChannelSlot &slot) {
         slot.flushNow.store(true, std::memory_order_release);
         slot.active.store(false, std::memory_order_release);
         stopped.append(&slot);
@@ -132,8 +136,17 @@ void ExitSequence::stopAndFlush()
         boundMs = std::max(boundMs, static_cast<int>(std::min<uint64_t>(uint64_t(slot.responseTime) + slot.timeOut, 60000)));
     });
     waitUntilBetweenPolls(workers, boundMs + PollEndMarginMs);
-    for (ChannelSlot *slot : stopped)
-        flushPendingLog(*slot);
+    QStringList unwritten;
+    for (ChannelSlot *slot : stopped) {
+        const bool dataWritten = flushPendingLog(*slot);
+        const bool errorsWritten = flushPendingErrorLog(*slot);
+        if (!dataWritten || !errorsWritten) {
+            QMutexLocker lock(&slot->pendingLogLock);
+            const QString problem = dataWritten ? slot->errorLogWrite.problem : slot->logWrite.problem;
+            unwritten << QStringLiteral("%1 (%2)").arg(slot->channelName, problem);
+        }
+    }
+    return unwritten;
 }
 
 bool ExitSequence::clearStartupChannels()

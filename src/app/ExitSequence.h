@@ -37,14 +37,15 @@ public:
     void endSession();
 
     // The session is about to end and may be cut short: writes out what every
-    // channel of an open port holds, and from then on each value at once. The
-    // channels keep running, in case the session end is cancelled.
+    // channel holds, and from then on each value at once. The channels keep
+    // running, in case the session end is cancelled.
     void flushPending();
 
-    // Clears active of every channel of every open port, waits until no poll
-    // that began before is still running, then writes out what each data log
-    // holds. Adds no record.
-    void stopAndFlush();
+    // Clears active of every channel, waits until no poll that began before is
+    // still running, then writes out what each data log and error log holds
+    // (also of a port whose connection is lost). Adds no record. Returns the
+    // channels whose lines could not be written, one line each.
+    QStringList stopAndFlush();
     // Removes the Series line of every channel file and the DEVICES line of
     // conf.ini, so the next start loads nothing. False, after telling the
     // operator, when a file could not be read or written.
@@ -54,8 +55,8 @@ public:
 
 private:
     void finishExit();
-    // The slots of the channels of every open port, with their workers.
-    void forEachChannelOfOpenPorts(const std::function<void(PortWorker &, ChannelSlot &)> &visit);
+    // The slots of every channel, with their workers.
+    void forEachChannel(const std::function<void(PortWorker &, ChannelSlot &)> &visit);
 
     PortRegistry &registry;
     std::function<bool()> autoSaveSettings;

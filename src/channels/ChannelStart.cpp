@@ -58,6 +58,9 @@ void resetLogState(PortWorker &thread, int r)
     {
         QMutexLocker lock(&slot.pendingLogLock);
         slot.pendingLog.clear();
+        slot.logWrite = {};
+        slot.pendingErrorLog.clear();
+        slot.errorLogWrite = {};
     }
     slot.lastValue.clear();
     thread.lineNumber[r] = 0;

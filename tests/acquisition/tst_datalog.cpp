@@ -1,8 +1,10 @@
 #include "DataLog.h"
+#include "FullDisk.h"
 #include "LogFileLines.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,7 +78,9 @@ private slots:
     void exitFlushAddsNoRecord();
     void newFileAfterInterval();
     void newFolderAfterIntervalRestartsNumbering();
-    void existingTargetIsReplaced();
+    void existingFilesAreNeverTouched();
+    void fullDiskKeepsLinesUntilItRecovers();
+    void pendingLinesAreBounded();
     void lockedFileKeepsLinesPending();
     void unwritableDirectoryKeepsLinesPending();
     void flushDuringAppendsLosesNothing();
@@ -286,20 +290,31 @@ void TestDataLog::newFolderAfterIntervalRestartsNumbering()
     QVERIFY(slot.pendingLog.isEmpty());
 }
 
-void TestDataLog::existingTargetIsReplaced()
+void TestDataLog::existingFilesAreNeverTouched()
 {
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
+    slot.fileNumber = 2; // as resumed after Boiler_1.txt, with Boiler_3.txt left from elsewhere
     QVERIFY(QDir().mkpath(dataLogFolderPath(dir.path(), QStringLiteral("Boiler"), 1)));
-    {
-        QFile old(logFile(dir.path(), 1, 1));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 100; ++i)
-            old.write(QByteArray::number(i) + ";44000.0000000000;old value of a previous run\r\n");
+    const QByteArray old = "Boiler\r\nBoiler outlet\r\n1\r\n1;44000.0000000000;old value of a previous run\r\n";
+    for (const int file : {1, 3}) {
+        QFile existing(logFile(dir.path(), 1, file));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(old);
     }
     int lineNumber = 1;
-    feed(slot, lineNumber, 0, 0, 1);
-    QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"1;44211.5000000000;23.5"});
+    feed(slot, lineNumber, 0, 0, 1);           // starts Boiler_2.txt
+    feed(slot, lineNumber, 3601, 3601, 1);     // an hour later the next file is due: not Boiler_3.txt
+    QVERIFY(flushPendingLog(slot, at(3602)));
+
+    for (const int file : {1, 3}) {
+        QFile existing(logFile(dir.path(), 1, file));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), old);
+    }
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 2)), Header + QStringList{"1;44211.5000000000;23.5"});
+    QCOMPARE(logFileLines(logFile(dir.path(), 1, 4)), Header + QStringList{"2;44211.5416782407;23.5"});
+    QCOMPARE(slot.fileNumber, 5);
 }
 
 void TestDataLog::lockedFileKeepsLinesPending()
@@ -351,9 +366,13 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     QVERIFY(!flushPendingLog(slot, at(121)));
     QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 3);
     QCOMPARE(slot.fileNumber, 1);
+    const std::optional<QString> failed = takeDataLogNotice(slot);
+    QVERIFY2(failed && failed->startsWith(QStringLiteral("DATA LOG NOT WRITTEN (")), qPrintable(failed.value_or("none")));
+    QCOMPARE(takeDataLogNotice(slot), std::nullopt); // once per outage
 
     QVERIFY(QFile::remove(blocker));
     QVERIFY(flushPendingLog(slot, at(122)));
+    QCOMPARE(takeDataLogNotice(slot), std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN")));
     const QStringList lines = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
     QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
                                           "3;44211.5013888889;23.5"}));
@@ -380,6 +399,56 @@ void TestDataLog::flushDuringAppendsLosesNothing()
     QCOMPARE(records.size(), samples);
     for (int i = 0; i < samples; ++i)
         QVERIFY2(records[i].startsWith(QString::number(i + 1) + ';'), qPrintable(records[i]));
+}
+
+void TestDataLog::fullDiskKeepsLinesUntilItRecovers()
+{
+    ChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 1;
+    feed(slot, lineNumber, 0, 0, 1);
+    const QString path = logFile(dir.path(), 1, 1);
+    {
+        FullDisk full(rlim_t(QFileInfo(path).size()));
+        feed(slot, lineNumber, 1, 120, 1);
+        QVERIFY(!flushPendingLog(slot, at(121)));
+    }
+    QCOMPARE(logFileLines(path).size(), Header.size() + 1); // nothing half written
+    QVERIFY(takeDataLogNotice(slot).has_value());
+    QVERIFY(flushPendingLog(slot, at(122)));
+    const QStringList lines = logFileLines(path);
+    QCOMPARE(lines.size(), Header.size() + 121);
+    for (int i = 1; i <= 121; ++i)
+        QVERIFY(lines[Header.size() + i - 1].startsWith(QString::number(i) + QLatin1Char(';')));
+}
+
+void TestDataLog::pendingLinesAreBounded()
+{
+    ChannelSlot slot;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    prepareFreshChannel(slot, blocker + QStringLiteral("/logs"));
+    const QString longValue(64 * 1024, QLatin1Char('7'));
+    int lineNumber = 1;
+    const int lines = int(MaxPendingLogChars / longValue.size()) + 100;
+    for (int i = 0; i < lines; ++i)
+        appendLogSample(slot, lineNumber, at(i), longValue, at(i), QStringLiteral("."));
+    QVERIFY(slot.pendingLog.size() <= MaxPendingLogChars);
+    QVERIFY(slot.pendingLog.startsWith(QString::number(slot.logWrite.droppedLines + 1) + QLatin1Char(';')));
+    QVERIFY(slot.logWrite.droppedLines >= 100);
+    const qint64 dropped = slot.logWrite.droppedLines;
+    QVERIFY(takeDataLogNotice(slot).has_value());
+
+    QVERIFY(QFile::remove(blocker));
+    QVERIFY(flushPendingLog(slot, at(lines)));
+    QCOMPARE(takeDataLogNotice(slot),
+             std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN, %1 OLDEST LINES LOST").arg(dropped)));
+    const QStringList written = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
+    QCOMPARE(written.size(), Header.size() + lines - int(dropped));
+    QVERIFY(written.last().startsWith(QString::number(lines) + QLatin1Char(';')));
 }
 
 QTEST_GUILESS_MAIN(TestDataLog)

@@ -21,7 +21,7 @@ private slots:
     void stamp_data();
     void stamp();
     void linesAppendInOrder();
-    void missingDirectoryLosesLineQuietly();
+    void missingDirectoryKeepsTheLinesAndSaysSo();
 };
 
 void TestErrorLog::stamp_data()
@@ -62,7 +62,7 @@ void TestErrorLog::linesAppendInOrder()
                                         "15/01/2021 12:00:01.123 Boiler : CRC ERROR\r\n"));
 }
 
-void TestErrorLog::missingDirectoryLosesLineQuietly()
+void TestErrorLog::missingDirectoryKeepsTheLinesAndSaysSo()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -71,7 +71,19 @@ void TestErrorLog::missingDirectoryLosesLineQuietly()
     slot.channelName = QStringLiteral("Boiler");
 
     QVERIFY(!writeErrorLog(slot, QStringLiteral("Boiler : TIMEOUT ERROR"), 44211.5));
+    QVERIFY(!writeErrorLog(slot, QStringLiteral("Boiler : CHECKSUM ERROR"), 44211.5));
     QVERIFY(!QFileInfo::exists(slot.directory));
+    const std::optional<QString> failed = takeErrorLogNotice(slot);
+    QVERIFY(failed && failed->startsWith(QStringLiteral("ERROR LOG NOT WRITTEN")));
+    QCOMPARE(takeErrorLogNotice(slot), std::nullopt); // told once
+
+    QVERIFY(QDir().mkpath(slot.directory));
+    QVERIFY(flushPendingErrorLog(slot));
+    QCOMPARE(takeErrorLogNotice(slot), std::optional<QString>(QStringLiteral("ERROR LOG WRITTEN AGAIN")));
+    QFile file(errorLogFilePath(slot));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("15/01/2021 12:00:00.000 Boiler : TIMEOUT ERROR\r\n"
+                                        "15/01/2021 12:00:00.000 Boiler : CHECKSUM ERROR\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)
