@@ -266,18 +266,15 @@ bool PortWorker::serviceCommands()
             parked = true;
             break;
         case Command::Park:
-            // A node that lost its connection keeps trying after the GUI's change.
-            resumeAfterFailedOpen = !parked && commType.load() != 0 && portOpen.load() == 0;
             closeTransport();
             parked = true;
             break;
         case Command::Open: {
             lock.unlock();
-            const bool opened = openTransport();
+            noteConnection(openTransport());
             lock.relock();
-            if (opened || resumeAfterFailedOpen)
-                parked = false;
-            resumeAfterFailedOpen = false;
+            // A port that cannot be had now is tried again every few seconds.
+            parked = false;
             break;
         }
         case Command::None:
@@ -301,7 +298,11 @@ bool PortWorker::serviceCommands()
 bool PortWorker::openTransport()
 {
     closeTransport();
-    const auto interrupted = [this] { return stopRequested.load(); };
+    return connectTransport([this] { return stopRequested.load(); });
+}
+
+bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupted)
+{
     if (commType.load() == 0) {
         {
             QMutexLocker lock(&settingsLock);
@@ -431,7 +432,13 @@ int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
         const QDeadlineTimer deadline = deadlineAt(lastLook);
         int64_t avail = bytesAvailable();
         for (;;) {
-            const qsizetype complete = tcpAnswerLength(socketTransport.peek(TcpHeaderLength));
+            const QByteArray head = socketTransport.peek(TcpHeaderLength);
+            const qsizetype complete = tcpAnswerLength(head);
+            // A late answer to an earlier request is dropped, and the wait goes on.
+            if (complete > 0 && avail >= complete && isEarlierTcpAnswer(head, uint16_t(slot.transactionId))) {
+                socketTransport.read(complete);
+                continue;
+            }
             if ((complete > 0 && avail >= complete) || deadline.hasExpired())
                 return avail;
             if (!socketTransport.waitForInput(deadline))
@@ -462,34 +469,61 @@ bool PortWorker::sendRequest(ChannelSlot &slot)
         }
         frame = buildAsciiRequest(slot);
     } else {
-        frame = kind == 2 ? buildTcpRequest(slot) : buildRtuRequest(slot);
+        frame = kind == 2 ? buildTcpRequest(slot, ++lastTransactionId) : buildRtuRequest(slot);
     }
 
     if (portOpen.load() != 1) {
-        if (kind != 0)
-            pauseAndReconnect();
+        pauseAndReconnect();
         return false;
     }
-    if (!transport || !transport->isConnected())
+    if (!transport || !transport->isConnected()) {
+        if (kind == 0)
+            loseSerialDevice();
         return false;
+    }
     // A late answer to an earlier request would be taken for this one.
-    if (kind == 2)
-        transport->discardInput();
-    return transport->write(frame);
+    transport->discardInput();
+    if (transport->write(frame))
+        return true;
+    if (kind == 0 && !transport->isConnected())
+        loseSerialDevice();
+    return false;
+}
+
+// A serial device that went away (an adapter unplugged) is closed and reopened
+// like a lost node.
+void PortWorker::loseSerialDevice()
+{
+    closeTransport();
+    noteConnection(false);
+}
+
+void PortWorker::noteConnection(bool connected)
+{
+    if (connected != connectionLost)
+        return;
+    connectionLost = !connected;
+    const QString text = portName() + (connected ? QStringLiteral(" : CONNECTION RESTORED") : QStringLiteral(" : NO CONNECTION"));
+    showCommMessage(text);
+    const int count = visitCount();
+    for (int index = 0; index < count; ++index) {
+        ChannelSlot &slot = channelSlots[index];
+        if (slot.active.load(std::memory_order_acquire))
+            writeErrorLog(slot, text);
+    }
 }
 
 // A lost node: wait, then try once to connect again. The next due poll sends
 // when the connection is back.
 void PortWorker::pauseAndReconnect()
 {
-    if (!socketCreated.load() || !pauseUnlessCommanded(ReconnectPauseMs))
+    if (commType.load() != 0 && !socketCreated.load())
         return;
-    {
-        QMutexLocker lock(&settingsLock);
-        socketTransport.setAddress(socketHost, socketPort);
-    }
-    transport = &socketTransport;
-    socketTransport.open([this] { return commandWaiting(); });
+    noteConnection(false);
+    if (!pauseUnlessCommanded(ReconnectPauseMs))
+        return;
+    closeTransport();
+    noteConnection(connectTransport([this] { return commandWaiting(); }));
 }
 
 int64_t PortWorker::bytesAvailable()
@@ -538,10 +572,15 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     if (repeated)
         return false;
 
-    feedCharts(slot, sampleTime, text);
+    // A sample time of 0 would put the point at 30 December 1899, before every
+    // other one, and the log line out of order: such a value is only shown.
+    const bool timed = sampleTime > 0;
+    if (timed)
+        feedCharts(slot, sampleTime, text);
     if (EngineReport *target = report.load())
         target->showChannelValue(slot.channelName, text);
-    appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+    if (timed)
+        appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
     if (ValueSink *sink = valueSink.load())
         sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
     tellLogNotices(slot);

@@ -94,6 +94,13 @@ private:
     bool issueCommand(Command command);
     bool serviceCommands();
     bool openTransport();
+    // Opens the port's device or connection; true once it can be used.
+    bool connectTransport(const PortTransport::InterruptTest &interrupted);
+    // The connection was lost or is back: told once per change, in the status bar
+    // ("<port> : NO CONNECTION", "<port> : CONNECTION RESTORED") and in the error
+    // log of every channel of the port.
+    void noteConnection(bool connected);
+    void loseSerialDevice();
     void closeTransport();
     bool pauseUnlessCommanded(uint32_t ms);
     bool commandWaiting() const;
@@ -144,6 +151,9 @@ private:
     SerialTransport serialTransport;
     TcpTransport socketTransport;
     PortTransport *transport = nullptr;
-    bool resumeAfterFailedOpen = false;
     QString lastCommMessage;
+    bool connectionLost = false;
+    // One Modbus TCP transaction id counter for the connection: no two requests that
+    // may still be answered carry the same id, whichever slots sent them.
+    uint16_t lastTransactionId = 0;
 };

@@ -11,7 +11,7 @@ QString serialExceptionText(uint8_t code)
     case 5: return QStringLiteral("ACKNOWLEDGE");
     case 6: return QStringLiteral("SLAVE DEVICE BUSY");
     case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QString();
+    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
     }
 }
 
@@ -34,10 +34,7 @@ ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, boo
         ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
     } else if (answersSlotFunction) {
         result.status = 2;
-        // Codes outside the table leave the panel as it is.
-        const QString text = serialExceptionText(code);
-        if (!text.isNull())
-            ctx.showSlotMessage(slot, text);
+        ctx.showSlotMessage(slot, serialExceptionText(code));
     } else {
         result.status = 3;
         ctx.showSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")

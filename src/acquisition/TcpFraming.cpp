@@ -21,7 +21,7 @@ QString tcpExceptionText(uint8_t code)
     case 5: return QStringLiteral("ACKNOWLEDGE");
     case 6: return QStringLiteral("SERVER DEVICE BUSY");
     case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QString();
+    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
     }
 }
 
@@ -71,10 +71,19 @@ qsizetype tcpAnswerLength(const QByteArray &head)
     return TcpHeaderLength + (byte(4) << 8 | byte(5));
 }
 
-QByteArray buildTcpRequest(ChannelSlot &slot)
+bool isEarlierTcpAnswer(const QByteArray &head, uint16_t transactionId)
 {
-    slot.transactionId = int32_t(uint32_t(slot.transactionId) + 1); // wraps instead of overflowing
-    const uint16_t transaction = uint16_t(slot.transactionId);
+    if (head.size() < 4)
+        return false;
+    const auto word = [&head](qsizetype i) { return uint16_t(uint8_t(head.at(i)) << 8 | uint8_t(head.at(i + 1))); };
+    // Protocol id 0 is Modbus; anything else is no answer of ours and left to the parser.
+    return word(2) == 0 && word(0) != transactionId;
+}
+
+QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId)
+{
+    slot.transactionId = transactionId;
+    const uint16_t transaction = transactionId;
     const uint16_t offset = uint16_t(slot.offset);
     const uint16_t quantity = uint16_t(slot.quantity);
     const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6,
@@ -110,10 +119,7 @@ ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ct
     if (function == slot.function + 128) {
         ctx.countFailedAnswer();
         result.status = 2;
-        // Codes outside the table leave the panel as it is.
-        const QString text = tcpExceptionText(frame[ByteCountPos]);
-        if (!text.isNull())
-            ctx.showSlotMessage(slot, text);
+        ctx.showSlotMessage(slot, tcpExceptionText(frame[ByteCountPos]));
         return result;
     }
     if (function != slot.function || !takeAnswer(slot, frame, length, result))

@@ -14,8 +14,14 @@ constexpr qsizetype TcpHeaderLength = 6;
 // length field gives it; 0 while fewer than TcpHeaderLength bytes are there.
 qsizetype tcpAnswerLength(const QByteArray &head);
 
-// Counts slot.transactionId up first, then builds MBAP header + PDU (12 bytes).
-QByteArray buildTcpRequest(ChannelSlot &slot);
+// True when head, the first bytes of an answer, is a Modbus TCP header with another
+// transaction id than the one awaited: a late answer to an earlier request.
+bool isEarlierTcpAnswer(const QByteArray &head, uint16_t transactionId);
+
+// Builds MBAP header + PDU (12 bytes) with the given transaction id, which the slot
+// keeps as the id its answer must carry. The ids come from one counter per
+// connection, so no two requests on a connection that may still be answered share one.
+QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId);
 
 // Judges a Modbus TCP answer (rx holds exactly the bytes read) against the
 // slot's last request: transaction id, function, announced byte count and

@@ -100,7 +100,7 @@ void ChannelList::addRow(const QStringList &settingsTexts)
     QStringList texts = settingsTexts.mid(0, ValueColumn);
     while (texts.size() < ValueColumn)
         texts.append(QString());
-    texts.append("0");
+    texts.append(QString()); // no value before the first reading: nothing looks read that was not
     addTopLevelItem(new QTreeWidgetItem(texts));
     // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
     scheduleColumnResize();

@@ -302,9 +302,11 @@ void TestSeriThread::openPortFailsWithoutADevice()
     clock.start();
     QVERIFY(!thread->openPort());
     QVERIFY(clock.elapsed() < 4500);
-    QVERIFY(thread->isParked());
+    // Not parked: the port is tried again every few seconds until it can be had.
+    QVERIFY(!thread->isParked());
     QCOMPARE(thread->portOpen.load(), 0);
     QVERIFY(thread->closePort());
+    QVERIFY(thread->isParked());
 }
 
 void TestSeriThread::closePortCutsTheReconnectPauseShort()

@@ -24,7 +24,9 @@ class TestTcpFraming : public QObject {
 private slots:
     void request_data();
     void request();
-    void eachRequestCountsOn();
+    void requestCarriesTheConnectionsId();
+    void earlierAnswers_data();
+    void earlierAnswers();
     void goodAnswer_data();
     void goodAnswer();
     void statusPanelRule();
@@ -61,16 +63,35 @@ void TestTcpFraming::request()
     ChannelSlot slot;
     fillRequestSlot(slot, 1, function, 0, quantity);
     slot.transactionId = transactionBefore;
-    QCOMPARE(buildTcpRequest(slot).toHex(' '), expected.toHex(' '));
+    QCOMPARE(buildTcpRequest(slot, uint16_t(transactionBefore + 1)).toHex(' '), expected.toHex(' '));
 }
 
-void TestTcpFraming::eachRequestCountsOn()
+void TestTcpFraming::requestCarriesTheConnectionsId()
 {
     ChannelSlot slot;
     fillFramingSlot(slot, Framing::Tcp, 3, 4);
-    QCOMPARE(buildTcpRequest(slot).left(2), QByteArray::fromHex("0001"));
-    QCOMPARE(buildTcpRequest(slot).left(2), QByteArray::fromHex("0002"));
-    QCOMPARE(slot.transactionId, 2);
+    QCOMPARE(buildTcpRequest(slot, 7).left(2), QByteArray::fromHex("0007"));
+    QCOMPARE(slot.transactionId, 7);
+    QCOMPARE(buildTcpRequest(slot, 0x1234).left(2), QByteArray::fromHex("1234"));
+    QCOMPARE(slot.transactionId, 0x1234);
+}
+
+void TestTcpFraming::earlierAnswers_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("the awaited id") << QByteArray::fromHex("0005000000050103") << false;
+    QTest::newRow("an earlier id") << QByteArray::fromHex("0004000000050103") << true;
+    QTest::newRow("a later id") << QByteArray::fromHex("0006000000050103") << true;
+    QTest::newRow("no Modbus protocol id") << QByteArray::fromHex("0004000100050103") << false;
+    QTest::newRow("too short to tell") << QByteArray::fromHex("000400") << false;
+}
+
+void TestTcpFraming::earlierAnswers()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, earlier);
+    QCOMPARE(isEarlierTcpAnswer(head, 5), earlier);
 }
 
 void TestTcpFraming::goodAnswer_data()
@@ -102,7 +123,7 @@ void TestTcpFraming::goodAnswer()
     ChannelSlot slot;
     fillFramingSlot(slot, Framing::Tcp, function, ioType);
     slot.transactionId = 41;
-    buildTcpRequest(slot);
+    buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
     QByteArray rx = answer(42, pdu);
     ParseRecorder report;
 
@@ -118,7 +139,7 @@ void TestTcpFraming::statusPanelRule()
     fillFramingSlot(slot, Framing::Tcp, 3, 0);
     ParseRecorder report;
     for (int round = 1; round <= 4; ++round) {
-        buildTcpRequest(slot);
+        buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
         QByteArray rx = answer(slot.transactionId, "0302FFFE");
         QCOMPARE(parseTcpResponse(slot, rx, report.ctx).status, 0);
     }
@@ -138,7 +159,7 @@ void TestTcpFraming::exceptionAnswer_data()
     QTest::newRow("acknowledge") << QByteArray("8305") << "Flow : ACKNOWLEDGE";
     QTest::newRow("server device busy") << QByteArray("8306") << "Flow : SERVER DEVICE BUSY";
     QTest::newRow("memory parity error") << QByteArray("8308") << "Flow : MEMORY PARITY ERROR";
-    QTest::newRow("code outside the table") << QByteArray("830B") << QString();
+    QTest::newRow("code outside the table") << QByteArray("830B") << "Flow : EXCEPTION CODE 11";
 }
 
 void TestTcpFraming::exceptionAnswer()
@@ -147,7 +168,7 @@ void TestTcpFraming::exceptionAnswer()
     QFETCH(QString, message);
     ChannelSlot slot;
     fillFramingSlot(slot, Framing::Tcp, 3, 0);
-    buildTcpRequest(slot);
+    buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
     QByteArray rx = answer(1, pdu);
     ParseRecorder report;
 
@@ -183,7 +204,7 @@ void TestTcpFraming::invalidAnswer()
     QFETCH(QByteArray, rx);
     ChannelSlot slot;
     fillFramingSlot(slot, Framing::Tcp, function, ioType);
-    buildTcpRequest(slot);
+    buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
     slot.writeDone = true; // left over from an earlier write
     ParseRecorder report;
 
@@ -197,7 +218,7 @@ void TestTcpFraming::anyLengthStaysInsideFrame()
 {
     // The bytes behind a header that matches the request.
     const auto behindHeader = [](ChannelSlot &slot, int length, char fill) {
-        buildTcpRequest(slot);
+        buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
         QByteArray rx = (answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
         if (length > 7)
             rx[7] = char(slot.function);

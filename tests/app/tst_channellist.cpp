@@ -83,7 +83,7 @@ void TestChannelList::newRowLayout()
     addRow(list, "Flow");
     QCOMPARE(list.topLevelItem(0)->text(0), QString("Flow"));
     QCOMPARE(list.topLevelItem(0)->text(5), QString("COM3"));
-    QCOMPARE(list.topLevelItem(0)->text(9), QString("0"));
+    QCOMPARE(list.topLevelItem(0)->text(9), QString()); // no value before the first reading
 }
 
 void TestChannelList::valueColumnSortsDescendingThenAscending()
@@ -131,11 +131,11 @@ void TestChannelList::showChannelValue_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expectedValues");
-    QTest::newRow("exact") << "Flow" << QStringList({"1.5", "0", "0"});
-    QTest::newRow("other case") << "FLOW" << QStringList({"1.5", "0", "0"});
-    QTest::newRow("second channel") << "temp" << QStringList({"0", "1.5", "0"});
-    QTest::newRow("unknown dropped") << "Level" << QStringList({"0", "0", "0"});
-    QTest::newRow("prefix is no match") << "Flo" << QStringList({"0", "0", "0"});
+    QTest::newRow("exact") << "Flow" << QStringList({"1.5", "", ""});
+    QTest::newRow("other case") << "FLOW" << QStringList({"1.5", "", ""});
+    QTest::newRow("second channel") << "temp" << QStringList({"", "1.5", ""});
+    QTest::newRow("unknown dropped") << "Level" << QStringList({"", "", ""});
+    QTest::newRow("prefix is no match") << "Flo" << QStringList({"", "", ""});
 }
 
 void TestChannelList::showChannelValue()
@@ -159,7 +159,7 @@ void TestChannelList::valueGoesToTheUpperDuplicateAfterSorting()
     list.sortByClickedColumn(1); // ascending by group: the "A" row is on top now
     list.showChannelValue("flow", "42");
     QCOMPARE(list.topLevelItem(0)->text(1), QString("A"));
-    QCOMPARE(columnTexts(list, 9), QStringList({"42", "0"}));
+    QCOMPARE(columnTexts(list, 9), QStringList({"42", ""}));
 }
 
 void TestChannelList::valueFindsItsRowAfterTheRowsChanged_data()

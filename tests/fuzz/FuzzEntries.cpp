@@ -68,6 +68,9 @@ void fuzzAsciiAnswer(QByteArrayView data)
 void fuzzTcpAnswer(QByteArrayView data)
 {
     FuzzInput input(data);
+    // What the worker looks at while it waits: the announced length and the id.
+    (void)tcpAnswerLength(input.answer.left(TcpHeaderLength));
+    (void)isEarlierTcpAnswer(input.answer, uint16_t(input.slot.transactionId));
     input.useResult(parseTcpResponse(input.slot, input.answer, input.context));
 }
 

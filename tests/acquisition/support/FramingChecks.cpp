@@ -123,7 +123,8 @@ void addSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex
     QTest::newRow("acknowledge") << frame("018305") << false << 2 << "Flow : ACKNOWLEDGE";
     QTest::newRow("slave device busy") << frame("018306") << false << 2 << "Flow : SLAVE DEVICE BUSY";
     QTest::newRow("memory parity error") << frame("018308") << false << 2 << "Flow : MEMORY PARITY ERROR";
-    QTest::newRow("code outside the table") << frame("018304") << false << 2 << QString();
+    QTest::newRow("code 4, outside the table") << frame("018304") << false << 2 << "Flow : EXCEPTION CODE 4";
+    QTest::newRow("code 11, outside the table") << frame("01830B") << false << 2 << "Flow : EXCEPTION CODE 11";
     QTest::newRow("other function, acknowledge") << frame("018405") << false << 3 << "Flow : ACKNOWLEDGE";
     QTest::newRow("behind echo") << frame("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
 }

@@ -49,7 +49,7 @@ QByteArray buildRequest(Framing framing, ChannelSlot &slot)
     switch (framing) {
     case Framing::Rtu: return buildRtuRequest(slot);
     case Framing::Ascii: return buildAsciiRequest(slot);
-    case Framing::Tcp: return buildTcpRequest(slot);
+    case Framing::Tcp: return buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
     }
     return {};
 }
