@@ -238,13 +238,18 @@ int main(int argc, char *argv[])
         queue.open();
     }
     const double openMs = double(openTimer.nsecsElapsed()) / 1e6;
+    // Counted by the queue (what the broker confirmed), not by the subscriber, whose
+    // own share of the broker is smaller.
     MqttPublisher restarted(fullFolder);
-    const int64_t receivedBefore = subscriber.liveValues().size();
+    restarted.apply(settings);
+    while (restarted.status().state != PublishStatus::State::Connected)
+        QThread::msleep(5);
+    const int64_t fullBefore = restarted.status().queued;
     QElapsedTimer fullTimer;
     fullTimer.start();
-    restarted.apply(settings);
     QThread::sleep(PhaseSeconds);
-    const double fullDrainRate = double(subscriber.liveValues().size() - receivedBefore) / (double(fullTimer.nsecsElapsed()) / 1e9);
+    const double fullDrainRate =
+        double(fullBefore - restarted.status().queued) / (double(fullTimer.nsecsElapsed()) / 1e9);
     restarted.finish(0);
 
     sim.terminate();
