@@ -509,7 +509,7 @@ void PortWorker::noteConnection(bool connected)
     for (int index = 0; index < count; ++index) {
         ChannelSlot &slot = channelSlots[index];
         if (slot.active.load(std::memory_order_acquire))
-            writeErrorLog(slot, text);
+            logError(slot, text);
     }
 }
 
@@ -552,10 +552,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     if (result.type == 7)
         return false;
     if (result.status != 0) {
-        const double errorTime = localNowDays();
-        writeErrorLog(slot, lastCommMessage, errorTime);
-        if (ValueSink *sink = valueSink.load())
-            sink->takeError(slot.groupName, slot.channelName, errorTime, lastCommMessage);
+        logError(slot, lastCommMessage);
         tellLogNotices(slot);
         return false;
     }
@@ -619,8 +616,17 @@ void PortWorker::tellLogNotices(ChannelSlot &slot)
             continue;
         const QString text = slot.channelName + QStringLiteral(" : ") + *notice;
         showCommMessage(text);
-        writeErrorLog(slot, text);
+        logError(slot, text);
     }
+}
+
+// A line of the slot's error log, which the value sink receives as well.
+void PortWorker::logError(ChannelSlot &slot, const QString &text)
+{
+    const double errorTime = localNowDays();
+    writeErrorLog(slot, text, errorTime);
+    if (ValueSink *sink = valueSink.load())
+        sink->takeError(slot.groupName, slot.channelName, errorTime, text);
 }
 
 void PortWorker::showCommMessage(const QString &text)

@@ -118,6 +118,7 @@ private:
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
     void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
     void showCommMessage(const QString &text);
+    void logError(ChannelSlot &slot, const QString &text);
     void tellLogNotices(ChannelSlot &slot);
 
     template <typename Value, typename Field>
