@@ -95,6 +95,13 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
             });
 }
 
+// The tree widget empties its model after this destructor has run: its signals must
+// no longer reach the lambdas above, which touch members that are gone by then.
+ChannelList::~ChannelList()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void ChannelList::addRow(const QStringList &settingsTexts)
 {
     QStringList texts = settingsTexts.mid(0, ValueColumn);

@@ -17,6 +17,7 @@ public:
     static constexpr int ValueColumn = 9;
 
     explicit ChannelList(QWidget *parent = nullptr);
+    ~ChannelList() override;
 
     // Appends a row: caption and the eight settings columns; the value column starts at "0".
     void addRow(const QStringList &settingsTexts);
