@@ -38,10 +38,10 @@ namespace {
 
 constexpr int ClientWidth = 474;
 constexpr int ClientHeight = 331;
-constexpr uint32_t clRed = 0x0000FF;
-constexpr uint32_t clBlack = 0x000000;
-constexpr uint32_t clGreen = 0x008000;
-constexpr uint32_t clYellow = 0x00FFFF;
+constexpr uint32_t Red = 0x0000FF;
+constexpr uint32_t Black = 0x000000;
+constexpr uint32_t Green = 0x008000;
+constexpr uint32_t Yellow = 0x00FFFF;
 constexpr int MinReadIntervalMs = 10;
 
 enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
@@ -115,10 +115,10 @@ ChannelDialog::ChannelDialog(PortRegistry &portRegistry, QWidget *parent)
 
     m_modbusPage->setPortItems(portComboItems(enumeratePorts()));
     m_modbusPage->ioTypeCombo->setCurrentIndex(0);
-    m_chartPage->channelColorSwatch->setColour(clRed);
-    m_chartPage->backgroundColorSwatch->setColour(clBlack);
-    m_chartPage->gridColorSwatch->setColour(clGreen);
-    m_chartPage->axisColorSwatch->setColour(clYellow);
+    m_chartPage->channelColorSwatch->setColour(Red);
+    m_chartPage->backgroundColorSwatch->setColour(Black);
+    m_chartPage->gridColorSwatch->setColour(Green);
+    m_chartPage->axisColorSwatch->setColour(Yellow);
 
     connectControls();
     applyCommTypeEnabling();
@@ -234,10 +234,10 @@ void ChannelDialog::prepareNewChannel()
     openFromFileAction->setEnabled(true);
     refreshChartPage();
 
-    m_chartPage->channelColorSwatch->setColour(clRed);
-    m_chartPage->backgroundColorSwatch->setColour(clBlack);
-    m_chartPage->gridColorSwatch->setColour(clGreen);
-    m_chartPage->axisColorSwatch->setColour(clYellow);
+    m_chartPage->channelColorSwatch->setColour(Red);
+    m_chartPage->backgroundColorSwatch->setColour(Black);
+    m_chartPage->gridColorSwatch->setColour(Green);
+    m_chartPage->axisColorSwatch->setColour(Yellow);
 
     refreshPages();
     setDialogEditable(true);
