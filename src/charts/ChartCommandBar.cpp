@@ -1,6 +1,7 @@
 #include "ChartCommandBar.h"
 
 #include "ChartView.h"
+#include "HintedToolButton.h"
 #include "MessageSeam.h"
 
 #include <QApplication>
@@ -42,12 +43,7 @@ ChartCommandBar::ChartCommandBar(ChartView *chart, QWidget *parent) : QWidget(pa
 
 QToolButton *ChartCommandBar::addButton(const QString &name, const QString &text, const QString &hint)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolTip(hint);
-    button->setAccessibleName(hint);
-    button->setAutoRaise(true);
+    QToolButton *button = newHintedToolButton(this, name, text, hint);
     layout()->addWidget(button);
     return button;
 }

@@ -14,6 +14,7 @@
 #include "ConfIni.h"
 #include "CsvTable.h"
 #include "ExportDialog.h"
+#include "HintedToolButton.h"
 #include "KestrovaPaths.h"
 #include "LogFileRun.h"
 #include "LogLoader.h"
@@ -121,12 +122,7 @@ ChartModel *ChartsPage::chartModel() const
 
 QToolButton *ChartsPage::addButton(const QString &name, const QString &text, const QString &hint)
 {
-    auto *button = new QToolButton(m_toolBar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolTip(hint);
-    button->setAccessibleName(hint);
-    button->setAutoRaise(true);
+    QToolButton *button = newHintedToolButton(m_toolBar, name, text, hint);
     m_toolBar->layout()->addWidget(button);
     return button;
 }

@@ -1,10 +1,11 @@
 #include "GraphWindow.h"
 
-#include "ChartStyle.h"
-#include "KestrovaPaths.h"
 #include "ChartModel.h"
+#include "ChartStyle.h"
 #include "ChartView.h"
 #include "ExportDialog.h"
+#include "HintedToolButton.h"
+#include "KestrovaPaths.h"
 #include "MessageSeam.h"
 #include "RowNumberHeader.h"
 #include "ValueGridModel.h"
@@ -79,12 +80,7 @@ GraphWindow::~GraphWindow() = default;
 
 QToolButton *GraphWindow::addButton(const QString &name, const QString &text, const QString &hint)
 {
-    auto *button = new QToolButton(toolBar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolTip(hint);
-    button->setAccessibleName(hint); // "-" and "+" say little to a screen reader
-    button->setAutoRaise(true);
+    QToolButton *button = newHintedToolButton(toolBar, name, text, hint);
     button->setMinimumHeight(35);
     toolBar->addWidget(button);
     return button;
