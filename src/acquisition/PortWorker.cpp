@@ -246,6 +246,7 @@ void PortWorker::run()
             waitForDueSlot(earliestDue);
             continue;
         }
+        lastPolledSlot = slotIndex;
         currentSlot.store(slotIndex);
         busy.store(1);
         if (runningChannels.load() != 0 || pauseUnlessCommanded(IdlePauseMs))
@@ -360,24 +361,25 @@ int PortWorker::visitCount() const
     return std::clamp(n, 1, SlotCount);
 }
 
-// The active slot whose poll is due earliest, when that is no later than `now`;
-// slots due at the same time go in slot order, and a slot never polled comes
-// first. Otherwise -1, with the earliest due time.
+// The next active slot that is due by `now`, walking the slots in order from the
+// one after the slot polled last (a slot never polled is always due), so that due
+// slots take their turns in slot order and none waits behind the others. -1 when
+// none is due; earliestDue is then the time the first one falls due.
 int PortWorker::nextDueSlot(int64_t now, int64_t &earliestDue) const
 {
     const int count = visitCount();
-    int earliestSlot = -1;
-    for (int index = 0; index < count; ++index) {
+    const int first = (lastPolledSlot + 1) % count;
+    for (int step = 0; step < count; ++step) {
+        const int index = (first + step) % count;
         const ChannelSlot &slot = channelSlots[index];
         if (!slot.active.load(std::memory_order_acquire))
             continue;
         const int64_t due = slot.lastPollCounter == 0 ? 0 : nextDue[index];
-        if (due < earliestDue) {
-            earliestDue = due;
-            earliestSlot = index;
-        }
+        if (due <= now)
+            return index;
+        earliestDue = std::min(earliestDue, due);
     }
-    return earliestDue <= now ? earliestSlot : -1;
+    return -1;
 }
 
 // Sleeps until the counter reaches dueCounter, a command comes or the slots change.

@@ -149,6 +149,8 @@ private:
     // When each slot's next poll is due (monotonic counter); meaningful once the
     // slot has been polled (lastPollCounter not 0).
     std::array<int64_t, SlotCount> nextDue{};
+    // Where the walk over the slots starts again: the one after this.
+    int lastPolledSlot = -1;
     SerialTransport serialTransport;
     TcpTransport socketTransport;
     PortTransport *transport = nullptr;

@@ -33,8 +33,8 @@ std::vector<double> sampleMsOf(const RecordingReport &report, const QString &cha
 
 } // namespace
 
-// When a port worker polls: the slot due earliest first, slot order among slots
-// due together, every slot on its own grid of read intervals, a late poll made
+// When a port worker polls: due slots in slot order, going on after the slot
+// polled last, every slot on its own grid of read intervals, a late poll made
 // once, a new slot at once, and a Modbus TCP answer taken as soon as it is whole.
 // Against libmodbus slaves over TCP and over a pseudo-terminal line.
 class TestPollSchedule : public QObject {
@@ -44,10 +44,11 @@ private slots:
     void init();
     void cleanup();
 
-    void dueSlotsGoEarliestFirstThenInSlotOrder_data();
-    void dueSlotsGoEarliestFirstThenInSlotOrder();
+    void dueSlotsGoInSlotOrder_data();
+    void dueSlotsGoInSlotOrder();
     void pollsKeepToTheirGrid();
     void latePollIsMadeOnceAndTheGridGoesOn();
+    void slotsDueTogetherGoInSlotOrderAfterTheLastPolled();
     void newSlotIsPolledAtOnce();
     void closePortWakesASleepingWorker();
     void modbusTcpAnswerIsTakenWhenComplete_data();
@@ -111,7 +112,7 @@ void TestPollSchedule::start(int slotIndex, const TestChannel &channel)
     startTestChannel(*worker, slotIndex, channel);
 }
 
-void TestPollSchedule::dueSlotsGoEarliestFirstThenInSlotOrder_data()
+void TestPollSchedule::dueSlotsGoInSlotOrder_data()
 {
     QTest::addColumn<QList<uint>>("intervals");
     QTest::addColumn<QString>("expected");
@@ -123,7 +124,7 @@ void TestPollSchedule::dueSlotsGoEarliestFirstThenInSlotOrder_data()
                                        << QStringLiteral("ABCCBCCABCCBCC");
 }
 
-void TestPollSchedule::dueSlotsGoEarliestFirstThenInSlotOrder()
+void TestPollSchedule::dueSlotsGoInSlotOrder()
 {
     QFETCH(QList<uint>, intervals);
     QFETCH(QString, expected);
@@ -189,6 +190,32 @@ void TestPollSchedule::latePollIsMadeOnceAndTheGridGoesOn()
     QVERIFY2(times[2] >= 599 && times[2] < 660, qPrintable(seen));
     QVERIFY2(times[3] >= 799 && times[3] < 860, qPrintable(seen));
     QVERIFY2(times[4] >= 999 && times[4] < 1060, qPrintable(seen));
+}
+
+void TestPollSchedule::slotsDueTogetherGoInSlotOrderAfterTheLastPolled()
+{
+    // Slot 2 holds the port for half a second. Meanwhile B falls due at 250 ms and
+    // A at 450 ms; once the port is free the walk goes on after slot 2 and wraps
+    // round: A before B, though B has waited longer.
+    PtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    peer = ModbusPeer::startLibmodbusRtu(line.endB());
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    names.assign({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("H")});
+    worker->setChannelCountSource(names.countSource());
+    worker->setPortName(line.endA());
+    worker->runningChannels = 3;
+    start(0, channel(QStringLiteral("A"), PeerRegisterMap::HoldingFlow, 450));
+    start(1, channel(QStringLiteral("B"), PeerRegisterMap::HoldingFlow, 250));
+    TestChannel held = channel(QStringLiteral("H"), PeerRegisterMap::HoldingFlow, 3600000);
+    held.responseTime = 0;
+    held.timeOut = 510;
+    start(2, held);
+    worker->channelSlots[2].responseLength += 8;
+    QVERIFY(worker->openPort());
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 5, 10000);
+    QCOMPARE(report.valueChannels().mid(0, 5).join(QString()), QStringLiteral("ABHAB"));
 }
 
 void TestPollSchedule::newSlotIsPolledAtOnce()
