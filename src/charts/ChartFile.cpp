@@ -1,11 +1,13 @@
 #include "ChartFile.h"
 
 #include "ChartModel.h"
+#include "ImportLimits.h"
 #include "SeriesData.h"
 #include "WholeFile.h"
 
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -18,6 +20,9 @@ constexpr quint8 PlainXFlag = 0x02;
 constexpr quint8 MarkersFlag = 0x04;
 constexpr quint8 KnownSeriesFlags = VisibleFlag | PlainXFlag | MarkersFlag;
 constexpr qsizetype PointBytes = 8 + 8 + 1;
+// Value labels show at most the digits a double holds; -1 is the general format.
+constexpr qint32 FewestAxisDecimals = -1;
+constexpr qint32 MostAxisDecimals = 15;
 
 class Writer {
 public:
@@ -107,6 +112,16 @@ private:
     qsizetype pos = 0;
 };
 
+// Settings no chart can have: a value label of millions of digits, a tick step that
+// is no step, a window beyond the axis.
+bool possibleSettings(const ChartSettings &settings)
+{
+    const ZoomWindow &zoom = settings.zoom;
+    return settings.leftAxisDecimals >= FewestAxisDecimals && settings.leftAxisDecimals <= MostAxisDecimals &&
+           std::isfinite(settings.leftAxisIncrement) && settings.leftAxisIncrement > 0 && std::isfinite(zoom.leftMin) &&
+           std::isfinite(zoom.leftMax) && std::isfinite(zoom.bottomMin) && std::isfinite(zoom.bottomMax);
+}
+
 quint8 seriesFlags(const ChartSeries &series)
 {
     return quint8((series.visible() ? VisibleFlag : 0) | (series.xIsDateTime() ? 0 : PlainXFlag) |
@@ -191,12 +206,18 @@ bool ChartFile::fromBytes(const QByteArray &bytes, ChartModel &model, ChartSetti
     read.zoom.leftMax = in.f64();
     read.zoom.bottomMin = in.f64();
     read.zoom.bottomMax = in.f64();
+    if (!in.failed && !possibleSettings(read))
+        in.failed = true;
 
     std::vector<SeriesData> series;
     const quint32 seriesCount = in.failed ? 0 : in.u32();
     // Every series takes at least 13 bytes: a count larger than the rest of the file is damage.
     if (!in.failed && qsizetype(seriesCount) * 13 > in.remaining())
         in.failed = true;
+    if (!in.failed && seriesCount > quint32(MaxImportedSeries)) {
+        error = tooManySeriesText(seriesCount);
+        return false;
+    }
     for (quint32 s = 0; s < seriesCount && !in.failed; ++s) {
         SeriesData data;
         data.title = in.text();

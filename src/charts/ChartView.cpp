@@ -3,6 +3,7 @@
 #include "ChartStyle.h"
 #include "ChartTime.h"
 #include "CheckLegendItem.h"
+#include "IncrementTicker.h"
 #include "PerspectiveView.h"
 
 #include <QElapsedTimer>
@@ -53,7 +54,12 @@ ChartView::ChartView(ChartModel *chartModel, QWidget *parent)
     scheduleReplot();
 }
 
-ChartView::~ChartView() = default;
+ChartView::~ChartView()
+{
+    // The plot would look up every curve's legend entry among all entries as it goes:
+    // minutes for a chart of thousands of curves. Without entries each curve goes at once.
+    m_plot->legend->clearItems();
+}
 
 void ChartView::setUpPlot()
 {
@@ -76,9 +82,7 @@ void ChartView::setUpPlot()
     timeTicker->setDateTimeFormat(TimeFormat);
     numberTicker = QSharedPointer<QCPAxisTicker>::create();
     m_plot->xAxis->setTicker(timeTicker);
-    auto valueTicker = QSharedPointer<QCPAxisTickerFixed>::create();
-    valueTicker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-    m_plot->yAxis->setTicker(valueTicker);
+    m_plot->yAxis->setTicker(QSharedPointer<IncrementTicker>::create());
     setLeftAxisIncrement(1);
     setLeftAxisDecimals(0);
     m_plot->yAxis->setSubTicks(true);

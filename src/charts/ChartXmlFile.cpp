@@ -2,11 +2,14 @@
 
 #include "ChartModel.h"
 #include "ExactNumber.h"
+#include "ImportLimits.h"
 #include "SeriesData.h"
 #include "WholeFile.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace {
 
@@ -45,16 +48,20 @@ public:
         if (!xml.readNextStartElement() || xml.name() != RootElement)
             return fail(error, QStringLiteral("This is not a Kestrova chart XML file."));
         const std::optional<double> version = exactNumberFromText(xml.attributes().value(QStringLiteral("version")));
-        if (!version || *version < 1 || *version != int(*version))
+        if (!version || *version < 1 || std::trunc(*version) != *version)
             return fail(error, QStringLiteral("The file names no valid version."));
         if (*version > ChartXmlFile::Version)
             return fail(error, QStringLiteral("The file has version %1, written by a newer Kestrova; this one reads "
                                               "chart XML files up to version %2.")
-                                   .arg(int(*version))
+                                   .arg(exactNumberText(*version))
                                    .arg(ChartXmlFile::Version));
         while (xml.readNextStartElement()) {
             if (xml.name() != SeriesElement)
                 return fail(error, unexpected());
+            if (series.size() == size_t(MaxImportedSeries))
+                return fail(error, QStringLiteral("The file holds more than %1 curves; a chart takes at most %1 "
+                                                  "from one file.")
+                                       .arg(MaxImportedSeries));
             SeriesData data;
             if (!readSeries(data, error))
                 return false;

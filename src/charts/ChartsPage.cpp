@@ -326,16 +326,13 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
 bool ChartsPage::importTable(const QString &path)
 {
     const CsvTable table = readCsvTable(path);
-    if (table.unreadable) {
-        showError(table.error);
-        return true;
-    }
-    // The table replaces what the chart showed, even when it turns out to hold nothing.
-    chartModel()->clear();
+    // A table that cannot be read or is damaged leaves the chart as it was.
     if (!table.ok()) {
         showError(table.error);
         return true;
     }
+    // A table replaces what the chart showed, even when it turns out to hold nothing.
+    chartModel()->clear();
     if (table.rowCount() == 0) {
         const MessageSeam::Answer answer = MessageSeam::current().askCancellable(
             QStringLiteral("Kestrova"), QStringLiteral("File has no data! Select a new file.."), false);

@@ -1,5 +1,7 @@
 #include "CsvTable.h"
 
+#include "ImportLimits.h"
+
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -83,6 +85,11 @@ CsvTable parseCsvTable(const QString &text)
     const QStringList header = withoutLineEnd(lines.value(0)).split(Tab);
     for (int cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
         table.titles.append(header[cell]);
+    if (table.titles.size() > MaxImportedSeries) {
+        table.error = tooManySeriesText(table.titles.size());
+        table.titles.clear();
+        return table;
+    }
     table.values.resize(size_t(table.titles.size()));
 
     for (qsizetype lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
@@ -104,6 +111,13 @@ CsvTable parseCsvTable(const QString &text)
         const std::optional<QDate> date = dateFromCell(dateCell);
         if (!date)
             return fail(QStringLiteral("'%1' is not a valid date (dd.mm.yyyy, dd/mm/yyyy or yyyy-mm-dd).").arg(dateCell));
+        // Cells a row leaves out are gaps, but every cell a table really holds takes a
+        // character of the file at least: rows that hold far fewer than the header names
+        // would make the chart far larger than the file.
+        if (qsizetype(table.x.size() + 1) * table.titles.size() > text.size())
+            return fail(QStringLiteral("the rows hold far fewer cells than the %1 columns the header names; "
+                                       "the table is damaged.")
+                            .arg(table.titles.size() + FirstValueColumn));
         table.x.push_back(days(*date, *time));
         for (qsizetype column = 0; column < table.titles.size(); ++column) {
             // An empty cell is a reading that is not there: a gap in the curve.
@@ -119,7 +133,6 @@ CsvTable readCsvTable(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         CsvTable table;
-        table.unreadable = true;
         table.error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
         return table;
     }

@@ -11,7 +11,10 @@
 // date, then one title per value column (up to the first empty cell). Every
 // further row is one sample: its time, its date (dd.mm.yyyy, dd/mm/yyyy or
 // yyyy-mm-dd) and its values ("." as decimal separator; the leading number of
-// a cell counts, a cell without one is 0; an empty cell is a gap).
+// a cell counts, a cell without one is 0; an empty or missing cell is a gap).
+// Refused: more value columns than a chart takes from one file, and rows that
+// leave out so many cells that the table would hold more than the text has
+// characters.
 struct CsvTable {
     QStringList titles;
     // Per row: date and time in days since 30 Dec 1899.
@@ -21,8 +24,6 @@ struct CsvTable {
     static constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
     // Why the table cannot be read; it then holds no rows.
     QString error;
-    // The file itself could not be read.
-    bool unreadable = false;
 
     int rowCount() const { return int(x.size()); }
     bool ok() const { return error.isEmpty(); }

@@ -1,5 +1,7 @@
 #include "LogFileReader.h"
 
+#include "ImportLimits.h"
+
 #include <QDate>
 
 #include <array>
@@ -164,6 +166,10 @@ LogFileReader::Build LogFileReader::buildSeries() const
     const int count = seriesCount();
     if (count <= 0)
         return build;
+    if (count > MaxImportedSeries) {
+        build.error = tooManySeriesText(count);
+        return build;
+    }
     build.series.resize(size_t(count));
     for (LogSeries &series : build.series) {
         series.xIsDateTime = timestamped;

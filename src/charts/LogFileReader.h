@@ -52,7 +52,8 @@ public:
     Kind classify(const QStringList &lines);
     // Reads every line of the file classify() last took as a tab-separated log.
     // One line with too few fields, a value that is not a number or, in a
-    // timestamped file, a first field that is not a timestamp fails the whole build.
+    // timestamped file, a first field that is not a timestamp fails the whole build;
+    // so do more value columns than a chart takes from one file.
     Build buildSeries() const;
 
     int lineCount() const { return int(lines.size()); }

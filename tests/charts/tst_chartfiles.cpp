@@ -2,11 +2,13 @@
 #include "ChartModel.h"
 #include "ChartTextTable.h"
 #include "ChartXmlFile.h"
+#include "ImportLimits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,8 @@ private slots:
     void refusedChartFiles();
     void refusedXmlFiles_data();
     void refusedXmlFiles();
+    void curvesBeyondWhatAChartTakesAreRefused_data();
+    void curvesBeyondWhatAChartTakesAreRefused();
     void tabTextRows();
     void csvRows();
 };
@@ -175,6 +179,30 @@ void TestChartFiles::refusedChartFiles_data()
     QByteArray unknownFlag = good;
     unknownFlag[countAt - 1] = char(0x81);
     QTest::newRow("unknown series flag") << unknownFlag << QStringLiteral("damaged");
+
+    // Settings no chart can have, each of which once cost gigabytes or a hang when drawn.
+    const qsizetype decimalsAt = 8 + 4 + 4 * 4 + 4 + sampleSettings().leftAxisTitle.toUtf8().size();
+    const qsizetype incrementAt = decimalsAt + 4;
+    const qsizetype zoomAt = incrementAt + 8 + 4 + sampleSettings().bottomAxisDateTimeFormat.toUtf8().size() + 3;
+    const auto withInt = [&](qsizetype at, qint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    const auto withDouble = [&](qsizetype at, double value) {
+        QByteArray bytes = good;
+        qToLittleEndian(std::bit_cast<quint64>(value), bytes.data() + at);
+        return bytes;
+    };
+    QCOMPARE(withInt(decimalsAt, sampleSettings().leftAxisDecimals), good);
+    QCOMPARE(withDouble(zoomAt + 24, sampleSettings().zoom.bottomMax), good);
+    QTest::newRow("value labels of a billion decimals") << withInt(decimalsAt, 0x58000000) << QStringLiteral("damaged");
+    QTest::newRow("16 decimals") << withInt(decimalsAt, 16) << QStringLiteral("damaged");
+    QTest::newRow("decimals -2") << withInt(decimalsAt, -2) << QStringLiteral("damaged");
+    QTest::newRow("increment 0") << withDouble(incrementAt, 0) << QStringLiteral("damaged");
+    QTest::newRow("increment NaN") << withDouble(incrementAt, std::nan("")) << QStringLiteral("damaged");
+    QTest::newRow("zoom to infinity") << withDouble(zoomAt + 8, HUGE_VAL) << QStringLiteral("damaged");
+    QTest::newRow("zoom from NaN") << withDouble(zoomAt + 16, std::nan("")) << QStringLiteral("damaged");
 }
 
 void TestChartFiles::refusedChartFiles()
@@ -202,6 +230,9 @@ void TestChartFiles::refusedXmlFiles_data()
                                    << QStringLiteral("newer Kestrova");
     QTest::newRow("no version") << QByteArray("<kestrova-chart>" + series + "</series></kestrova-chart>")
                                 << QStringLiteral("no valid version");
+    QTest::newRow("version beyond any integer") << QByteArray("<kestrova-chart version=\"195166435068\"/>")
+                                                << QStringLiteral("version 195166435068, written by a newer");
+    QTest::newRow("version 1.5") << QByteArray("<kestrova-chart version=\"1.5\"/>") << QStringLiteral("no valid version");
     QTest::newRow("cut short") << QByteArray("<kestrova-chart version=\"1\">" + series) << QString();
     QTest::newRow("bad number") << QByteArray("<kestrova-chart version=\"1\"><series title=\"A\" colour=\"#FF0000\" "
                                               "visible=\"true\"><point x=\"1,5\" y=\"2\"/></series></kestrova-chart>")
@@ -228,6 +259,43 @@ void TestChartFiles::refusedXmlFiles()
     QVERIFY(!error.isEmpty());
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(chart.seriesCount(), 1);
+}
+
+void TestChartFiles::curvesBeyondWhatAChartTakesAreRefused_data()
+{
+    QTest::addColumn<bool>("xml");
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::newRow("chart file, as many as a chart takes") << false << MaxImportedSeries << QString();
+    QTest::newRow("chart file, one more") << false << MaxImportedSeries + 1 << tooManySeriesText(MaxImportedSeries + 1);
+    QTest::newRow("XML, as many as a chart takes") << true << MaxImportedSeries << QString();
+    QTest::newRow("XML, one more") << true << MaxImportedSeries + 1
+                                   << QStringLiteral("The file holds more than %1 curves").arg(MaxImportedSeries);
+}
+
+void TestChartFiles::curvesBeyondWhatAChartTakesAreRefused()
+{
+    QFETCH(bool, xml);
+    QFETCH(int, curves);
+    QFETCH(QString, reason);
+    ChartModel stored;
+    for (int i = 0; i < curves; ++i)
+        stored.addSeries(QString::number(i), 0x0000FF)->addPoint(Noon, i);
+    const QByteArray bytes = xml ? ChartXmlFile::toBytes(stored) : ChartFile::toBytes(stored, sampleSettings());
+    ChartModel chart;
+    chart.addSeries(QStringLiteral("Kept"), 0x00FF00);
+    ChartSettings settings;
+    QString error;
+    const bool taken = xml ? ChartXmlFile::fromBytes(bytes, chart, error) : ChartFile::fromBytes(bytes, chart, settings, error);
+    if (reason.isEmpty()) {
+        QVERIFY2(taken, qPrintable(error));
+        QCOMPARE(chart.seriesCount(), xml ? curves + 1 : curves);
+    } else {
+        QVERIFY(!taken);
+        QVERIFY2(error.startsWith(reason), qPrintable(error));
+        QCOMPARE(chart.seriesCount(), 1);
+        QCOMPARE(settings, ChartSettings());
+    }
 }
 
 void TestChartFiles::tabTextRows()

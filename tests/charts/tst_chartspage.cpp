@@ -136,7 +136,7 @@ private slots:
     void progressNamesTheFileBeingRead();
     void tableReplacesTheCurves();
     void tableWithoutDataAsksForAnotherFile();
-    void tableWithBadDateNamesTheLine();
+    void damagedTableNamesTheLineAndKeepsTheChart();
     void teeIsLookedForFirst();
     void xmlChartAddsItsCurves();
     void importButtonOpensTheChosenFile();
@@ -402,11 +402,13 @@ void TestChartsPage::tableWithoutDataAsksForAnotherFile()
     QCOMPARE(page->chartModel()->seriesCount(), 0); // emptied even though the table had nothing
 }
 
-void TestChartsPage::tableWithBadDateNamesTheLine()
+void TestChartsPage::damagedTableNamesTheLineAndKeepsTheChart()
 {
     page->openSingleLog(writeFile(logPath("A_1/A_1.txt"), dataLog("A", "", "0", Day, 3)));
     QVERIFY(page->openFile(writeFile(baseFile("bad.csv"), "T\tD\tV\n08:00:00\t15.01.2021\t1\n08:00:01\t31.02.2021\t2\n")));
-    QCOMPARE(page->chartModel()->seriesCount(), 0);
+    // A damaged table changes nothing on the chart.
+    QCOMPARE(page->chartModel()->seriesCount(), 1);
+    QCOMPARE(page->chartModel()->series(0)->title(), QStringLiteral("A"));
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Error: Line 3:")), qPrintable(seam->messages[0]));
 }

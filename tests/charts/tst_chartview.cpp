@@ -6,6 +6,8 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <cmath>
+
 namespace {
 
 // Days since 30 Dec 1899: 1 Mar 2023 12:00.
@@ -60,6 +62,8 @@ private slots:
     void axisIncrement_data();
     void axisIncrement();
     void trimmedCurveMatchesModel();
+    void valueTicksStayFewOnAnyRange_data();
+    void valueTicksStayFewOnAnyRange();
 };
 
 void TestChartView::legendCheckBoxHidesAndShowsCurve()
@@ -409,6 +413,39 @@ void TestChartView::trimmedCurveMatchesModel()
         QCOMPARE(graph->data()->constBegin()->key, (series->point(0).x - 25569.0) * 86400.0);
         QCOMPARE((graph->data()->constEnd() - 1)->value, series->last().y);
     }
+}
+
+void TestChartView::valueTicksStayFewOnAnyRange_data()
+{
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<double>("increment");
+    QTest::newRow("a hundred") << 100.0 << 0.01;
+    // 2^63 increments and more: the step once overflowed into a request for 2^31 ticks.
+    QTest::newRow("a float channel's 2.3e26 with two decimals") << 2.3e26 << 0.01;
+    QTest::newRow("1e19 in whole numbers") << 1e19 << 1.0;
+    QTest::newRow("the largest float") << 3.4e38 << 0.0001;
+    QTest::newRow("1e200") << 1e200 << 0.0001;
+}
+
+void TestChartView::valueTicksStayFewOnAnyRange()
+{
+    QFETCH(double, largest);
+    QFETCH(double, increment);
+    ChartView view;
+    view.resize(400, 300);
+    view.setLeftAxisIncrement(increment);
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
+    series->addPoint(Noon, -1.5);
+    series->addPoint(Noon + Second, largest);
+    view.replotNow();
+    const QCPAxis &axis = *view.plot()->yAxis;
+    QVERIFY(axis.range().upper >= largest);
+    const QList<double> ticks = axis.tickVector();
+    QVERIFY2(ticks.size() >= 2 && ticks.size() <= 20, qPrintable(QString::number(ticks.size())));
+    const double step = ticks[1] - ticks[0];
+    QVERIFY(step >= increment);
+    // Still a whole multiple of the increment.
+    QVERIFY2(qAbs(step / increment - std::round(step / increment)) < 1e-6 * (step / increment), qPrintable(QString::number(step)));
 }
 
 QTEST_MAIN(TestChartView)

@@ -1,4 +1,5 @@
 #include "CsvTable.h"
+#include "ImportLimits.h"
 
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void headerWithoutDataHasNoRows_data();
     void headerWithoutDataHasNoRows();
     void lastLineWithoutLineEndCounts();
+    void columnsBeyondWhatAChartTakesAreRefused();
+    void rowsFarShorterThanTheHeaderAreRefused();
 };
 
 void TestCsvTable::readsColumnsAndRows()
@@ -140,6 +143,39 @@ void TestCsvTable::lastLineWithoutLineEndCounts()
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\n00:00:00\t15.01.2021\t1\n00:00:01\t15.01.2021\t2"));
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.values[0], (std::vector<double>{1, 2}));
+}
+
+void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
+{
+    const auto table = [](int columns) {
+        const QString values = QStringList(columns, QStringLiteral("1")).join(QLatin1Char('\t'));
+        QStringList titles;
+        for (int i = 0; i < columns; ++i)
+            titles << QStringLiteral("S%1").arg(i);
+        return parseCsvTable(QStringLiteral("T\tD\t%1\n00:00:00\t15.01.2021\t%2\n").arg(titles.join('\t'), values));
+    };
+    const CsvTable most = table(MaxImportedSeries);
+    QVERIFY2(most.ok(), qPrintable(most.error));
+    QCOMPARE(most.titles.size(), MaxImportedSeries);
+    QCOMPARE(most.values.back(), std::vector<double>{1});
+    const CsvTable tooMany = table(MaxImportedSeries + 1);
+    QCOMPARE(tooMany.error, tooManySeriesText(MaxImportedSeries + 1));
+    QVERIFY(tooMany.titles.isEmpty());
+    QCOMPARE(tooMany.rowCount(), 0);
+}
+
+void TestCsvTable::rowsFarShorterThanTheHeaderAreRefused()
+{
+    // Rows that name a time and a date and leave every value out: read as gaps, 200 kB
+    // of them would have filled a chart of 2 * 10^8 points.
+    QString text = QStringLiteral("T\tD\t") + QStringList(1000, QStringLiteral("V")).join(QLatin1Char('\t')) + '\n';
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("0:00\t1.1.2021\n");
+    const CsvTable table = parseCsvTable(text);
+    QVERIFY(!table.ok());
+    QVERIFY2(table.error.contains(QStringLiteral("far fewer cells than the 1002 columns")), qPrintable(table.error));
+    QCOMPARE(table.rowCount(), 0);
+    QVERIFY(table.values.front().empty());
 }
 
 QTEST_GUILESS_MAIN(TestCsvTable)

@@ -1,3 +1,4 @@
+#include "ImportLimits.h"
 #include "LogFileReader.h"
 
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void failingBuildGivesNoCurve_data();
     void failingBuildGivesNoCurve();
     void emptyFirstLineGivesNothing();
+    void columnsBeyondWhatAChartTakesAreRefused_data();
+    void columnsBeyondWhatAChartTakesAreRefused();
 };
 
 void TestLogFileReader::splitFields_data()
@@ -265,6 +268,29 @@ void TestLogFileReader::emptyFirstLineGivesNothing()
     const LogFileReader::Build build = reader.buildSeries();
     QVERIFY(build.ok());
     QVERIFY(build.series.empty());
+}
+
+void TestLogFileReader::columnsBeyondWhatAChartTakesAreRefused_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as many as a chart takes") << MaxImportedSeries << true;
+    QTest::newRow("one more") << MaxImportedSeries + 1 << false;
+    QTest::newRow("a first line of 30000 numbers") << 30000 << false;
+}
+
+void TestLogFileReader::columnsBeyondWhatAChartTakesAreRefused()
+{
+    QFETCH(int, columns);
+    QFETCH(bool, taken);
+    const QString line = QStringList(columns, QStringLiteral("1")).join(QLatin1Char('\t'));
+    LogFileReader reader;
+    reader.classify({line, line});
+    const LogFileReader::Build build = reader.buildSeries();
+    QCOMPARE(build.ok(), taken);
+    QCOMPARE(build.series.size(), size_t(taken ? columns : 0));
+    if (!taken)
+        QCOMPARE(build.error, tooManySeriesText(columns));
 }
 
 QTEST_APPLESS_MAIN(TestLogFileReader)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "FuzzTarget.h"
 
 #include <span>
 
@@ -19,10 +19,5 @@ void fuzzTcpAnswer(QByteArrayView data);
 void fuzzValueFile(QByteArrayView data);
 // A data log file, read with either decimal separator.
 void fuzzDataLog(QByteArrayView data);
-
-struct FuzzTarget {
-    const char *name; // also the folder of its seeds and crashers below tests/fuzz
-    void (*run)(QByteArrayView data);
-};
 
 std::span<const FuzzTarget> fuzzTargets();

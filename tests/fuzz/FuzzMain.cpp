@@ -1,4 +1,5 @@
 // One libFuzzer program per target; KESTROVA_FUZZ_ENTRY names its entry.
+#include "FuzzChartEntries.h"
 #include "FuzzEntries.h"
 
 #include <cstddef>
