@@ -1,6 +1,7 @@
 #include "DataLog.h"
 #include "FullDisk.h"
 #include "LogFileLines.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,8 @@ private slots:
     void pendingLinesAreBounded();
     void lockedFileKeepsLinesPending();
     void unwritableDirectoryKeepsLinesPending();
+    void readOnlyPlaceKeepsLinesPending_data();
+    void readOnlyPlaceKeepsLinesPending();
     void flushDuringAppendsLosesNothing();
 
 private:
@@ -376,6 +379,61 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     const QStringList lines = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
     QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
                                           "3;44211.5013888889;23.5"}));
+}
+
+void TestDataLog::readOnlyPlaceKeepsLinesPending_data()
+{
+    QTest::addColumn<QString>("readOnly"); // below the channel's directory
+    QTest::addColumn<QString>("problem");  // in the notice
+    QTest::newRow("the channel's directory") << "" << "the folder cannot be made";
+    QTest::newRow("the log folder") << "Boiler_1" << "Permission denied";
+    QTest::newRow("the log file") << "Boiler_1/Boiler_1.txt" << "Permission denied";
+}
+
+void TestDataLog::readOnlyPlaceKeepsLinesPending()
+{
+    KESTROVA_RUN_AS_UNPRIVILEGED_USER();
+    QFETCH(QString, readOnly);
+    QFETCH(QString, problem);
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    const QString place = readOnly.isEmpty() ? logs : QDir(logs).filePath(readOnly);
+    const QString path = logFile(logs, 1, 1);
+    ChannelSlot slot;
+    prepareFreshChannel(slot, logs);
+    int lineNumber = 1;
+    QVERIFY(QDir().mkpath(logs));
+    if (readOnly.endsWith(QLatin1String(".txt")))
+        feed(slot, lineNumber, 0, 0, 1); // the file is started, then closed to writing
+    else
+        QVERIFY(QDir().mkpath(place));
+    const bool isFile = QFileInfo(place).isFile();
+    const QFileDevice::Permissions writable = QFileInfo(place).permissions();
+    const QFileDevice::Permissions closed =
+        QFileDevice::ReadOwner | (isFile ? QFileDevice::Permissions() : QFileDevice::ExeOwner);
+    QVERIFY(QFile::setPermissions(place, closed));
+
+    // Three minutes of values: every write that falls due fails, the lines stay.
+    feed(slot, lineNumber, isFile ? 1 : 0, 180, 1);
+    QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), isFile ? 180 : 181);
+    const std::optional<QString> failed = takeDataLogNotice(slot);
+    QVERIFY2(failed && failed->startsWith(QStringLiteral("DATA LOG NOT WRITTEN (")) && failed->contains(problem),
+             qPrintable(failed.value_or("none")));
+    feed(slot, lineNumber, 181, 240, 1);
+    QCOMPARE(takeDataLogNotice(slot), std::nullopt); // once per outage, not once per write
+    QCOMPARE(QFile::exists(path) ? logFileLines(path).size() : 0, isFile ? Header.size() + 1 : 0);
+    constexpr QFileDevice::Permissions OwnerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QCOMPARE(QFileInfo(place).permissions() & OwnerBits, closed); // left as it was
+
+    // Writable again: the next write takes every kept line, in order.
+    QVERIFY(QFile::setPermissions(place, writable));
+    QVERIFY(flushPendingLog(slot, at(241)));
+    QCOMPARE(takeDataLogNotice(slot), std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN")));
+    const QStringList lines = logFileLines(path);
+    QCOMPARE(lines.mid(0, Header.size()), Header);
+    QCOMPARE(lines.size(), Header.size() + 241);
+    for (int i = 1; i <= 241; ++i)
+        QVERIFY2(lines[Header.size() + i - 1].startsWith(QString::number(i) + QLatin1Char(';')),
+                 qPrintable(lines[Header.size() + i - 1]));
 }
 
 void TestDataLog::flushDuringAppendsLosesNothing()

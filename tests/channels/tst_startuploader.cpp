@@ -14,6 +14,7 @@
 #include "PeerRegisterMap.h"
 #include "ValueFile.h"
 #include "TestPeers.h"
+#include "Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -455,15 +456,21 @@ void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
 void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: conf.ini is a folder
+    QTest::addColumn<bool>("unreadable");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("binary") << QByteArray("DEVICES=COM3;\0\0\x01\x02\x03", 18) << "is not a text file";
-    QTest::newRow("a folder") << QByteArray() << "is not a file";
+    QTest::newRow("binary") << QByteArray("DEVICES=COM3;\0\0\x01\x02\x03", 18) << false << "is not a text file";
+    QTest::newRow("a folder") << QByteArray() << false << "is not a file";
+    QTest::newRow("unreadable") << QByteArray("DEVICES=COM3;\r\nCOM3=T1;\r\n") << true
+                                << "cannot be read: Permission denied";
 }
 
 void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, unreadable);
     QFETCH(QString, reason);
+    if (unreadable)
+        KESTROVA_RUN_AS_UNPRIVILEGED_USER();
     ChannelBench bench;
     const QString conf = KestrovaPaths::confFile();
     if (bytes.isEmpty()) {
@@ -473,6 +480,8 @@ void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(conf, QFileDevice::WriteOwner));
 
     makeLoader(bench)->loadStoredChannels();
 
@@ -485,6 +494,12 @@ void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone()
     if (bytes.isEmpty()) {
         QVERIFY(QFileInfo(conf).isDir());
     } else {
+        if (unreadable) {
+            constexpr QFileDevice::Permissions OwnerBits =
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+            QCOMPARE(QFileInfo(conf).permissions() & OwnerBits, QFileDevice::WriteOwner);
+            QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
         QFile file(conf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
