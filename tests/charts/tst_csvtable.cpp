@@ -166,8 +166,8 @@ void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
 
 void TestCsvTable::rowsFarShorterThanTheHeaderAreRefused()
 {
-    // Rows that name a time and a date and leave every value out: read as gaps, 200 kB
-    // of them would have filled a chart of 2 * 10^8 points.
+    // Rows that name a time and a date and leave every value out: read as gaps, 280 kB
+    // of them would have made a chart of 2 * 10^7 points.
     QString text = QStringLiteral("T\tD\t") + QStringList(1000, QStringLiteral("V")).join(QLatin1Char('\t')) + '\n';
     for (int i = 0; i < 20000; ++i)
         text += QStringLiteral("0:00\t1.1.2021\n");
