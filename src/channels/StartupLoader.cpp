@@ -18,6 +18,7 @@
 #include "PortWorker.h"
 #include "ValueFile.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -395,7 +397,13 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
 void StartupLoader::pause()
 {
     // Events keep flowing (the splash repaints), and nothing else waits on this.
+    // The event loop wakes up on whole milliseconds, late rather than early, and
+    // hundreds of pauses add that up: it runs until the last millisecond, which
+    // is slept to the point.
+    const QDeadlineTimer end(PauseMs, Qt::PreciseTimer);
     QEventLoop loop;
-    QTimer::singleShot(PauseMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(PauseMs - 1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (const qint64 rest = end.remainingTimeNSecs(); rest > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
 }
