@@ -36,12 +36,33 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartMod
     // Built on its own and placed at the end: each widget added to a window that
     // already holds many walks that window's whole focus chain.
     setAttribute(Qt::WA_DeleteOnClose);
-    buildToolBar();
-
-    m_chart = new ChartView(model);
+    m_chart = new ChartView(model, this);
     m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setLegendLastValues(true);
     connect(m_chart, &ChartView::aboutToDraw, this, &GraphWindow::followLastValue);
+    makeButtons();
+    if (parent)
+        setParent(parent);
+}
+
+// The tool bar, the value grid and the splitter between it and the chart come
+// when the window is first shown or its grid is asked for: the start-up loader
+// makes a window for every channel, and most of them wait behind the others.
+void GraphWindow::ensureBuilt()
+{
+    if (toolBar)
+        return;
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setFixedHeight(38);
+    for (QWidget *item : std::as_const(toolItems)) {
+        if (item)
+            toolBar->addWidget(item);
+        else
+            toolBar->addSeparator();
+    }
+    toolItems.clear();
+    applyDialogButtonsVisible();
 
     gridModel = new ValueGridModel(model, this);
     m_grid = new QTableView;
@@ -64,6 +85,9 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartMod
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({400, GridHeight});
     m_grid->setMinimumHeight(1); // below its usual minimum when the window is small
+    if (!pendingSplitterState.isEmpty())
+        splitter->restoreState(pendingSplitterState);
+    pendingSplitterState.clear();
     splitter->installEventFilter(this);
     connect(splitter, &QSplitter::splitterMoved, this, &GraphWindow::keepChartShare);
 
@@ -72,45 +96,60 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartMod
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(splitter, 1);
-    if (parent)
-        setParent(parent);
+    if (isVisible()) {
+        toolBar->show();
+        splitter->show();
+    }
+}
+
+void GraphWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+QTableView *GraphWindow::grid()
+{
+    ensureBuilt();
+    return m_grid;
 }
 
 GraphWindow::~GraphWindow() = default;
 
 QToolButton *GraphWindow::addButton(const QString &name, const QString &text, const QString &hint)
 {
-    QToolButton *button = newHintedToolButton(toolBar, name, text, hint);
+    QToolButton *button = newHintedToolButton(this, name, text, hint);
     button->setMinimumHeight(35);
-    toolBar->addWidget(button);
+    toolItems << button;
     return button;
 }
 
-void GraphWindow::buildToolBar()
+void GraphWindow::addSeparator()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setFixedHeight(38);
+    toolItems << nullptr;
+}
 
+// The buttons are there from the start (and work) before their tool bar is.
+void GraphWindow::makeButtons()
+{
     settingsButton = addButton(QStringLiteral("settingsButton"), tr("Settings"), QStringLiteral("Channel Settings"));
     writeButton = addButton(QStringLiteral("writeButton"), tr("Write"), QStringLiteral("Write Single Register"));
-    toolBar->addSeparator();
+    addSeparator();
     threeDButton = addButton(QStringLiteral("threeDButton"), QStringLiteral("3D"), QStringLiteral("3D"));
     threeDButton->setCheckable(true);
     exportButton = addButton(QStringLiteral("exportButton"), tr("Export"), QStringLiteral("Export"));
-    toolBar->addSeparator();
+    addSeparator();
     QToolButton *loadButton = addButton(QStringLiteral("loadZoomButton"), tr("Load Zoom"), QStringLiteral("Load Zoom"));
     QToolButton *saveButton = addButton(QStringLiteral("saveZoomButton"), tr("Save Zoom"), QStringLiteral("Save Zoom"));
-    toolBar->addSeparator();
+    addSeparator();
     fitBestButton = addButton(QStringLiteral("fitBestButton"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
     fitBestButton->setCheckable(true);
     zoomLastButton = addButton(QStringLiteral("zoomLastButton"), tr("Last Value"), QStringLiteral("Zoom Last Value"));
     zoomLastButton->setCheckable(true);
-    toolBar->addSeparator();
+    addSeparator();
     QToolButton *outButton = addButton(QStringLiteral("zoomOutButton"), QStringLiteral("-"), QStringLiteral("Zoom Out"));
     QToolButton *inButton = addButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"));
-
-    setDialogButtonsVisible(false);
 
     connect(settingsButton, &QToolButton::clicked, this, &GraphWindow::channelSettingsRequested);
     connect(writeButton, &QToolButton::clicked, this, &GraphWindow::writeRegisterRequested);
@@ -135,11 +174,18 @@ void GraphWindow::buildToolBar()
 
 void GraphWindow::setDialogButtonsVisible(bool visible)
 {
+    dialogButtonsVisible = visible;
+    if (toolBar)
+        applyDialogButtonsVisible();
+}
+
+void GraphWindow::applyDialogButtonsVisible()
+{
     // A tool bar shows its widgets through actions; hiding the button alone is undone on relayout.
     for (QToolButton *button : {settingsButton, writeButton})
         for (QAction *action : toolBar->actions())
             if (toolBar->widgetForAction(action) == button)
-                action->setVisible(visible);
+                action->setVisible(dialogButtonsVisible);
 }
 
 void GraphWindow::exportChart()
@@ -265,12 +311,15 @@ void GraphWindow::showEvent(QShowEvent *event)
 
 QByteArray GraphWindow::splitterState() const
 {
-    return splitter->saveState();
+    return splitter ? splitter->saveState() : pendingSplitterState;
 }
 
 void GraphWindow::restoreSplitterState(const QByteArray &state)
 {
-    splitter->restoreState(state);
+    if (splitter)
+        splitter->restoreState(state);
+    else
+        pendingSplitterState = state;
 }
 
 bool GraphWindow::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,8 @@
 
 #include "ZoomWindow.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -41,7 +43,10 @@ public:
 
     ChartView *chart() const { return m_chart; }
     ChartModel *chartModel() const { return model; }
-    QTableView *grid() const { return m_grid; }
+    // The value grid below the chart (made now if the window has not been shown yet).
+    QTableView *grid();
+
+    void setVisible(bool visible) override;
 
     // "Channel Settings" and "Write Single Register" stay hidden until their dialogs are connected.
     void setDialogButtonsVisible(bool visible);
@@ -85,7 +90,10 @@ protected:
 
 private:
     QToolButton *addButton(const QString &name, const QString &text, const QString &hint);
-    void buildToolBar();
+    void addSeparator();
+    void makeButtons();
+    void ensureBuilt();
+    void applyDialogButtonsVisible();
     void restoreZoomOnShow();
     void followLastValue();
     void keepChartShare();
@@ -97,6 +105,11 @@ private:
     uint32_t readInterval = 1000;
     int formatFloat = 0;
     bool shownBefore = false;
+    bool dialogButtonsVisible = false;
+    // Until the tool bar is made: its buttons in order, nullptr for a separator.
+    QList<QWidget *> toolItems;
+    // A splitter state handed over before the splitter is made.
+    QByteArray pendingSplitterState;
 
     ChartModel *model = nullptr;
     QToolBar *toolBar = nullptr;

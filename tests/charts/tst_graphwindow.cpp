@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -59,6 +60,8 @@ private slots:
     void pointsFromAWorkerArriveInOrder();
     void threeDButtonToggles();
     void dialogButtonsStayHiddenUntilWanted();
+    void unshownWindowWorksButBuildsAndDrawsNothing();
+    void gridAskedForBeforeTheShowIsMade();
     void chartKeepsTwoThirdsOfTheWindow_data();
     void chartKeepsTwoThirdsOfTheWindow();
     void brokenCurveLeavesTheSilenceEmpty();
@@ -395,6 +398,49 @@ void TestGraphWindow::dialogButtonsStayHiddenUntilWanted()
     write->click();
     QCOMPARE(settingsSpy.count(), 1);
     QCOMPARE(writeSpy.count(), 1);
+}
+
+void TestGraphWindow::unshownWindowWorksButBuildsAndDrawsNothing()
+{
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, "ChannelName=Flow\r\n");
+    GraphWindow form;
+    form.setChannelName(Channel);
+    form.resize(700, 500);
+    QSignalSpy drawn(form.chart()->plot(), &QCustomPlot::afterReplot);
+    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
+    form.setDialogButtonsVisible(true);
+    QTest::qWait(100);
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(!form.findChild<QToolBar *>());
+    QVERIFY(!form.findChild<QTableView *>());
+
+    // Its buttons answer before they are in a tool bar.
+    form.chart()->setZoomWindow(ZoomWindow{0, 10, Noon, Noon + 10 * Second});
+    toolButton(form, "saveZoomButton")->click();
+    QVERIFY(TempHome::readFile(*KestrovaPaths::channelFilePath(Channel)).contains("LeftMax=10"));
+    QVERIFY(messages.messages.isEmpty());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(drawn.count() > 0);
+    auto *toolBar = form.findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    QCOMPARE(toolButton(form, "zoomInButton")->parentWidget(), toolBar);
+    QTRY_VERIFY(toolButton(form, "settingsButton")->isVisible());
+    QTRY_COMPARE(form.grid()->model()->rowCount(), 1);
+}
+
+void TestGraphWindow::gridAskedForBeforeTheShowIsMade()
+{
+    GraphWindow form;
+    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
+    QTableView *grid = form.grid();
+    QVERIFY(grid);
+    QCOMPARE(grid->accessibleName(), QString("Values"));
+    QCOMPARE(grid->model()->columnCount(), 2);
+    QCOMPARE(form.grid(), grid);
 }
 
 void TestGraphWindow::chartKeepsTwoThirdsOfTheWindow_data()
