@@ -6,6 +6,7 @@
 #include "IncrementTicker.h"
 #include "PerspectiveView.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QStackedLayout>
@@ -64,6 +65,9 @@ ChartView::~ChartView()
 void ChartView::setUpPlot()
 {
     m_plot = new QCustomPlot(this);
+    // The plot queues a first redraw of its own, shown or not; this view redraws
+    // it when it can be seen (a hidden graph window draws nothing).
+    QCoreApplication::removePostedEvents(m_plot, QEvent::MetaCall);
     perspective = new PerspectiveView(this);
     stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
