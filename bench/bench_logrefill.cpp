@@ -50,6 +50,11 @@ public:
         const auto found = windows.find({portIndex, slotIndex});
         return found == windows.end() ? nullptr : found->second.get();
     }
+    void showGraphWindow(int portIndex, int slotIndex) override
+    {
+        if (GraphWindow *window = graphWindow(portIndex, slotIndex))
+            window->show();
+    }
     void destroyGraphWindow(int portIndex, int slotIndex) override { windows.erase({portIndex, slotIndex}); }
     void stopTitleAnimation() override {}
 

@@ -51,6 +51,14 @@ GraphWindow *MainWindowChannelViews::graphWindow(int portIndex, int slotIndex) c
     return mainWindow.graphWindow(portIndex, slotIndex);
 }
 
+void MainWindowChannelViews::showGraphWindow(int portIndex, int slotIndex)
+{
+    // The page shows one window at a time: the one in front. Windows made before
+    // the main window first shows wait hidden, and only the last of them comes
+    // to the front at the show.
+    mainWindow.bringGraphWindowToFront(slotIndex, portIndex);
+}
+
 void MainWindowChannelViews::destroyGraphWindow(int portIndex, int slotIndex)
 {
     // Deleting (not closing) keeps the channel file as it is; the table entry empties itself.

@@ -18,6 +18,7 @@ public:
     void expandTree() override;
     GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override;
     GraphWindow *graphWindow(int portIndex, int slotIndex) const override;
+    void showGraphWindow(int portIndex, int slotIndex) override;
     void destroyGraphWindow(int portIndex, int slotIndex) override;
     void stopTitleAnimation() override;
 

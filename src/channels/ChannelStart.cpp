@@ -234,8 +234,7 @@ void ChannelController::startNewChannel(int q, const QString &portId)
             file.setValue(key, QStringLiteral("0"));
         file.save(*path);
     }
-    if (GraphWindow *window = views.graphWindow(q, r))
-        window->show();
+    views.showGraphWindow(q, r);
 
     setActive(q, r, true);
     dialog.setDialogEditable(!thread.openPort());
@@ -316,8 +315,7 @@ std::optional<ChannelPosition> ChannelController::registerLoadedChannel(const Ch
     ChannelSlot &slot = thread.channelSlots[r];
     slot.setChartBindings({{fields.channelName, q, r}});
     makeGraphWindow(q, r);
-    if (GraphWindow *window = views.graphWindow(q, r))
-        window->show();
+    views.showGraphWindow(q, r);
 
     // Counted now: the loader makes the slot active once every channel is in.
     thread.runningChannels.fetch_add(1);

@@ -26,6 +26,8 @@ public:
     // (portIndex, slotIndex); nullptr when it cannot be made.
     virtual GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) = 0;
     virtual GraphWindow *graphWindow(int portIndex, int slotIndex) const = 0;
+    // Makes the channel's graph window visible, on top of the others.
+    virtual void showGraphWindow(int portIndex, int slotIndex) = 0;
     // Destroys the window without saving its zoom; its table entry becomes empty.
     virtual void destroyGraphWindow(int portIndex, int slotIndex) = 0;
 

@@ -6,6 +6,7 @@
 #include "GraphWindow.h"
 #include "GroupsTree.h"
 #include "MainWindow.h"
+#include "MainWindowChannelViews.h"
 #include "MessageSeam.h"
 #include "PortRegistry.h"
 #include "PortWorker.h"
@@ -18,7 +19,9 @@
 #include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <qcustomplot.h>
 
 #include <thread>
 
@@ -77,8 +80,10 @@ private slots:
 
     void treeParentRule_data();
     void treeParentRule();
+    void treeFindsGroupsAfterNodesGo();
     void graphWindowsStack();
     void lastWindowMadeBeforeTheFirstShowIsInFront();
+    void windowsBehindTheFrontOneWaitHiddenAndUndrawn();
     void titleChartHiddenBehindAGraphWindowStandsStill();
     void treeClickRaisesWindowAndShowsMainPage();
     void selectionOnGroupOnlyChangesPanelZero();
@@ -197,6 +202,8 @@ void TestMainWindow::treeParentRule_data()
     QTest::newRow("group Groups is the root") << QStringList{"Groups"} << QStringList{"Flow"} << "Groups/Flow" << 1;
     QTest::newRow("the last node of that text wins")
         << QStringList{"A", "B", "A"} << QStringList{"x", "A", "y"} << "Groups/B/A/y" << 2;
+    QTest::newRow("last in the tree's order, not the last added")
+        << QStringList{"A", "B", "B", "A", "T"} << QStringList{"x", "y", "T", "T", "z"} << "Groups/B/T/z" << 2;
 }
 
 void TestMainWindow::treeParentRule()
@@ -231,6 +238,28 @@ void TestMainWindow::treeParentRule()
     QCOMPARE(parent->childCount(), siblings - 1); // the group node itself stays
 }
 
+void TestMainWindow::treeFindsGroupsAfterNodesGo()
+{
+    MainWindow form;
+    GroupsTree *tree = form.groupsTree();
+    const int flow = form.addChannelNode(0, 0, "Boiler", "Flow");
+    form.addChannelNode(1, 0, "Boiler", "Temp");
+    form.removeChannelNode(flow);
+    // "Flow" is gone: a channel of group Flow gets a group node of its own.
+    const int level = form.addChannelNode(2, 0, "Flow", "Level");
+    QCOMPARE(nodePath(tree->nodeById(level)), QString("Groups/Flow/Level"));
+
+    // Nodes put in the tree by other hands count too.
+    new QTreeWidgetItem(tree->topLevelItem(0), {"Plant"});
+    const int pump = form.addChannelNode(3, 0, "Plant", "Pump");
+    QCOMPARE(nodePath(tree->nodeById(pump)), QString("Groups/Plant/Pump"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
+
+    tree->clear();
+    const int valve = form.addChannelNode(4, 0, "Boiler", "Valve");
+    QCOMPARE(nodePath(tree->nodeById(valve)), QString("Groups/Boiler/Valve"));
+}
+
 void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()
 {
     // As the start-up loader makes them: before the main window shows.
@@ -243,6 +272,38 @@ void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()
     QCOMPARE(form.mainStack()->currentWidget(), temp);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(temp->isVisible());
+}
+
+void TestMainWindow::windowsBehindTheFrontOneWaitHiddenAndUndrawn()
+{
+    // As the start-up loader makes and shows them, before the main window shows.
+    MainWindow form;
+    MainWindowChannelViews views(form);
+    QList<GraphWindow *> windows;
+    QList<QSignalSpy *> drawn;
+    for (int slot = 0; slot < 3; ++slot) {
+        GraphWindow *window = views.createChannelGraphWindow(QStringLiteral("Ch%1").arg(slot), slot, 0);
+        window->feedChartPoint(window->title(), 45000.5, slot, QString(), 0xFF);
+        views.showGraphWindow(0, slot);
+        windows << window;
+        drawn << new QSignalSpy(window->chart()->plot(), &QCustomPlot::afterReplot);
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.mainStack()->currentWidget(), windows.last());
+    QTRY_VERIFY(drawn.last()->count() > 0);
+    QTest::qWait(100);
+    for (int slot = 0; slot < 2; ++slot) {
+        QVERIFY(!windows[slot]->isVisible());
+        QCOMPARE(drawn[slot]->count(), 0);
+    }
+
+    // Raised, a window draws what it was given while it waited.
+    form.bringGraphWindowToFront(0, 0);
+    QTRY_VERIFY(drawn.first()->count() > 0);
+    QVERIFY(windows.first()->isVisible());
+    QVERIFY(!windows.last()->isVisible());
+    qDeleteAll(drawn);
 }
 
 void TestMainWindow::titleChartHiddenBehindAGraphWindowStandsStill()

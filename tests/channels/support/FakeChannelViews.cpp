@@ -50,6 +50,12 @@ GraphWindow *FakeChannelViews::graphWindow(int portIndex, int slotIndex) const
     return windows.value({portIndex, slotIndex});
 }
 
+void FakeChannelViews::showGraphWindow(int portIndex, int slotIndex)
+{
+    if (GraphWindow *window = windows.value({portIndex, slotIndex}))
+        page.setCurrentWidget(window);
+}
+
 void FakeChannelViews::destroyGraphWindow(int portIndex, int slotIndex)
 {
     delete windows.take({portIndex, slotIndex});

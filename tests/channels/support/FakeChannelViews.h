@@ -26,6 +26,7 @@ public:
     void expandTree() override { treeExpanded = true; }
     GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override;
     GraphWindow *graphWindow(int portIndex, int slotIndex) const override;
+    void showGraphWindow(int portIndex, int slotIndex) override;
     void destroyGraphWindow(int portIndex, int slotIndex) override;
     void stopTitleAnimation() override { titleAnimationStopped = true; }
 
