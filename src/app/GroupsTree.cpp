@@ -26,13 +26,80 @@ GroupsTree::GroupsTree(QWidget *parent) : QTreeWidget(parent)
     setMouseTracking(true); // hot tracking
     setAttribute(Qt::WA_Hover);
     popupMenu = new QMenu(this);
+
+    QAbstractItemModel *nodes = model();
+    connect(nodes, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!addingNodes)
+            forgetNodeTexts();
+    });
+    connect(nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GroupsTree::forgetNodeTexts);
+    connect(nodes, &QAbstractItemModel::rowsMoved, this, &GroupsTree::forgetNodeTexts);
+    connect(nodes, &QAbstractItemModel::modelAboutToBeReset, this, &GroupsTree::forgetNodeTexts);
+    connect(nodes, &QAbstractItemModel::layoutChanged, this, &GroupsTree::forgetNodeTexts);
+    connect(nodes, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    forgetNodeTexts();
+            });
+}
+
+QIcon GroupsTree::levelIcon(int level)
+{
+    // Drawn once: every node of a level shows the same picture.
+    if (level < 0 || level >= int(levelIcons.size()))
+        return AppIcons::treeLevelIcon(level);
+    QIcon &icon = levelIcons[size_t(level)];
+    if (icon.isNull())
+        icon = AppIcons::treeLevelIcon(level);
+    return icon;
 }
 
 QTreeWidgetItem *GroupsTree::addNode(QTreeWidgetItem *parent, const QString &text)
 {
     auto *node = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(this, {text});
-    node->setIcon(0, AppIcons::treeLevelIcon(levelOf(node)));
+    node->setIcon(0, levelIcon(levelOf(node)));
     return node;
+}
+
+namespace {
+
+// The child positions from the top of the tree down to the node.
+QList<int> positionOf(const QTreeWidgetItem *node)
+{
+    QList<int> path;
+    for (; node; node = node->parent())
+        path.prepend(node->parent() ? node->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(node))
+                                    : node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(node)));
+    return path;
+}
+
+} // namespace
+
+// The last node, in the tree's order from the top, whose text equals `text`.
+QTreeWidgetItem *GroupsTree::lastNodeWithText(const QString &text)
+{
+    if (!nodesByTextValid) {
+        nodesByText.clear();
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            nodesByText.insert((*it)->text(0), *it);
+        nodesByTextValid = true;
+    }
+    QTreeWidgetItem *last = nullptr;
+    QList<int> lastPosition;
+    for (auto it = nodesByText.constFind(text); it != nodesByText.cend() && it.key() == text; ++it) {
+        if (!last) {
+            last = it.value();
+            continue;
+        }
+        if (lastPosition.isEmpty())
+            lastPosition = positionOf(last);
+        const QList<int> position = positionOf(it.value());
+        if (lastPosition < position) {
+            last = it.value();
+            lastPosition = position;
+        }
+    }
+    return last;
 }
 
 int GroupsTree::addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName)
@@ -40,15 +107,16 @@ int GroupsTree::addChannelNode(int slotIndex, int portIndex, const QString &grou
     if (topLevelItemCount() == 0)
         addNode(nullptr, RootText);
 
-    QTreeWidgetItem *parent = nullptr;
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        if ((*it)->text(0) == groupName)
-            parent = *it;
-    }
-    if (!parent)
+    QTreeWidgetItem *parent = lastNodeWithText(groupName);
+    addingNodes = true;
+    if (!parent) {
         parent = addNode(topLevelItem(0), groupName);
-
+        nodesByText.insert(groupName, parent);
+    }
     QTreeWidgetItem *node = addNode(parent, channelName);
+    nodesByText.insert(channelName, node);
+    addingNodes = false;
+
     node->setData(0, NodeInfoRole, QVariant::fromValue(ChannelNodeInfo{slotIndex, portIndex, channelName}));
     const int id = nextNodeId++;
     node->setData(0, NodeIdRole, id);

@@ -2,8 +2,11 @@
 
 #include "ChannelNodeInfo.h"
 
+#include <QIcon>
+#include <QMultiHash>
 #include <QTreeWidget>
 
+#include <array>
 #include <optional>
 
 class QMenu;
@@ -36,7 +39,16 @@ protected:
 
 private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text);
+    QIcon levelIcon(int level);
+    QTreeWidgetItem *lastNodeWithText(const QString &text);
+    void forgetNodeTexts() { nodesByTextValid = false; }
 
     QMenu *popupMenu = nullptr;
     int nextNodeId = 1;
+    std::array<QIcon, 3> levelIcons;
+    // Every node by its text, so that adding a channel need not walk the whole
+    // tree; made again after any change to the tree that addChannelNode did not make.
+    QMultiHash<QString, QTreeWidgetItem *> nodesByText;
+    bool nodesByTextValid = false;
+    bool addingNodes = false;
 };
