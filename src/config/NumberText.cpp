@@ -8,13 +8,29 @@ namespace {
 constexpr int ExponentLimit = 400;
 constexpr int MaxInt64Digits = 18;
 
+QRegularExpression decimalPatternFor(QChar decimalSeparator)
+{
+    return QRegularExpression(QStringLiteral("^([+-]?)([0-9]*)(?:%1([0-9]*))?(?:[eE]([+-]?[0-9]+))?$")
+                                  .arg(QRegularExpression::escape(QString(decimalSeparator))));
+}
+
+// Made once for the two separators in use; each call would compile it again.
+QRegularExpression decimalPattern(QChar decimalSeparator)
+{
+    static const QRegularExpression point = decimalPatternFor(QLatin1Char('.'));
+    static const QRegularExpression comma = decimalPatternFor(QLatin1Char(','));
+    if (decimalSeparator == QLatin1Char('.'))
+        return point;
+    if (decimalSeparator == QLatin1Char(','))
+        return comma;
+    return decimalPatternFor(decimalSeparator);
+}
+
 } // namespace
 
 std::optional<qint64> truncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen)
 {
-    const QRegularExpression pattern(QStringLiteral("^([+-]?)([0-9]*)(?:%1([0-9]*))?(?:[eE]([+-]?[0-9]+))?$")
-                                         .arg(QRegularExpression::escape(QString(decimalSeparator))));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    const QRegularExpressionMatch match = decimalPattern(decimalSeparator).match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
     const QString wholeDigits = match.captured(2);
