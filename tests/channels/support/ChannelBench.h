@@ -14,7 +14,7 @@
 
 class ChannelDialog;
 class ChannelController;
-class ChannelSlot;
+struct ChannelSlot;
 class ModbusPeer;
 class PortRegistry;
 class PortWorker;
