@@ -28,6 +28,7 @@ int randomBelow(int bound)
 TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName("titleChart");
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 20);
     layout->setSpacing(8);
@@ -45,7 +46,7 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     m_view->setLabelColour(Qt::white);
     m_view->setDepth3D(40);
     m_view->setPerspective3D(150);
-    m_view->setSurroundColour3D(Qt::transparent); // the dark gradient of the page shows around the box
+    m_view->installEventFilter(this);
     QLinearGradient backWall(0, 0, 0, 1);
     backWall.setCoordinateMode(QGradient::ObjectMode);
     backWall.setColorAt(0, QColor(10, 10, 60));
@@ -104,6 +105,8 @@ void TitleChart::step()
     m_rotation = bounce(m_rotation, rotationStep, 250, 350);
     m_zoom = bounce(m_zoom, zoomStep, 2, 200);
     applyView();
+    // New points and the turned view make one frame, not two.
+    m_view->replotNow();
 }
 
 void TitleChart::applyView()
@@ -111,11 +114,25 @@ void TitleChart::applyView()
     m_view->setView3D(m_elevation, m_rotation, m_zoom);
 }
 
+QLinearGradient TitleChart::backgroundShade(const QRect &area)
+{
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    shade.setColorAt(0, Qt::black);
+    shade.setColorAt(1, QColor(0, 0, 160));
+    return shade;
+}
+
 void TitleChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QLinearGradient background(rect().topLeft(), rect().bottomLeft());
-    background.setColorAt(0, Qt::black);
-    background.setColorAt(1, QColor(0, 0, 160));
-    painter.fillRect(rect(), background);
+    painter.fillRect(rect(), backgroundShade(rect()));
+}
+
+bool TitleChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // Around its box the 3D view goes on with this widget's gradient, drawn in its own
+    // coordinates: then the view hides this widget and each frame repaints the view alone.
+    if (watched == m_view && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_view->setSurround3D(backgroundShade(rect().translated(-m_view->pos())));
+    return QWidget::eventFilter(watched, event);
 }

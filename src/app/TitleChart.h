@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLinearGradient>
 #include <QWidget>
 
 #include <array>
@@ -30,11 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillSampleValues();
     void applyView();
     static int bounce(int value, int &step, int lowest, int highest);
+    static QLinearGradient backgroundShade(const QRect &area);
 
     ChartModel *model = nullptr;
     ChartView *m_view = nullptr;

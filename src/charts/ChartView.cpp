@@ -116,6 +116,14 @@ void ChartView::setUpPlot()
             [this] { onAxisRangeChanged(false); });
     m_plot->installEventFilter(this);
     perspective->installEventFilter(this);
+    // The 3D view draws the plot itself, at the size and detail it needs.
+    perspective->setPictureRenderer([this](QImage &target, const QTransform &placement, const QSize &size) {
+        QCPPainter painter(&target);
+        painter.setTransform(placement);
+        if (placement.m11() > 1.0) // magnified lines keep their proportions
+            painter.setMode(QCPPainter::pmNonCosmetic);
+        m_plot->toPainter(&painter, size.width(), size.height());
+    });
 }
 
 QCPGraph *ChartView::graphOf(const ChartSeries *series) const
@@ -390,10 +398,10 @@ void ChartView::setDepth3D(double percent)
     perspective->setDepth(percent);
 }
 
-void ChartView::setSurroundColour3D(const QColor &colour)
+void ChartView::setSurround3D(const QBrush &brush)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
-    perspective->setBackground(colour);
+    setAttribute(Qt::WA_OpaquePaintEvent, brush.style() == Qt::NoBrush || brush.isOpaque());
+    perspective->setSurround(brush);
 }
 
 void ChartView::scheduleReplot()
@@ -577,7 +585,7 @@ void ChartView::rescaleAutomaticAxes()
 
 void ChartView::drawPerspective()
 {
-    perspective->setPicture(m_plot->toPixmap(perspective->width(), perspective->height()));
+    perspective->pictureChanged();
 }
 
 bool ChartView::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "ChartModel.h"
 #include "ZoomWindow.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QSharedPointer>
 #include <QTimer>
@@ -84,8 +85,9 @@ public:
     void setView3D(double elevation, double rotation, double zoom);
     void setPerspective3D(double percent);
     void setDepth3D(double percent);
-    // The colour around the 3D box; a transparent one shows what lies behind the chart.
-    void setSurroundColour3D(const QColor &colour);
+    // What is drawn around the 3D box, in the chart's coordinates (a gradient can
+    // go on with the one behind the chart); a transparent brush shows what lies behind.
+    void setSurround3D(const QBrush &brush);
     double elevation3D() const { return elevation; }
     double rotation3D() const { return rotation; }
     double zoom3D() const { return m_zoom3D; }

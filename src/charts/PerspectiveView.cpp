@@ -1,12 +1,14 @@
 #include "PerspectiveView.h"
 
-#include <QLinearGradient>
+#include "TexturedQuad.h"
+
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -14,25 +16,57 @@ namespace {
 
 // Grid lines drawn across the walls, so they read as the walls of a chart.
 constexpr int WallGridLines = 5;
+// Rows of the walls' shading; steps this fine do not show.
+constexpr int ShadeSteps = 256;
+// The picture is drawn at the detail it is seen at, within these bounds
+// (device pixels per picture pixel); above the upper one it is magnified.
+constexpr double SmallestPictureScale = 1.0 / 32;
+constexpr double LargestPictureScale = 2.0;
+// A picture drawn at a detail within this factor of the one needed is kept.
+constexpr double PictureScaleTolerance = 1.15;
 
 struct Face {
-    std::array<int, 4> corners{}; // indexes into the projected corners
+    std::array<int, 4> corners{};
     bool isPicture = false;
-    bool isFloor = false;
     double distance = 0;
 };
+
+double length(const QPointF &vector)
+{
+    return std::hypot(vector.x(), vector.y());
+}
+
+QPolygonF quadOf(const std::array<QPointF, 8> &corners, const std::array<int, 4> &indexes)
+{
+    QPolygonF quad;
+    for (int i : indexes)
+        quad << corners[std::size_t(i)];
+    return quad;
+}
+
+QPolygonF rectangleCorners(const QSizeF &size)
+{
+    return QPolygonF({QPointF(0, 0), QPointF(size.width(), 0), QPointF(size.width(), size.height()),
+                      QPointF(0, size.height())});
+}
 
 } // namespace
 
 PerspectiveView::PerspectiveView(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setBackground(background);
 }
 
-void PerspectiveView::setPicture(const QPixmap &newPicture)
+void PerspectiveView::setPictureRenderer(PictureRenderer newRenderer)
 {
-    picture = newPicture;
-    update();
+    renderer = std::move(newRenderer);
+    pictureChanged();
+}
+
+void PerspectiveView::pictureChanged()
+{
+    pictureStale = true;
+    updateBox();
 }
 
 void PerspectiveView::setView(double newElevation, double newRotation, double newZoom, double newPerspective)
@@ -41,23 +75,58 @@ void PerspectiveView::setView(double newElevation, double newRotation, double ne
     rotation = newRotation;
     zoom = newZoom;
     perspective = newPerspective;
-    update();
+    updateBox();
 }
 
 void PerspectiveView::setDepth(double percent)
 {
     depth = percent;
-    update();
+    updateBox();
 }
 
 void PerspectiveView::setBackground(const QColor &colour)
 {
     background = colour;
-    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
+    const QColor wall = wallColour();
+    const QColor opening = wall.lighter(150);
+    wallShade = QImage(1, ShadeSteps, QImage::Format_RGB32);
+    for (int row = 0; row < ShadeSteps; ++row) {
+        const double t = double(row) / (ShadeSteps - 1);
+        wallShade.setPixel(0, row,
+                           qRgb(int(std::lround(opening.red() + (wall.red() - opening.red()) * t)),
+                                int(std::lround(opening.green() + (wall.green() - opening.green()) * t)),
+                                int(std::lround(opening.blue() + (wall.blue() - opening.blue()) * t))));
+    }
+    surroundChanged();
+}
+
+void PerspectiveView::setSurround(const QBrush &brush)
+{
+    surround = brush;
+    surroundChanged();
+}
+
+QBrush PerspectiveView::surroundBrush() const
+{
+    if (surround.style() != Qt::NoBrush)
+        return surround;
+    return background.alpha() == 255 ? QBrush(background.darker(160)) : QBrush(Qt::transparent);
+}
+
+void PerspectiveView::surroundChanged()
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, surroundBrush().isOpaque());
+    surroundPixels = QImage();
     update();
 }
 
-PerspectiveView::Corner PerspectiveView::project(double x, double y, double z, const QSizeF &size) const
+void PerspectiveView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    surroundPixels = QImage();
+}
+
+PerspectiveView::Corner PerspectiveView::project(double x, double y, double z, double eye) const
 {
     constexpr double Degree = std::numbers::pi / 180.0;
     const double turn = (rotation - 360.0) * Degree;
@@ -68,14 +137,73 @@ PerspectiveView::Corner PerspectiveView::project(double x, double y, double z, c
     const double z1 = x * std::sin(turn) + z * std::cos(turn);
     const double y2 = y * std::cos(tilt) + z1 * std::sin(tilt);
     const double z2 = -y * std::sin(tilt) + z1 * std::cos(tilt);
-    double scale = 1;
-    if (perspective > 0) {
-        // Stronger perspective brings the eye closer; never inside the box.
-        const double extent = std::max(size.width(), size.height());
-        const double eye = std::max(extent * 150.0 / perspective, extent * 1.2);
-        scale = eye / (eye + z2);
-    }
+    const double scale = eye > 0 ? eye / (eye + z2) : 1.0;
     return Corner{QPointF(x1 * scale, y2 * scale), z2};
+}
+
+std::optional<PerspectiveView::Box> PerspectiveView::box() const
+{
+    if (width() <= 0 || height() <= 0)
+        return std::nullopt;
+    const double w = width() / 2.0;
+    const double h = height() / 2.0;
+    const double d = std::min(width(), height()) * std::max(depth, 0.0) / 100.0;
+    // Stronger perspective brings the eye closer; never inside the box.
+    const double extent = std::max(width(), height());
+    const double eye = perspective > 0 ? std::max(extent * 150.0 / perspective, extent * 1.2) : 0.0;
+
+    const std::array<std::array<double, 3>, 8> corners{{{-w, -h, 0},
+                                                        {w, -h, 0},
+                                                        {w, h, 0},
+                                                        {-w, h, 0},
+                                                        {-w, -h, d},
+                                                        {w, -h, d},
+                                                        {w, h, d},
+                                                        {-w, h, d}}};
+    Box result;
+    QPolygonF outline;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Corner corner = project(corners[i][0], corners[i][1], corners[i][2], eye);
+        result.corners[i] = corner.screen;
+        result.distance[i] = corner.distance;
+        outline << corner.screen;
+    }
+
+    // Turned, the box may reach past the widget: fit it in and centre it, then apply the zoom.
+    const QRectF bounds = outline.boundingRect();
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return std::nullopt;
+    constexpr double Margin = 0.95;
+    const double fit =
+        std::min(width() * Margin / bounds.width(), height() * Margin / bounds.height()) * std::max(zoom, 0.0) / 100.0;
+    const double ratio = devicePixelRatioF();
+    QTransform place;
+    place.scale(ratio, ratio);
+    place.translate(width() / 2.0, height() / 2.0);
+    place.scale(fit, fit);
+    place.translate(-bounds.center().x(), -bounds.center().y());
+    for (QPointF &corner : result.corners)
+        corner = place.map(corner);
+    const QRect device(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    // One pixel more on each side for the antialiased edges.
+    result.bounds = place.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(device);
+    return result;
+}
+
+QRect PerspectiveView::logicalRect(const QRect &deviceRect) const
+{
+    const double ratio = devicePixelRatioF();
+    return QRectF(QPointF(deviceRect.topLeft()) / ratio, QSizeF(deviceRect.size()) / ratio).toAlignedRect();
+}
+
+void PerspectiveView::updateBox()
+{
+    // Only what the box covered and covers changes. One rectangle around both keeps
+    // the clip simple, so the frame goes onto the widget as a plain copy.
+    QRect changed = shownBounds;
+    if (const std::optional<Box> shape = box())
+        changed |= logicalRect(shape->bounds);
+    update(changed);
 }
 
 QColor PerspectiveView::wallColour() const
@@ -86,93 +214,131 @@ QColor PerspectiveView::wallColour() const
     return background.darker(115);
 }
 
-void PerspectiveView::paintEvent(QPaintEvent *)
+void PerspectiveView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    if (background.alpha() == 255)
-        painter.fillRect(rect(), background.darker(160));
-    if (picture.isNull())
-        return;
-    const QSizeF size = picture.deviceIndependentSize();
-    const double w = size.width() / 2.0;
-    const double h = size.height() / 2.0;
-    const double d = std::min(size.width(), size.height()) * std::max(depth, 0.0) / 100.0;
-
-    // Corners 0-3 the front opening, 4-7 the back wall carrying the picture;
-    // each group clockwise from the top left.
-    const std::array<std::array<double, 3>, 8> box{{{-w, -h, 0},
-                                                    {w, -h, 0},
-                                                    {w, h, 0},
-                                                    {-w, h, 0},
-                                                    {-w, -h, d},
-                                                    {w, -h, d},
-                                                    {w, h, d},
-                                                    {-w, h, d}}};
-    std::array<Corner, 8> corners;
-    for (std::size_t i = 0; i < box.size(); ++i)
-        corners[i] = project(box[i][0], box[i][1], box[i][2], size);
-
-    // Turned, the box may reach past the widget: fit it in and centre it, then apply the zoom.
-    QPolygonF outline;
-    for (const Corner &corner : corners)
-        outline << corner.screen;
-    const QRectF bounds = outline.boundingRect();
-    QTransform place;
-    if (bounds.width() > 0 && bounds.height() > 0) {
-        constexpr double Margin = 0.95;
-        const double fit = std::min(width() * Margin / bounds.width(), height() * Margin / bounds.height()) *
-                           std::max(zoom, 0.0) / 100.0;
-        place.translate(width() / 2.0, height() / 2.0);
-        place.scale(fit, fit);
-        place.translate(-bounds.center().x(), -bounds.center().y());
+    const double ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (surroundPixels.size() != deviceSize) {
+        // Drawn once per size: each frame copies it, then draws the box over it.
+        const QBrush brush = surroundBrush();
+        surroundPixels = QImage(deviceSize, brush.isOpaque() ? QImage::Format_RGB32
+                                                             : QImage::Format_ARGB32_Premultiplied);
+        surroundPixels.fill(Qt::transparent);
+        QPainter surroundPainter(&surroundPixels);
+        surroundPainter.scale(ratio, ratio);
+        surroundPainter.fillRect(rect(), brush);
+        frame = QImage(deviceSize, surroundPixels.format());
     }
-    auto polygon = [&](const std::array<int, 4> &indexes) {
-        QPolygonF result;
-        for (int i : indexes)
-            result << place.map(corners[i].screen);
-        return result;
-    };
+    const QRect exposed =
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio).toAlignedRect()
+            .intersected(frame.rect());
+    if (exposed.isEmpty())
+        return;
+    for (int y = exposed.top(); y <= exposed.bottom(); ++y)
+        std::copy_n(reinterpret_cast<const uint32_t *>(surroundPixels.constScanLine(y)) + exposed.left(),
+                    exposed.width(), reinterpret_cast<uint32_t *>(frame.scanLine(y)) + exposed.left());
 
-    std::vector<Face> faces{{{4, 5, 6, 7}, true, false, 0}, {{0, 4, 7, 3}, false, false, 0},
-                            {{3, 2, 6, 7}, false, true, 0}};
-    for (Face &face : faces)
-        for (int i : face.corners)
-            face.distance += corners[i].distance / 4.0;
-    std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) { return a.distance > b.distance; });
+    const std::optional<Box> shape = renderer ? box() : std::nullopt;
+    shownBounds = shape ? logicalRect(shape->bounds) : QRect();
+    const QRect area = shape ? shape->bounds.intersected(exposed) : QRect();
+    if (!area.isEmpty()) {
+        // Wall corners from the opening to the back: front edge first, then the back edge the other way.
+        std::vector<Face> faces{{{4, 5, 6, 7}, true, 0}, {{0, 3, 7, 4}, false, 0}, {{3, 2, 6, 7}, false, 0}};
+        for (Face &face : faces)
+            for (int i : face.corners)
+                face.distance += shape->distance[std::size_t(i)] / 4.0;
+        std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) { return a.distance > b.distance; });
+        QPainter framePainter(&frame);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        framePainter.setClipRect(area);
+        for (const Face &face : faces) {
+            if (face.isPicture)
+                drawPicture(*shape, area);
+            else
+                drawWall(framePainter, *shape, face.corners, area);
+        }
+    }
+    QPainter painter(this);
+    if (surroundPixels.format() == QImage::Format_RGB32)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    frame.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(exposed.topLeft()) / ratio, frame, exposed);
+    frame.setDevicePixelRatio(1);
+}
 
-    painter.setRenderHint(QPainter::Antialiasing);
+void PerspectiveView::drawPicture(const Box &shape, const QRect &area)
+{
+    const QPolygonF quad = quadOf(shape.corners, {4, 5, 6, 7});
+    const QSizeF logical = size();
+    QTransform toLogical;
+    if (!QTransform::quadToQuad(quad, rectangleCorners(logical), toLogical))
+        return;
+    // The detail needed: device pixels per picture pixel along the nearest edges.
+    const double across = std::max(length(quad[1] - quad[0]), length(quad[2] - quad[3])) / logical.width();
+    const double down = std::max(length(quad[3] - quad[0]), length(quad[2] - quad[1])) / logical.height();
+    const double scale = std::clamp(std::max(across, down), SmallestPictureScale, LargestPictureScale);
+    // The part of the picture in view, a pixel more for the edges.
+    const QPolygonF seen = quad.intersected(QPolygonF(QRectF(area)));
+    if (seen.isEmpty())
+        return;
+    const QRectF part =
+        toLogical.map(seen).boundingRect().adjusted(-1, -1, 1, 1).intersected(QRectF(QPointF(0, 0), logical));
+    if (part.isEmpty())
+        return;
+    const bool detailFits = pictureScale > 0 && scale <= pictureScale * PictureScaleTolerance &&
+                            scale * PictureScaleTolerance >= pictureScale;
+    if (pictureStale || pictureSize != size() || !detailFits || !picturePart.contains(part))
+        renderPicture(scale, part);
+    const QTransform toTexel = toLogical * QTransform::fromTranslate(-picturePart.x(), -picturePart.y()) *
+                               QTransform::fromScale(pictureScale, pictureScale);
+    drawTexturedQuad(frame, area, quad, toTexel, picture);
+}
+
+void PerspectiveView::renderPicture(double scale, const QRectF &part)
+{
+    // Whole texels within the picture, so that the picture covers every one of them.
+    const QRect whole(0, 0, std::max(1, int(size().width() * scale)), std::max(1, int(size().height() * scale)));
+    const QRect texels = QRectF(part.topLeft() * scale, part.size() * scale).toAlignedRect().intersected(whole);
+    if (texels.isEmpty())
+        return;
+    // One buffer for every frame: the picture changes its size with the zoom at each step.
+    const qsizetype needed = qsizetype(texels.width()) * texels.height();
+    if (pictureBuffer.size() < std::size_t(needed))
+        pictureBuffer.resize(std::size_t(needed));
+    picture = QImage(reinterpret_cast<uchar *>(pictureBuffer.data()), texels.width(), texels.height(),
+                     texels.width() * 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(background);
+    renderer(picture, QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-texels.x(), -texels.y()),
+             size());
+    // An opaque picture is copied, not blended, onto the box.
+    if (background.alpha() == 255)
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    picturePart = QRectF(QPointF(texels.topLeft()) / scale, QSizeF(texels.size()) / scale);
+    pictureScale = scale;
+    pictureSize = size();
+    pictureStale = false;
+}
+
+void PerspectiveView::drawWall(QPainter &painter, const Box &shape, const std::array<int, 4> &corners,
+                               const QRect &area)
+{
+    const QPolygonF quad = quadOf(shape.corners, corners);
+    QTransform toShade;
+    if (!QTransform::quadToQuad(quad, rectangleCorners(QSizeF(1, ShadeSteps)), toShade))
+        return;
+    // Lighter at the opening, darker towards the back wall.
+    drawTexturedQuad(frame, area, quad, toShade, wallShade);
+
     const QColor wall = wallColour();
-    for (const Face &face : faces) {
-        const QPolygonF shape = polygon(face.corners);
-        if (face.isPicture) {
-            QTransform toFace;
-            const QPolygonF source({QPointF(0, 0), QPointF(size.width(), 0), QPointF(size.width(), size.height()),
-                                    QPointF(0, size.height())});
-            if (!QTransform::quadToQuad(source, shape, toFace))
-                continue;
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setTransform(toFace, true);
-            painter.drawPixmap(QPointF(0, 0), picture);
-            painter.restore();
-            continue;
-        }
-        // Lighter at the opening, darker towards the back wall.
-        const QPointF opening = (shape[0] + shape[face.isFloor ? 1 : 3]) / 2.0;
-        const QPointF back = (shape[face.isFloor ? 2 : 1] + shape[face.isFloor ? 3 : 2]) / 2.0;
-        QLinearGradient shade(opening, back);
-        shade.setColorAt(0, wall.lighter(150));
-        shade.setColorAt(1, wall);
-        painter.setPen(QPen(wall.lighter(220), 1));
-        painter.setBrush(shade);
-        painter.drawPolygon(shape);
-        // Lines along the depth, evenly across the wall.
-        painter.setPen(QPen(wall.lighter(180), 1));
-        const QPointF a = shape[0], b = shape[face.isFloor ? 1 : 3];
-        const QPointF c = shape[face.isFloor ? 3 : 1], e = shape[2];
-        for (int i = 1; i < WallGridLines; ++i) {
-            const double t = double(i) / WallGridLines;
-            painter.drawLine(a + (b - a) * t, c + (e - c) * t);
-        }
+    const double ratio = devicePixelRatioF();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(wall.lighter(220), ratio));
+    painter.drawPolygon(quad);
+    // Lines along the depth, evenly across the wall.
+    painter.setPen(QPen(wall.lighter(180), ratio));
+    const QPointF frontStart = quad[0], frontEnd = quad[1], backEnd = quad[2], backStart = quad[3];
+    for (int i = 1; i < WallGridLines; ++i) {
+        const double t = double(i) / WallGridLines;
+        painter.drawLine(frontStart + (frontEnd - frontStart) * t, backStart + (backEnd - backStart) * t);
     }
 }

@@ -90,6 +90,7 @@ private slots:
 
     void animationKeepsFiftyPoints();
     void animationSwingsWithinBounds();
+    void everyStepShowsANewPicture();
     void stopTitleAnimationIsForGood();
 
     void commandsHiddenUntilConnected();
@@ -442,6 +443,29 @@ void TestMainWindow::animationSwingsWithinBounds()
     QCOMPARE(minZoom, 1);
     QCOMPARE(maxZoom, 201);
     QVERIFY(chart.view()->is3D());
+}
+
+// Each step moves the curves and turns the box: what the page shows changes every
+// time, and the dark gradient of the page goes on around the box.
+void TestMainWindow::everyStepShowsANewPicture()
+{
+    MainWindow form;
+    form.resize(900, 600);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.titleAnimationTimer()->stop();
+    ChartView *view = form.titleChart()->view();
+    QImage previous = view->grab().toImage();
+    for (int step = 0; step < 5; ++step) {
+        form.onTitleAnimationTick();
+        const QImage shown = view->grab().toImage();
+        QVERIFY2(shown != previous, qPrintable(QString("step %1").arg(step)));
+        previous = shown;
+    }
+    const QColor topCorner = previous.pixelColor(1, 1);
+    const QColor bottomCorner = previous.pixelColor(1, previous.height() - 2);
+    QVERIFY2(bottomCorner.blue() > topCorner.blue() + 40 && bottomCorner.red() < 10,
+             qPrintable(topCorner.name() + " " + bottomCorner.name()));
 }
 
 void TestMainWindow::stopTitleAnimationIsForGood()

@@ -3,6 +3,7 @@
 #include "ChartView.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <qcustomplot.h>
 
@@ -55,6 +56,8 @@ private slots:
     void perspectiveDrawsThePlot();
     void perspectiveShowsChartWalls_data();
     void perspectiveShowsChartWalls();
+    void perspectiveRepaintLeavesNoTrace_data();
+    void perspectiveRepaintLeavesNoTrace();
     void lightLegendTextHasDarkRim_data();
     void lightLegendTextHasDarkRim();
     void chartStyle_data();
@@ -446,6 +449,45 @@ void TestChartView::valueTicksStayFewOnAnyRange()
     QVERIFY(step >= increment);
     // Still a whole multiple of the increment.
     QVERIFY2(qAbs(step / increment - std::round(step / increment)) < 1e-6 * (step / increment), qPrintable(QString::number(step)));
+}
+
+void TestChartView::perspectiveRepaintLeavesNoTrace_data()
+{
+    QTest::addColumn<QList<double>>("before"); // elevation, rotation, zoom
+    QTest::addColumn<QList<double>>("after");
+    QTest::newRow("shrinking") << QList<double>{315, 350, 100} << QList<double>{315, 350, 35};
+    QTest::newRow("turning") << QList<double>{315, 350, 100} << QList<double>{290, 255, 100};
+    QTest::newRow("growing past the edges") << QList<double>{345, 345, 30} << QList<double>{300, 330, 190};
+}
+
+// A new view repaints only where the box was and is now: what is on screen
+// afterwards is exactly a fresh drawing of the whole chart, no trace of the old box.
+void TestChartView::perspectiveRepaintLeavesNoTrace()
+{
+    QFETCH(QList<double>, before);
+    QFETCH(QList<double>, after);
+    ChartView view;
+    view.resize(400, 300);
+    fill(view.model()->addSeries("Flow", 0x00FFFF), 30);
+    view.setDepth3D(40);
+    view.setPerspective3D(150);
+    view.setView3D(before[0], before[1], before[2]);
+    view.set3D(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QTest::qWait(50);
+
+    view.setView3D(after[0], after[1], after[2]);
+    QTest::qWait(50);
+    const QImage onScreen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), fresh.size());
+    int different = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            different += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    QCOMPARE(different, 0);
 }
 
 QTEST_MAIN(TestChartView)
