@@ -28,7 +28,6 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +38,9 @@ namespace {
 
 // The maker's web address shown by the link label.
 const QString WebAddress = QStringLiteral("www.kestrova.example");
+
+// Workers' reports reach the screen in batches at most this often (about 30 a second).
+constexpr int ReportRestMs = 33;
 
 QFont topBarLabelFont()
 {
@@ -79,7 +81,7 @@ QStringList channelRowTexts(const ChannelSettings &settings)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), carried(ReportRestMs)
 {
     setObjectName("mainWindow");
     setWindowTitle("Kestrova");
@@ -316,46 +318,19 @@ void MainWindow::setUpWindow()
     updateClock();
 }
 
-void MainWindow::carryOver(std::function<void()> apply)
-{
-    if (QThread::currentThread() == thread()) {
-        apply();
-        return;
-    }
-    bool first = false;
-    {
-        QMutexLocker lock(&carriedLock);
-        first = carried.empty();
-        carried.push_back(std::move(apply));
-    }
-    if (first)
-        QMetaObject::invokeMethod(this, &MainWindow::applyCarried, Qt::QueuedConnection);
-}
-
-void MainWindow::applyCarried()
-{
-    std::vector<std::function<void()>> batch;
-    {
-        QMutexLocker lock(&carriedLock);
-        batch.swap(carried);
-    }
-    for (const std::function<void()> &apply : batch)
-        apply();
-}
-
 void MainWindow::showChannelValue(const QString &channelName, const QString &valueText)
 {
-    carryOver([this, channelName, valueText] { m_channelList->showChannelValue(channelName, valueText); });
+    carried.post([this, channelName, valueText] { m_channelList->showChannelValue(channelName, valueText); });
 }
 
 void MainWindow::showCommMessage(const QString &text)
 {
-    carryOver([this, text] { m_commStatusBar->setPanelText(1, text); });
+    carried.post([this, text] { m_commStatusBar->setPanelText(1, text); });
 }
 
 void MainWindow::breakChartCurve(const QString &title, int portIndex, int slotIndex)
 {
-    carryOver([=, this] {
+    carried.post([=, this] {
         if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
             window->breakCurve(title);
     });
@@ -364,7 +339,7 @@ void MainWindow::breakChartCurve(const QString &title, int portIndex, int slotIn
 void MainWindow::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
                                const QString &label, uint32_t colour)
 {
-    carryOver([=, this] {
+    carried.post([=, this] {
         if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
             window->feedChartPoint(title, x, y, label, colour);
     });

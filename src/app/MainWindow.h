@@ -2,13 +2,12 @@
 
 #include "EngineReport.h"
 #include "GraphWindowTable.h"
+#include "PacedCallQueue.h"
 
 #include <QMainWindow>
-#include <QMutex>
 #include <QPointer>
 
 #include <functional>
-#include <vector>
 
 class QAction;
 class QLabel;
@@ -115,8 +114,6 @@ private:
     void buildPages();
     void setUpWindow();
     void updateMenuVisibility();
-    void carryOver(std::function<void()> apply);
-    void applyCarried();
     void putInFront(QWidget *window);
 
     void showChartsPage();
@@ -125,10 +122,9 @@ private:
     void openWebAddress();
     void onGroupsTreeSelectionChanged();
 
-    // Workers' calls waiting for the GUI thread, oldest first; one posted event
-    // applies all that came meanwhile.
-    QMutex carriedLock;
-    std::vector<std::function<void()>> carried;
+    // Workers' calls on their way to the GUI thread, applied in batches about 30
+    // times a second: at the pace of the charts' redraws, which follow each batch.
+    PacedCallQueue carried;
 
     GraphWindowTable graphWindowTable;
     PortRegistry *m_portRegistry = nullptr;

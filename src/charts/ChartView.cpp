@@ -1,5 +1,6 @@
 #include "ChartView.h"
 
+#include "ChartPlot.h"
 #include "ChartStyle.h"
 #include "ChartTime.h"
 #include "CheckLegendItem.h"
@@ -7,7 +8,6 @@
 #include "PerspectiveView.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QStackedLayout>
 #include <qcustomplot.h>
@@ -22,7 +22,8 @@ const QString ChartView::DateTimeFormat = QStringLiteral("hh:mm:ss:zzz\ndd.MM.yy
 
 namespace {
 
-constexpr int ReplotIntervalMs = 33;
+// Redraws start at least this far apart (about 40 a second at most).
+constexpr int ReplotGapMs = 25;
 constexpr double MarkerSize = 3;
 
 QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
@@ -43,7 +44,6 @@ ChartView::ChartView(ChartModel *chartModel, QWidget *parent)
     // Opaque, so that a sibling chart stacked above hides this one from the exposure test.
     setAttribute(Qt::WA_OpaquePaintEvent);
     replotTimer.setSingleShot(true);
-    replotTimer.setInterval(ReplotIntervalMs);
     setUpPlot();
     connect(&replotTimer, &QTimer::timeout, this, &ChartView::onReplotTimer);
     connect(m_model, &ChartModel::seriesListChanged, this, [this] {
@@ -64,7 +64,7 @@ ChartView::~ChartView()
 
 void ChartView::setUpPlot()
 {
-    m_plot = new QCustomPlot(this);
+    m_plot = new ChartPlot(this);
     // The plot queues a first redraw of its own, shown or not; this view redraws
     // it when it can be seen (a hidden graph window draws nothing).
     QCoreApplication::removePostedEvents(m_plot, QEvent::MetaCall);
@@ -408,7 +408,16 @@ void ChartView::scheduleReplot()
 {
     if (drawing || replotTimer.isActive())
         return;
-    replotTimer.start();
+    // A hidden chart (another graph window in front, another page) waits for its show
+    // without a timer: many of them would wake the GUI thread for nothing.
+    if (!stack->currentWidget()->isVisible()) {
+        replotPending = true;
+        return;
+    }
+    // Changes made together (a batch of points) are drawn together, right after the
+    // batch; a chart that changes all the time is drawn at a steady rate.
+    const qint64 sinceDraw = lastDraw.isValid() ? lastDraw.elapsed() : replotGapMs;
+    replotTimer.start(int(std::max<qint64>(0, replotGapMs - sinceDraw)));
 }
 
 bool ChartView::canBeSeen() const
@@ -430,8 +439,7 @@ void ChartView::onReplotTimer()
 void ChartView::replotNow()
 {
     replotTimer.stop();
-    QElapsedTimer cost;
-    cost.start();
+    lastDraw.start();
     drawing = true;
     if (curvesStale)
         rebuildCurves();
@@ -451,7 +459,7 @@ void ChartView::replotNow()
     emit afterDraw();
     // A costly redraw (many long curves) waits twice its own time before the next,
     // so drawing never takes more than a third of the GUI thread.
-    replotTimer.setInterval(std::max(ReplotIntervalMs, int(2 * cost.elapsed())));
+    replotGapMs = std::max(ReplotGapMs, int(3 * lastDraw.elapsed()));
 }
 
 void ChartView::rebuildCurves()

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QSharedPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,8 +24,9 @@ class PerspectiveView;
 // A chart drawing a ChartModel with QCustomPlot: date-time bottom axis (X in
 // days; plain numbers when no curve has timed X values), value left axis, a legend with a check box per curve, rectangle zoom
 // with the mouse and an optional perspective ("3D") look. Model changes are
-// coalesced into at most one redraw per ~33 ms, and a chart that cannot be
-// seen (hidden, or covered by a sibling) waits until it is exposed.
+// coalesced: the changes of one batch make one redraw, redraws start at least
+// 25 ms apart, and a chart that cannot be seen (hidden, or covered by a sibling)
+// waits until it is exposed.
 class ChartView : public QWidget {
     Q_OBJECT
 public:
@@ -142,6 +144,8 @@ private:
     std::vector<Curve> curves;
     bool curvesStale = true;
     QTimer replotTimer;
+    QElapsedTimer lastDraw;
+    int replotGapMs = 0;
     bool replotPending = false;
     int m_replotCount = 0;
     QSharedPointer<QCPAxisTickerDateTime> timeTicker;

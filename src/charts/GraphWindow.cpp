@@ -9,6 +9,7 @@
 #include "MessageSeam.h"
 #include "RowNumberHeader.h"
 #include "ValueGridModel.h"
+#include "ValueGridView.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -65,7 +66,7 @@ void GraphWindow::ensureBuilt()
     applyDialogButtonsVisible();
 
     gridModel = new ValueGridModel(model, this);
-    m_grid = new QTableView;
+    m_grid = new ValueGridView;
     m_grid->setObjectName(QStringLiteral("valueGrid"));
     m_grid->setVerticalHeader(new RowNumberHeader(m_grid));
     m_grid->setAccessibleName(QStringLiteral("Values"));

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <qcustomplot.h>
+
 #include <thread>
 
 namespace {
@@ -95,6 +97,7 @@ private slots:
 
     void commandsHiddenUntilConnected();
     void workerReportsArriveInOrderAndRender();
+    void pointsForAWindowBehindAreDrawnInFront();
 
 private:
     QTemporaryDir home;
@@ -563,6 +566,41 @@ void TestMainWindow::workerReportsArriveInOrderAndRender()
     form.showPage(MainWindow::PageChannelsIndex);
     if (!qEnvironmentVariableIsEmpty("KESTROVA_SCREENSHOT_LIST"))
         form.grab().save(qEnvironmentVariable("KESTROVA_SCREENSHOT_LIST"));
+}
+
+// A window behind another takes its points without drawing them; brought to
+// the front, it draws every one of them, the newest included.
+void TestMainWindow::pointsForAWindowBehindAreDrawnInFront()
+{
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    GraphWindow *behind = form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *front = form.createChannelGraphWindow("Temp", 1, 0);
+    QTRY_VERIFY(front->chart()->replotCount() > 0);
+    const int drawnBehind = behind->chart()->replotCount();
+
+    constexpr int Samples = 200;
+    std::thread worker([&form] {
+        EngineReport &report = form;
+        for (int i = 1; i <= Samples; ++i) {
+            report.feedChartPoint("Flow", 0, 0, 45000.0 + i / 86400.0, i, QString(), 0x0000FF);
+            report.feedChartPoint("Temp", 0, 1, 45000.0 + i / 86400.0, i, QString(), 0x0000FF);
+        }
+    });
+    worker.join();
+    ChartSeries *flow = nullptr;
+    QTRY_VERIFY((flow = behind->chartModel()->findSeriesByTitle("Flow")) && flow->count() == Samples);
+    const auto drawnPoints = [](GraphWindow *window) {
+        const QCPGraph *graph = window->chart()->graphOf(window->chartModel()->series(0));
+        return graph ? graph->dataCount() : 0;
+    };
+    QTRY_COMPARE(drawnPoints(front), Samples);
+    QCOMPARE(behind->chart()->replotCount(), drawnBehind);
+
+    form.bringGraphWindowToFront(0, 0);
+    QTRY_COMPARE(drawnPoints(behind), Samples);
+    QCOMPARE(behind->chart()->graphOf(flow)->data()->at(Samples - 1)->value, double(Samples));
 }
 
 QTEST_MAIN(TestMainWindow)

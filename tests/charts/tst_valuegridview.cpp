@@ -1,0 +1,102 @@
+#include "ValueGridView.h"
+
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void appendRow(QStandardItemModel &model)
+{
+    model.appendRow({new QStandardItem(QString::number(model.rowCount())), new QStandardItem(QStringLiteral("1.5"))});
+}
+
+} // namespace
+
+class TestValueGridView : public QObject {
+    Q_OBJECT
+private slots:
+    void appendedRowsPaintedWhenInSight_data();
+    void appendedRowsPaintedWhenInSight();
+    void otherChangesPaintTheCells();
+};
+
+void TestValueGridView::appendedRowsPaintedWhenInSight_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<bool>("scrolledToBottom");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("room left in the view") << 2 << false << true;
+    QTest::newRow("view full, top in sight") << 200 << false << false;
+    QTest::newRow("view full, bottom in sight") << 200 << true << false;
+}
+
+void TestValueGridView::appendedRowsPaintedWhenInSight()
+{
+    QFETCH(int, rowsBefore);
+    QFETCH(bool, scrolledToBottom);
+    QFETCH(bool, painted);
+    QStandardItemModel model(0, 2);
+    for (int i = 0; i < rowsBefore; ++i)
+        appendRow(model);
+    ValueGridView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (scrolledToBottom)
+        view.scrollToBottom();
+    QTest::qWait(50);
+    const int maximumBefore = view.verticalScrollBar()->maximum();
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+
+    appendRow(model);
+    appendRow(model);
+    QTest::qWait(100);
+    QCOMPARE(counter.paints > 0, painted);
+    // The scroll bar reaches the new rows either way.
+    if (rowsBefore > 10)
+        QVERIFY(view.verticalScrollBar()->maximum() > maximumBefore);
+    view.scrollToBottom();
+    QTRY_VERIFY(view.viewport()->rect().contains(view.visualRect(model.index(model.rowCount() - 1, 0))));
+}
+
+// A removed row, new columns or a reset move what is in sight: the cells are painted.
+void TestValueGridView::otherChangesPaintTheCells()
+{
+    QStandardItemModel model(0, 2);
+    for (int i = 0; i < 200; ++i)
+        appendRow(model);
+    ValueGridView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(50);
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+
+    model.removeRow(0);
+    appendRow(model);
+    QTRY_VERIFY(counter.paints > 0);
+    counter.paints = 0;
+    model.insertColumn(2);
+    QTRY_VERIFY(counter.paints > 0);
+}
+
+QTEST_MAIN(TestValueGridView)
+#include "tst_valuegridview.moc"
