@@ -1,8 +1,9 @@
 // The live display at 20 channels x 10 ms on one Modbus TCP node: the main
 // window, the channel dialog and the start-up loader as the program builds them,
 // offscreen, the channels loaded from a base folder on the simulator. Prints
-// the GUI thread's CPU and how old the newest point is when the shown graph
-// window draws it (from the request to the redraw).
+// the GUI thread's CPU and how old the points are when the shown graph window
+// draws them (from the request to the redraw): every point at the first redraw
+// that shows it, and the newest point at each redraw.
 #include "BenchTable.h"
 #include "ChannelController.h"
 #include "ChannelDialog.h"
@@ -106,12 +107,21 @@ int main(int argc, char *argv[])
     GraphWindow *shown = mainWindow.graphWindow(0, Channels - 1);
     if (!shown)
         return 1;
-    std::vector<double> ages;
+    std::vector<double> ages;       // the newest point at each redraw
+    std::vector<double> sampleAges; // every point, at the first redraw that shows it
+    double drawnUpTo = 0;
     bool measuring = false;
     QObject::connect(shown->chart(), &ChartView::afterDraw, [&] {
         const ChartSeries *own = shown->chartModel()->series(0);
-        if (measuring && own && own->count() > 0)
-            ages.push_back((localNowDays() - own->last().x) * MsPerDay);
+        if (!own || own->count() == 0)
+            return;
+        const double now = localNowDays();
+        if (measuring) {
+            ages.push_back((now - own->last().x) * MsPerDay);
+            for (int i = own->count() - 1; i >= 0 && own->point(i).x > drawnUpTo; --i)
+                sampleAges.push_back((now - own->point(i).x) * MsPerDay);
+        }
+        drawnUpTo = own->last().x;
     });
     runEventsFor(2000);
 
@@ -124,13 +134,19 @@ int main(int argc, char *argv[])
     measuring = false;
     const double p99 = percentile(ages, 0.99);
     const double median = percentile(ages, 0.5);
+    const double sampleP99 = percentile(sampleAges, 0.99);
+    const double sampleMedian = percentile(sampleAges, 0.5);
 
-    std::printf("%d channels x 10 ms, %d s: GUI thread %.1f %% of a core (process %.1f %%); %zu redraws, newest "
-                "point drawn %.1f ms after its request (median), p99 %.1f ms\n",
-                Channels, seconds, guiPercent, processPercent, ages.size(), median, p99);
+    std::printf("%d channels x 10 ms, %d s: GUI thread %.1f %% of a core (process %.1f %%); %zu redraws; "
+                "%zu points drawn %.1f ms after their request (median), p99 %.1f ms; the newest point at each "
+                "redraw %.1f ms (median), p99 %.1f ms\n",
+                Channels, seconds, guiPercent, processPercent, ages.size(), sampleAges.size(), sampleMedian,
+                sampleP99, median, p99);
     printBenchRow("GUI thread at 20 channels x 10 ms (in-process)", formatted("%.1f %% of a core", guiPercent),
                   formatted("%.1f %% whole process", processPercent), "at most 10 % of a core");
-    printBenchRow("sample to screen at 20 channels x 10 ms, p99", formatted("%.1f ms (median %.1f)", p99, median),
+    printBenchRow("sample to screen at 20 channels x 10 ms, p99",
+                  formatted("%.1f ms (median %.1f); newest point at each redraw %.1f ms", sampleP99, sampleMedian,
+                            p99),
                   "-", "at most 50 ms");
     return 0;
 }
