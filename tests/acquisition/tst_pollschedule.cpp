@@ -117,9 +117,12 @@ void TestPollSchedule::dueSlotsGoInSlotOrder_data()
     QTest::addColumn<QList<uint>>("intervals");
     QTest::addColumn<QString>("expected");
     QTest::newRow("same interval: slot order") << QList<uint>{200, 200, 200} << QStringLiteral("ABCABCABC");
-    // B's grid starts just after A's and just before C's, so at 300 ms all three
-    // are due in that order again.
-    QTest::newRow("a faster slot in between") << QList<uint>{300, 100, 300} << QStringLiteral("ABCBBABCBBABC");
+    // Each time several fall due together the slot polled last is C, so the walk
+    // starts again at A. (Were it to start in the middle, which of slots falling
+    // due a fraction of a millisecond apart is due first would depend on how
+    // promptly the worker woke.)
+    QTest::newRow("faster slots after a slower one") << QList<uint>{200, 100, 100}
+                                                     << QStringLiteral("ABCBCABCBCABC");
     QTest::newRow("the slowest first") << QList<uint>{400, 200, 100}
                                        << QStringLiteral("ABCCBCCABCCBCC");
 }
