@@ -45,33 +45,17 @@ std::optional<int> settingItem(const QStringList &items, int index, int minimum,
     return value;
 }
 
-// The label a restored point carries: the channel name and the value in the
-// channel's value format (as logged when the format index is not a list entry).
-class PointLabel {
-public:
-    PointLabel(const QString &channelName, const QString &formatIndex, const QString &decimalPoint)
-        : prefix(channelName + QLatin1Char(' ')), decimalPoint(decimalPoint)
-    {
-        const std::optional<int> index = integerFromText(formatIndex);
-        if (index && *index >= 0 && *index <= MaxFormatDecimals)
-            decimals = *index;
-    }
-
-    QString operator()(double value, const QString &valueText) const
-    {
-        if (decimals < 0)
-            return prefix + valueText;
-        QString text = QString::number(value, 'f', decimals);
-        if (decimalPoint != QLatin1String("."))
-            text.replace(QLatin1Char('.'), decimalPoint);
-        return prefix + text;
-    }
-
-private:
-    QString prefix;
-    QString decimalPoint;
-    int decimals = -1;
-};
+// How the label of a restored point reads: the channel name and the value in the
+// channel's value format; none when the format index is not a list entry (the
+// label then carries the value as logged).
+std::optional<LabelFormat> restoredLabelFormat(const QString &channelName, const QString &formatIndex,
+                                               const QString &decimalPoint)
+{
+    const std::optional<int> index = integerFromText(formatIndex);
+    if (!index || *index < 0 || *index > MaxFormatDecimals)
+        return std::nullopt;
+    return LabelFormat{channelName + QLatin1Char(' '), *index, decimalPoint};
+}
 
 } // namespace
 
@@ -345,13 +329,16 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
 
     // Each file of the folder is read once, whatever number of windows show it.
     const QString decimalPoint = systemDecimalPoint();
+    const std::optional<LabelFormat> labelFormat = restoredLabelFormat(name, slot.formatFloat, decimalPoint);
+    // The logged value texts are needed only for labels the value format does not make.
+    const DataLogPoints::Texts texts = labelFormat ? DataLogPoints::Texts::Dropped : DataLogPoints::Texts::Kept;
     std::vector<DataLogPoints> files;
     int fileNumber = 1;
     for (;; ++fileNumber) {
         const QString path = dataLogFilePath(directory, name, folder, fileNumber);
         if (!QFileInfo::exists(path))
             break;
-        files.push_back(readDataLogFile(path, decimalPoint.at(0)));
+        files.push_back(readDataLogFile(path, decimalPoint.at(0), texts));
     }
     slot.fileNumber = fileNumber; // the next file after the existing ones
 
@@ -361,7 +348,6 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
     // A live curve holds the newest MaxLivePoints points; older ones would only be dropped again.
     const int skip = std::max(0, total - ChartSeries::MaxLivePoints);
 
-    const PointLabel label(name, slot.formatFloat, decimalPoint);
     int ownRestored = 0;
     for (const ChartBinding &binding : std::as_const(bindings)) {
         GraphWindow *window = views.graphWindow(binding.portIndex, binding.slotIndex);
@@ -376,12 +362,18 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
             series = model.addSeries(name, slot.pointColor);
 
         model.beginUpdate();
+        series->reserve(series->count() + total - skip);
         int index = 0;
         for (const DataLogPoints &file : files) {
             for (int i = 0; i < file.count(); ++i, ++index) {
-                if (index >= skip)
-                    series->addPoint(file.x[size_t(i)], file.y[size_t(i)],
-                                     label(file.y[size_t(i)], file.valueTexts[size_t(i)]));
+                if (index < skip)
+                    continue;
+                const double x = file.x[size_t(i)];
+                const double y = file.y[size_t(i)];
+                if (labelFormat)
+                    series->addPoint(x, y, *labelFormat);
+                else
+                    series->addPoint(x, y, name + QLatin1Char(' ') + file.valueTexts[size_t(i)]);
             }
         }
         model.endUpdate();

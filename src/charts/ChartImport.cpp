@@ -22,6 +22,7 @@ ChartSeries *newSeries(ChartModel &model, const QString &title)
 
 void appendPoints(ChartSeries &series, const std::vector<LogPoint> &points)
 {
+    series.reserve(series.count() + int(points.size()));
     for (const LogPoint &point : points)
         series.addPoint(point.x, point.y, QString(), point.isNull);
 }
@@ -79,6 +80,7 @@ void addTableToChart(ChartView &chart, const CsvTable &table)
     for (int column = 0; column < table.titles.size(); ++column) {
         ChartSeries *series = newSeries(model, table.titles[column]);
         const std::vector<double> &values = table.values[size_t(column)];
+        series->reserve(table.rowCount());
         for (int row = 0; row < table.rowCount(); ++row)
             series->addPoint(table.x[size_t(row)], std::isnan(values[size_t(row)]) ? 0 : values[size_t(row)], QString(),
                              std::isnan(values[size_t(row)]));

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "PointLabels.h"
+
+#include <QSharedPointer>
 #include <QString>
 
 #include <cstdint>
-#include <deque>
 
 class ChartModel;
+class QCPGraphData;
+template <class DataType>
+class QCPDataContainer;
+class SeriesPoints;
 
 struct ChartPoint {
     double x = 0;
     double y = 0;
-    QString label;
     bool isNull = false;
 };
 
 // One curve of a chart: its look and its points in the order they were added.
 // X values are date-times in days, or plain numbers for a curve read from an
-// untimed log (then xIsDateTime is false). Owned by a ChartModel, which it notifies
+// untimed log (then xIsDateTime is false). A null point (a gap) has Y 0. Each
+// point's label is made when asked for. Owned by a ChartModel, which it notifies
 // of every change.
 class ChartSeries {
 public:
@@ -24,6 +30,7 @@ public:
     static constexpr int MaxLivePoints = 90000;
 
     explicit ChartSeries(const QString &title = QString(), uint32_t colour = 0);
+    ~ChartSeries();
     ChartSeries(const ChartSeries &) = delete;
     ChartSeries &operator=(const ChartSeries &) = delete;
 
@@ -41,14 +48,25 @@ public:
     void setPointMarkers(bool shown);
 
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
+    // A point whose label the format makes from its value.
+    void addPoint(double x, double y, const LabelFormat &label);
     // addPoint, then drop the oldest point when the curve holds more than MaxLivePoints.
     void addPointCapped(double x, double y, const QString &label = QString(), bool isNull = false);
-    int count() const { return int(points.size()); }
+    // Room for `count` points in all (a file's worth about to be added).
+    void reserve(int count);
+    int count() const;
     void deleteOldest(int count = 1);
     void clear();
 
-    const ChartPoint &point(int index) const { return points[size_t(index)]; }
-    const ChartPoint &last() const { return points.back(); }
+    ChartPoint point(int index) const;
+    ChartPoint last() const { return point(count() - 1); }
+    QString label(int index) const;
+
+    // The points as the plot draws them, in the order they were added: X as
+    // keys, NaN values at gaps. A plot may draw this container itself (and must
+    // not change it) while inKeyOrder(); otherwise it needs a sorted copy.
+    QSharedPointer<QCPDataContainer<QCPGraphData>> drawingPoints() const;
+    bool inKeyOrder() const { return disorder == 0; }
 
     // Bookkeeping that lets a view copy only what changed since its last look.
     uint64_t addedTotal() const { return m_addedTotal; }
@@ -58,6 +76,7 @@ public:
 
 private:
     friend class ChartModel;
+    void appendPoint(double x, double value);
     void notifyData();
     void notifyLook();
 
@@ -67,7 +86,10 @@ private:
     bool m_visible = true;
     bool m_xIsDateTime = true;
     bool m_pointMarkers = false;
-    std::deque<ChartPoint> points;
+    QSharedPointer<SeriesPoints> points;
+    PointLabels labels;
+    // Places where X goes back, and X values that are no number: the points are in key order without any.
+    int disorder = 0;
     uint64_t m_addedTotal = 0;
     uint64_t m_removedTotal = 0;
     uint64_t m_revision = 0;

@@ -4,8 +4,9 @@
 #include <QString>
 
 // Chart X values are date-times in days since 30 Dec 1899 (the time of day as
-// the fraction). The plot's date-time ticker counts seconds since 1 Jan 1970;
-// both sides are treated as UTC so the wall-clock time stored is the one shown.
+// the fraction), and so are the plot's keys. QCustomPlot's date-time ticker counts
+// seconds since 1 Jan 1970; both sides are treated as UTC so the wall-clock time
+// stored is the one shown.
 namespace ChartTime {
 
 constexpr double UnixEpochDays = 25569.0; // 1 Jan 1970 in days since 30 Dec 1899

@@ -2,8 +2,8 @@
 
 #include "ChartPlot.h"
 #include "ChartStyle.h"
-#include "ChartTime.h"
 #include "CheckLegendItem.h"
+#include "DayTimeTicker.h"
 #include "IncrementTicker.h"
 #include "PerspectiveView.h"
 
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <iterator>
 #include <utility>
 
 const QString ChartView::TimeFormat = QStringLiteral("hh:mm:ss");
@@ -29,11 +29,6 @@ constexpr double MarkerSize = 3;
 QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
 {
     return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
-}
-
-double plotValue(const ChartPoint &point)
-{
-    return point.isNull ? std::numeric_limits<double>::quiet_NaN() : point.y;
 }
 
 } // namespace
@@ -81,7 +76,8 @@ void ChartView::setUpPlot()
     m_plot->setInteractions(QCP::iRangeZoom);
     m_plot->setSelectionRectMode(QCP::srmZoom);
 
-    timeTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    // Keys are the curves' X values; on a date-time axis they are days.
+    timeTicker = QSharedPointer<DayTimeTicker>::create();
     timeTicker->setDateTimeSpec(Qt::UTC);
     timeTicker->setDateTimeFormat(TimeFormat);
     numberTicker = QSharedPointer<QCPAxisTicker>::create();
@@ -219,36 +215,19 @@ QString ChartView::bottomAxisDateTimeFormat() const
     return timeTicker->dateTimeFormat();
 }
 
-double ChartView::plotKey(double x) const
-{
-    return bottomDateTime ? ChartTime::daysToPlotSeconds(x) : x;
-}
-
-double ChartView::xOfPlotKey(double key) const
-{
-    return bottomDateTime ? ChartTime::plotSecondsToDays(key) : key;
-}
-
 void ChartView::setBottomAxisDateTime(bool dateTime)
 {
     if (bottomDateTime == dateTime)
         return;
-    const QCPRange range = m_plot->xAxis->range();
-    const double lower = xOfPlotKey(range.lower);
-    const double upper = xOfPlotKey(range.upper);
     bottomDateTime = dateTime;
     m_plot->xAxis->setTicker(dateTime ? QSharedPointer<QCPAxisTicker>(timeTicker) : numberTicker);
-    applyRange(false, plotKey(lower), plotKey(upper));
-    // Every curve's keys change with the axis.
-    for (Curve &curve : curves)
-        curve.synced = false;
 }
 
 ZoomWindow ChartView::zoomWindow() const
 {
     const QCPRange left = m_plot->yAxis->range();
     const QCPRange bottom = m_plot->xAxis->range();
-    return ZoomWindow{left.lower, left.upper, xOfPlotKey(bottom.lower), xOfPlotKey(bottom.upper)};
+    return ZoomWindow{left.lower, left.upper, bottom.lower, bottom.upper};
 }
 
 void ChartView::setZoomWindow(const ZoomWindow &window)
@@ -266,7 +245,7 @@ void ChartView::setLeftAxisWindow(double minimum, double maximum)
 void ChartView::setBottomAxisWindow(double minimum, double maximum)
 {
     bottomAutomatic = false;
-    applyRange(false, plotKey(minimum), plotKey(maximum));
+    applyRange(false, minimum, maximum);
 }
 
 void ChartView::applyRange(bool leftAxis, double minimum, double maximum)
@@ -503,57 +482,36 @@ void ChartView::applyLook()
 void ChartView::syncCurve(Curve &curve)
 {
     const ChartSeries &series = *curve.series;
-    if (!curve.synced || curve.syncedRevision != series.revision()) {
-        refillCurve(curve);
-        return;
-    }
-    const uint64_t added = series.addedTotal() - curve.syncedAdded;
-    const uint64_t removed = series.removedTotal() - curve.syncedRemoved;
-    if (added == 0 && removed == 0)
-        return;
-    QSharedPointer<QCPGraphDataContainer> data = curve.graph->data();
-    if (removed > 0) {
-        if (series.count() == 0)
-            data->clear();
-        else
-            data->removeBefore(plotKey(series.point(0).x));
-    }
-    const int fresh = int(std::min<uint64_t>(added, uint64_t(series.count())));
-    if (fresh > 0) {
-        QVector<double> keys(fresh);
-        QVector<double> values(fresh);
-        for (int i = 0; i < fresh; ++i) {
-            const ChartPoint &point = series.point(series.count() - fresh + i);
-            keys[i] = plotKey(point.x);
-            values[i] = plotValue(point);
+    // A curve in key order is drawn from its own points, which are always current.
+    if (series.inKeyOrder()) {
+        if (!curve.sharesPoints) {
+            curve.graph->setData(series.drawingPoints());
+            curve.sharesPoints = true;
         }
-        curve.graph->addData(keys, values, true);
-    }
-    // Equal X values at the front can defeat the key-based trim: start over then.
-    if (data->size() != series.count()) {
-        refillCurve(curve);
         return;
     }
-    curve.syncedAdded = series.addedTotal();
-    curve.syncedRemoved = series.removedTotal();
+    if (!curve.sharesPoints && curve.copiedAdded == series.addedTotal() &&
+        curve.copiedRemoved == series.removedTotal() && curve.copiedRevision == series.revision())
+        return;
+    drawSortedCopy(curve);
 }
 
-void ChartView::refillCurve(Curve &curve)
+void ChartView::drawSortedCopy(Curve &curve)
 {
     const ChartSeries &series = *curve.series;
-    QVector<QCPGraphData> points(series.count());
-    // Curves are nearly always in time order; only one that is not needs sorting.
-    bool inOrder = true;
-    for (int i = 0; i < series.count(); ++i) {
-        const ChartPoint &point = series.point(i);
-        points[i] = QCPGraphData(plotKey(point.x), plotValue(point));
-        inOrder = inOrder && (i == 0 || points[i].key >= points[i - 1].key);
-    }
-    curve.graph->data()->set(points, inOrder);
-    curve.syncedAdded = series.addedTotal();
-    curve.syncedRemoved = series.removedTotal();
-    curve.syncedRevision = series.revision();
-    curve.synced = true;
+    const QSharedPointer<QCPGraphDataContainer> points = series.drawingPoints();
+    QVector<QCPGraphData> sorted;
+    sorted.reserve(points->size());
+    // A point whose X is no number has no place on the axis.
+    std::copy_if(points->constBegin(), points->constEnd(), std::back_inserter(sorted),
+                 [](const QCPGraphData &point) { return !std::isnan(point.key); });
+    auto copy = QSharedPointer<QCPGraphDataContainer>::create();
+    copy->set(sorted);
+    curve.graph->setData(copy);
+    curve.sharesPoints = false;
+    curve.copiedAdded = series.addedTotal();
+    curve.copiedRemoved = series.removedTotal();
+    curve.copiedRevision = series.revision();
 }
 
 void ChartView::updateLegendTexts()

@@ -113,21 +113,19 @@ private:
         ChartSeries *series = nullptr;
         QCPGraph *graph = nullptr;
         CheckLegendItem *legendItem = nullptr;
-        uint64_t syncedAdded = 0;
-        uint64_t syncedRemoved = 0;
-        uint64_t syncedRevision = 0;
-        bool synced = false;
+        // The graph draws the series' own points; otherwise a sorted copy made at these counts.
+        bool sharesPoints = false;
+        uint64_t copiedAdded = 0;
+        uint64_t copiedRemoved = 0;
+        uint64_t copiedRevision = 0;
     };
 
     void setUpPlot();
     void setBottomAxisDateTime(bool dateTime);
-    // X values to plot keys and back: days become the plot's seconds on a date-time axis.
-    double plotKey(double x) const;
-    double xOfPlotKey(double key) const;
     void rebuildCurves();
     void applyLook();
     void syncCurve(Curve &curve);
-    void refillCurve(Curve &curve);
+    void drawSortedCopy(Curve &curve);
     void updateLegendTexts();
     void rescaleAutomaticAxes();
     void applyRange(bool leftAxis, double minimum, double maximum);

@@ -105,7 +105,7 @@ private:
                 return fail(error, QStringLiteral("Line %1: a point of \"%2\" has no valid x or y.")
                                        .arg(xml.lineNumber())
                                        .arg(data.title));
-            data.points.push_back(ChartPoint{*x, *y, QString(), gap});
+            data.points.push_back(ChartPoint{*x, *y, gap});
             xml.skipCurrentElement();
         }
         return !xml.hasError() || fail(error, xml.errorString());

@@ -95,11 +95,11 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPo
     return points;
 }
 
-DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint)
+DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint, DataLogPoints::Texts texts)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray content = file.readAll();
-    return parseDataLog(content, decimalPoint);
+    return parseDataLog(content, decimalPoint, texts);
 }

@@ -22,6 +22,7 @@ struct DataLogPoints {
 // Numbers use decimalPoint, the separator the log was written with. A line
 // that is not three fields with a finite time and value is skipped; CR LF and
 // LF both end a line. A file that cannot be read gives no points.
-DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint);
+DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint,
+                              DataLogPoints::Texts texts = DataLogPoints::Texts::Kept);
 DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint,
                            DataLogPoints::Texts texts = DataLogPoints::Texts::Kept);

@@ -357,7 +357,7 @@ void TstStartupLoader::resumesLastFolderAfterItsFiles()
     const QString point = systemDecimalPoint();
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(own->point(i).y, i + 0.5);
-        QCOMPARE(own->point(i).label, QStringLiteral("Flow ") + QString::number(i) + point + '5');
+        QCOMPARE(own->label(i), QStringLiteral("Flow ") + QString::number(i) + point + '5');
     }
     QVERIFY(qAbs(own->point(8).x - (Day.toDouble() + 8 / 86400.0)) < 1e-9);
     QCOMPARE(bench.thread(0).lineNumber[0], 9);

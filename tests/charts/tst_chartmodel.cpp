@@ -2,6 +2,10 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <limits>
 
 class TestChartModel : public QObject {
     Q_OBJECT
@@ -15,6 +19,10 @@ private slots:
     void deleteOldestKeepsOrder();
     void breakSeriesEndsTheStretch_data();
     void breakSeriesEndsTheStretch();
+    void labelsReadAsGiven_data();
+    void labelsReadAsGiven();
+    void formattedLabelsUseTheDecimalPoint();
+    void gapsAndValuesThatAreNoNumber();
 };
 
 void TestChartModel::findSeriesByTitle_data()
@@ -58,7 +66,7 @@ void TestChartModel::capDropsOldestPoint()
     QCOMPARE(series->point(0).x, 1.0);
     QCOMPARE(series->point(0).y, 2.0);
     QCOMPARE(series->last().x, 90000.0);
-    QCOMPARE(series->last().label, QString("Flow -1"));
+    QCOMPARE(series->label(series->count() - 1), QString("Flow -1"));
 }
 
 void TestChartModel::feedPointReachesEveryCurveOfThatTitle()
@@ -75,7 +83,7 @@ void TestChartModel::feedPointReachesEveryCurveOfThatTitle()
     QCOMPARE(second->count(), 1);
     QCOMPARE(other->count(), 0);
     QCOMPARE(second->last().y, 23.5);
-    QCOMPARE(second->last().label, QString("Flow 23.5"));
+    QCOMPARE(second->label(0), QString("Flow 23.5"));
     QCOMPARE(first->colour(), 1u);
 }
 
@@ -164,9 +172,90 @@ void TestChartModel::breakSeriesEndsTheStretch()
     for (int i = 0; i < flow->count(); ++i)
         curve << (flow->point(i).isNull ? QString("-") : QString::number(flow->point(i).y));
     QCOMPARE(curve.join(' '), expected);
+    if (pointsBefore > 0 && breaks > 0)
+        QCOMPARE(flow->label(pointsBefore), QString());
     if (pointsBefore > 0) // the break lies at the last point's time, so the X values keep their order
         QCOMPARE(flow->point(pointsBefore).x, double(pointsBefore));
     QCOMPARE(other->count(), pointsBefore); // other titles keep their line
+}
+
+void TestChartModel::labelsReadAsGiven_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("fixed decimals") << QList<double>{1.5, -2.25, 0, 10}
+                                    << QStringList{"Flow 1.50", "Flow -2.25", "Flow 0.00", "Flow 10.00"};
+    QTest::newRow("decimal comma") << QList<double>{23.5, 24} << QStringList{"Flow 23,5", "Flow 24,0"};
+    QTest::newRow("whole numbers") << QList<double>{12, -40000} << QStringList{"Flow 12", "Flow -40000"};
+    QTest::newRow("no labels") << QList<double>{1, 2} << QStringList{"", ""};
+    QTest::newRow("decimals change") << QList<double>{1.5, 1.5, 2} << QStringList{"Flow 1.5", "Flow 1.500", "Flow 2"};
+    QTest::newRow("text that is not the value") << QList<double>{3, 3, 4} << QStringList{"Flow 7", "Flow", "Flow 4"};
+    QTest::newRow("title with blanks") << QList<double>{5.25, 6} << QStringList{"Tank 2 level 5.25", "Tank 2 level 6.00"};
+    QTest::newRow("labels between none") << QList<double>{1, 2, 3} << QStringList{"Flow 1", "", "Flow 3"};
+    QTest::newRow("more digits than a double holds")
+        << QList<double>{12345678901234567890.0, 0.1} << QStringList{"Flow 12345678901234567890", "Flow 0.10000000000000000001"};
+    QTest::newRow("two numbers") << QList<double>{1.5} << QStringList{"Flow 1.5.5"};
+}
+
+void TestChartModel::labelsReadAsGiven()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, labels);
+
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0xFF);
+    for (int i = 0; i < values.size(); ++i)
+        series->addPoint(i, values[i], labels[i]);
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(series->label(i), labels[i]);
+
+    // The oldest point goes, a point like the newest comes: every label stays with its point.
+    series->deleteOldest();
+    series->addPoint(values.size(), values.last(), labels.last());
+    labels.removeFirst();
+    labels.append(labels.last());
+    for (int i = 0; i < series->count(); ++i)
+        QCOMPARE(series->label(i), labels[i]);
+}
+
+void TestChartModel::formattedLabelsUseTheDecimalPoint()
+{
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0xFF);
+    const LabelFormat format{"Flow ", 2, ","};
+    series->addPoint(1, 1.5, format);
+    series->addPoint(2, -0.125, format);
+    series->addPoint(3, 7, "Flow 7");
+    series->addPoint(4, 8, format);
+    QCOMPARE(series->label(0), QString("Flow 1,50"));
+    QCOMPARE(series->label(1), QString::number(-0.125, 'f', 2).replace('.', ',').prepend("Flow "));
+    QCOMPARE(series->label(2), QString("Flow 7"));
+    QCOMPARE(series->label(3), QString("Flow 8,00"));
+}
+
+void TestChartModel::gapsAndValuesThatAreNoNumber()
+{
+    ChartModel model;
+    ChartSeries *series = model.addSeries("Flow", 0xFF);
+    series->addPoint(1, 5, QString(), true);
+    // The value the plot draws a gap with, handed in as a point's Y, is no gap.
+    const double drawnGap = series->drawingPoints()->constBegin()->value;
+    QVERIFY(std::isnan(drawnGap));
+    series->addPoint(2, drawnGap);
+    series->addPoint(3, std::numeric_limits<double>::quiet_NaN());
+    series->addPoint(4, -std::numeric_limits<double>::infinity());
+    series->addPoint(5, -0.0);
+
+    QVERIFY(series->point(0).isNull);
+    QCOMPARE(series->point(0).y, 0.0);
+    for (int i = 1; i < 3; ++i) {
+        QVERIFY(!series->point(i).isNull);
+        QVERIFY(std::isnan(series->point(i).y));
+    }
+    QVERIFY(!series->point(3).isNull);
+    QCOMPARE(series->point(3).y, -std::numeric_limits<double>::infinity());
+    QVERIFY(std::signbit(series->point(4).y));
 }
 
 QTEST_GUILESS_MAIN(TestChartModel)

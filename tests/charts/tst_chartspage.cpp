@@ -194,7 +194,7 @@ void TestChartsPage::dataLogOpensAsOneTitledCurve()
     QVERIFY(!series->pointMarkers());
     QVERIFY(near(series->point(4).x, Day + 4 * Second));
     QCOMPARE(series->point(4).y, 14.0);
-    QVERIFY(series->point(4).label.isEmpty());
+    QVERIFY(series->label(4).isEmpty());
     QCOMPARE(page->chart()->leftAxisTitle(), QStringLiteral("m3/h"));
     QCOMPARE(page->chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
 }

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -67,6 +69,7 @@ private slots:
     void trimmedCurveMatchesModel();
     void valueTicksStayFewOnAnyRange_data();
     void valueTicksStayFewOnAnyRange();
+    void curveGoingBackInTimeIsDrawnSorted();
 };
 
 void TestChartView::legendCheckBoxHidesAndShowsCurve()
@@ -229,11 +232,17 @@ void TestChartView::bottomAxisShowsTimeOfDay()
     view.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     const auto ticker = view.plot()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
     QVERIFY(ticker);
-    // 1 Mar 2023 12:00:00.250 as the ticker sees it.
-    const double seconds = (Noon + 0.25 * Second - 25569.0) * 86400.0;
-    const QDateTime shown = QCPAxisTickerDateTime::keyToDateTime(seconds).toUTC();
-    QCOMPARE(shown.toString(ticker->dateTimeFormat()), QString("12:00:00:250\n01.03.2023"));
     QCOMPARE(ticker->dateTimeSpec(), Qt::UTC);
+    // The axis counts in days, as the curves store X: one second around noon of 1 Mar 2023.
+    QVector<double> ticks;
+    QVector<double> subTicks;
+    QVector<QString> labels;
+    ticker->generate(QCPRange(Noon, Noon + Second), QLocale::c(), 'g', 6, ticks, &subTicks, &labels);
+    QVERIFY(ticks.size() >= 2);
+    QVERIFY(labels.contains(QString("12:00:00:000\n01.03.2023")));
+    for (const QVector<double> *positions : {&ticks, &subTicks})
+        for (double tick : *positions)
+            QVERIFY2(tick > Noon - Second && tick < Noon + 2 * Second, qPrintable(QString::number(tick, 'g', 17)));
 }
 
 void TestChartView::perspectiveDrawsThePlot()
@@ -400,7 +409,7 @@ void TestChartView::axisIncrement()
 
 void TestChartView::trimmedCurveMatchesModel()
 {
-    // The plot copies only what changed; after the cap trims the front it must still hold the model's points.
+    // The plot draws the curve's own points: after the front is trimmed it holds just the model's points.
     ChartView view;
     ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
     for (int i = 0; i < 95; ++i)
@@ -413,7 +422,7 @@ void TestChartView::trimmedCurveMatchesModel()
         view.replotNow();
         const QCPGraph *graph = view.graphOf(series);
         QCOMPARE(graph->dataCount(), series->count());
-        QCOMPARE(graph->data()->constBegin()->key, (series->point(0).x - 25569.0) * 86400.0);
+        QCOMPARE(graph->data()->constBegin()->key, series->point(0).x);
         QCOMPARE((graph->data()->constEnd() - 1)->value, series->last().y);
     }
 }
@@ -488,6 +497,39 @@ void TestChartView::perspectiveRepaintLeavesNoTrace()
         for (int x = 0; x < fresh.width(); ++x)
             different += onScreen.pixel(x, y) != fresh.pixel(x, y);
     QCOMPARE(different, 0);
+}
+
+void TestChartView::curveGoingBackInTimeIsDrawnSorted()
+{
+    ChartView view;
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
+    fill(series, 10);
+    view.replotNow();
+    QCOMPARE(view.graphOf(series)->data(), series->drawingPoints());
+
+    // A clock set back, and an X that is no number: the plot draws the others in key order.
+    series->addPoint(Noon - Second, 99);
+    series->addPoint(std::numeric_limits<double>::quiet_NaN(), 5);
+    view.replotNow();
+    QSharedPointer<QCPGraphDataContainer> drawn = view.graphOf(series)->data();
+    QVERIFY(drawn != series->drawingPoints());
+    QCOMPARE(drawn->size(), 11);
+    QCOMPARE(drawn->constBegin()->key, Noon - Second);
+    QCOMPARE(drawn->constBegin()->value, 99.0);
+    QVERIFY(std::is_sorted(drawn->constBegin(), drawn->constEnd(),
+                           [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; }));
+    QCOMPARE(series->point(10).y, 99.0); // the curve itself keeps the order the points came in
+
+    series->addPoint(Noon + 20 * Second, 20);
+    view.replotNow();
+    QCOMPARE(view.graphOf(series)->dataCount(), 12);
+
+    // Once the points out of place are gone, the plot draws the curve's own points again.
+    series->deleteOldest(12);
+    series->addPoint(Noon + 21 * Second, 21);
+    view.replotNow();
+    QCOMPARE(view.graphOf(series)->data(), series->drawingPoints());
+    QCOMPARE(view.graphOf(series)->dataCount(), 2);
 }
 
 QTEST_MAIN(TestChartView)

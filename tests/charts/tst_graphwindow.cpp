@@ -1,4 +1,3 @@
-#include "ChartTime.h"
 #include "KestrovaPaths.h"
 #include "ChartModel.h"
 #include "ChartView.h"
@@ -509,8 +508,8 @@ void TestGraphWindow::brokenCurveLeavesTheSilenceEmpty()
     const QImage image = form.chart()->plot()->grab().toImage();
     QCPAxis *bottom = form.chart()->plot()->xAxis;
     auto curvePixelsInColumns = [&](double fromSecond, double toSecond) {
-        const int from = int(bottom->coordToPixel(ChartTime::daysToPlotSeconds(Noon + fromSecond * Second)));
-        const int to = int(bottom->coordToPixel(ChartTime::daysToPlotSeconds(Noon + toSecond * Second)));
+        const int from = int(bottom->coordToPixel(Noon + fromSecond * Second));
+        const int to = int(bottom->coordToPixel(Noon + toSecond * Second));
         int count = 0;
         for (int x = std::max(0, from); x <= std::min(image.width() - 1, to); ++x)
             for (int y = 0; y < image.height(); ++y) {

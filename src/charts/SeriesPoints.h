@@ -1,0 +1,19 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+// A curve's points as the plot draws them (key X, value Y, NaN at a gap), kept
+// in the order they were added. While that is also the order of X, the plot
+// draws this very container, so a curve is stored once.
+class SeriesPoints : public QCPGraphDataContainer {
+public:
+    const QCPGraphData &operator[](int index) const { return mData[mPreallocSize + index]; }
+    const QCPGraphData &back() const { return mData.back(); }
+
+    // After the last point, whatever its key.
+    void append(double key, double value) { mData.append(QCPGraphData(key, value)); }
+    // Room for `count` points in all, so a known number of points is stored without slack.
+    void reserve(int count) { mData.reserve(mPreallocSize + count); }
+    // Drops the first `count` points (at most size()).
+    void removeFirst(int count);
+};
