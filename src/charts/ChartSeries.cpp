@@ -132,7 +132,9 @@ void ChartSeries::appendPoint(double x, double value)
 void ChartSeries::addPointCapped(double x, double y, const QString &label, bool isNull)
 {
     addPoint(x, y, label, isNull);
-    if (count() > MaxLivePoints)
+    if (count() == MaxLivePoints)
+        points->holdAbout(MaxLivePoints);
+    else if (count() > MaxLivePoints)
         deleteOldest();
 }
 

@@ -16,4 +16,11 @@ public:
     void reserve(int count) { mData.reserve(mPreallocSize + count); }
     // Drops the first `count` points (at most size()).
     void removeFirst(int count);
+    // From now on about `count` points are held, old ones dropped as new ones come:
+    // the memory becomes what that needs, not what growing to it left.
+    void holdAbout(int count);
+
+private:
+    // The most dropped points kept as room before the rest moves to the front.
+    static int mostRoom(int kept);
 };
