@@ -109,8 +109,11 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     qsizetype parsed = 0;
+    // Read as the restore reads them: the value format makes the labels, so the value texts are not kept.
     for (int file = 1; file <= Files; ++file)
-        parsed += readDataLogFile(dataLogFilePath(directory, QStringLiteral("Channel0"), 1, file), point.at(0)).count();
+        parsed += readDataLogFile(dataLogFilePath(directory, QStringLiteral("Channel0"), 1, file), point.at(0),
+                                  DataLogPoints::Texts::Dropped)
+                      .count();
     const qint64 parseMs = clock.elapsed();
 
     clock.restart();
