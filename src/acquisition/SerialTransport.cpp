@@ -104,7 +104,9 @@ void SerialTransport::close()
 
 bool SerialTransport::isConnected()
 {
-    return port && port->isOpen();
+    // A device that went away (an adapter unplugged) leaves the port open, but
+    // every read and write fails with a resource error from then on.
+    return port && port->isOpen() && port->error() != QSerialPort::ResourceError;
 }
 
 bool SerialTransport::write(const QByteArray &frame)

@@ -295,7 +295,13 @@ void GraphWindow::restoreZoomOnShow()
     const std::optional<ZoomWindow> window = ZoomWindow::read(*path, ZoomWindow::EmptyKey::IsAnError);
     if (!window)
         return;
-    m_chart->setZoomWindow(*window);
+    // A channel's start stores the window 0 to 0, which means no zoom was saved yet:
+    // an axis whose stored window is empty keeps its own scaling. Set, it would show
+    // nothing but the second around day 0, 30 December 1899.
+    if (window->leftMin != window->leftMax)
+        m_chart->setLeftAxisWindow(window->leftMin, window->leftMax);
+    if (window->bottomMin != window->bottomMax)
+        m_chart->setBottomAxisWindow(window->bottomMin, window->bottomMax);
     m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
 }
 

@@ -52,6 +52,8 @@ private slots:
     void loadZoomRefusesText();
     void zoomWithMissingChannelFileIsReported();
     void secondShowingRestoresZoom();
+    void secondShowingKeepsScalingWhereNothingWasSaved_data();
+    void secondShowingKeepsScalingWhereNothingWasSaved();
     void restoreOnShowRefusesMissingKey();
     void closeSavesZoomAndDeletes();
     void gridHasColumnsPerSeriesAndGrowsWithPoints();
@@ -271,6 +273,49 @@ void TestGraphWindow::secondShowingRestoresZoom()
     QCOMPARE(window.leftMax, 8.0);
     QVERIFY(near(window.bottomMin, 45000.5, 1e-9));
     QVERIFY(near(window.bottomMax, 45001, 1e-9));
+    QCOMPARE(form.chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
+}
+
+void TestGraphWindow::secondShowingKeepsScalingWhereNothingWasSaved_data()
+{
+    QTest::addColumn<QString>("zoomKeys");
+    QTest::addColumn<bool>("bottomRestored");
+    // A channel's start writes all four as "0": no zoom saved yet.
+    QTest::newRow("the start's zeros") << "LeftMin=0\r\nLeftMax=0\r\nBottomMin=0\r\nBottomMax=0\r\n" << false;
+    QTest::newRow("a time window only") << "LeftMin=7\r\nLeftMax=7\r\nBottomMin=45000.5\r\nBottomMax=45001\r\n"
+                                         << true;
+}
+
+void TestGraphWindow::secondShowingKeepsScalingWhereNothingWasSaved()
+{
+    QFETCH(QString, zoomKeys);
+    QFETCH(bool, bottomRestored);
+    TempHome home;
+    RecordingSeam messages;
+    home.writeChannelFile(Channel, zoomKeys);
+    GraphWindow form;
+    form.setChannelName(Channel);
+    form.resize(600, 400);
+    for (int i = 0; i < 5; ++i)
+        form.feedChartPoint(Channel, Noon + i * Second, 20 + i, QString(), 0xFF);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.hide();
+    form.show();
+    form.chart()->replotNow();
+
+    QVERIFY(messages.messages.isEmpty());
+    // An empty stored window would show one second around 30 December 1899, with no point in it.
+    const ZoomWindow window = form.chart()->zoomWindow();
+    QVERIFY(form.chart()->leftAxisAutomatic());
+    QVERIFY(window.leftMin <= 20 && window.leftMax >= 24);
+    QCOMPARE(form.chart()->bottomAxisAutomatic(), !bottomRestored);
+    if (bottomRestored) {
+        QVERIFY(near(window.bottomMin, 45000.5, 1e-9));
+        QVERIFY(near(window.bottomMax, 45001, 1e-9));
+    } else {
+        QVERIFY(window.bottomMin <= Noon && window.bottomMax >= Noon + 4 * Second);
+    }
     QCOMPARE(form.chart()->bottomAxisDateTimeFormat(), ChartView::DateTimeFormat);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -58,21 +59,44 @@ PtyPair::PtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
     linkA = folder.filePath(QStringLiteral("ttyA"));
     linkB = folder.filePath(QStringLiteral("ttyB"));
     socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startSocat();
+}
+
+bool PtyPair::startSocat()
+{
+    ready = false;
+    error.clear();
     socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + linkA,
                                           QStringLiteral("pty,raw,echo=0,link=") + linkB});
     if (!socat.waitForStarted(StartTimeoutMs)) {
         error = QStringLiteral("socat did not start: ") + socat.errorString();
-        return;
+        return false;
     }
     QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired() && socat.state() == QProcess::Running) {
         if (QFileInfo::exists(linkA) && QFileInfo::exists(linkB)) {
             ready = true;
-            return;
+            return true;
         }
         QThread::msleep(20);
     }
     error = QStringLiteral("socat made no pseudo-terminal links");
+    return false;
+}
+
+void PtyPair::stop()
+{
+    endProcess(socat);
+    ready = false;
+    // socat removes its links when it ends; a killed one leaves them dangling.
+    QFile::remove(linkA);
+    QFile::remove(linkB);
+}
+
+bool PtyPair::restart()
+{
+    stop();
+    return startSocat();
 }
 
 PtyPair::~PtyPair() { endProcess(socat); }

@@ -16,6 +16,11 @@ public:
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
 
+    // Unplugs the line: socat ends, its pseudo-terminals and both links go away.
+    void stop();
+    // Plugs it in again: a new pair under the same two links; true once both are there.
+    bool restart();
+
     bool isReady() const { return ready; }
     QString errorText() const { return error; }
     // Device paths (symbolic links to the pseudo-terminals); open each end as a serial port.
@@ -23,6 +28,8 @@ public:
     QString endB() const { return linkB; }
 
 private:
+    bool startSocat();
+
     QTemporaryDir folder;
     QProcess socat;
     QString linkA;
