@@ -278,17 +278,23 @@ void TestMqttPublish::brokerAwayLosesNothing()
     stopChannels();
     QVERIFY(waitForEmptyQueue(*publisher, 10000));
 
+    // Repeats do not count: the broker may still be passing on the last values
+    // when the resent ones have already made up the number.
     const QStringList logged = loggedTimes(flowLogPath());
-    QTRY_VERIFY_WITH_TIMEOUT(payloadTimes(subscriber.liveValues(), FlowTopic).size() >= logged.size(), 15000);
-    const QStringList received = payloadTimes(subscriber.liveValues(), FlowTopic);
     QStringList firstArrivals;
     QStringList repeats;
-    for (const QString &time : received) {
-        if (firstArrivals.contains(time))
-            repeats.append(time);
-        else
-            firstArrivals.append(time);
-    }
+    const auto sortArrivals = [&] {
+        firstArrivals.clear();
+        repeats.clear();
+        for (const QString &time : payloadTimes(subscriber.liveValues(), FlowTopic)) {
+            if (firstArrivals.contains(time))
+                repeats.append(time);
+            else
+                firstArrivals.append(time);
+        }
+        return firstArrivals.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sortArrivals() >= logged.size(), 15000);
     QCOMPARE(firstArrivals, logged);
     // A repeat is only the resending, marked as such, of a message that was on
     // its way when the broker went: to it from the publisher (at most the
