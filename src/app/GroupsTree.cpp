@@ -43,6 +43,13 @@ GroupsTree::GroupsTree(QWidget *parent) : QTreeWidget(parent)
             });
 }
 
+// The tree widget empties its model after this destructor has run: its signals must
+// no longer reach the connections above, which touch members that are gone by then.
+GroupsTree::~GroupsTree()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 QIcon GroupsTree::levelIcon(int level)
 {
     // Drawn once: every node of a level shows the same picture.

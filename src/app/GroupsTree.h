@@ -18,6 +18,7 @@ class GroupsTree : public QTreeWidget {
 
 public:
     explicit GroupsTree(QWidget *parent = nullptr);
+    ~GroupsTree() override;
 
     static inline const QString RootText = QStringLiteral("Groups");
 
