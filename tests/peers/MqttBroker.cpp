@@ -122,6 +122,7 @@ bool MqttBroker::writeConfig(const BrokerOptions &options)
 bool MqttBroker::startProcess()
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProgram(process);
     process.start(QStringLiteral("mosquitto"), {"-c", folder.filePath("mosquitto.conf")});
     if (!process.waitForStarted(5000)) {
         error = QStringLiteral("mosquitto does not start: ") + process.errorString();

@@ -8,6 +8,10 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int StartTimeoutMs = 10000;
@@ -49,6 +53,17 @@ void endProcess(QProcess &process)
 
 } // namespace
 
+void endWithTestProgram(QProcess &process)
+{
+    const pid_t testProgram = getpid();
+    process.setChildProcessModifier([testProgram] {
+        // Between fork and exec: only async-signal-safe calls. A test program that
+        // ended before the signal was asked for is noticed by the parent changing.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != testProgram)
+            _exit(127);
+    });
+}
+
 // A short folder: the links become port names, which conf.ini limits in length.
 PtyPair::PtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
 {
@@ -59,6 +74,7 @@ PtyPair::PtyPair() : folder(QDir::tempPath() + QStringLiteral("/kpty-XXXXXX"))
     linkA = folder.filePath(QStringLiteral("ttyA"));
     linkB = folder.filePath(QStringLiteral("ttyB"));
     socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTestProgram(socat);
     startSocat();
 }
 
@@ -105,6 +121,7 @@ ModbusPeer::ModbusPeer(QString program, QStringList arguments, int tcpPort)
     : program(std::move(program)), arguments(std::move(arguments)), tcpPort(tcpPort)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTestProgram(process);
 }
 
 ModbusPeer::~ModbusPeer() { endProcess(process); }

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+// Makes the process, once started, end with the test program however that ends
+// (a crash or a sanitizer's abort too): a peer left running would hold the test's
+// output open, and CTest would wait for it until the test's time-out.
+void endWithTestProgram(QProcess &process);
+
 // A pair of connected pseudo-terminals made by socat, used as the two ends of a
 // serial line. The links live in a temporary folder; socat stops with the object.
 class PtyPair {
