@@ -3,6 +3,7 @@
 #include "ChartModel.h"
 #include "ChartSeries.h"
 #include "ChartView.h"
+#include "NamedColours.h"
 #include "TitleBanner.h"
 
 #include <QLinearGradient>
@@ -12,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Colour values are 0x00BBGGRR.
-constexpr uint32_t White = 0x00FFFFFF;
-constexpr uint32_t Red = 0x000000FF;
-constexpr uint32_t Green = 0x0000FF00;
 
 int randomBelow(int bound)
 {
@@ -35,8 +31,8 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     layout->addWidget(new TitleBanner("KESTROVA", this));
 
     model = new ChartModel(this);
-    m_series = {model->addSeries("Series2", White), model->addSeries("Series3", Red),
-              model->addSeries("Series4", Green)};
+    m_series = {model->addSeries("Series2", NamedColour::White),
+                model->addSeries("Series3", NamedColour::Red), model->addSeries("Series4", NamedColour::Lime)};
     m_view = new ChartView(model, this);
     m_view->setObjectName("titleChartView");
     m_view->setLegendVisible(false);

@@ -6,6 +6,7 @@
 #include "SerialPortDialog.h"
 #include "EthernetNodeDialog.h"
 #include "KestrovaPaths.h"
+#include "NamedColours.h"
 #include "NodeId.h"
 #include "NumberText.h"
 #include "SerialPortNames.h"
@@ -38,10 +39,6 @@ namespace {
 
 constexpr int ClientWidth = 474;
 constexpr int ClientHeight = 331;
-constexpr uint32_t Red = 0x0000FF;
-constexpr uint32_t Black = 0x000000;
-constexpr uint32_t Green = 0x008000;
-constexpr uint32_t Yellow = 0x00FFFF;
 constexpr int MinReadIntervalMs = 10;
 
 enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
@@ -115,10 +112,10 @@ ChannelDialog::ChannelDialog(PortRegistry &portRegistry, QWidget *parent)
 
     m_modbusPage->setPortItems(portComboItems(enumeratePorts()));
     m_modbusPage->ioTypeCombo->setCurrentIndex(0);
-    m_chartPage->channelColorSwatch->setColour(Red);
-    m_chartPage->backgroundColorSwatch->setColour(Black);
-    m_chartPage->gridColorSwatch->setColour(Green);
-    m_chartPage->axisColorSwatch->setColour(Yellow);
+    m_chartPage->channelColorSwatch->setColour(NamedColour::Red);
+    m_chartPage->backgroundColorSwatch->setColour(NamedColour::Black);
+    m_chartPage->gridColorSwatch->setColour(NamedColour::Green);
+    m_chartPage->axisColorSwatch->setColour(NamedColour::Yellow);
 
     connectControls();
     applyCommTypeEnabling();
@@ -234,10 +231,10 @@ void ChannelDialog::prepareNewChannel()
     openFromFileAction->setEnabled(true);
     refreshChartPage();
 
-    m_chartPage->channelColorSwatch->setColour(Red);
-    m_chartPage->backgroundColorSwatch->setColour(Black);
-    m_chartPage->gridColorSwatch->setColour(Green);
-    m_chartPage->axisColorSwatch->setColour(Yellow);
+    m_chartPage->channelColorSwatch->setColour(NamedColour::Red);
+    m_chartPage->backgroundColorSwatch->setColour(NamedColour::Black);
+    m_chartPage->gridColorSwatch->setColour(NamedColour::Green);
+    m_chartPage->axisColorSwatch->setColour(NamedColour::Yellow);
 
     refreshPages();
     setDialogEditable(true);

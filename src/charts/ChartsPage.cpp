@@ -11,6 +11,7 @@
 #include "ChartViewSettings.h"
 #include "ChartXmlFile.h"
 #include "ColourText.h"
+#include "NamedColours.h"
 #include "ConfIni.h"
 #include "CsvTable.h"
 #include "ExportDialog.h"
@@ -49,9 +50,6 @@ constexpr double ZoomOutPercent = 80;
 // A load that is done sooner shows no progress window at all.
 constexpr int ProgressDelayMs = 400;
 
-constexpr uint32_t Black = 0x000000;
-constexpr uint32_t White = 0xFFFFFF;
-constexpr uint32_t Green = 0x008000;
 const QColor StartGridColour(0, 64, 0);
 
 const QString OpenFilter = QStringLiteral("CSV File (*.csv);;Text File  (*.txt);;XML File  (*.xml);;"
@@ -401,9 +399,9 @@ void ChartsPage::setLegendShown(bool shown)
 
 void ChartsPage::applyStoredColours()
 {
-    uint32_t background = Black;
-    uint32_t axis = White;
-    uint32_t grid = Green;
+    uint32_t background = NamedColour::Black;
+    uint32_t axis = NamedColour::White;
+    uint32_t grid = NamedColour::Green;
     ValueFile conf;
     if (conf.load(KestrovaPaths::confFile()) && !conf.value(ChartBackgroundColorKey).isEmpty()) {
         const QString texts[] = {conf.value(ChartBackgroundColorKey), conf.value(ChartAxisColorKey),

@@ -1,26 +1,30 @@
 #include "ColourText.h"
 
+#include "NamedColours.h"
+
 #include <array>
 
 namespace {
 
-struct NamedColour {
+struct ColourName {
     const char *name;
     uint32_t value; // 0x00BBGGRR
 };
 
-constexpr std::array<NamedColour, 16> NamedColours{{
-    {"clBlack", 0x000000},   {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
-    {"clNavy", 0x800000},    {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},  {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
+constexpr std::array<ColourName, 16> NamedColours{{
+    {"clBlack", NamedColour::Black},   {"clMaroon", NamedColour::Maroon},   {"clGreen", NamedColour::Green},
+    {"clOlive", NamedColour::Olive},   {"clNavy", NamedColour::Navy},       {"clPurple", NamedColour::Purple},
+    {"clTeal", NamedColour::Teal},     {"clGray", NamedColour::Gray},       {"clSilver", NamedColour::Silver},
+    {"clRed", NamedColour::Red},       {"clLime", NamedColour::Lime},       {"clYellow", NamedColour::Yellow},
+    {"clBlue", NamedColour::Blue},     {"clFuchsia", NamedColour::Fuchsia}, {"clAqua", NamedColour::Aqua},
+    {"clWhite", NamedColour::White},
 }};
 
 } // namespace
 
 QString colourToText(uint32_t colour)
 {
-    for (const NamedColour &named : NamedColours) {
+    for (const ColourName &named : NamedColours) {
         if (named.value == colour)
             return QString::fromLatin1(named.name);
     }
@@ -30,7 +34,7 @@ QString colourToText(uint32_t colour)
 std::optional<uint32_t> colourFromText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const NamedColour &named : NamedColours) {
+    for (const ColourName &named : NamedColours) {
         if (trimmed.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return named.value;
     }
