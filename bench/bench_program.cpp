@@ -19,7 +19,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -52,29 +51,30 @@ void writeBaseFolder(const QString &home, int port, int count, const QString &in
     conf.write(QStringLiteral("DEVICES=%1;\r\nSet%1=2;0;\r\n%1=%2\r\n").arg(node, names).toLocal8Bit());
 }
 
-// utime + stime in clock ticks of a process (thread 0) or one of its threads.
-double cpuTicks(qint64 pid, qint64 tid = 0)
+// Nanoseconds a thread has run (the scheduler's own account, /proc/.../schedstat),
+// or with tid 0 the sum over every thread the process has now. Exact, where the
+// clock ticks of /proc/<pid>/stat would count a tenth of a percent per tick over 10 s.
+double cpuNs(qint64 pid, qint64 tid = 0)
 {
-    const QString path = tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)
-                             : QStringLiteral("/proc/%1/stat").arg(pid);
-    QFile stat(path);
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(stat.readAll());
-    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
+    const QStringList tasks = tid ? QStringList{QString::number(tid)}
+                                  : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    double total = 0;
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+        if (stat.open(QIODevice::ReadOnly))
+            total += QString::fromLatin1(stat.readAll()).section(' ', 0, 0).toDouble();
+    }
+    return total;
 }
 
 double percentOfCore(qint64 pid, qint64 tid, int milliseconds)
 {
-    const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
-    const double before = cpuTicks(pid, tid);
+    const double before = cpuNs(pid, tid);
     QElapsedTimer clock;
     clock.start();
     QThread::msleep(unsigned(milliseconds));
-    const double after = cpuTicks(pid, tid);
-    return (after - before) / ticksPerSecond / (double(clock.elapsed()) / 1000.0) * 100.0;
+    const double after = cpuNs(pid, tid);
+    return (after - before) / 1e6 / double(clock.elapsed()) * 100.0;
 }
 
 class ProgramRun {

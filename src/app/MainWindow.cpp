@@ -280,6 +280,7 @@ void MainWindow::buildPages()
     m_mainStack = new QStackedWidget(mainTab);
     m_mainStack->setObjectName("mainStack");
     m_titleChart = new TitleChart(m_mainStack);
+    m_titleChart->installEventFilter(this);
     m_mainStack->addWidget(m_titleChart);
     mainLayout->addWidget(m_mainStack);
     pages->addTab(mainTab, "Main");
@@ -475,6 +476,16 @@ void MainWindow::onTitleAnimationTick()
         m_titleChart->step();
 }
 
+// The animation's timer runs only while the title chart can be seen: behind a graph
+// window or another page a step would do nothing but wake the program 20 times a second.
+void MainWindow::followTitleChartVisibility(bool seen)
+{
+    if (!seen)
+        m_titleAnimationTimer->stop();
+    else if (firstShowDone && !titleAnimationStopped && !m_titleAnimationTimer->isActive())
+        m_titleAnimationTimer->start();
+}
+
 void MainWindow::stopTitleAnimation()
 {
     titleAnimationStopped = true;
@@ -574,6 +585,8 @@ bool MainWindow::event(QEvent *e)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == m_titleChart && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+        followTitleChartVisibility(e->type() == QEvent::Show);
     if (watched == webLinkLabel && e->type() == QEvent::MouseButtonRelease) {
         openWebAddress();
         return true;
@@ -591,8 +604,7 @@ void MainWindow::showEvent(QShowEvent *e)
         m_mainStack->setCurrentWidget(frontAtFirstShow);
     emit firstShown();
     m_clockTimer->start();
-    if (!titleAnimationStopped)
-        m_titleAnimationTimer->start();
+    followTitleChartVisibility(m_titleChart->isVisible());
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)

@@ -115,6 +115,7 @@ private:
     void setUpWindow();
     void updateMenuVisibility();
     void putInFront(QWidget *window);
+    void followTitleChartVisibility(bool seen);
 
     void showChartsPage();
     void showChannelList();

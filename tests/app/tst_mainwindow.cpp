@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcustomplot.h>
@@ -87,6 +88,8 @@ private slots:
     void lastWindowMadeBeforeTheFirstShowIsInFront();
     void windowsBehindTheFrontOneWaitHiddenAndUndrawn();
     void titleChartHiddenBehindAGraphWindowStandsStill();
+    void titleAnimationTimerRunsOnlyWhileTheChartCanBeSeen();
+    void titleAnimationWaitsBehindWindowsLoadedBeforeTheShow();
     void treeClickRaisesWindowAndShowsMainPage();
     void selectionOnGroupOnlyChangesPanelZero();
 
@@ -323,6 +326,51 @@ void TestMainWindow::titleChartHiddenBehindAGraphWindowStandsStill()
     delete flow; // the title chart is in front again and moves on from where it stood
     form.onTitleAnimationTick();
     QCOMPARE(curve->last().x, lastX + 1);
+}
+
+void TestMainWindow::titleAnimationTimerRunsOnlyWhileTheChartCanBeSeen()
+{
+    MainWindow form;
+    form.show();
+    QTimer *timer = form.titleAnimationTimer();
+    QVERIFY(timer->isActive());
+
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    QVERIFY2(!timer->isActive(), "behind a graph window");
+    delete flow;
+    QVERIFY2(timer->isActive(), "in front again");
+
+    form.showPage(MainWindow::PageChannelsIndex);
+    QVERIFY2(!timer->isActive(), "page 'Channels'");
+    form.showPage(MainWindow::PageMainIndex);
+    QVERIFY2(timer->isActive(), "page 'Main' again");
+
+    form.hide();
+    QVERIFY2(!timer->isActive(), "window hidden");
+    form.show();
+    QVERIFY2(timer->isActive(), "window shown again");
+
+    form.stopTitleAnimation();
+    form.showPage(MainWindow::PageChannelsIndex);
+    form.showPage(MainWindow::PageMainIndex);
+    QVERIFY2(!timer->isActive(), "stopped for good");
+}
+
+// Channels the start-up loader started cover the title chart from the first show on;
+// its animation goes on once they are gone.
+void TestMainWindow::titleAnimationWaitsBehindWindowsLoadedBeforeTheShow()
+{
+    MainWindow form;
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.titleAnimationTimer()->isActive());
+
+    const ChartSeries *curve = form.titleChart()->series(0);
+    const double lastX = curve->last().x;
+    delete flow;
+    QVERIFY(form.titleAnimationTimer()->isActive());
+    QTRY_VERIFY(curve->last().x > lastX);
 }
 
 void TestMainWindow::graphWindowsStack()
