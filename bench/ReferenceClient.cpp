@@ -25,7 +25,7 @@ void sleepUntilNs(int64_t due)
 } // namespace
 
 std::vector<std::vector<double>> runReferenceClient(const std::string &host, int port,
-                                                    const std::vector<uint32_t> &intervalsMs, double seconds)
+                                                    const std::vector<ReferenceChannel> &channels, double seconds)
 {
     modbus_t *ctx = modbus_new_tcp(host.c_str(), port);
     if (!ctx)
@@ -36,18 +36,20 @@ std::vector<std::vector<double>> runReferenceClient(const std::string &host, int
         return {};
     }
 
-    const size_t channels = intervalsMs.size();
-    std::vector<std::vector<double>> starts(channels);
+    const size_t count = channels.size();
+    std::vector<std::vector<double>> starts(count);
     const int64_t begin = nowNs();
     const int64_t end = begin + int64_t(seconds * 1e9);
-    std::vector<int64_t> due(channels, begin);
+    std::vector<int64_t> due(count);
+    for (size_t c = 0; c < count; ++c)
+        due[c] = begin + int64_t(channels[c].startMs) * 1'000'000;
     for (;;) {
         // The channel due earliest; channel order among those due together.
         const int64_t now = nowNs();
         if (now >= end)
             break;
         size_t chosen = 0;
-        for (size_t c = 1; c < channels; ++c) {
+        for (size_t c = 1; c < count; ++c) {
             if (due[c] < due[chosen])
                 chosen = c;
         }
@@ -57,11 +59,12 @@ std::vector<std::vector<double>> runReferenceClient(const std::string &host, int
         }
         const int64_t start = nowNs();
         uint16_t value = 0;
-        modbus_read_registers(ctx, int(chosen), 1, &value);
+        modbus_read_registers(ctx, int(chosen % 10), 1, &value);
+        const bool first = starts[chosen].empty();
         starts[chosen].push_back(double(start) / 1e6);
-        // The next point of the grid after this read; missed points are dropped.
-        const int64_t period = int64_t(intervalsMs[chosen]) * 1'000'000;
-        due[chosen] += period;
+        // The grid starts at the first read; the next point after this read, missed points dropped.
+        const int64_t period = int64_t(channels[chosen].intervalMs) * 1'000'000;
+        due[chosen] = (first ? start : due[chosen]) + period;
         if (due[chosen] <= start && period > 0)
             due[chosen] += ((start - due[chosen]) / period + 1) * period;
     }

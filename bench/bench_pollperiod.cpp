@@ -1,7 +1,11 @@
 // How closely a port worker keeps its channels' read intervals, and how many
 // polls one Modbus TCP node gets through, beside a plain libmodbus client with
 // an absolute schedule on the same simulator in the same run:
-//   - channels at 10, 100 and 1000 ms on one port: mean period error, p99 jitter;
+//   - one port with a channel at 10 ms, one at 100 ms and ten at 1000 ms (started
+//     100 ms apart, so that one of them falls due every 100 ms with the others):
+//     mean period error, p99 jitter, and how late the requests came behind their
+//     grid points. Kestrova and the reference take turns, several rounds each,
+//     the order swapped every round, so that both meet the same machine;
 //   - 20 channels at 10 ms on one port: requests per second of the 2000 asked.
 // Each poll is timed at its request (the worker's lastPollCounter).
 #include "BenchChannel.h"
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,8 +62,9 @@ private:
     std::map<int, std::vector<double>> starts;
 };
 
-// Polls one channel per interval on one port of a fresh registry for `seconds`.
-std::vector<std::vector<double>> runWorker(int port, const std::vector<uint32_t> &intervals, double seconds)
+// Polls the channels on one port of a fresh registry for `seconds`; a channel
+// with a start later than 0 is started that long after the port opened.
+std::vector<std::vector<double>> runWorker(int port, const std::vector<ReferenceChannel> &channels, double seconds)
 {
     QTemporaryDir logs;
     const PortWorker *current = nullptr;
@@ -68,19 +74,29 @@ std::vector<std::vector<double>> runWorker(int port, const std::vector<uint32_t>
     PortWorker &worker = *registry.workers[index];
     current = &worker;
     makeTcpPort(worker, port);
-    for (size_t i = 0; i < intervals.size(); ++i) {
-        const QString name = QStringLiteral("C%1").arg(i);
-        registry.channelNames[index].append(name);
-        startBenchChannel(worker, int(i), name, int(i % 10), intervals[i], logs.path());
+    std::multimap<uint32_t, int> later;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        registry.channelNames[index].append(QStringLiteral("C%1").arg(i));
+        if (channels[i].startMs == 0)
+            startBenchChannel(worker, int(i), QStringLiteral("C%1").arg(i), int(i % 10), channels[i].intervalMs,
+                              logs.path());
+        else
+            later.emplace(channels[i].startMs, int(i));
     }
-    worker.runningChannels = int(intervals.size());
+    worker.runningChannels = int(channels.size());
     if (!worker.openPort()) {
         std::fprintf(stderr, "cannot connect to the simulator on %d\n", port);
         return {};
     }
-    QThread::msleep(unsigned(seconds * 1000));
+    const auto begin = std::chrono::steady_clock::now();
+    for (const auto &[startMs, i] : later) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(startMs));
+        startBenchChannel(worker, i, QStringLiteral("C%1").arg(i), i % 10, channels[size_t(i)].intervalMs,
+                          logs.path());
+    }
+    std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t(seconds * 1e6)));
     worker.stop();
-    return report.take(intervals.size());
+    return report.take(channels.size());
 }
 
 double requestsPerSecond(const std::vector<std::vector<double>> &starts, double seconds)
@@ -91,38 +107,72 @@ double requestsPerSecond(const std::vector<std::vector<double>> &starts, double 
     return double(total) / seconds;
 }
 
+// The channels of the poll period runs: one at 10 ms, one at 100 ms, ten at 1000 ms.
+std::vector<ReferenceChannel> periodChannels()
+{
+    std::vector<ReferenceChannel> channels{{10, 0}, {100, 0}};
+    for (uint32_t k = 0; k < 10; ++k)
+        channels.push_back({1000, k * 100});
+    return channels;
+}
+
+// Appends each channel's polls of one run to the runs of its interval.
+void collect(std::map<uint32_t, std::vector<std::vector<double>>> &byInterval,
+             const std::vector<ReferenceChannel> &channels, std::vector<std::vector<double>> &&starts)
+{
+    for (size_t i = 0; i < channels.size() && i < starts.size(); ++i)
+        byInterval[channels[i].intervalMs].push_back(std::move(starts[i]));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const double periodSeconds = argc > 1 ? std::atof(argv[1]) : 12.0;
+    const double runSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 6;
     const double throughputSeconds = 5.0;
     Simulator simulator;
     if (!simulator.isReady())
         return 1;
 
-    const std::vector<uint32_t> intervals = {10, 100, 1000};
-    const auto ours = runWorker(simulator.port(), intervals, periodSeconds);
-    const auto reference = runReferenceClient("127.0.0.1", simulator.port(), intervals, periodSeconds);
-    if (ours.size() != intervals.size() || reference.size() != intervals.size())
-        return 1;
+    const std::vector<ReferenceChannel> channels = periodChannels();
+    std::map<uint32_t, std::vector<std::vector<double>>> ours, reference;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                auto starts = runWorker(simulator.port(), channels, runSeconds);
+                if (starts.empty())
+                    return 1;
+                collect(ours, channels, std::move(starts));
+            } else {
+                auto starts = runReferenceClient("127.0.0.1", simulator.port(), channels, runSeconds);
+                if (starts.empty())
+                    return 1;
+                collect(reference, channels, std::move(starts));
+            }
+        }
+    }
 
-    std::printf("%.0f s on one Modbus TCP port (loopback simulator), channels at 10, 100 and 1000 ms\n",
-                periodSeconds);
-    std::printf("%-9s %22s %22s\n", "interval", "Kestrova polls/err/p99", "reference polls/err/p99");
-    for (size_t i = 0; i < intervals.size(); ++i) {
-        const PollStats k = pollStats(ours[i], intervals[i]);
-        const PollStats r = pollStats(reference[i], intervals[i]);
-        std::printf("%6u ms %6zu %+7.3f %7.2f %6zu %+7.3f %7.2f\n", intervals[i], k.polls, k.meanErrorMs,
-                    k.p99JitterMs, r.polls, r.meanErrorMs, r.p99JitterMs);
-        printBenchRow(formatted("poll period at %u ms: mean error, p99 jitter", intervals[i]),
+    std::printf("one Modbus TCP port (loopback simulator): a channel at 10 ms, one at 100 ms, ten at 1000 ms; "
+                "%d rounds of %.0f s each for Kestrova and the reference, taking turns\n",
+                rounds, runSeconds);
+    std::printf("%-8s %-9s %7s %8s %7s %15s %9s\n", "interval", "", "periods", "mean err", "p99 jit",
+                "late median/p99", ">1 ms late");
+    for (const auto &[interval, runs] : ours) {
+        const PollStats k = pollStats(runs, interval);
+        const PollStats r = pollStats(reference[interval], interval);
+        for (const auto &[who, stats] : {std::pair{"Kestrova", k}, std::pair{"reference", r}})
+            std::printf("%5u ms  %-9s %7zu %+8.3f %7.2f %7.3f %7.3f %8.2f%%\n", interval, who, stats.periods,
+                        stats.meanErrorMs, stats.p99JitterMs, stats.medianLatenessMs, stats.p99LatenessMs,
+                        stats.lateOver1MsPercent);
+        printBenchRow(formatted("poll period at %u ms: mean error, p99 jitter", interval),
                       formatted("%+.3f ms, %.2f ms", k.meanErrorMs, k.p99JitterMs),
                       formatted("%+.3f ms, %.2f ms", r.meanErrorMs, r.p99JitterMs),
                       "within +-0.1 ms; p99 no worse than the reference");
     }
 
-    const std::vector<uint32_t> twentyFast(20, 10);
+    const std::vector<ReferenceChannel> twentyFast(20, ReferenceChannel{10, 0});
     const double oursRate = requestsPerSecond(runWorker(simulator.port(), twentyFast, throughputSeconds),
                                               throughputSeconds);
     const double referenceRate = requestsPerSecond(

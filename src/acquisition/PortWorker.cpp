@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
 constexpr double MsPerDay = 86400000.0;
@@ -239,6 +243,12 @@ void PortWorker::setStopBits(uint8_t stopBits)
 
 void PortWorker::run()
 {
+#ifdef Q_OS_LINUX
+    // A sleeping thread's wake-up may come up to its timer slack late (50 us by
+    // default), so that the kernel can serve several timers at once; the poll
+    // schedule wants each due time kept.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
     while (serviceCommands()) {
         int64_t earliestDue = NeverDue;
         const int slotIndex = nextDueSlot(MonotonicClock::counter(), earliestDue);
