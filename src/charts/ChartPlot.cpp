@@ -37,6 +37,28 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
     connect(selectionRect(), &QCPSelectionRect::started, this, [overlay] { overlay->setMode(QCPLayer::lmBuffered); });
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [overlay] { overlay->setMode(QCPLayer::lmLogical); });
     connect(selectionRect(), &QCPSelectionRect::canceled, this, [overlay] { overlay->setMode(QCPLayer::lmLogical); });
+    connect(this, &QCustomPlot::beforeReplot, this, &ChartPlot::leaveOutRepeatedFill);
+    connect(this, &QCustomPlot::afterReplot, this, &ChartPlot::restoreFill);
+}
+
+void ChartPlot::leaveOutRepeatedFill()
+{
+    if (!backgroundInBuffer() || layerCount() == 0)
+        return;
+    // Only a rectangle drawn first: the buffer holds nothing but the background under it.
+    const QList<QCPLayerable *> bottom = layer(0)->children();
+    auto *rect = bottom.isEmpty() ? nullptr : qobject_cast<QCPAxisRect *>(bottom.first());
+    if (!rect || rect->backgroundBrush() != mBackgroundBrush)
+        return;
+    rect->setBackground(QBrush(Qt::NoBrush));
+    unfilledAxisRect = rect;
+}
+
+void ChartPlot::restoreFill()
+{
+    if (unfilledAxisRect)
+        unfilledAxisRect->setBackground(mBackgroundBrush);
+    unfilledAxisRect = nullptr;
 }
 
 bool ChartPlot::backgroundInBuffer() const

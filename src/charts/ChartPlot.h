@@ -8,7 +8,8 @@
 // blend; and the overlay layer (the zoom rectangle) gets a buffer of its own only
 // while a rectangle is dragged, instead of an empty full-size buffer cleared and
 // blended at every redraw. Putting it on the screen then needs no fill of the
-// background either.
+// background either. An axis rectangle filled with that same opaque background is
+// not filled again over it.
 class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -22,4 +23,10 @@ protected:
 private:
     // The background fills the bottom buffer, which covers the whole widget.
     bool backgroundInBuffer() const;
+    // Around a redraw: an axis rectangle whose fill would repeat the background
+    // goes without it, and gets it back afterwards (its settings stay as they were).
+    void leaveOutRepeatedFill();
+    void restoreFill();
+
+    QCPAxisRect *unfilledAxisRect = nullptr;
 };

@@ -18,9 +18,19 @@ CheckLegendItem::CheckLegendItem(QCPLegend *legend, int seriesIndex)
     setSelectable(false);
 }
 
+const CheckLegendItem::Measures &CheckLegendItem::measures() const
+{
+    if (!measuredOnce || measured.text != m_text || measured.font != mFont) {
+        const QFontMetrics metrics(mFont);
+        measured = Measures{mFont, m_text, metrics.ascent(), metrics.height(), metrics.horizontalAdvance(m_text)};
+        measuredOnce = true;
+    }
+    return measured;
+}
+
 int CheckLegendItem::boxSize() const
 {
-    return QFontMetrics(mFont).ascent();
+    return measures().ascent;
 }
 
 QRect CheckLegendItem::checkBoxRect() const
@@ -58,8 +68,8 @@ void CheckLegendItem::draw(QCPPainter *painter)
 
 QSize CheckLegendItem::minimumOuterSizeHint() const
 {
-    const QFontMetrics metrics(mFont);
+    const Measures &sizes = measures();
     // One pixel more on each side for the rim of light texts.
-    const QSize inner(boxSize() + Gap + metrics.horizontalAdvance(m_text) + 2, std::max(boxSize(), metrics.height()) + 2);
+    const QSize inner(sizes.ascent + Gap + sizes.textWidth + 2, std::max(sizes.ascent, sizes.height) + 2);
     return inner + QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
 }

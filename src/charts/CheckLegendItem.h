@@ -23,9 +23,21 @@ protected:
     QSize minimumOuterSizeHint() const override;
 
 private:
+    // The font's and the text's measures, taken again only when either changed:
+    // the legend asks for every entry's size at every redraw.
+    struct Measures {
+        QFont font;
+        QString text;
+        int ascent = 0;
+        int height = 0;
+        int textWidth = 0;
+    };
+    const Measures &measures() const;
     int boxSize() const;
 
     int m_seriesIndex;
     QString m_text;
     bool m_checked = true;
+    mutable Measures measured;
+    mutable bool measuredOnce = false;
 };

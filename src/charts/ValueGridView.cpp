@@ -1,6 +1,11 @@
 #include "ValueGridView.h"
 
-ValueGridView::ValueGridView(QWidget *parent) : QTableView(parent) {}
+#include "SteadyScrollBar.h"
+
+ValueGridView::ValueGridView(QWidget *parent) : QTableView(parent)
+{
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+}
 
 void ValueGridView::setModel(QAbstractItemModel *newModel)
 {

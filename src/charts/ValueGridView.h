@@ -4,7 +4,8 @@
 
 // The table view of a value grid. Rows are appended with nearly every redraw of
 // the chart above it; while they land below the rows in sight, only the scroll bar
-// and the row header change, so the cells in sight are not painted again. Any
+// and the row header change, so the cells in sight are not painted again (nor the
+// scroll bar, while its handle stays as it is: SteadyScrollBar). Any
 // other change of the rows or columns lays the view out and paints it as usual.
 class ValueGridView : public QTableView {
     Q_OBJECT

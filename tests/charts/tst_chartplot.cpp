@@ -8,11 +8,11 @@
 namespace {
 
 // The same chart on any QCustomPlot: a curve, a legend, tick labels around it.
-void setUp(QCustomPlot &plot, const QColor &background)
+void setUp(QCustomPlot &plot, const QColor &background, const QColor &axisRectColour)
 {
     plot.resize(420, 260);
     plot.setBackground(QBrush(background));
-    plot.axisRect()->setBackground(QBrush(background));
+    plot.axisRect()->setBackground(QBrush(axisRectColour));
     for (QCPAxis *axis : {plot.xAxis, plot.yAxis}) {
         axis->setBasePen(QPen(Qt::white));
         axis->setTickLabelColor(Qt::white);
@@ -67,9 +67,12 @@ void TestChartPlot::looksLikeAPlainPlot_data()
 {
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("changedTo");
-    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::black);
-    QTest::newRow("white, then navy") << QColor(Qt::white) << QColor(0, 0, 128);
-    QTest::newRow("grey, then black") << QColor(Qt::gray) << QColor(Qt::black);
+    QTest::addColumn<QColor>("axisRectColour"); // invalid: the background's
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::black) << QColor();
+    QTest::newRow("white, then navy") << QColor(Qt::white) << QColor(0, 0, 128) << QColor();
+    QTest::newRow("grey, then black") << QColor(Qt::gray) << QColor(Qt::black) << QColor();
+    QTest::newRow("axis rectangle of its own") << QColor(Qt::black) << QColor(Qt::white) << QColor(0, 60, 0);
+    QTest::newRow("translucent axis rectangle") << QColor(Qt::white) << QColor(Qt::black) << QColor(0, 0, 255, 100);
 }
 
 // Its buffers are its own affair: the picture is the one a plain QCustomPlot
@@ -78,15 +81,17 @@ void TestChartPlot::looksLikeAPlainPlot()
 {
     QFETCH(QColor, background);
     QFETCH(QColor, changedTo);
+    QFETCH(QColor, axisRectColour);
     ChartPlot plot;
     QCustomPlot plain;
-    setUp(plot, background);
-    setUp(plain, background);
-    QVERIFY(sameLook(drawn(plot), drawn(plain)));
-
-    setUp(plot, changedTo);
-    setUp(plain, changedTo);
-    QVERIFY(sameLook(drawn(plot), drawn(plain)));
+    for (const QColor &colour : {background, changedTo}) {
+        const QColor axisRect = axisRectColour.isValid() ? axisRectColour : colour;
+        setUp(plot, colour, axisRect);
+        setUp(plain, colour, axisRect);
+        QVERIFY(sameLook(drawn(plot), drawn(plain)));
+        // What the plot draws is its own affair; its settings stay as they were given.
+        QCOMPARE(plot.axisRect()->backgroundBrush(), QBrush(axisRect));
+    }
 }
 
 QTEST_MAIN(TestChartPlot)

@@ -62,6 +62,7 @@ private slots:
     void perspectiveRepaintLeavesNoTrace();
     void lightLegendTextHasDarkRim_data();
     void lightLegendTextHasDarkRim();
+    void legendEntryFollowsItsTextAndFont();
     void chartStyle_data();
     void chartStyle();
     void axisIncrement_data();
@@ -349,6 +350,33 @@ void TestChartView::lightLegendTextHasDarkRim()
             if (image.pixelColor(x, y).lightness() < 70)
                 ++dark;
     QCOMPARE(dark > 20, rimmed);
+}
+
+// The entry is as wide as its text, also after the title or the legend's font changed.
+void TestChartView::legendEntryFollowsItsTextAndFont()
+{
+    ChartView view;
+    view.resize(600, 400);
+    ChartSeries *series = view.model()->addSeries("Flow", 0x000000FF);
+    fill(series, 20);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QCPLegend *legend = view.plot()->legend;
+    const auto entryRect = [&] { return legend->item(0)->outerRect(); };
+    const auto textWidth = [&](const QString &text) { return QFontMetrics(legend->font()).horizontalAdvance(text); };
+    const QRect first = entryRect();
+
+    series->setTitle(QStringLiteral("Flow in the return line"));
+    view.replotNow();
+    QCOMPARE(entryRect().width() - first.width(), textWidth("Flow in the return line") - textWidth("Flow"));
+
+    QFont bigger = legend->font();
+    bigger.setPixelSize(bigger.pixelSize() * 2);
+    legend->setFont(bigger);
+    view.replotNow();
+    QVERIFY(entryRect().height() > first.height() * 3 / 2);
+    QVERIFY(entryRect().width() > first.width() + textWidth("Flow in the return line") / 2);
 }
 
 void TestChartView::chartStyle_data()

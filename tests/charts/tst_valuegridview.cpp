@@ -32,6 +32,9 @@ private slots:
     void appendedRowsPaintedWhenInSight_data();
     void appendedRowsPaintedWhenInSight();
     void otherChangesPaintTheCells();
+    void scrollBarPaintedWhenItsLookChanges_data();
+    void scrollBarPaintedWhenItsLookChanges();
+    void scrollBarScrollsTheRows();
 };
 
 void TestValueGridView::appendedRowsPaintedWhenInSight_data()
@@ -96,6 +99,77 @@ void TestValueGridView::otherChangesPaintTheCells()
     counter.paints = 0;
     model.insertColumn(2);
     QTRY_VERIFY(counter.paints > 0);
+}
+
+void TestValueGridView::scrollBarPaintedWhenItsLookChanges_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("rowsAppended");
+    QTest::addColumn<bool>("scrolledToBottom");
+    QTest::addColumn<bool>("painted");
+    // A few rows more than fit: the handle is long and shrinks with every row.
+    QTest::newRow("long handle") << 12 << 2 << false << true;
+    // Thousands of rows: the handle is at its smallest, at the top.
+    QTest::newRow("smallest handle at the top") << 3000 << 2 << false << false;
+    // At the bottom, the handle moves up as the rows grow below it.
+    QTest::newRow("smallest handle at the bottom") << 3000 << 2 << true << true;
+    // The first rows that do not fit bring the bar.
+    QTest::newRow("rows come to fill the view") << 2 << 40 << false << true;
+}
+
+// The handle at its smallest and the top in sight: more rows below change nothing
+// the operator sees, so the bar is not painted again; otherwise it is.
+void TestValueGridView::scrollBarPaintedWhenItsLookChanges()
+{
+    QFETCH(int, rowsBefore);
+    QFETCH(int, rowsAppended);
+    QFETCH(bool, scrolledToBottom);
+    QFETCH(bool, painted);
+    QStandardItemModel model(0, 2);
+    for (int i = 0; i < rowsBefore; ++i)
+        appendRow(model);
+    ValueGridView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (scrolledToBottom)
+        view.scrollToBottom();
+    QTest::qWait(50);
+    QScrollBar *bar = view.verticalScrollBar();
+    const int maximumBefore = bar->maximum();
+    const QImage before = bar->grab().toImage();
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+
+    for (int i = 0; i < rowsAppended; ++i)
+        appendRow(model);
+    QTest::qWait(100);
+    QCOMPARE(counter.paints > 0, painted);
+    QVERIFY(bar->maximum() > maximumBefore);
+    // Not painted means it looks as it did.
+    if (!painted)
+        QCOMPARE(bar->grab().toImage(), before);
+}
+
+// The grid's own bar moves the rows, with the mouse as well.
+void TestValueGridView::scrollBarScrollsTheRows()
+{
+    QStandardItemModel model(0, 2);
+    for (int i = 0; i < 500; ++i)
+        appendRow(model);
+    ValueGridView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    QCOMPARE(view.rowAt(0), 0);
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(view.rowAt(0) > 100);
+    const int rowBefore = view.rowAt(0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+    QTRY_VERIFY(view.rowAt(0) > rowBefore);
 }
 
 QTEST_MAIN(TestValueGridView)
