@@ -1,5 +1,9 @@
 #include "ChartPlot.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 class BackdropBuffer final : public QCPPaintBufferPixmap {
@@ -37,13 +41,38 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
     connect(selectionRect(), &QCPSelectionRect::started, this, [overlay] { overlay->setMode(QCPLayer::lmBuffered); });
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [overlay] { overlay->setMode(QCPLayer::lmLogical); });
     connect(selectionRect(), &QCPSelectionRect::canceled, this, [overlay] { overlay->setMode(QCPLayer::lmLogical); });
-    connect(this, &QCustomPlot::beforeReplot, this, &ChartPlot::leaveOutRepeatedFill);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        if (backgroundInBuffer())
+            leaveOutRepeatedFill();
+    });
     connect(this, &QCustomPlot::afterReplot, this, &ChartPlot::restoreFill);
+}
+
+void ChartPlot::redraw()
+{
+    if (!drawsOnWidget()) {
+        replot(rpQueuedRefresh);
+        return;
+    }
+    QCustomPlot::updateLayout();
+    laidOutForPaint = true;
+    update();
+}
+
+void ChartPlot::updateLayout()
+{
+    // The paint that follows a redraw() uses the layout made there; any other
+    // layout (a replot, a picture at another size) is made afresh, and the next
+    // paint lays the plot out again.
+    if (paintingOnWidget && laidOutForPaint)
+        return;
+    laidOutForPaint = false;
+    QCustomPlot::updateLayout();
 }
 
 void ChartPlot::leaveOutRepeatedFill()
 {
-    if (!backgroundInBuffer() || layerCount() == 0)
+    if (layerCount() == 0)
         return;
     // Only a rectangle drawn first: the buffer holds nothing but the background under it.
     const QList<QCPLayerable *> bottom = layer(0)->children();
@@ -67,8 +96,41 @@ bool ChartPlot::backgroundInBuffer() const
            !mPaintBuffers.isEmpty() && dynamic_cast<const BackdropBuffer *>(mPaintBuffers.first().data());
 }
 
+bool ChartPlot::drawsOnWidget() const
+{
+    if (!BackdropBuffer::isOpaque(mBackgroundBrush) || !mBackgroundPixmap.isNull() || viewport() != rect() || openGl())
+        return false;
+    return std::none_of(mLayers.cbegin(), mLayers.cend(),
+                        [](const QCPLayer *layer) { return layer->mode() == QCPLayer::lmBuffered; });
+}
+
+void ChartPlot::drawOnWidget()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    // As a fresh paint buffer starts: a widget's painter takes the widget's font and colours.
+    painter.setPen(QPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.setFont(QFont());
+    painter.fillRect(rect(), mBackgroundBrush);
+    leaveOutRepeatedFill();
+    paintingOnWidget = true;
+    draw(&painter);
+    paintingOnWidget = false;
+    restoreFill();
+    laidOutForPaint = false;
+    paintMs = double(clock.nsecsElapsed()) / 1e6;
+}
+
 void ChartPlot::paintEvent(QPaintEvent *event)
 {
+    if (drawsOnWidget()) {
+        drawOnWidget();
+        return;
+    }
     if (!backgroundInBuffer()) {
         QCustomPlot::paintEvent(event);
         return;

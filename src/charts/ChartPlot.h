@@ -3,13 +3,15 @@
 #include <qcustomplot.h>
 
 // The plot of a ChartView, set up to be put on the screen cheaply many times a
-// second: the bottom paint buffer starts each redraw filled with the plot's own
-// background when that is opaque, so showing it is a plain copy rather than a
-// blend; and the overlay layer (the zoom rectangle) gets a buffer of its own only
+// second. While its background is opaque and no layer has a buffer of its own,
+// redraw() lays it out and the next paint draws it straight onto the widget,
+// over one fill of that background: no paint buffer to clear, and none to copy
+// onto the widget. Otherwise it goes through QCustomPlot's buffers, the bottom one
+// filled with the opaque background (so showing it is a plain copy rather than a
+// blend). The overlay layer (the zoom rectangle) gets a buffer of its own only
 // while a rectangle is dragged, instead of an empty full-size buffer cleared and
-// blended at every redraw. Putting it on the screen then needs no fill of the
-// background either. An axis rectangle filled with that same opaque background is
-// not filled again over it.
+// blended at every redraw. An axis rectangle filled with that same opaque
+// background is not filled again over it.
 class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -17,16 +19,30 @@ public:
 
     QBrush backgroundBrush() const { return mBackgroundBrush; }
 
+    // Lays the plot out now and has it shown at the next paint (QCustomPlot's
+    // replot with a queued refresh, without the buffers when they are not needed).
+    void redraw();
+    // How long the last paint took to draw the plot onto the widget, in ms.
+    double lastPaintMs() const { return paintMs; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void updateLayout() override;
 
 private:
     // The background fills the bottom buffer, which covers the whole widget.
     bool backgroundInBuffer() const;
-    // Around a redraw: an axis rectangle whose fill would repeat the background
+    // The plot can be drawn onto the widget: see above.
+    bool drawsOnWidget() const;
+    void drawOnWidget();
+    // Around a drawing: an axis rectangle whose fill would repeat the background
     // goes without it, and gets it back afterwards (its settings stay as they were).
     void leaveOutRepeatedFill();
     void restoreFill();
 
     QCPAxisRect *unfilledAxisRect = nullptr;
+    // redraw() laid the plot out for the paint to come, and nothing else has since.
+    bool laidOutForPaint = false;
+    bool paintingOnWidget = false;
+    double paintMs = 0;
 };

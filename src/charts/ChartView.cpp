@@ -122,6 +122,11 @@ void ChartView::setUpPlot()
     });
 }
 
+QCustomPlot *ChartView::plot() const
+{
+    return m_plot;
+}
+
 QCPGraph *ChartView::graphOf(const ChartSeries *series) const
 {
     for (const Curve &curve : curves)
@@ -431,14 +436,15 @@ void ChartView::replotNow()
     if (threeD)
         drawPerspective();
     else
-        m_plot->replot(QCustomPlot::rpQueuedRefresh);
+        m_plot->redraw();
     ++m_replotCount;
     replotPending = false;
     drawing = false;
     emit afterDraw();
     // A costly redraw (many long curves) waits twice its own time before the next,
-    // so drawing never takes more than a third of the GUI thread.
-    replotGapMs = std::max(ReplotGapMs, int(3 * lastDraw.elapsed()));
+    // so drawing never takes more than a third of the GUI thread. The plot itself
+    // is drawn at the paint after this; the last one tells what that costs.
+    replotGapMs = std::max(ReplotGapMs, int(3 * (double(lastDraw.elapsed()) + m_plot->lastPaintMs())));
 }
 
 void ChartView::rebuildCurves()

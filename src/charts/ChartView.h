@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class ChartPlot;
 class QCustomPlot;
 class QCPAxisTicker;
 class QCPAxisTickerDateTime;
@@ -39,7 +40,7 @@ public:
     ~ChartView() override;
 
     ChartModel *model() const { return m_model; }
-    QCustomPlot *plot() const { return m_plot; }
+    QCustomPlot *plot() const;
     // The plot's curve of a model series (nullptr until the next redraw adds it).
     QCPGraph *graphOf(const ChartSeries *series) const;
 
@@ -137,7 +138,7 @@ private:
 
     ChartModel *m_model = nullptr;
     QStackedLayout *stack = nullptr;
-    QCustomPlot *m_plot = nullptr;
+    ChartPlot *m_plot = nullptr;
     PerspectiveView *perspective = nullptr;
     std::vector<Curve> curves;
     bool curvesStale = true;

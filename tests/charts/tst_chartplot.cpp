@@ -61,6 +61,8 @@ class TestChartPlot : public QObject {
 private slots:
     void looksLikeAPlainPlot_data();
     void looksLikeAPlainPlot();
+    void sameWithoutItsBuffers_data();
+    void sameWithoutItsBuffers();
 };
 
 void TestChartPlot::looksLikeAPlainPlot_data()
@@ -91,6 +93,30 @@ void TestChartPlot::looksLikeAPlainPlot()
         QVERIFY(sameLook(drawn(plot), drawn(plain)));
         // What the plot draws is its own affair; its settings stay as they were given.
         QCOMPARE(plot.axisRect()->backgroundBrush(), QBrush(axisRect));
+    }
+}
+
+void TestChartPlot::sameWithoutItsBuffers_data()
+{
+    looksLikeAPlainPlot_data();
+}
+
+// Drawn straight onto the widget or through the paint buffers (as while a zoom
+// rectangle is dragged, which has a buffer of its own): not one pixel apart.
+void TestChartPlot::sameWithoutItsBuffers()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, changedTo);
+    QFETCH(QColor, axisRectColour);
+    ChartPlot direct;
+    ChartPlot buffered;
+    buffered.addLayer(QStringLiteral("buffered"));
+    buffered.layer(QStringLiteral("buffered"))->setMode(QCPLayer::lmBuffered);
+    for (const QColor &colour : {background, changedTo}) {
+        const QColor axisRect = axisRectColour.isValid() ? axisRectColour : colour;
+        setUp(direct, colour, axisRect);
+        setUp(buffered, colour, axisRect);
+        QCOMPARE(drawn(direct), drawn(buffered));
     }
 }
 
