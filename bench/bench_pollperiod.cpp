@@ -1,8 +1,8 @@
 // How closely a port worker keeps its channels' read intervals, and how many
 // polls one Modbus TCP node gets through, beside a plain libmodbus client with
 // an absolute schedule on the same simulator in the same run:
-//   - one port with a channel at 10 ms, one at 100 ms and ten at 1000 ms (started
-//     100 ms apart, so that one of them falls due every 100 ms with the others):
+//   - one port with a channel at 10 ms, one at 100 ms and ten at 1000 ms (one
+//     falling due with the others once a second, nine started later and apart):
 //     mean period error, p99 jitter, and how late the requests came behind their
 //     grid points. Kestrova and the reference take turns, several rounds each,
 //     the order swapped every round, so that both meet the same machine;
@@ -107,12 +107,17 @@ double requestsPerSecond(const std::vector<std::vector<double>> &starts, double 
     return double(total) / seconds;
 }
 
-// The channels of the poll period runs: one at 10 ms, one at 100 ms, ten at 1000 ms.
+// The channels of the poll period runs: one at 10 ms, one at 100 ms and one at
+// 1000 ms, started together (so they fall due together once a second), and nine
+// more at 1000 ms started 105, 205, ... 905 ms later, halfway between two polls of
+// the 10 ms channel. Kestrova starts those from this thread a little after the
+// time asked; halfway, that still keeps them apart from the others' polls, as in
+// the reference.
 std::vector<ReferenceChannel> periodChannels()
 {
-    std::vector<ReferenceChannel> channels{{10, 0}, {100, 0}};
-    for (uint32_t k = 0; k < 10; ++k)
-        channels.push_back({1000, k * 100});
+    std::vector<ReferenceChannel> channels{{10, 0}, {100, 0}, {1000, 0}};
+    for (uint32_t k = 1; k < 10; ++k)
+        channels.push_back({1000, k * 100 + 5});
     return channels;
 }
 
