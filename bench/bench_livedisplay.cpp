@@ -4,6 +4,7 @@
 // the GUI thread's CPU and how old the points are when the shown graph window
 // draws them (from the request to the redraw): every point at the first redraw
 // that shows it, and the newest point at each redraw.
+#include "BenchBaseFolder.h"
 #include "BenchTable.h"
 #include "ChannelController.h"
 #include "ChannelDialog.h"
@@ -18,9 +19,8 @@
 #include "StartupLoader.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,32 +33,6 @@ namespace {
 
 constexpr int Channels = 20;
 constexpr double MsPerDay = 86400000.0;
-
-void writeBaseFolder(const QString &home, int port)
-{
-    QDir().mkpath(home + "/Channels");
-    QDir().mkpath(home + "/Log");
-    const QString node = QStringLiteral("127.0.0.1:%1").arg(port);
-    QString names;
-    for (int i = 1; i <= Channels; ++i) {
-        const QString name = QStringLiteral("Ch%1").arg(i);
-        names += name + ';';
-        QFile file(home + "/Channels/" + name + ".chn");
-        file.open(QIODevice::WriteOnly);
-        const QStringList lines{"ChannelName=" + name, "GroupName=Fast",
-                                "ReadInterval=0" + QLocale().decimalPoint() + "010",
-                                "ResponseTime=20", "TimeOut=500", "CommType=2", "ComPort=" + node, "SlaveId=1",
-                                "Function=1", QStringLiteral("Offset=%1").arg((i - 1) % 10), "IOType=0",
-                                "Directory=" + home + "/Log", "PointColor=clRed", "BackgroundColor=clBlack",
-                                "GridColor=0x00404040", "AxisColor=clSilver", "FormatFloat=1",
-                                "NewFileInterval=60", "NewFolderInterval=24", "TitleName=" + name,
-                                "LogOnlyChanges=0", "LeftMin=0", "LeftMax=0", "BottomMin=0", "BottomMax=0"};
-        file.write((lines.join("\r\n") + "\r\n").toLocal8Bit());
-    }
-    QFile conf(home + "/conf.ini");
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("DEVICES=%1;\r\nSet%1=2;0;\r\n%1=%2\r\n").arg(node, names).toLocal8Bit());
-}
 
 void runEventsFor(int milliseconds)
 {
@@ -90,7 +64,7 @@ int main(int argc, char *argv[])
     Simulator simulator;
     if (!simulator.isReady())
         return 1;
-    writeBaseFolder(home, simulator.port());
+    writeBenchBaseFolder(home, simulator.port(), Channels, tenMillisecondsText());
 
     MainWindow mainWindow;
     PortRegistry registry(&mainWindow);

@@ -7,6 +7,7 @@
 //   - the GUI thread's CPU with 20 channels polled every 10 ms.
 // Base folders are made below the build folder, in a quiet place: a folder the
 // channel dialog's folder list shows is watched for changes.
+#include "BenchBaseFolder.h"
 #include "BenchTable.h"
 #include "Simulator.h"
 
@@ -23,33 +24,6 @@
 namespace {
 
 constexpr int LoaderPauseMs = 50;
-
-// A base folder with `count` Modbus TCP channels on the node, read every
-// `interval` seconds (as the channel file writes it).
-void writeBaseFolder(const QString &home, int port, int count, const QString &interval)
-{
-    QDir().mkpath(home + "/Channels");
-    QDir().mkpath(home + "/Log");
-    const QString node = QStringLiteral("127.0.0.1:%1").arg(port);
-    QString names;
-    for (int i = 1; i <= count; ++i) {
-        const QString name = QStringLiteral("Ch%1").arg(i);
-        names += name + ';';
-        QFile file(home + "/Channels/" + name + ".chn");
-        file.open(QIODevice::WriteOnly);
-        const QStringList lines{
-            "ChannelName=" + name, QStringLiteral("GroupName=G%1").arg((i - 1) / 20), "ReadInterval=" + interval,
-            "ResponseTime=20", "TimeOut=500", "CommType=2", "ComPort=" + node, "SlaveId=1", "Function=1",
-            QStringLiteral("Offset=%1").arg((i - 1) % 10), "IOType=0", "Directory=" + home + "/Log",
-            "PointColor=clRed", "BackgroundColor=clBlack", "GridColor=0x00404040", "AxisColor=clSilver",
-            "FormatFloat=1", "NewFileInterval=60", "NewFolderInterval=24", "TitleName=" + name,
-            "LogOnlyChanges=0", "LeftMin=0", "LeftMax=0", "BottomMin=0", "BottomMax=0"};
-        file.write((lines.join("\r\n") + "\r\n").toLocal8Bit());
-    }
-    QFile conf(home + "/conf.ini");
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("DEVICES=%1;\r\nSet%1=2;0;\r\n%1=%2\r\n").arg(node, names).toLocal8Bit());
-}
 
 // Nanoseconds a thread has run (the scheduler's own account, /proc/.../schedstat),
 // or with tid 0 the sum over every thread the process has now. Exact, where the
@@ -131,7 +105,7 @@ int main(int argc, char *argv[])
     {
         constexpr int Channels = 247;
         const QString home = work.filePath("idle");
-        writeBaseFolder(home, simulator.port(), Channels, "3600");
+        writeBenchBaseFolder(home, simulator.port(), Channels, "3600");
         QElapsedTimer clock;
         clock.start();
         ProgramRun run(home, work.filePath("idle-scratch"));
@@ -151,7 +125,7 @@ int main(int argc, char *argv[])
     {
         constexpr int Channels = 20;
         const QString home = work.filePath("fast");
-        writeBaseFolder(home, simulator.port(), Channels, QStringLiteral("0") + QLocale().decimalPoint() + "010");
+        writeBenchBaseFolder(home, simulator.port(), Channels, tenMillisecondsText());
         ProgramRun run(home, work.filePath("fast-scratch"));
         QElapsedTimer clock;
         clock.start();
