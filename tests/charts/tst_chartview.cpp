@@ -63,6 +63,7 @@ private slots:
     void lightLegendTextHasDarkRim_data();
     void lightLegendTextHasDarkRim();
     void legendEntryFollowsItsTextAndFont();
+    void zoomRectangleShownWhileDragged();
     void chartStyle_data();
     void chartStyle();
     void axisIncrement_data();
@@ -377,6 +378,45 @@ void TestChartView::legendEntryFollowsItsTextAndFont()
     view.replotNow();
     QVERIFY(entryRect().height() > first.height() * 3 / 2);
     QVERIFY(entryRect().width() > first.width() + textWidth("Flow in the return line") / 2);
+}
+
+// The rectangle follows the mouse over the live chart and goes with the release,
+// which zooms into it.
+void TestChartView::zoomRectangleShownWhileDragged()
+{
+    ChartView view;
+    view.resize(600, 400);
+    view.setLabelColour(QColor(255, 0, 255));
+    fill(view.model()->addSeries("Flow", 0x0000FF), 60);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QCustomPlot *plot = view.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint from = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
+    const QPoint to = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
+    const auto rectangleEdgeShown = [&] {
+        const QImage image = plot->grab().toImage();
+        int magenta = 0;
+        for (int x = from.x() + 5; x < to.x() - 5; ++x)
+            magenta += image.pixelColor(x, from.y()) == QColor(255, 0, 255);
+        return magenta > (to.x() - from.x()) / 4;
+    };
+    QVERIFY(!rectangleEdgeShown());
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    QTRY_VERIFY(rectangleEdgeShown());
+    // Points keep coming while the operator drags.
+    view.model()->series(0)->addPoint(Noon + 60 * Second, 30);
+    view.replotNow();
+    QVERIFY(rectangleEdgeShown());
+
+    const ZoomWindow before = view.zoomWindow();
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+    QTRY_VERIFY(!rectangleEdgeShown());
+    QVERIFY(view.zoomWindow().bottomMax - view.zoomWindow().bottomMin < (before.bottomMax - before.bottomMin) / 2);
 }
 
 void TestChartView::chartStyle_data()
