@@ -133,8 +133,10 @@ int main(int argc, char **argv)
     model.endUpdate();
     const double feedMs = double(clock.nsecsElapsed()) / 1e6;
 
+    // A redraw is timed until the plot is on the widget, as the reference's immediate refresh.
     clock.restart();
     view.replotNow();
+    view.plot()->repaint();
     const double firstMs = double(clock.nsecsElapsed()) / 1e6;
     const double bytesPerPoint = double(heapInUse() - before) / (double(Series) * Points);
 
@@ -142,6 +144,7 @@ int main(int argc, char **argv)
     for (int t = 0; t < Ticks; ++t) {
         feedRound(model, Points + t);
         view.replotNow();
+        view.plot()->repaint();
     }
     const double tickMs = double(clock.nsecsElapsed()) / 1e6 / Ticks;
 

@@ -20,11 +20,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <qcustomplot.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,6 +35,30 @@
 namespace {
 
 constexpr int Channels = 20;
+
+// Calls `painted` right after each paint of a widget is done.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget *widget, std::function<void()> painted) : painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || inPaint)
+            return false;
+        inPaint = true;
+        watched->event(event);
+        inPaint = false;
+        painted();
+        return true;
+    }
+
+private:
+    std::function<void()> painted;
+    bool inPaint = false;
+};
 constexpr double MsPerDay = 86400000.0;
 
 void runEventsFor(int milliseconds)
@@ -83,19 +110,28 @@ int main(int argc, char *argv[])
         return 1;
     std::vector<double> ages;       // the newest point at each redraw
     std::vector<double> sampleAges; // every point, at the first redraw that shows it
+    std::vector<double> pending;    // points a redraw took in, not yet painted
     double drawnUpTo = 0;
     bool measuring = false;
     QObject::connect(shown->chart(), &ChartView::afterDraw, [&] {
         const ChartSeries *own = shown->chartModel()->series(0);
         if (!own || own->count() == 0)
             return;
+        for (int i = own->count() - 1; i >= 0 && own->point(i).x > drawnUpTo; --i)
+            pending.push_back(own->point(i).x);
+        drawnUpTo = own->last().x;
+    });
+    // A point is on the screen once the paint after its redraw is done.
+    PaintWatcher watcher(shown->chart()->plot(), [&] {
+        if (pending.empty())
+            return;
         const double now = localNowDays();
         if (measuring) {
-            ages.push_back((now - own->last().x) * MsPerDay);
-            for (int i = own->count() - 1; i >= 0 && own->point(i).x > drawnUpTo; --i)
-                sampleAges.push_back((now - own->point(i).x) * MsPerDay);
+            ages.push_back((now - *std::max_element(pending.begin(), pending.end())) * MsPerDay);
+            for (double x : pending)
+                sampleAges.push_back((now - x) * MsPerDay);
         }
-        drawnUpTo = own->last().x;
+        pending.clear();
     });
     runEventsFor(2000);
 
