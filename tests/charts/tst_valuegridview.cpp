@@ -24,6 +24,23 @@ void appendRow(QStandardItemModel &model)
     model.appendRow({new QStandardItem(QString::number(model.rowCount())), new QStandardItem(QStringLiteral("1.5"))});
 }
 
+// `view` on screen showing `model` filled with `rows` rows, scrolled down when asked,
+// its first paints done. False when the window does not come up.
+bool showFilled(ValueGridView &view, QStandardItemModel &model, int rows, bool scrolledToBottom = false)
+{
+    for (int i = 0; i < rows; ++i)
+        appendRow(model);
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    if (scrolledToBottom)
+        view.scrollToBottom();
+    QTest::qWait(50);
+    return true;
+}
+
 } // namespace
 
 class TestValueGridView : public QObject {
@@ -53,16 +70,8 @@ void TestValueGridView::appendedRowsPaintedWhenInSight()
     QFETCH(bool, scrolledToBottom);
     QFETCH(bool, painted);
     QStandardItemModel model(0, 2);
-    for (int i = 0; i < rowsBefore; ++i)
-        appendRow(model);
     ValueGridView view;
-    view.setModel(&model);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    if (scrolledToBottom)
-        view.scrollToBottom();
-    QTest::qWait(50);
+    QVERIFY(showFilled(view, model, rowsBefore, scrolledToBottom));
     const int maximumBefore = view.verticalScrollBar()->maximum();
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
@@ -82,14 +91,8 @@ void TestValueGridView::appendedRowsPaintedWhenInSight()
 void TestValueGridView::otherChangesPaintTheCells()
 {
     QStandardItemModel model(0, 2);
-    for (int i = 0; i < 200; ++i)
-        appendRow(model);
     ValueGridView view;
-    view.setModel(&model);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(50);
+    QVERIFY(showFilled(view, model, 200));
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
 
@@ -126,16 +129,8 @@ void TestValueGridView::scrollBarPaintedWhenItsLookChanges()
     QFETCH(bool, scrolledToBottom);
     QFETCH(bool, painted);
     QStandardItemModel model(0, 2);
-    for (int i = 0; i < rowsBefore; ++i)
-        appendRow(model);
     ValueGridView view;
-    view.setModel(&model);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    if (scrolledToBottom)
-        view.scrollToBottom();
-    QTest::qWait(50);
+    QVERIFY(showFilled(view, model, rowsBefore, scrolledToBottom));
     QScrollBar *bar = view.verticalScrollBar();
     const int maximumBefore = bar->maximum();
     const QImage before = bar->grab().toImage();
@@ -156,13 +151,8 @@ void TestValueGridView::scrollBarPaintedWhenItsLookChanges()
 void TestValueGridView::scrollBarScrollsTheRows()
 {
     QStandardItemModel model(0, 2);
-    for (int i = 0; i < 500; ++i)
-        appendRow(model);
     ValueGridView view;
-    view.setModel(&model);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showFilled(view, model, 500));
     QScrollBar *bar = view.verticalScrollBar();
     QCOMPARE(view.rowAt(0), 0);
     bar->setValue(bar->maximum() / 2);
