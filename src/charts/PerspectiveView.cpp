@@ -2,8 +2,10 @@
 
 #include "TexturedQuad.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
@@ -227,38 +229,54 @@ void PerspectiveView::paintEvent(QPaintEvent *event)
         QPainter surroundPainter(&surroundPixels);
         surroundPainter.scale(ratio, ratio);
         surroundPainter.fillRect(rect(), brush);
-        frame = QImage(deviceSize, surroundPixels.format());
+        frame = QImage();
     }
     const QRect exposed =
         QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio).toAlignedRect()
-            .intersected(frame.rect());
+            .intersected(surroundPixels.rect());
     if (exposed.isEmpty())
         return;
-    for (int y = exposed.top(); y <= exposed.bottom(); ++y)
-        std::copy_n(reinterpret_cast<const uint32_t *>(surroundPixels.constScanLine(y)) + exposed.left(),
-                    exposed.width(), reinterpret_cast<uint32_t *>(frame.scanLine(y)) + exposed.left());
 
     const std::optional<Box> shape = renderer ? box() : std::nullopt;
     shownBounds = shape ? logicalRect(shape->bounds) : QRect();
     const QRect area = shape ? shape->bounds.intersected(exposed) : QRect();
-    if (!area.isEmpty()) {
-        // Wall corners from the opening to the back: front edge first, then the back edge the other way.
-        std::vector<Face> faces{{{4, 5, 6, 7}, true, 0}, {{0, 3, 7, 4}, false, 0}, {{3, 2, 6, 7}, false, 0}};
-        for (Face &face : faces)
-            for (int i : face.corners)
-                face.distance += shape->distance[std::size_t(i)] / 4.0;
-        std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) { return a.distance > b.distance; });
-        QPainter framePainter(&frame);
-        framePainter.setRenderHint(QPainter::Antialiasing);
-        framePainter.setClipRect(area);
-        for (const Face &face : faces) {
-            if (face.isPicture)
-                drawPicture(*shape, area);
-            else
-                drawWall(framePainter, *shape, face.corners, area);
-        }
-    }
+    const std::vector<FacePaint> faces = area.isEmpty() ? std::vector<FacePaint>() : facesToPaint(*shape, area);
+
     QPainter painter(this);
+    const std::optional<Canvas> backing = backingCanvas(painter);
+    // Composed where the widget is painted, only the parts it may paint change.
+    QRegion parts(exposed);
+    if (backing && !painter.paintEngine()->systemClip().isEmpty())
+        parts &= painter.paintEngine()->systemClip().translated(-backing->offset);
+    if (!backing && frame.size() != deviceSize)
+        frame = QImage(deviceSize, surroundPixels.format());
+    const Canvas canvas = backing ? *backing : Canvas{&frame, QPoint(0, 0)};
+    for (const QRect &part : parts)
+        copySurround(canvas, part, faces);
+
+    // Lines are drawn in this widget's device pixels.
+    QPainter framePainter;
+    if (!backing)
+        framePainter.begin(&frame);
+    QPainter &lines = backing ? painter : framePainter;
+    lines.save();
+    if (backing)
+        lines.scale(1 / ratio, 1 / ratio);
+    lines.setRenderHint(QPainter::Antialiasing);
+    lines.setClipRect(area);
+    for (const FacePaint &face : faces) {
+        for (const QRect &part : parts)
+            drawTexturedQuad(*canvas.image, part.intersected(area).translated(canvas.offset),
+                             face.quad.translated(canvas.offset),
+                             QTransform::fromTranslate(-canvas.offset.x(), -canvas.offset.y()) * face.toTexel,
+                             *face.texture);
+        if (face.isWall)
+            drawWallLines(lines, face.quad);
+    }
+    lines.restore();
+    if (backing)
+        return;
+    framePainter.end();
     if (surroundPixels.format() == QImage::Format_RGB32)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     frame.setDevicePixelRatio(ratio);
@@ -266,13 +284,83 @@ void PerspectiveView::paintEvent(QPaintEvent *event)
     frame.setDevicePixelRatio(1);
 }
 
-void PerspectiveView::drawPicture(const Box &shape, const QRect &area)
+std::optional<PerspectiveView::Canvas> PerspectiveView::backingCanvas(QPainter &painter) const
+{
+    // A widget on a raster window is painted into a plain image: the frame can be
+    // composed there at once, rather than composed aside and then copied over.
+    // Only an opaque surround: a transparent one would wipe out the parent below.
+    if (!surroundBrush().isOpaque())
+        return std::nullopt;
+    // A painter shared with a caller (a widget rendered into its picture) may clip.
+    QPaintEngine *engine = painter.paintEngine();
+    if (painter.hasClipping() || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return std::nullopt;
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    if (image->depth() != 32 || !image->isDetached() ||
+        (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    const QTransform toDevice = painter.deviceTransform();
+    const double ratio = devicePixelRatioF();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    const QPoint offset = origin.toPoint();
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), ratio) ||
+        !qFuzzyCompare(toDevice.m22(), ratio) || QPointF(offset) != origin)
+        return std::nullopt;
+    return Canvas{image, offset};
+}
+
+void PerspectiveView::copySurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const
+{
+    // Under the opaque faces' whole pixels the surround would only be painted over.
+    std::vector<QuadOutline> hiding;
+    for (const FacePaint &face : faces)
+        if (face.texture->format() == QImage::Format_RGB32)
+            hiding.emplace_back(face.quad);
+    std::vector<std::pair<int, int>> covered;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        covered.clear();
+        for (const QuadOutline &outline : hiding)
+            if (const std::optional<QuadRowSpan> span = outline.rowSpan(y, area.left(), area.right());
+                span && span->firstCovered <= span->lastCovered)
+                covered.emplace_back(span->firstCovered, span->lastCovered);
+        std::sort(covered.begin(), covered.end());
+        const auto *source = reinterpret_cast<const uint32_t *>(surroundPixels.constScanLine(y));
+        auto *target = reinterpret_cast<uint32_t *>(canvas.image->scanLine(y + canvas.offset.y())) + canvas.offset.x();
+        int from = area.left();
+        for (const auto &[first, last] : covered) {
+            if (first > from)
+                std::copy(source + from, source + first, target + from);
+            from = std::max(from, last + 1);
+        }
+        if (from <= area.right())
+            std::copy(source + from, source + area.right() + 1, target + from);
+    }
+}
+
+std::vector<PerspectiveView::FacePaint> PerspectiveView::facesToPaint(const Box &shape, const QRect &area)
+{
+    // Wall corners from the opening to the back: front edge first, then the back edge the other way.
+    std::vector<Face> faces{{{4, 5, 6, 7}, true, 0}, {{0, 3, 7, 4}, false, 0}, {{3, 2, 6, 7}, false, 0}};
+    for (Face &face : faces)
+        for (int i : face.corners)
+            face.distance += shape.distance[std::size_t(i)] / 4.0;
+    // The far faces first.
+    std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) { return a.distance > b.distance; });
+    std::vector<FacePaint> paints;
+    for (const Face &face : faces)
+        if (std::optional<FacePaint> paint = face.isPicture ? pictureFace(shape, area) : wallFace(shape, face.corners))
+            paints.push_back(*paint);
+    return paints;
+}
+
+std::optional<PerspectiveView::FacePaint> PerspectiveView::pictureFace(const Box &shape, const QRect &area)
 {
     const QPolygonF quad = quadOf(shape.corners, {4, 5, 6, 7});
     const QSizeF logical = size();
     QTransform toLogical;
     if (!QTransform::quadToQuad(quad, rectangleCorners(logical), toLogical))
-        return;
+        return std::nullopt;
     // The detail needed: device pixels per picture pixel along the nearest edges.
     const double across = std::max(length(quad[1] - quad[0]), length(quad[2] - quad[3])) / logical.width();
     const double down = std::max(length(quad[3] - quad[0]), length(quad[2] - quad[1])) / logical.height();
@@ -280,18 +368,20 @@ void PerspectiveView::drawPicture(const Box &shape, const QRect &area)
     // The part of the picture in view, a pixel more for the edges.
     const QPolygonF seen = quad.intersected(QPolygonF(QRectF(area)));
     if (seen.isEmpty())
-        return;
+        return std::nullopt;
     const QRectF part =
         toLogical.map(seen).boundingRect().adjusted(-1, -1, 1, 1).intersected(QRectF(QPointF(0, 0), logical));
     if (part.isEmpty())
-        return;
+        return std::nullopt;
     const bool detailFits = pictureScale > 0 && scale <= pictureScale * PictureScaleTolerance &&
                             scale * PictureScaleTolerance >= pictureScale;
     if (pictureStale || pictureSize != size() || !detailFits || !picturePart.contains(part))
         renderPicture(scale, part);
+    if (picture.isNull())
+        return std::nullopt;
     const QTransform toTexel = toLogical * QTransform::fromTranslate(-picturePart.x(), -picturePart.y()) *
                                QTransform::fromScale(pictureScale, pictureScale);
-    drawTexturedQuad(frame, area, quad, toTexel, picture);
+    return FacePaint{quad, toTexel, &picture, false};
 }
 
 void PerspectiveView::renderPicture(double scale, const QRectF &part)
@@ -319,16 +409,19 @@ void PerspectiveView::renderPicture(double scale, const QRectF &part)
     pictureStale = false;
 }
 
-void PerspectiveView::drawWall(QPainter &painter, const Box &shape, const std::array<int, 4> &corners,
-                               const QRect &area)
+std::optional<PerspectiveView::FacePaint> PerspectiveView::wallFace(const Box &shape,
+                                                                   const std::array<int, 4> &corners) const
 {
     const QPolygonF quad = quadOf(shape.corners, corners);
     QTransform toShade;
     if (!QTransform::quadToQuad(quad, rectangleCorners(QSizeF(1, ShadeSteps)), toShade))
-        return;
+        return std::nullopt;
     // Lighter at the opening, darker towards the back wall.
-    drawTexturedQuad(frame, area, quad, toShade, wallShade);
+    return FacePaint{quad, toShade, &wallShade, true};
+}
 
+void PerspectiveView::drawWallLines(QPainter &painter, const QPolygonF &quad) const
+{
     const QColor wall = wallColour();
     const double ratio = devicePixelRatioF();
     painter.setBrush(Qt::NoBrush);

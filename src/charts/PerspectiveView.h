@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPolygonF>
+#include <QTransform>
 #include <QRect>
 #include <QWidget>
 
@@ -10,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 // Shows a chart picture as a chart seen in 3D: the picture is the back wall
 // of an open box with a left wall and a floor of the given depth, turned by
@@ -21,7 +25,8 @@
 // it is seen at and only the part of it that is in view, and only again when
 // it changed or the view needs more detail; each frame maps it and the walls
 // onto the box on the GUI thread alone (TexturedQuad) and repaints only the
-// area the box covered and covers.
+// area the box covered and covers, straight into the pixels the widget is
+// painted on where they are a plain image.
 class PerspectiveView : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +64,18 @@ private:
         QPointF screen;
         double distance = 0;
     };
+    // One face of the box ready to go on the frame: its quad in device pixels and its texels.
+    struct FacePaint {
+        QPolygonF quad;
+        QTransform toTexel;
+        const QImage *texture = nullptr;
+        bool isWall = false;
+    };
+    // Where a frame is composed: device pixels of this widget at `offset` in `image`.
+    struct Canvas {
+        QImage *image = nullptr;
+        QPoint offset;
+    };
     std::optional<Box> box() const;
     Corner project(double x, double y, double z, double eye) const;
     void updateBox();
@@ -66,8 +83,12 @@ private:
     QColor wallColour() const;
     QBrush surroundBrush() const;
     void surroundChanged();
-    void drawPicture(const Box &box, const QRect &area);
-    void drawWall(QPainter &painter, const Box &box, const std::array<int, 4> &corners, const QRect &area);
+    std::vector<FacePaint> facesToPaint(const Box &box, const QRect &area);
+    std::optional<FacePaint> pictureFace(const Box &box, const QRect &area);
+    std::optional<FacePaint> wallFace(const Box &box, const std::array<int, 4> &corners) const;
+    std::optional<Canvas> backingCanvas(QPainter &painter) const;
+    void copySurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const;
+    void drawWallLines(QPainter &painter, const QPolygonF &quad) const;
     void renderPicture(double scale, const QRectF &part);
 
     PictureRenderer renderer;
@@ -78,7 +99,7 @@ private:
     double pictureScale = 0;
     QSize pictureSize; // the logical size it was drawn for
     QImage surroundPixels; // the surround, drawn once per size
-    QImage frame;          // the surround and the box, composed here and then put on the widget at once
+    QImage frame; // where a frame is composed when it cannot be composed where the widget is painted
     QImage wallShade;  // the walls' shading from the opening (top row) to the back (bottom row)
     QRect shownBounds; // logical pixels the last frame covered
     QColor background = Qt::black;

@@ -12,9 +12,12 @@
 
 namespace {
 
-// Texel positions are exact every this many pixels and straight in between;
-// over so short a run they stay within a pixel of exact, even seen from the side.
-constexpr int ExactEvery = 16;
+// Texel positions are exact at the ends of runs of pixels and straight in
+// between. A run is as long as keeps it within this many pixels of exact, but
+// never shorter than the shortest run nor longer than the longest.
+constexpr double MostWalkError = 0.25;
+constexpr int ShortestRun = 16;
+constexpr int LongestRun = 512;
 constexpr double FixedOne = 65536.0;
 
 // Every channel of a premultiplied pixel times alpha/255, rounded.
@@ -78,18 +81,10 @@ void copyTexelsFourByFour(uint32_t *pixel, int count, const TexelWalk &walk, con
 }
 #endif
 
-// Signed distance of a point from an edge of the quad, in pixels, positive inside.
-struct Edge {
-    double nx = 0;
-    double ny = 0;
-    double c = 0;
-    double at(double x, double y) const { return nx * x + ny * y + c; }
-};
-
 class QuadPainter {
 public:
-    QuadPainter(const std::array<Edge, 4> &edges, const QTransform &toTexel, const QImage &texture)
-        : edges(edges), toTexel(toTexel), texels(reinterpret_cast<const uint32_t *>(texture.constBits())),
+    QuadPainter(const QuadOutline &outline, const QTransform &toTexel, const QImage &texture)
+        : outline(outline), toTexel(toTexel), texels(reinterpret_cast<const uint32_t *>(texture.constBits())),
           stride(texture.bytesPerLine() / 4), highestU(texture.width() - 1.0 / FixedOne),
           highestV(texture.height() - 1.0 / FixedOne),
           opaque(texture.format() == QImage::Format_RGB32 || !texture.hasAlphaChannel()),
@@ -99,60 +94,23 @@ public:
 
     void paintRow(uint32_t *row, int y, int left, int right) const
     {
+        const std::optional<QuadRowSpan> span = outline.rowSpan(y, left, right);
+        if (!span)
+            return;
         const double centreY = y + 0.5;
-        // Where in this row each edge lets a pixel be touched at all, and where it is covered whole.
-        double touchedFrom = left, touchedTo = right, coveredFrom = left, coveredTo = right;
-        for (const Edge &edge : edges) {
-            const double offset = edge.ny * centreY + edge.c;
-            if (std::abs(edge.nx) < 1e-9) {
-                if (offset < -0.5)
-                    return;
-                if (offset < 0.5)
-                    coveredFrom = std::numeric_limits<double>::infinity();
-                continue;
-            }
-            // Pixel x has its centre at x + 0.5: distance = nx * (x + 0.5) + offset.
-            const double touched = (-0.5 - offset) / edge.nx - 0.5;
-            const double covered = (0.5 - offset) / edge.nx - 0.5;
-            if (edge.nx > 0) {
-                touchedFrom = std::max(touchedFrom, touched);
-                coveredFrom = std::max(coveredFrom, covered);
-            } else {
-                touchedTo = std::min(touchedTo, touched);
-                coveredTo = std::min(coveredTo, covered);
-            }
-        }
-        if (!(touchedFrom <= touchedTo)) // also when an edge gave no number
-            return;
-        const int first = int(std::ceil(touchedFrom));
-        const int last = int(std::floor(touchedTo));
-        if (first > last)
-            return;
-        const double coveredStart = std::max(coveredFrom, double(first));
-        const double coveredEnd = std::min(coveredTo, double(last));
-        const int firstCovered = coveredStart <= coveredEnd ? int(std::ceil(coveredStart)) : last + 1;
-        const int lastCovered = coveredStart <= coveredEnd ? int(std::floor(coveredEnd)) : last;
-        if (firstCovered > lastCovered) {
-            paintRun<true, false>(row, centreY, first, last + 1);
+        if (span->firstCovered > span->lastCovered) {
+            paintRun<true, false>(row, centreY, span->first, span->last + 1);
             return;
         }
-        paintRun<true, false>(row, centreY, first, firstCovered);
+        paintRun<true, false>(row, centreY, span->first, span->firstCovered);
         if (opaque)
-            paintRun<false, true>(row, centreY, firstCovered, lastCovered + 1);
+            paintRun<false, true>(row, centreY, span->firstCovered, span->lastCovered + 1);
         else
-            paintRun<false, false>(row, centreY, firstCovered, lastCovered + 1);
-        paintRun<true, false>(row, centreY, lastCovered + 1, last + 1);
+            paintRun<false, false>(row, centreY, span->firstCovered, span->lastCovered + 1);
+        paintRun<true, false>(row, centreY, span->lastCovered + 1, span->last + 1);
     }
 
 private:
-    double coverageAt(double x, double y) const
-    {
-        double nearest = edges[0].at(x, y);
-        for (std::size_t i = 1; i < edges.size(); ++i)
-            nearest = std::min(nearest, edges[i].at(x, y));
-        return std::clamp(nearest + 0.5, 0.0, 1.0);
-    }
-
     // Pixels [from, to) of a row; `edgePixels` when they are only partly covered,
     // `opaqueTexels` when every texel hides what lies below.
     template <bool edgePixels, bool opaqueTexels>
@@ -168,8 +126,10 @@ private:
         double hw = toTexel.m13() * x + toTexel.m23() * centreY + toTexel.m33();
         double u, v;
         onTexture(hu, hv, hw, u, v);
-        for (int start = from; start < to; start += ExactEvery) {
-            const int count = std::min(ExactEvery, to - start);
+        const int runLength =
+            to - from <= ShortestRun ? ShortestRun : straightRunLength(hw, hw + toTexel.m13() * (to - 1 - from));
+        for (int start = from; start < to; start += runLength) {
+            const int count = std::min(runLength, to - start);
             // The next run's first pixel, or for the last run its own last pixel:
             // a point past the quad would be held on the texture's edge and bend the run.
             const int steps = start + count < to ? count : count - 1;
@@ -193,13 +153,26 @@ private:
             for (int i = 0; i < count; ++i, walkU += walk.stepU, walkV += walk.stepV) {
                 const uint32_t texel = texels[(walkV >> 16) * stride + (walkU >> 16)];
                 if constexpr (edgePixels) {
-                    const double coverage = coverageAt(start + i + 0.5, centreY);
+                    const double coverage = outline.coverageAt(start + i + 0.5, centreY);
                     pixel[i] = over(multiplied(texel, uint32_t(coverage * 255 + 0.5)), pixel[i]);
                 } else {
                     pixel[i] = over(texel, pixel[i]);
                 }
             }
         }
+    }
+
+    // How many pixels of a row a straight walk may cover, the homogeneous divisor
+    // going from `firstW` to `lastW` along the row. With t = (u, v) = p / w, p and w
+    // straight, t'' = -2 (w' / w) t': the chord of a run of L pixels strays from t
+    // by at most |w' / w| L^2 / 4 times t', which is that many pixels along the row,
+    // most where |w| is least, at one end.
+    int straightRunLength(double firstW, double lastW) const
+    {
+        const double bend = std::abs(toTexel.m13()) / std::min(std::abs(firstW), std::abs(lastW));
+        if (!(bend > 0)) // straight, or no number
+            return bend == 0 ? LongestRun : ShortestRun;
+        return int(std::clamp(2 * std::sqrt(MostWalkError / bend), double(ShortestRun), double(LongestRun)));
     }
 
     // Texel coordinates of homogeneous ones, kept on the texture.
@@ -223,7 +196,7 @@ private:
         copyTexelsOneByOne(pixel, count, walk, texels, stride);
     }
 
-    std::array<Edge, 4> edges;
+    const QuadOutline &outline;
     QTransform toTexel;
     const uint32_t *texels;
     qsizetype stride;
@@ -235,26 +208,20 @@ private:
 
 } // namespace
 
-void drawTexturedQuad(QImage &target, const QRect &clip, const QPolygonF &quad, const QTransform &toTexel,
-                      const QImage &texture)
+QuadOutline::QuadOutline(const QPolygonF &quad)
 {
-    if (quad.size() != 4 || texture.isNull() || target.depth() != 32)
+    if (quad.size() != 4)
         return;
-    const QImage texels = (texture.format() == QImage::Format_RGB32 ||
-                           texture.format() == QImage::Format_ARGB32_Premultiplied)
-                              ? texture
-                              : texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     double twiceArea = 0;
     for (int i = 0; i < 4; ++i) {
         const QPointF &a = quad[i];
         const QPointF &b = quad[(i + 1) % 4];
         twiceArea += a.x() * b.y() - b.x() * a.y();
     }
-    if (std::abs(twiceArea) < 1.0)
+    if (!(std::abs(twiceArea) >= 1.0))
         return;
     // Inward normals whichever way round the corners go.
     const double inward = twiceArea > 0 ? 1.0 : -1.0;
-    std::array<Edge, 4> edges;
     for (int i = 0; i < 4; ++i) {
         const QPointF a = quad[i];
         const QPointF b = quad[(i + 1) % 4];
@@ -265,12 +232,80 @@ void drawTexturedQuad(QImage &target, const QRect &clip, const QPolygonF &quad, 
         edge.nx = -(b.y() - a.y()) / length * inward;
         edge.ny = (b.x() - a.x()) / length * inward;
         edge.c = -(edge.nx * a.x() + edge.ny * a.y());
+        // Pixel x has its centre at x + 0.5: its distance is nx (x + 0.5) + ny y + c.
+        edge.horizontal = std::abs(edge.nx) < 1e-9;
+        if (!edge.horizontal) {
+            edge.slope = -edge.ny / edge.nx;
+            edge.touchedBase = (-0.5 - edge.c) / edge.nx - 0.5;
+            edge.coveredBase = (0.5 - edge.c) / edge.nx - 0.5;
+        }
     }
+    valid = true;
+}
 
+std::optional<QuadRowSpan> QuadOutline::rowSpan(int y, int left, int right) const
+{
+    if (!valid)
+        return std::nullopt;
+    const double centreY = y + 0.5;
+    // Where in this row each edge lets a pixel be touched at all, and where it is covered whole.
+    double touchedFrom = left, touchedTo = right, coveredFrom = left, coveredTo = right;
+    for (const Edge &edge : edges) {
+        if (edge.horizontal) {
+            const double distance = edge.ny * centreY + edge.c;
+            if (distance < -0.5)
+                return std::nullopt;
+            if (distance < 0.5)
+                coveredFrom = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const double touched = edge.slope * centreY + edge.touchedBase;
+        const double covered = edge.slope * centreY + edge.coveredBase;
+        if (edge.nx > 0) {
+            touchedFrom = std::max(touchedFrom, touched);
+            coveredFrom = std::max(coveredFrom, covered);
+        } else {
+            touchedTo = std::min(touchedTo, touched);
+            coveredTo = std::min(coveredTo, covered);
+        }
+    }
+    if (!(touchedFrom <= touchedTo)) // also when an edge gave no number
+        return std::nullopt;
+    const int first = int(std::ceil(touchedFrom));
+    const int last = int(std::floor(touchedTo));
+    if (first > last)
+        return std::nullopt;
+    const double coveredStart = std::max(coveredFrom, double(first));
+    const double coveredEnd = std::min(coveredTo, double(last));
+    if (!(coveredStart <= coveredEnd))
+        return QuadRowSpan{first, last, last + 1, last};
+    return QuadRowSpan{first, last, int(std::ceil(coveredStart)), int(std::floor(coveredEnd))};
+}
+
+double QuadOutline::coverageAt(double x, double y) const
+{
+    double nearest = edges[0].at(x, y);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        nearest = std::min(nearest, edges[i].at(x, y));
+    return std::clamp(nearest + 0.5, 0.0, 1.0);
+}
+
+void drawTexturedQuad(QImage &target, const QRect &clip, const QPolygonF &quad, const QTransform &toTexel,
+                      const QImage &texture)
+{
+    if (texture.isNull() || target.depth() != 32)
+        return;
+    const QuadOutline outline(quad);
+    if (!outline.isValid())
+        return;
+    const QImage texels = (texture.format() == QImage::Format_RGB32 ||
+                           texture.format() == QImage::Format_ARGB32_Premultiplied)
+                              ? texture
+                              : texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect area = clip.intersected(target.rect()).intersected(quad.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     if (area.isEmpty())
         return;
-    const QuadPainter painter(edges, toTexel, texels);
+    const QuadPainter painter(outline, toTexel, texels);
     for (int y = area.top(); y <= area.bottom(); ++y)
         painter.paintRow(reinterpret_cast<uint32_t *>(target.scanLine(y)), y, area.left(), area.right());
 }

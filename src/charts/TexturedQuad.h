@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QTransform>
 
+#include <array>
+#include <optional>
+
 // Draws a texture onto a convex quad of a premultiplied ARGB image, through a
 // projective mapping, on the calling thread: nearest texels, perspective-exact
 // every few pixels and straight in between, edges antialiased by coverage.
@@ -17,3 +20,43 @@
 // opaque format), clamped to its edges. Only pixels inside `clip` change.
 void drawTexturedQuad(QImage &target, const QRect &clip, const QPolygonF &quad, const QTransform &toTexel,
                       const QImage &texture);
+
+// The pixels of one row that a convex quad touches, [first, last], and among
+// them those it covers whole, [firstCovered, lastCovered] (none when
+// firstCovered > lastCovered). A pixel is covered by its centre's distance.
+struct QuadRowSpan {
+    int first;
+    int last;
+    int firstCovered;
+    int lastCovered;
+};
+
+// The outline of a convex quad, corners either way round, in target pixels.
+class QuadOutline {
+public:
+    explicit QuadOutline(const QPolygonF &quad);
+
+    // False for fewer or more than four corners, or a quad without area.
+    bool isValid() const { return valid; }
+    // Row y within the columns [left, right]; nothing when the quad misses it.
+    std::optional<QuadRowSpan> rowSpan(int y, int left, int right) const;
+    // How much of the pixel whose centre is (x, y) the quad covers, 0 to 1.
+    double coverageAt(double x, double y) const;
+
+private:
+    // Signed distance of a point from an edge, in pixels, positive inside; and, for
+    // an edge that is not horizontal, where in a row the pixels whose centre lies
+    // half a pixel outside it and half a pixel inside it are: x = slope * y + base.
+    struct Edge {
+        double nx = 0;
+        double ny = 0;
+        double c = 0;
+        bool horizontal = false;
+        double slope = 0;
+        double touchedBase = 0;
+        double coveredBase = 0;
+        double at(double x, double y) const { return nx * x + ny * y + c; }
+    };
+    std::array<Edge, 4> edges;
+    bool valid = false;
+};

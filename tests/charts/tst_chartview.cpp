@@ -3,6 +3,7 @@
 #include "ChartView.h"
 
 #include <QImage>
+#include <QPicture>
 #include <QScreen>
 #include <QTest>
 #include <qcustomplot.h>
@@ -60,6 +61,8 @@ private slots:
     void perspectiveShowsChartWalls();
     void perspectiveRepaintLeavesNoTrace_data();
     void perspectiveRepaintLeavesNoTrace();
+    void perspectiveLeavesWidgetsAboveAlone();
+    void perspectiveDrawsAlikeWhereverItIsPainted();
     void lightLegendTextHasDarkRim_data();
     void lightLegendTextHasDarkRim();
     void legendEntryFollowsItsTextAndFont();
@@ -564,6 +567,76 @@ void TestChartView::perspectiveRepaintLeavesNoTrace()
     for (int y = 0; y < fresh.height(); ++y)
         for (int x = 0; x < fresh.width(); ++x)
             different += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    QCOMPARE(different, 0);
+}
+
+// The 3D view paints straight into the window's pixels: a widget lying over it
+// keeps every one of its own, however the box turns underneath.
+void TestChartView::perspectiveLeavesWidgetsAboveAlone()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *view = new ChartView(nullptr, &window);
+    view->setGeometry(window.rect());
+    fill(view->model()->addSeries("Flow", 0x00FFFF), 30);
+    view->setDepth3D(40);
+    view->setPerspective3D(150);
+    view->set3D(true);
+    auto *above = new QWidget(&window);
+    above->setAutoFillBackground(true);
+    QPalette palette = above->palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    above->setPalette(palette);
+    const QRect covered(150, 100, 100, 80);
+    above->setGeometry(covered);
+    above->raise();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(view->replotCount() > 0);
+
+    const QImage before = window.screen()->grabWindow(window.winId()).toImage();
+    for (const QList<double> &turn : {QList<double>{315, 350, 100}, QList<double>{290, 255, 160},
+                                      QList<double>{345, 300, 40}, QList<double>{300, 330, 190}}) {
+        view->setView3D(turn[0], turn[1], turn[2]);
+        QTest::qWait(40);
+        const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage();
+        int spoilt = 0;
+        for (int y = covered.top(); y <= covered.bottom(); ++y)
+            for (int x = covered.left(); x <= covered.right(); ++x)
+                spoilt += onScreen.pixelColor(x, y) != QColor(Qt::magenta);
+        QCOMPARE(spoilt, 0);
+    }
+    // The view did draw around it.
+    QVERIFY(window.screen()->grabWindow(window.winId()).toImage() != before);
+}
+
+// Painted where it cannot paint into plain pixels (a recorded picture, as for
+// a vector file or a printer), the 3D view comes out as it does on screen.
+void TestChartView::perspectiveDrawsAlikeWhereverItIsPainted()
+{
+    ChartView view;
+    view.resize(400, 300);
+    fill(view.model()->addSeries("Flow", 0x00FFFF), 30);
+    view.setDepth3D(40);
+    view.setPerspective3D(150);
+    view.setView3D(300, 330, 90);
+    view.set3D(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+
+    const QImage grabbed = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPicture recording;
+    view.render(&recording);
+    QImage replayed(grabbed.size(), QImage::Format_RGB32);
+    replayed.fill(Qt::black);
+    QPainter painter(&replayed);
+    painter.drawPicture(0, 0, recording);
+    painter.end();
+    int different = 0;
+    for (int y = 0; y < grabbed.height(); ++y)
+        for (int x = 0; x < grabbed.width(); ++x)
+            different += grabbed.pixel(x, y) != replayed.pixel(x, y);
     QCOMPARE(different, 0);
 }
 

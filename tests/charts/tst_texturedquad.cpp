@@ -52,6 +52,7 @@ class TestTexturedQuad : public QObject {
 private slots:
     void mapsTexelsInsideAndNothingElse_data();
     void mapsTexelsInsideAndNothingElse();
+    void longForeshortenedRowsStayExact();
     void edgesAreAntialiased();
     void translucentTexelsBlendOverTheTarget();
 };
@@ -135,6 +136,49 @@ void TestTexturedQuad::mapsTexelsInsideAndNothingElse()
     }
     if (QByteArray(QTest::currentDataTag()) != "a sliver")
         QVERIFY(inside > 100);
+}
+
+// Rows much longer than the stretches walked straight between exact texel
+// positions, strongly foreshortened: every whole pixel still shows the texel of
+// a point at most a pixel from its centre.
+void TestTexturedQuad::longForeshortenedRowsStayExact()
+{
+    constexpr int Columns = 2048;
+    QImage texture(Columns, 4, QImage::Format_RGB32);
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < Columns; ++x)
+            texture.setPixel(x, y, qRgb(x & 0xff, x >> 8, 200));
+    QImage target(1600, 100, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Untouched);
+    // Seen from the side: the near edge 100 pixels high, the far one 14.
+    const QPolygonF quad({QPointF(0, 0), QPointF(1600, 43), QPointF(1600, 57), QPointF(0, 100)});
+    QTransform toTexel;
+    QVERIFY(QTransform::quadToQuad(quad, QPolygonF({QPointF(0, 0), QPointF(Columns, 0), QPointF(Columns, 4),
+                                                    QPointF(0, 4)}),
+                                   toTexel));
+    drawTexturedQuad(target, target.rect(), quad, toTexel, texture);
+
+    int checked = 0;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (insideBy(quad, centre) < 1)
+                continue;
+            const QRgb pixel = target.pixel(x, y);
+            const int shown = qRed(pixel) + 256 * qGreen(pixel);
+            const int lowest = std::clamp(int(std::floor(toTexel.map(centre - QPointF(1, 0)).x())), 0, Columns - 1);
+            const int highest = std::clamp(int(std::floor(toTexel.map(centre + QPointF(1, 0)).x())), 0, Columns - 1);
+            QVERIFY2(qBlue(pixel) == 200 && shown >= lowest && shown <= highest,
+                     qPrintable(QString("pixel %1,%2 shows column %3, not one of %4-%5")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(shown)
+                                    .arg(lowest)
+                                    .arg(highest)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 50000);
 }
 
 // A pixel the edge halves takes half the texel; those beside it all or nothing.
