@@ -33,6 +33,8 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     model = new ChartModel(this);
     m_series = {model->addSeries("Series2", NamedColour::White),
                 model->addSeries("Series3", NamedColour::Red), model->addSeries("Series4", NamedColour::Lime)};
+    for (ChartSeries *curve : m_series)
+        curve->setXIsDateTime(false); // sample indexes, not times
     m_view = new ChartView(model, this);
     m_view->setObjectName("titleChartView");
     m_view->setLegendVisible(false);
@@ -48,7 +50,7 @@ TitleChart::TitleChart(QWidget *parent) : QWidget(parent)
     backWall.setColorAt(0, QColor(10, 10, 60));
     backWall.setColorAt(1, QColor(64, 128, 128));
     m_view->plot()->axisRect()->setBackground(QBrush(backWall));
-    m_view->plot()->xAxis->setTickLabels(false); // sample indexes, not times
+    m_view->plot()->xAxis->setTickLabels(false);
     m_view->set3D(true);
     // Series2 shows red square markers; its plot curve exists once the view has drawn.
     connect(m_view, &ChartView::aboutToDraw, this, [this] {

@@ -99,21 +99,42 @@ public:
             return;
         const double centreY = y + 0.5;
         if (span->firstCovered > span->lastCovered) {
-            paintRun<true, false>(row, centreY, span->first, span->last + 1);
+            paintEdgePixels(row, centreY, span->first, span->last + 1);
             return;
         }
-        paintRun<true, false>(row, centreY, span->first, span->firstCovered);
+        paintEdgePixels(row, centreY, span->first, span->firstCovered);
         if (opaque)
-            paintRun<false, true>(row, centreY, span->firstCovered, span->lastCovered + 1);
+            paintRun<true>(row, centreY, span->firstCovered, span->lastCovered + 1);
         else
-            paintRun<false, false>(row, centreY, span->firstCovered, span->lastCovered + 1);
-        paintRun<true, false>(row, centreY, span->lastCovered + 1, span->last + 1);
+            paintRun<false>(row, centreY, span->firstCovered, span->lastCovered + 1);
+        paintEdgePixels(row, centreY, span->lastCovered + 1, span->last + 1);
     }
 
 private:
-    // Pixels [from, to) of a row; `edgePixels` when they are only partly covered,
-    // `opaqueTexels` when every texel hides what lies below.
-    template <bool edgePixels, bool opaqueTexels>
+    // Pixels [from, to) of a row, each only partly covered: few, so each takes its
+    // exact texel and its coverage, and blends over what lies below.
+    void paintEdgePixels(uint32_t *row, double centreY, int from, int to) const
+    {
+        const double x = from + 0.5;
+        double hu = toTexel.m11() * x + toTexel.m21() * centreY + toTexel.m31();
+        double hv = toTexel.m12() * x + toTexel.m22() * centreY + toTexel.m32();
+        double hw = toTexel.m13() * x + toTexel.m23() * centreY + toTexel.m33();
+        QuadOutline::RowCoverage covered = outline.coverageFrom(x, centreY);
+        for (int pixel = from; pixel < to; ++pixel) {
+            double u, v;
+            onTexture(hu, hv, hw, u, v);
+            const uint32_t texel = texels[qsizetype(v) * stride + qsizetype(u)];
+            row[pixel] = over(multiplied(texel, uint32_t(covered.coverage() * 255 + 0.5)), row[pixel]);
+            covered.next();
+            hu += toTexel.m11();
+            hv += toTexel.m12();
+            hw += toTexel.m13();
+        }
+    }
+
+    // Pixels [from, to) of a row, each covered whole; `opaqueTexels` when every
+    // texel hides what lies below.
+    template <bool opaqueTexels>
     void paintRun(uint32_t *row, double centreY, int from, int to) const
     {
         if (from >= to)
@@ -145,20 +166,13 @@ private:
             u = nextU;
             v = nextV;
             uint32_t *pixel = row + start;
-            if constexpr (!edgePixels && opaqueTexels) {
+            if constexpr (opaqueTexels) {
                 copyTexels(pixel, count, walk);
                 continue;
             }
             int32_t walkU = walk.u, walkV = walk.v;
-            for (int i = 0; i < count; ++i, walkU += walk.stepU, walkV += walk.stepV) {
-                const uint32_t texel = texels[(walkV >> 16) * stride + (walkU >> 16)];
-                if constexpr (edgePixels) {
-                    const double coverage = outline.coverageAt(start + i + 0.5, centreY);
-                    pixel[i] = over(multiplied(texel, uint32_t(coverage * 255 + 0.5)), pixel[i]);
-                } else {
-                    pixel[i] = over(texel, pixel[i]);
-                }
-            }
+            for (int i = 0; i < count; ++i, walkU += walk.stepU, walkV += walk.stepV)
+                pixel[i] = over(texels[(walkV >> 16) * stride + (walkU >> 16)], pixel[i]);
         }
     }
 
@@ -282,12 +296,14 @@ std::optional<QuadRowSpan> QuadOutline::rowSpan(int y, int left, int right) cons
     return QuadRowSpan{first, last, int(std::ceil(coveredStart)), int(std::floor(coveredEnd))};
 }
 
-double QuadOutline::coverageAt(double x, double y) const
+QuadOutline::RowCoverage QuadOutline::coverageFrom(double x, double y) const
 {
-    double nearest = edges[0].at(x, y);
-    for (std::size_t i = 1; i < edges.size(); ++i)
-        nearest = std::min(nearest, edges[i].at(x, y));
-    return std::clamp(nearest + 0.5, 0.0, 1.0);
+    RowCoverage row;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        row.distance[i] = edges[i].at(x, y);
+        row.step[i] = edges[i].nx;
+    }
+    return row;
 }
 
 void drawTexturedQuad(QImage &target, const QRect &clip, const QPolygonF &quad, const QTransform &toTexel,

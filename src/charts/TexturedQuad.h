@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -40,8 +41,27 @@ public:
     bool isValid() const { return valid; }
     // Row y within the columns [left, right]; nothing when the quad misses it.
     std::optional<QuadRowSpan> rowSpan(int y, int left, int right) const;
-    // How much of the pixel whose centre is (x, y) the quad covers, 0 to 1.
-    double coverageAt(double x, double y) const;
+    // How much of each pixel of a row the quad covers, 0 to 1, pixel by pixel to
+    // the right from the one whose centre is (x, y).
+    class RowCoverage {
+    public:
+        double coverage() const
+        {
+            const double nearest = std::min(std::min(distance[0], distance[1]), std::min(distance[2], distance[3]));
+            return std::clamp(nearest + 0.5, 0.0, 1.0);
+        }
+        void next()
+        {
+            for (std::size_t i = 0; i < distance.size(); ++i)
+                distance[i] += step[i];
+        }
+
+    private:
+        friend class QuadOutline;
+        std::array<double, 4> distance{};
+        std::array<double, 4> step{};
+    };
+    RowCoverage coverageFrom(double x, double y) const;
 
 private:
     // Signed distance of a point from an edge, in pixels, positive inside; and, for
