@@ -1,5 +1,6 @@
 #include "PerspectiveView.h"
 
+#include "FillPixels.h"
 #include "TexturedQuad.h"
 
 #include <QPaintEngine>
@@ -44,6 +45,20 @@ QPolygonF quadOf(const std::array<QPointF, 8> &corners, const std::array<int, 4>
     for (int i : indexes)
         quad << corners[std::size_t(i)];
     return quad;
+}
+
+// Each row's one colour, when every row has a single one (a top-to-bottom gradient); else nothing.
+std::vector<uint32_t> uniformRows(const QImage &image)
+{
+    std::vector<uint32_t> colours;
+    colours.reserve(std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        if (std::any_of(row, row + image.width(), [row](uint32_t pixel) { return pixel != row[0]; }))
+            return {};
+        colours.push_back(image.width() > 0 ? row[0] : 0);
+    }
+    return colours;
 }
 
 QPolygonF rectangleCorners(const QSizeF &size)
@@ -229,6 +244,8 @@ void PerspectiveView::paintEvent(QPaintEvent *event)
         QPainter surroundPainter(&surroundPixels);
         surroundPainter.scale(ratio, ratio);
         surroundPainter.fillRect(rect(), brush);
+        surroundPainter.end();
+        surroundRows = uniformRows(surroundPixels);
         frame = QImage();
     }
     const QRect exposed =
@@ -327,14 +344,20 @@ void PerspectiveView::copySurround(const Canvas &canvas, const QRect &area, cons
         std::sort(covered.begin(), covered.end());
         const auto *source = reinterpret_cast<const uint32_t *>(surroundPixels.constScanLine(y));
         auto *target = reinterpret_cast<uint32_t *>(canvas.image->scanLine(y + canvas.offset.y())) + canvas.offset.x();
+        const auto put = [&](int first, int end) {
+            if (surroundRows.empty())
+                std::copy(source + first, source + end, target + first);
+            else
+                fillPixels(target + first, end - first, surroundRows[std::size_t(y)]);
+        };
         int from = area.left();
         for (const auto &[first, last] : covered) {
             if (first > from)
-                std::copy(source + from, source + first, target + from);
+                put(from, first);
             from = std::max(from, last + 1);
         }
         if (from <= area.right())
-            std::copy(source + from, source + area.right() + 1, target + from);
+            put(from, area.right() + 1);
     }
 }
 

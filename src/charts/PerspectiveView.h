@@ -99,6 +99,7 @@ private:
     double pictureScale = 0;
     QSize pictureSize; // the logical size it was drawn for
     QImage surroundPixels; // the surround, drawn once per size
+    std::vector<uint32_t> surroundRows; // its one colour per row, where every row has one: filled, not copied
     QImage frame; // where a frame is composed when it cannot be composed where the widget is painted
     QImage wallShade;  // the walls' shading from the opening (top row) to the back (bottom row)
     QRect shownBounds; // logical pixels the last frame covered

@@ -1,5 +1,7 @@
 #include "TexturedQuad.h"
 
+#include "FillPixels.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -88,7 +90,8 @@ public:
           stride(texture.bytesPerLine() / 4), highestU(texture.width() - 1.0 / FixedOne),
           highestV(texture.height() - 1.0 / FixedOne),
           opaque(texture.format() == QImage::Format_RGB32 || !texture.hasAlphaChannel()),
-          sixteenBitIndexes(texture.width() < 32768 && texture.height() < 32768 && stride < 32768)
+          sixteenBitIndexes(texture.width() < 32768 && texture.height() < 32768 && stride < 32768),
+          oneColumn(texture.width() == 1)
     {
     }
 
@@ -199,8 +202,32 @@ private:
         v = v >= 0 ? std::min(v, highestV) : 0;
     }
 
+    void fillShadingRows(uint32_t *pixel, int count, const TexelWalk &walk) const
+    {
+        int32_t v = walk.v;
+        for (int i = 0; i < count;) {
+            const int64_t row = v >> 16;
+            // Pixels from here on whose v stays within this texel row.
+            int64_t same = count - i;
+            if (walk.stepV > 0)
+                same = ((row + 1) * 65536 - v + walk.stepV - 1) / walk.stepV;
+            else if (walk.stepV < 0)
+                same = (v - row * 65536) / -int64_t(walk.stepV) + 1;
+            const int run = int(std::clamp<int64_t>(same, 1, count - i));
+            fillPixels(pixel + i, run, texels[row * stride]);
+            i += run;
+            v += walk.stepV * run;
+        }
+    }
+
     void copyTexels(uint32_t *pixel, int count, const TexelWalk &walk) const
     {
+        // A shading of one column changes its row every several pixels at most:
+        // each stretch of one row is filled.
+        if (oneColumn && std::abs(int64_t(walk.stepV)) * 4 <= int64_t(FixedOne)) {
+            fillShadingRows(pixel, count, walk);
+            return;
+        }
 #if defined(__SSE2__)
         if (sixteenBitIndexes) {
             copyTexelsFourByFour(pixel, count, walk, texels, stride);
@@ -218,6 +245,7 @@ private:
     double highestV;
     bool opaque;
     bool sixteenBitIndexes;
+    bool oneColumn;
 };
 
 } // namespace

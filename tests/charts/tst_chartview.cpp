@@ -3,6 +3,7 @@
 #include "ChartView.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPicture>
 #include <QScreen>
 #include <QTest>
@@ -62,6 +63,8 @@ private slots:
     void perspectiveRepaintLeavesNoTrace_data();
     void perspectiveRepaintLeavesNoTrace();
     void perspectiveLeavesWidgetsAboveAlone();
+    void perspectiveSurroundIsItsBrush_data();
+    void perspectiveSurroundIsItsBrush();
     void perspectiveDrawsAlikeWhereverItIsPainted();
     void lightLegendTextHasDarkRim_data();
     void lightLegendTextHasDarkRim();
@@ -608,6 +611,52 @@ void TestChartView::perspectiveLeavesWidgetsAboveAlone()
     }
     // The view did draw around it.
     QVERIFY(window.screen()->grabWindow(window.winId()).toImage() != before);
+}
+
+void TestChartView::perspectiveSurroundIsItsBrush_data()
+{
+    QTest::addColumn<bool>("downwards");
+    QTest::newRow("top to bottom") << true; // every row one colour
+    QTest::newRow("left to right") << false;
+}
+
+// Around the box the view shows its surround brush exactly, also after the box
+// moved: a shade that only changes downwards as well as one that changes along the rows.
+void TestChartView::perspectiveSurroundIsItsBrush()
+{
+    QFETCH(bool, downwards);
+    ChartView view;
+    view.resize(400, 300);
+    fill(view.model()->addSeries("Flow", 0x00FFFF), 30);
+    QLinearGradient shade(0, 0, downwards ? 0 : 400, downwards ? 300 : 0);
+    shade.setColorAt(0, Qt::black);
+    shade.setColorAt(1, QColor(0, 0, 160));
+    view.setSurround3D(shade);
+    view.setDepth3D(40);
+    view.setPerspective3D(150);
+    view.setView3D(315, 350, 60);
+    view.set3D(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    view.setView3D(300, 330, 40);
+    QTest::qWait(50);
+
+    QImage expected(view.size(), QImage::Format_RGB32);
+    QPainter painter(&expected);
+    painter.fillRect(expected.rect(), shade);
+    painter.end();
+    const QImage onScreen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // A margin all round, outside the box at this zoom.
+    int different = 0, compared = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (x < 40 || x >= 360 || y < 30 || y >= 270) {
+                different += onScreen.pixel(x, y) != expected.pixel(x, y);
+                ++compared;
+            }
+    QVERIFY(compared > 30000);
+    QCOMPARE(different, 0);
 }
 
 // Painted where it cannot paint into plain pixels (a recorded picture, as for

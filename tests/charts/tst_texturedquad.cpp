@@ -53,6 +53,8 @@ private slots:
     void mapsTexelsInsideAndNothingElse_data();
     void mapsTexelsInsideAndNothingElse();
     void longForeshortenedRowsStayExact();
+    void shadingOfOneColumn_data();
+    void shadingOfOneColumn();
     void edgesAreAntialiased();
     void translucentTexelsBlendOverTheTarget();
 };
@@ -179,6 +181,58 @@ void TestTexturedQuad::longForeshortenedRowsStayExact()
         }
     }
     QVERIFY(checked > 50000);
+}
+
+void TestTexturedQuad::shadingOfOneColumn_data()
+{
+    QTest::addColumn<QPolygonF>("quad");
+    // Its rows across the screen's rows (a floor), along them (a side wall), slanted.
+    QTest::newRow("floor") << QPolygonF({QPointF(20, 140), QPointF(380, 150), QPointF(300, 30), QPointF(90, 25)});
+    QTest::newRow("side wall") << QPolygonF({QPointF(10, 10), QPointF(10, 190), QPointF(390, 120), QPointF(390, 70)});
+    QTest::newRow("slanted") << QPolygonF({QPointF(40, 20), QPointF(10, 170), QPointF(350, 190), QPointF(380, 40)});
+}
+
+// A one-column texture (a shading) shows, at every whole pixel, the row of a
+// point at most a pixel from the pixel's centre, however its rows run.
+void TestTexturedQuad::shadingOfOneColumn()
+{
+    QFETCH(QPolygonF, quad);
+    constexpr int Rows = 256;
+    QImage shading(1, Rows, QImage::Format_RGB32);
+    for (int row = 0; row < Rows; ++row)
+        shading.setPixel(0, row, qRgb(row, 255 - row, 7));
+    QImage target(400, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Untouched);
+    QTransform toTexel;
+    QVERIFY(QTransform::quadToQuad(quad, QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(1, Rows), QPointF(0, Rows)}),
+                                   toTexel));
+    drawTexturedQuad(target, target.rect(), quad, toTexel, shading);
+
+    int checked = 0;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (insideBy(quad, centre) < 1)
+                continue;
+            int lowest = Rows, highest = -1;
+            for (const QPointF &offset : {QPointF(0, 0), QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+                const int row = std::clamp(int(std::floor(toTexel.map(centre + offset).y())), 0, Rows - 1);
+                lowest = std::min(lowest, row);
+                highest = std::max(highest, row);
+            }
+            const QRgb pixel = target.pixel(x, y);
+            QVERIFY2(qBlue(pixel) == 7 && qRed(pixel) + qGreen(pixel) == 255 && qRed(pixel) >= lowest &&
+                         qRed(pixel) <= highest,
+                     qPrintable(QString("pixel %1,%2 shows row %3, not one of %4-%5")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(qRed(pixel))
+                                    .arg(lowest)
+                                    .arg(highest)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 10000);
 }
 
 // A pixel the edge halves takes half the texel; those beside it all or nothing.
