@@ -44,6 +44,21 @@ double insideBy(const QPolygonF &quad, const QPointF &point)
     return nearest;
 }
 
+// The whole texture drawn onto the quad, in a target of the given size that held
+// `Untouched`; `toTexel` is the mapping used.
+QImage drawnOnto(const QPolygonF &quad, const QImage &texture, const QSize &targetSize, QTransform &toTexel)
+{
+    QImage target(targetSize, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Untouched);
+    const QSizeF side = texture.size();
+    if (!QTransform::quadToQuad(quad, QPolygonF({QPointF(0, 0), QPointF(side.width(), 0),
+                                                 QPointF(side.width(), side.height()), QPointF(0, side.height())}),
+                                toTexel))
+        return QImage();
+    drawTexturedQuad(target, target.rect(), quad, toTexel, texture);
+    return target;
+}
+
 } // namespace
 
 class TestTexturedQuad : public QObject {
@@ -150,15 +165,11 @@ void TestTexturedQuad::longForeshortenedRowsStayExact()
     for (int y = 0; y < texture.height(); ++y)
         for (int x = 0; x < Columns; ++x)
             texture.setPixel(x, y, qRgb(x & 0xff, x >> 8, 200));
-    QImage target(1600, 100, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Untouched);
     // Seen from the side: the near edge 100 pixels high, the far one 14.
     const QPolygonF quad({QPointF(0, 0), QPointF(1600, 43), QPointF(1600, 57), QPointF(0, 100)});
     QTransform toTexel;
-    QVERIFY(QTransform::quadToQuad(quad, QPolygonF({QPointF(0, 0), QPointF(Columns, 0), QPointF(Columns, 4),
-                                                    QPointF(0, 4)}),
-                                   toTexel));
-    drawTexturedQuad(target, target.rect(), quad, toTexel, texture);
+    const QImage target = drawnOnto(quad, texture, QSize(1600, 100), toTexel);
+    QVERIFY(!target.isNull());
 
     int checked = 0;
     for (int y = 0; y < target.height(); ++y) {
@@ -201,12 +212,9 @@ void TestTexturedQuad::shadingOfOneColumn()
     QImage shading(1, Rows, QImage::Format_RGB32);
     for (int row = 0; row < Rows; ++row)
         shading.setPixel(0, row, qRgb(row, 255 - row, 7));
-    QImage target(400, 200, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Untouched);
     QTransform toTexel;
-    QVERIFY(QTransform::quadToQuad(quad, QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(1, Rows), QPointF(0, Rows)}),
-                                   toTexel));
-    drawTexturedQuad(target, target.rect(), quad, toTexel, shading);
+    const QImage target = drawnOnto(quad, shading, QSize(400, 200), toTexel);
+    QVERIFY(!target.isNull());
 
     int checked = 0;
     for (int y = 0; y < target.height(); ++y) {
