@@ -90,6 +90,14 @@ void ChartPlot::restoreFill()
     unfilledAxisRect = nullptr;
 }
 
+void ChartPlot::toPainterOverBackground(QCPPainter *painter, int width, int height)
+{
+    const QBrush background = mBackgroundBrush;
+    mBackgroundBrush = QBrush(Qt::NoBrush);
+    toPainter(painter, width, height);
+    mBackgroundBrush = background;
+}
+
 bool ChartPlot::backgroundInBuffer() const
 {
     return BackdropBuffer::isOpaque(mBackgroundBrush) && mBackgroundPixmap.isNull() && viewport() == rect() &&

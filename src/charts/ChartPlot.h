@@ -24,6 +24,9 @@ public:
     void redraw();
     // How long the last paint took to draw the plot onto the widget, in ms.
     double lastPaintMs() const { return paintMs; }
+    // QCustomPlot's toPainter onto a device that holds the plot's background
+    // already: the background is not filled again.
+    void toPainterOverBackground(QCPPainter *painter, int width, int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

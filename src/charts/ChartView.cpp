@@ -118,11 +118,8 @@ void ChartView::setUpPlot()
         painter.setTransform(placement);
         if (placement.m11() > 1.0) // magnified lines keep their proportions
             painter.setMode(QCPPainter::pmNonCosmetic);
-        // The picture holds the chart's colour already: the plot does not fill it again.
-        const QBrush background = m_plot->backgroundBrush();
-        m_plot->setBackground(QBrush(Qt::NoBrush));
-        m_plot->toPainter(&painter, size.width(), size.height());
-        m_plot->setBackground(background);
+        // The picture holds the chart's colour already (setBackgroundColour gives both the same).
+        m_plot->toPainterOverBackground(&painter, size.width(), size.height());
     });
 }
 

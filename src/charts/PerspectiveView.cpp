@@ -269,7 +269,7 @@ void PerspectiveView::paintEvent(QPaintEvent *event)
         frame = QImage(deviceSize, surroundPixels.format());
     const Canvas canvas = backing ? *backing : Canvas{&frame, QPoint(0, 0)};
     for (const QRect &part : parts)
-        copySurround(canvas, part, faces);
+        putSurround(canvas, part, faces);
 
     // Lines are drawn in this widget's device pixels.
     QPainter framePainter;
@@ -314,7 +314,7 @@ std::optional<PerspectiveView::Canvas> PerspectiveView::backingCanvas(QPainter &
         engine->paintDevice()->devType() != QInternal::Image)
         return std::nullopt;
     auto *image = static_cast<QImage *>(engine->paintDevice());
-    if (image->depth() != 32 || !image->isDetached() ||
+    if (!image->isDetached() ||
         (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
         return std::nullopt;
     const QTransform toDevice = painter.deviceTransform();
@@ -327,7 +327,7 @@ std::optional<PerspectiveView::Canvas> PerspectiveView::backingCanvas(QPainter &
     return Canvas{image, offset};
 }
 
-void PerspectiveView::copySurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const
+void PerspectiveView::putSurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const
 {
     // Under the opaque faces' whole pixels the surround would only be painted over.
     std::vector<QuadOutline> hiding;

@@ -87,7 +87,7 @@ private:
     std::optional<FacePaint> pictureFace(const Box &box, const QRect &area);
     std::optional<FacePaint> wallFace(const Box &box, const std::array<int, 4> &corners) const;
     std::optional<Canvas> backingCanvas(QPainter &painter) const;
-    void copySurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const;
+    void putSurround(const Canvas &canvas, const QRect &area, const std::vector<FacePaint> &faces) const;
     void drawWallLines(QPainter &painter, const QPolygonF &quad) const;
     void renderPicture(double scale, const QRectF &part);
 

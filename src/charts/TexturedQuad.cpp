@@ -204,15 +204,16 @@ private:
 
     void fillShadingRows(uint32_t *pixel, int count, const TexelWalk &walk) const
     {
+        constexpr int64_t TexelOne = int64_t(FixedOne);
         int32_t v = walk.v;
         for (int i = 0; i < count;) {
             const int64_t row = v >> 16;
             // Pixels from here on whose v stays within this texel row.
             int64_t same = count - i;
             if (walk.stepV > 0)
-                same = ((row + 1) * 65536 - v + walk.stepV - 1) / walk.stepV;
+                same = ((row + 1) * TexelOne - v + walk.stepV - 1) / walk.stepV;
             else if (walk.stepV < 0)
-                same = (v - row * 65536) / -int64_t(walk.stepV) + 1;
+                same = (v - row * TexelOne) / -int64_t(walk.stepV) + 1;
             const int run = int(std::clamp<int64_t>(same, 1, count - i));
             fillPixels(pixel + i, run, texels[row * stride]);
             i += run;
