@@ -1,10 +1,10 @@
 #include "BenchChannel.h"
 
-#include "ChannelSettings.h"
-#include "DataLog.h"
-#include "ModbusCheck.h"
-#include "MonotonicClock.h"
-#include "PortWorker.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/MonotonicClock.h"
+#include "acquisition/polling/PortWorker.h"
+#include "config/ChannelSettings.h"
 
 void makeTcpPort(PortWorker &worker, int port)
 {

@@ -5,8 +5,8 @@
 //     plain QCustomPlot's own;
 //   - the event loop while the curves get a point every 10 ms.
 #include "BenchTable.h"
-#include "ChartModel.h"
-#include "ChartView.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

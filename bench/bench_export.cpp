@@ -1,8 +1,8 @@
 // How long one export of a chart holding a 90000-point curve takes, per
 // format, at the export dialog's usual size (figures in milliseconds).
-#include "ChartExport.h"
-#include "ChartModel.h"
-#include "ChartView.h"
+#include "charts/export/ChartExport.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

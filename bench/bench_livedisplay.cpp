@@ -6,17 +6,17 @@
 // that shows it, and the newest point at each redraw.
 #include "BenchBaseFolder.h"
 #include "BenchTable.h"
-#include "ChannelController.h"
-#include "ChannelDialog.h"
-#include "ChartView.h"
 #include "CpuMeter.h"
-#include "DataLog.h"
-#include "GraphWindow.h"
-#include "MainWindow.h"
-#include "MainWindowChannelViews.h"
-#include "PortRegistry.h"
 #include "Simulator.h"
-#include "StartupLoader.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowChannelViews.h"
+#include "channels/ChannelController.h"
+#include "channels/ChannelDialog.h"
+#include "channels/StartupLoader.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

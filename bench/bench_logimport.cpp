@@ -6,10 +6,10 @@
 // Prints: awk's time, the time to read the file into curve data, the time until
 // the curve is drawn on the page, and a folder walk of 100 files of 10 000 lines.
 
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartsPage.h"
-#include "LogFileLoad.h"
+#include "charts/logs/LogFileLoad.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/ChartsPage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,16 +2,16 @@
 // channels with 90000 logged lines each (three files per channel), beside
 // reading those files alone.
 #include "BenchTable.h"
-#include "DataLog.h"
-#include "DataLogReader.h"
-#include "ChannelDialog.h"
-#include "ChannelController.h"
-#include "ChannelViews.h"
-#include "ChartModel.h"
-#include "GraphWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "StartupLoader.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelController.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelViews.h"
+#include "channels/StartupLoader.h"
+#include "charts/model/ChartModel.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/DataLogReader.h"
 
 #include <QApplication>
 #include <QDir>

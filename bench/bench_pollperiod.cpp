@@ -10,13 +10,13 @@
 // Each poll is timed at its request (the worker's lastPollCounter).
 #include "BenchChannel.h"
 #include "BenchTable.h"
-#include "EngineReport.h"
-#include "MonotonicClock.h"
 #include "PollStats.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
 #include "ReferenceClient.h"
 #include "Simulator.h"
+#include "acquisition/polling/EngineReport.h"
+#include "acquisition/polling/MonotonicClock.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QCoreApplication>
 #include <QMutex>

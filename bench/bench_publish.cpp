@@ -5,18 +5,18 @@
 // growth, size on disk and draining, the poll periods in each phase, and how long
 // a restart takes to open a full 100 MB queue and how fast it drains.
 #include "BenchTable.h"
-#include "DataLog.h"
-#include "EngineReport.h"
 #include "MqttBroker.h"
-#include "MqttPublisher.h"
 #include "MqttSubscriber.h"
 #include "PollStats.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "PublishMessage.h"
-#include "PublishQueue.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/EngineReport.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "acquisition/publish/MqttPublisher.h"
+#include "acquisition/publish/PublishMessage.h"
+#include "acquisition/publish/PublishQueue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 // animation stopped.
 #include "BenchTable.h"
 #include "CpuMeter.h"
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "AboutDialog.h"
+#include "app/AboutDialog.h"
 
-#include "BrandArt.h"
+#include "app/BrandArt.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "BrandArt.h"
+#include "app/BrandArt.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

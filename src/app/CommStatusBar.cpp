@@ -1,6 +1,6 @@
-#include "CommStatusBar.h"
+#include "app/CommStatusBar.h"
 
-#include "AppIcons.h"
+#include "app/AppIcons.h"
 
 #include <QPainter>
 

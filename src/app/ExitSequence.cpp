@@ -1,14 +1,14 @@
-#include "ExitSequence.h"
+#include "app/ExitSequence.h"
 
-#include "ChannelFile.h"
-#include "ConfIni.h"
-#include "DataLog.h"
-#include "ErrorLog.h"
-#include "KestrovaPaths.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "ValueFile.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/logs/ErrorLog.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "config/ChannelFile.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/MessageSeam.h"
+#include "config/ValueFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

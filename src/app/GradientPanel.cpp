@@ -1,4 +1,4 @@
-#include "GradientPanel.h"
+#include "app/GradientPanel.h"
 
 #include <QLinearGradient>
 #include <QPainter>

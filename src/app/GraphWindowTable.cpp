@@ -1,6 +1,6 @@
-#include "GraphWindowTable.h"
+#include "app/GraphWindowTable.h"
 
-#include "GraphWindow.h"
+#include "charts/windows/GraphWindow.h"
 
 GraphWindowTable::GraphWindowTable() : windows(std::size_t(PortCount) * SlotCount) {}
 

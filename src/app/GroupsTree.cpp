@@ -1,6 +1,6 @@
-#include "GroupsTree.h"
+#include "app/GroupsTree.h"
 
-#include "AppIcons.h"
+#include "app/AppIcons.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelNodeInfo.h"
+#include "app/ChannelNodeInfo.h"
 
 #include <QIcon>
 #include <QMultiHash>

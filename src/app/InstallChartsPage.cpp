@@ -1,8 +1,8 @@
-#include "InstallChartsPage.h"
+#include "app/InstallChartsPage.h"
 
-#include "ChartsPage.h"
-#include "MainWindow.h"
-#include "OptionsDialog.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "charts/windows/ChartsPage.h"
 
 #include <QRadioButton>
 

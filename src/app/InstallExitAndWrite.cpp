@@ -1,13 +1,13 @@
-#include "InstallExitAndWrite.h"
+#include "app/InstallExitAndWrite.h"
 
-#include "ChannelDialog.h"
-#include "ExitSequence.h"
-#include "OptionsDialog.h"
-#include "RegisterWriteDialog.h"
-#include "GraphWindow.h"
-#include "MainWindow.h"
-#include "SessionEnd.h"
-#include "TrayIcon.h"
+#include "app/ExitSequence.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/SessionEnd.h"
+#include "app/TrayIcon.h"
+#include "channels/ChannelDialog.h"
+#include "channels/RegisterWriteDialog.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <QStackedWidget>
 

@@ -1,9 +1,9 @@
-#include "InstallOptionsAndAbout.h"
+#include "app/InstallOptionsAndAbout.h"
 
-#include "AboutDialog.h"
-#include "OptionsDialog.h"
-#include "MainWindow.h"
-#include "TrayIcon.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/TrayIcon.h"
 
 void installOptionsAndAbout(MainWindow &mainWindow, OptionsDialog &formOptions, AboutDialog &aboutBox,
                             TrayIcon &trayIcon)

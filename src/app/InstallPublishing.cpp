@@ -1,12 +1,12 @@
-#include "InstallPublishing.h"
+#include "app/InstallPublishing.h"
 
-#include "CommStatusBar.h"
-#include "MainWindow.h"
-#include "MqttPublisher.h"
-#include "OptionsDialog.h"
-#include "PortRegistry.h"
-#include "PublishOptionsPage.h"
-#include "PublishStatusLabel.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/publish/MqttPublisher.h"
+#include "app/CommStatusBar.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/PublishOptionsPage.h"
+#include "app/PublishStatusLabel.h"
 
 void installPublishing(MainWindow &mainWindow, OptionsDialog &formOptions, PortRegistry &registry,
                        MqttPublisher &publisher)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineReport.h"
-#include "GraphWindowTable.h"
-#include "PacedCallQueue.h"
+#include "acquisition/polling/EngineReport.h"
+#include "app/GraphWindowTable.h"
+#include "app/PacedCallQueue.h"
 
 #include <QMainWindow>
 #include <QPointer>

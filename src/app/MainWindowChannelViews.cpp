@@ -1,8 +1,8 @@
-#include "MainWindowChannelViews.h"
+#include "app/MainWindowChannelViews.h"
 
-#include "GraphWindow.h"
-#include "GroupsTree.h"
-#include "MainWindow.h"
+#include "app/GroupsTree.h"
+#include "app/MainWindow.h"
+#include "charts/windows/GraphWindow.h"
 
 MainWindowChannelViews::MainWindowChannelViews(MainWindow &form) : mainWindow(form) {}
 

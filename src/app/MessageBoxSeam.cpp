@@ -1,4 +1,4 @@
-#include "MessageBoxSeam.h"
+#include "app/MessageBoxSeam.h"
 
 #include <QPushButton>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageSeam.h"
+#include "config/MessageSeam.h"
 
 #include <QMessageBox>
 

@@ -1,9 +1,9 @@
-#include "OptionsDialog.h"
+#include "app/OptionsDialog.h"
 
-#include "Autostart.h"
-#include "MessageSeam.h"
-#include "PublishOptionsPage.h"
-#include "StartupOptions.h"
+#include "app/Autostart.h"
+#include "app/PublishOptionsPage.h"
+#include "config/MessageSeam.h"
+#include "config/StartupOptions.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

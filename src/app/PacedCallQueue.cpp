@@ -1,4 +1,4 @@
-#include "PacedCallQueue.h"
+#include "app/PacedCallQueue.h"
 
 #include <QThread>
 

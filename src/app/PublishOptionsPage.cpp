@@ -1,4 +1,4 @@
-#include "PublishOptionsPage.h"
+#include "app/PublishOptionsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PublishSettings.h"
+#include "config/PublishSettings.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "PublishStatusLabel.h"
+#include "app/PublishStatusLabel.h"
 
 PublishStatusLabel::PublishStatusLabel(QWidget *parent) : QLabel(parent)
 {

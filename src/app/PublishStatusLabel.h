@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PublishStatus.h"
+#include "acquisition/publish/PublishStatus.h"
 
 #include <QLabel>
 

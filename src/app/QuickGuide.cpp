@@ -1,4 +1,4 @@
-#include "QuickGuide.h"
+#include "app/QuickGuide.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "SplashWindow.h"
+#include "app/SplashWindow.h"
 
-#include "BrandArt.h"
-#include "GradientPanel.h"
+#include "app/BrandArt.h"
+#include "app/GradientPanel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "TitleBanner.h"
+#include "app/TitleBanner.h"
 
 #include <QFontMetrics>
 

@@ -1,10 +1,10 @@
-#include "TitleChart.h"
+#include "app/TitleChart.h"
 
-#include "ChartModel.h"
-#include "ChartSeries.h"
-#include "ChartView.h"
-#include "NamedColours.h"
-#include "TitleBanner.h"
+#include "app/TitleBanner.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
+#include "charts/plot/ChartView.h"
+#include "config/NamedColours.h"
 
 #include <QLinearGradient>
 #include <qcustomplot.h>

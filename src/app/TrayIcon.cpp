@@ -1,10 +1,10 @@
-#include "TrayIcon.h"
+#include "app/TrayIcon.h"
 
-#include "AppIcons.h"
-#include "StartupOptions.h"
-#include "MainWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "app/AppIcons.h"
+#include "app/MainWindow.h"
+#include "config/StartupOptions.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "WindowLayout.h"
+#include "app/WindowLayout.h"
 
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QSettings>
 #include <QSplitter>

@@ -1,4 +1,4 @@
-#include "AccessibleCaption.h"
+#include "channels/AccessibleCaption.h"
 
 #include <QLabel>
 

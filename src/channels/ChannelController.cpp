@@ -1,15 +1,15 @@
-#include "ChannelController.h"
+#include "channels/ChannelController.h"
 
-#include "ChartStyle.h"
-#include "DataLog.h"
-#include "ModbusCheck.h"
-#include "ChannelDialog.h"
-#include "ChannelViews.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "GraphWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelViews.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartStyle.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <algorithm>
 

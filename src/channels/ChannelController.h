@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelFile.h"
+#include "config/ChannelFile.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChannelFile.h"
-#include "ChannelSettings.h"
-#include "ChannelSlot.h"
+#include "acquisition/polling/ChannelSlot.h"
+#include "config/ChannelFile.h"
+#include "config/ChannelSettings.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "ChannelDialogPages.h"
+#include "channels/ChannelDialogPages.h"
 
-#include "AccessibleCaption.h"
-#include "ColourSquare.h"
+#include "channels/AccessibleCaption.h"
+#include "channels/ColourSquare.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

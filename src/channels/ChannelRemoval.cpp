@@ -1,19 +1,19 @@
 // Stopping and removing channels, and which graph windows draw which channel.
-#include "ChannelController.h"
+#include "channels/ChannelController.h"
 
-#include "ConfIni.h"
-#include "DataLog.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
-#include "ChannelDialog.h"
-#include "ChannelViews.h"
-#include "ChartModel.h"
-#include "ChartSeries.h"
-#include "GraphWindow.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "ValueFile.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelViews.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
+#include "config/MessageSeam.h"
+#include "config/ValueFile.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ColourSquare.h"
+#include "channels/ColourSquare.h"
 
 #include <QPalette>
 

@@ -1,14 +1,14 @@
-#include "EthernetNodeDialog.h"
+#include "channels/EthernetNodeDialog.h"
 
-#include "AccessibleCaption.h"
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
-#include "NumberText.h"
-#include "ProtocolBox.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/AccessibleCaption.h"
+#include "channels/ProtocolBox.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
+#include "config/MessageSeam.h"
+#include "config/NumberText.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

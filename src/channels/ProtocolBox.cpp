@@ -1,4 +1,4 @@
-#include "ProtocolBox.h"
+#include "channels/ProtocolBox.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

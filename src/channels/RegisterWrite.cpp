@@ -1,12 +1,12 @@
-#include "RegisterWrite.h"
+#include "channels/RegisterWrite.h"
 
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
-#include "ModbusCheck.h"
-#include "NumberText.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
+#include "config/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
-#include "RegisterWriteDialog.h"
+#include "channels/RegisterWriteDialog.h"
 
-#include "NumberText.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "RegisterWrite.h"
-#include "PortWorker.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/RegisterWrite.h"
+#include "config/MessageSeam.h"
+#include "config/NumberText.h"
 
 #include <QApplication>
 #include <QButtonGroup>

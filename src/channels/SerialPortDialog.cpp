@@ -1,15 +1,15 @@
-#include "SerialPortDialog.h"
+#include "channels/SerialPortDialog.h"
 
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
-#include "NumberText.h"
-#include "ProtocolBox.h"
-#include "SerialPortNames.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "SerialTransport.h"
-#include "PortWorker.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "acquisition/transport/SerialTransport.h"
+#include "channels/ProtocolBox.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
+#include "config/MessageSeam.h"
+#include "config/NumberText.h"
+#include "config/SerialPortNames.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

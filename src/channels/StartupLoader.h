@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChannelController.h"
-#include "StartupSplash.h"
+#include "channels/ChannelController.h"
+#include "channels/StartupSplash.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ChannelFile.h"
+#include "config/ChannelFile.h"
 
-#include "ColourText.h"
-#include "KestrovaPaths.h"
-#include "NumberText.h"
-#include "SaveNotice.h"
-#include "ValueFile.h"
+#include "config/ColourText.h"
+#include "config/KestrovaPaths.h"
+#include "config/NumberText.h"
+#include "config/SaveNotice.h"
+#include "config/ValueFile.h"
 
 #include <QDir>
 #include <QFileInfo>

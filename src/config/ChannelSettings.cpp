@@ -1,8 +1,8 @@
-#include "ChannelSettings.h"
+#include "config/ChannelSettings.h"
 
-#include "ConfIni.h"
-#include "NodeId.h"
-#include "NumberText.h"
+#include "config/ConfIni.h"
+#include "config/NodeId.h"
+#include "config/NumberText.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "ColourText.h"
+#include "config/ColourText.h"
 
-#include "NamedColours.h"
+#include "config/NamedColours.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "ConfIni.h"
+#include "config/ConfIni.h"
 
-#include "ListKey.h"
+#include "config/ListKey.h"
 
 QString setKey(const QString &portId)
 {

@@ -1,4 +1,4 @@
-#include "DataLogReader.h"
+#include "config/DataLogReader.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "KestrovaPaths.h"
+#include "config/KestrovaPaths.h"
 
-#include "ListKey.h"
+#include "config/ListKey.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "ListKey.h"
+#include "config/ListKey.h"
 
-#include "SaveNotice.h"
-#include "ValueFile.h"
+#include "config/SaveNotice.h"
+#include "config/ValueFile.h"
 
 #include <QDir>
 

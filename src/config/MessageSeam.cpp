@@ -1,4 +1,4 @@
-#include "MessageSeam.h"
+#include "config/MessageSeam.h"
 
 #include <QTextStream>
 

@@ -1,4 +1,4 @@
-#include "NodeId.h"
+#include "config/NodeId.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "PublishSettings.h"
+#include "config/PublishSettings.h"
 
-#include "KestrovaPaths.h"
+#include "config/KestrovaPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "SaveNotice.h"
+#include "config/SaveNotice.h"
 
-#include "MessageSeam.h"
+#include "config/MessageSeam.h"
 
 #include <QFileInfo>
 #include <QMutex>

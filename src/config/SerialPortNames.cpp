@@ -1,4 +1,4 @@
-#include "SerialPortNames.h"
+#include "config/SerialPortNames.h"
 
 #include <QSerialPortInfo>
 

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "config/SingleInstance.h"
 
 #include <QDir>
 #include <QStandardPaths>

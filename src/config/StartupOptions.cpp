@@ -1,4 +1,4 @@
-#include "StartupOptions.h"
+#include "config/StartupOptions.h"
 
 OptionsKey::OptionsKey() : settings(QStringLiteral("Orvi"), QStringLiteral("Kestrova"))
 {

@@ -1,6 +1,6 @@
-#include "ValueFile.h"
+#include "config/ValueFile.h"
 
-#include "SaveNotice.h"
+#include "config/SaveNotice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextEncoding.h"
+#include "config/TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
-#include "DataLog.h"
 #include "FullDisk.h"
 #include "LogFileLines.h"
 #include "Unprivileged.h"
+#include "acquisition/logs/DataLog.h"
 
 #include <QDir>
 #include <QFile>

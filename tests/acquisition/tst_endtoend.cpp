@@ -1,12 +1,12 @@
-#include "DataLog.h"
-#include "ErrorLog.h"
 #include "LogFileLines.h"
 #include "PeerRegisterMap.h"
-#include "ChannelNameList.h"
 #include "RecordingReport.h"
-#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/logs/ErrorLog.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ErrorLog.h"
+#include "acquisition/logs/ErrorLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FormatValue.h"
+#include "acquisition/modbus/FormatValue.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Answers that come after their request's time-out must never be taken for the
 // answer to a later request, on any framing.
-#include "ChannelNameList.h"
 #include "PeerRegisterMap.h"
-#include "PortWorker.h"
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QTemporaryDir>
 #include <QTest>

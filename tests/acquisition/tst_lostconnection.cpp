@@ -1,13 +1,13 @@
 // A node that goes away and comes back: told once when lost and once when back,
 // in the status bar and in every channel's error log; polled again by itself.
-#include "ChannelNameList.h"
-#include "ErrorLog.h"
 #include "LogFileLines.h"
 #include "PeerRegisterMap.h"
-#include "PortWorker.h"
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/ErrorLog.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "FramingSlot.h"
-#include "ModbusCheck.h"
+#include "acquisition/modbus/ModbusCheck.h"
 
 #include <QTest>
 

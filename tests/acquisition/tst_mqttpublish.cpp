@@ -1,17 +1,17 @@
 // Publishing to a real mosquitto broker on 127.0.0.1, started by the test:
 // values of a running channel, a broker that goes away and comes back, a
 // restart with a full queue, TLS, and a wrong password.
-#include "DataLog.h"
 #include "LogFileLines.h"
 #include "MqttBroker.h"
-#include "MqttPublisher.h"
 #include "MqttSubscriber.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "PublishMessage.h"
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "acquisition/publish/MqttPublisher.h"
+#include "acquisition/publish/PublishMessage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

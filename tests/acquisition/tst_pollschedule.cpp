@@ -1,9 +1,9 @@
-#include "ChannelNameList.h"
 #include "PeerRegisterMap.h"
-#include "PortWorker.h"
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

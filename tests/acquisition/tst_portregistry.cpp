@@ -1,6 +1,6 @@
-#include "PortRegistry.h"
 #include "RecordingReport.h"
-#include "PortWorker.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "DataLog.h"
-#include "ChannelNameList.h"
 #include "RecordingReport.h"
-#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "DataLog.h"
-#include "ModbusCheck.h"
 #include "RecordingReport.h"
-#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QSerialPort>
 #include <QTcpServer>

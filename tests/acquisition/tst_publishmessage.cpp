@@ -1,4 +1,4 @@
-#include "PublishMessage.h"
+#include "acquisition/publish/PublishMessage.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "PublishQueue.h"
+#include "acquisition/publish/PublishQueue.h"
 
 #include <QDir>
 #include <QFile>

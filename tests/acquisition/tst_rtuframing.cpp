@@ -1,7 +1,7 @@
 #include "FramingChecks.h"
-#include "ModbusCheck.h"
 #include "PeerRegisterMap.h"
 #include "TestPeers.h"
+#include "acquisition/modbus/ModbusCheck.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "SerialTransport.h"
 #include "TestPeers.h"
+#include "acquisition/transport/SerialTransport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

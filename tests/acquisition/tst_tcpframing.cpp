@@ -1,7 +1,7 @@
 #include "FramingChecks.h"
 #include "PeerRegisterMap.h"
-#include "TcpFraming.h"
 #include "TestPeers.h"
+#include "acquisition/modbus/TcpFraming.h"
 
 #include <QTest>
 

@@ -1,21 +1,21 @@
 // What screen readers and other accessibility clients (AT-SPI on Linux) see of
 // Kestrova: a name for every control, the cells of the lists and grids, captions
 // that fit, and dialogs that work from the keyboard.
-#include "AboutDialog.h"
-#include "ChannelDialog.h"
-#include "ChannelDialogPages.h"
-#include "ChannelList.h"
-#include "ChartsPage.h"
-#include "EthernetNodeDialog.h"
-#include "GraphWindow.h"
-#include "GroupsTree.h"
-#include "InstallChartsPage.h"
-#include "MainWindow.h"
-#include "OptionsDialog.h"
-#include "PortRegistry.h"
-#include "RegisterWriteDialog.h"
-#include "SerialPortDialog.h"
-#include "SplashWindow.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "app/AboutDialog.h"
+#include "app/ChannelList.h"
+#include "app/GroupsTree.h"
+#include "app/InstallChartsPage.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/SplashWindow.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelDialogPages.h"
+#include "channels/EthernetNodeDialog.h"
+#include "channels/RegisterWriteDialog.h"
+#include "channels/SerialPortDialog.h"
+#include "charts/windows/ChartsPage.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "ChannelList.h"
+#include "app/ChannelList.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The main window's menu: its captions, "Exit" with Ctrl+Q, and "Help → Quick Guide".
-#include "MainWindow.h"
-#include "QuickGuide.h"
+#include "app/MainWindow.h"
+#include "app/QuickGuide.h"
 
 #include <QAction>
 #include <QDesktopServices>

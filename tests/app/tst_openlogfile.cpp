@@ -2,20 +2,20 @@
 // window's top bar brings the page, the options' "Open file" / "Open folders"
 // decide what Import reads, and the logs a polling channel wrote open as the
 // very curve its graph window showed.
-#include "ChannelNameList.h"
-#include "ChartModel.h"
-#include "ChartSeries.h"
-#include "ChartsPage.h"
-#include "DataLog.h"
-#include "GraphWindow.h"
-#include "InstallChartsPage.h"
-#include "MainWindow.h"
-#include "MessageSeam.h"
-#include "OptionsDialog.h"
 #include "PeerRegisterMap.h"
-#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/polling/ChannelNameList.h"
+#include "acquisition/polling/PortWorker.h"
+#include "app/InstallChartsPage.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
+#include "charts/windows/ChartsPage.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/MessageSeam.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "Autostart.h"
-#include "InstallOptionsAndAbout.h"
-#include "StartupOptions.h"
-#include "AboutDialog.h"
-#include "OptionsDialog.h"
-#include "MainWindow.h"
-#include "TrayIcon.h"
+#include "app/AboutDialog.h"
+#include "app/Autostart.h"
+#include "app/InstallOptionsAndAbout.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/TrayIcon.h"
+#include "config/StartupOptions.h"
 
 #include <QAction>
 #include <QCheckBox>

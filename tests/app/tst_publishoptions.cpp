@@ -1,15 +1,15 @@
 // The "Publish" page of the options dialog and the broker state in the status
 // bar, driven through the real widgets.
-#include "CommStatusBar.h"
-#include "InstallPublishing.h"
-#include "MainWindow.h"
-#include "MessageSeam.h"
 #include "MqttBroker.h"
-#include "MqttPublisher.h"
-#include "OptionsDialog.h"
-#include "PortRegistry.h"
-#include "PublishOptionsPage.h"
-#include "PublishStatusLabel.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/publish/MqttPublisher.h"
+#include "app/CommStatusBar.h"
+#include "app/InstallPublishing.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "app/PublishOptionsPage.h"
+#include "app/PublishStatusLabel.h"
+#include "config/MessageSeam.h"
 
 #include <QCheckBox>
 #include <QComboBox>

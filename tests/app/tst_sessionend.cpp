@@ -1,11 +1,11 @@
-#include "ChannelFile.h"
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
 #include "LoggedDataLines.h"
 #include "PeerRegisterMap.h"
-#include "SessionEnd.h"
 #include "TestPeers.h"
+#include "app/SessionEnd.h"
+#include "config/ChannelFile.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
 
 #include <QFile>
 #include <QProcess>

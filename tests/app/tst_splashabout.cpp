@@ -1,6 +1,6 @@
-#include "BrandArt.h"
-#include "AboutDialog.h"
-#include "SplashWindow.h"
+#include "app/AboutDialog.h"
+#include "app/BrandArt.h"
+#include "app/SplashWindow.h"
 
 #include <QApplication>
 #include <QFontDatabase>

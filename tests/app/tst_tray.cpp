@@ -1,8 +1,8 @@
-#include "StartupOptions.h"
-#include "MainWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "TrayIcon.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "app/MainWindow.h"
+#include "app/TrayIcon.h"
+#include "config/StartupOptions.h"
 
 #include <QAction>
 #include <QMenu>

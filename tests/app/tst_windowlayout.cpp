@@ -1,8 +1,8 @@
 // The main window's layout kept between runs: geometry, the splitter beside the
 // tree, the page shown and the graph windows' share of chart and grid.
-#include "GraphWindow.h"
-#include "MainWindow.h"
-#include "WindowLayout.h"
+#include "app/MainWindow.h"
+#include "app/WindowLayout.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <QSettings>
 #include <QSplitter>

@@ -1,13 +1,13 @@
-#include "ChannelDialogPages.h"
-#include "ColourSquare.h"
-#include "KestrovaPaths.h"
-#include "ChannelDialog.h"
-#include "SerialPortDialog.h"
-#include "EthernetNodeDialog.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
 #include "TestPeers.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelDialogPages.h"
+#include "channels/ColourSquare.h"
+#include "channels/EthernetNodeDialog.h"
+#include "channels/SerialPortDialog.h"
+#include "config/KestrovaPaths.h"
+#include "config/MessageSeam.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,15 +1,15 @@
 #include "ChannelBench.h"
 
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ChannelDialog.h"
-#include "ChannelController.h"
-#include "ChartModel.h"
-#include "ChartSeries.h"
-#include "GraphWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
 #include "TestPeers.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelController.h"
+#include "channels/ChannelDialog.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,13 +1,13 @@
 // The serial port and Ethernet node dialogs, driven through their widgets.
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "SerialPortDialog.h"
-#include "EthernetNodeDialog.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "ValueFile.h"
 #include "TestPeers.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/EthernetNodeDialog.h"
+#include "channels/SerialPortDialog.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/MessageSeam.h"
+#include "config/ValueFile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,14 +1,14 @@
-#include "ConfIni.h"
-#include "KestrovaPaths.h"
-#include "ListKey.h"
 #include "PeerRegisterMap.h"
-#include "EngineReport.h"
-#include "RegisterWriteDialog.h"
-#include "MessageSeam.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/polling/EngineReport.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/RegisterWriteDialog.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
+#include "config/MessageSeam.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "ChartExport.h"
-#include "ChartRender.h"
 #include "PictureChecks.h"
 #include "SampleChart.h"
-#include "WholeFile.h"
+#include "charts/export/ChartExport.h"
+#include "charts/export/ChartRender.h"
+#include "charts/files/WholeFile.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "ChartFile.h"
-#include "ChartModel.h"
-#include "ChartTextTable.h"
-#include "ChartXmlFile.h"
-#include "ImportLimits.h"
+#include "charts/files/ChartFile.h"
+#include "charts/files/ChartTextTable.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ImportLimits.h"
 
 #include <QTemporaryDir>
 #include <QTest>

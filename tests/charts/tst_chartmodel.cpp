@@ -1,4 +1,4 @@
-#include "ChartModel.h"
+#include "charts/model/ChartModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

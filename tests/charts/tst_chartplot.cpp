@@ -1,4 +1,4 @@
-#include "ChartPlot.h"
+#include "charts/plot/ChartPlot.h"
 
 #include <QImage>
 #include <QTest>

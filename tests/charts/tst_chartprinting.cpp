@@ -1,6 +1,6 @@
-#include "ChartPrinting.h"
 #include "PictureChecks.h"
 #include "SampleChart.h"
+#include "charts/export/ChartPrinting.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>

@@ -1,12 +1,12 @@
-#include "ChartCommandBar.h"
-#include "ChartFile.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartXmlFile.h"
-#include "ChartsPage.h"
-#include "KestrovaPaths.h"
 #include "RecordingSeam.h"
 #include "TempHome.h"
+#include "charts/files/ChartFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/ChartCommandBar.h"
+#include "charts/windows/ChartsPage.h"
+#include "config/KestrovaPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartsPage.h"
-#include "ExportDialog.h"
-#include "ManageChartDialog.h"
 #include "RecordingSeam.h"
 #include "TempHome.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/ChartsPage.h"
+#include "charts/windows/ExportDialog.h"
+#include "charts/windows/ManageChartDialog.h"
 
 #include <QListWidget>
 #include <QPrintPreviewDialog>

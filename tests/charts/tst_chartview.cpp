@@ -1,6 +1,6 @@
-#include "ChartStyle.h"
-#include "ChartModel.h"
-#include "ChartView.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartStyle.h"
+#include "charts/plot/ChartView.h"
 
 #include <QImage>
 #include <QPainter>

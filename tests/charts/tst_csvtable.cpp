@@ -1,5 +1,5 @@
-#include "CsvTable.h"
-#include "ImportLimits.h"
+#include "charts/files/CsvTable.h"
+#include "charts/model/ImportLimits.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "ChartTime.h"
-#include "DayTimeTicker.h"
+#include "charts/model/ChartTime.h"
+#include "charts/plot/DayTimeTicker.h"
 
 #include <QTest>
 

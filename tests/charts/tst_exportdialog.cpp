@@ -1,9 +1,9 @@
-#include "ChartXmlFile.h"
-#include "ExportDialog.h"
-#include "GraphWindow.h"
 #include "RecordingSeam.h"
 #include "SampleChart.h"
-#include "WholeFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/files/WholeFile.h"
+#include "charts/windows/ExportDialog.h"
+#include "charts/windows/GraphWindow.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,10 +1,10 @@
-#include "ChartExport.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartsPage.h"
 #include "RecordingSeam.h"
-#include "SeriesPalette.h"
 #include "TempHome.h"
+#include "charts/export/ChartExport.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/plot/SeriesPalette.h"
+#include "charts/windows/ChartsPage.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "ChartModel.h"
-#include "ChartXmlFile.h"
-#include "WholeFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/files/WholeFile.h"
+#include "charts/model/ChartModel.h"
 
 #include <QDir>
 #include <QImageReader>

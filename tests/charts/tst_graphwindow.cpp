@@ -1,9 +1,9 @@
-#include "KestrovaPaths.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "GraphWindow.h"
 #include "RecordingSeam.h"
 #include "TempHome.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/KestrovaPaths.h"
 
 #include <QHeaderView>
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "LogFileLoad.h"
-#include "LogFileRun.h"
+#include "charts/logs/LogFileLoad.h"
+#include "charts/logs/LogFileRun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ImportLimits.h"
-#include "LogFileReader.h"
+#include "charts/logs/LogFileReader.h"
+#include "charts/model/ImportLimits.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "KestrovaPaths.h"
-#include "ManageChartDialog.h"
 #include "RecordingSeam.h"
 #include "SampleChart.h"
 #include "TempHome.h"
-#include "ValueGridModel.h"
-#include "WholeFile.h"
+#include "charts/files/WholeFile.h"
+#include "charts/grid/ValueGridModel.h"
+#include "charts/windows/ManageChartDialog.h"
+#include "config/KestrovaPaths.h"
 
 #include <QListWidget>
 #include <QPushButton>

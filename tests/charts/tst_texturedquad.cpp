@@ -1,4 +1,4 @@
-#include "TexturedQuad.h"
+#include "charts/perspective/TexturedQuad.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "ChartModel.h"
-#include "ValueGridModel.h"
+#include "charts/grid/ValueGridModel.h"
+#include "charts/model/ChartModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "ValueGridView.h"
+#include "charts/grid/ValueGridView.h"
 
 #include <QScrollBar>
 #include <QStandardItemModel>

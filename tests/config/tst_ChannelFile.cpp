@@ -1,7 +1,7 @@
-#include "ChannelFile.h"
 #include "FlowChannelFields.h"
-#include "ValueFile.h"
 #include "TestFiles.h"
+#include "config/ChannelFile.h"
+#include "config/ValueFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "ChannelSettings.h"
 #include "FlowChannelFields.h"
+#include "config/ChannelSettings.h"
 
 #include <QTest>
 

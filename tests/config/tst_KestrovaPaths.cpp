@@ -1,4 +1,4 @@
-#include "KestrovaPaths.h"
+#include "config/KestrovaPaths.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "ListKey.h"
 #include "TestFiles.h"
+#include "config/ListKey.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "ConfIni.h"
-#include "SerialPortNames.h"
+#include "config/ConfIni.h"
+#include "config/SerialPortNames.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "PublishSettings.h"
+#include "config/PublishSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "config/SingleInstance.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

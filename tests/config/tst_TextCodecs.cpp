@@ -1,6 +1,6 @@
-#include "ColourText.h"
-#include "NodeId.h"
-#include "NumberText.h"
+#include "config/ColourText.h"
+#include "config/NodeId.h"
+#include "config/NumberText.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "ValueFile.h"
 #include "FullDisk.h"
 #include "RecordingSeam.h"
 #include "TestFiles.h"
+#include "config/ValueFile.h"
 
 #include <QDir>
 

@@ -1,14 +1,14 @@
 #include "FuzzChartEntries.h"
 
-#include "ChartFile.h"
-#include "ChartImport.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartViewSettings.h"
-#include "ChartXmlFile.h"
-#include "CsvTable.h"
-#include "LogFileLoad.h"
-#include "LogFileReader.h"
+#include "charts/files/ChartFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/files/CsvTable.h"
+#include "charts/logs/ChartImport.h"
+#include "charts/logs/LogFileLoad.h"
+#include "charts/logs/LogFileReader.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/plot/ChartViewSettings.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,14 +1,14 @@
 #include "FuzzEntries.h"
 
-#include "AsciiFraming.h"
-#include "ChannelSlot.h"
-#include "DataLogReader.h"
-#include "FormatValue.h"
-#include "ListKey.h"
-#include "ParseContext.h"
-#include "RtuFraming.h"
-#include "TcpFraming.h"
-#include "ValueFile.h"
+#include "acquisition/modbus/AsciiFraming.h"
+#include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/ParseContext.h"
+#include "acquisition/modbus/RtuFraming.h"
+#include "acquisition/modbus/TcpFraming.h"
+#include "acquisition/polling/ChannelSlot.h"
+#include "config/DataLogReader.h"
+#include "config/ListKey.h"
+#include "config/ValueFile.h"
 
 #include <QString>
 

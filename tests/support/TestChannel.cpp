@@ -1,9 +1,9 @@
 #include "TestChannel.h"
 
-#include "ChannelSettings.h"
-#include "DataLog.h"
-#include "ModbusCheck.h"
-#include "MonotonicClock.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/MonotonicClock.h"
+#include "config/ChannelSettings.h"
 
 void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &channel)
 {

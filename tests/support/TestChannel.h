@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortWorker.h"
+#include "acquisition/polling/PortWorker.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "ChartInput.h"
 
-#include "ChartFile.h"
-#include "ChartImport.h"
-#include "ChartView.h"
-#include "ChartViewSettings.h"
-#include "ChartXmlFile.h"
-#include "CsvTable.h"
-#include "LogFileLoad.h"
-#include "LogFileRun.h"
+#include "charts/files/ChartFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/files/CsvTable.h"
+#include "charts/logs/ChartImport.h"
+#include "charts/logs/LogFileLoad.h"
+#include "charts/logs/LogFileRun.h"
+#include "charts/plot/ChartView.h"
+#include "charts/plot/ChartViewSettings.h"
 
 #include <QFileInfo>
 

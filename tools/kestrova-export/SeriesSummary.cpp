@@ -1,7 +1,7 @@
 #include "SeriesSummary.h"
 
-#include "ChartSeries.h"
-#include "ExactNumber.h"
+#include "charts/files/ExactNumber.h"
+#include "charts/model/ChartSeries.h"
 
 #include <algorithm>
 #include <cmath>

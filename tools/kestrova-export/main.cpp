@@ -1,11 +1,11 @@
 // kestrova-export: charts from stored files, without a window.
-#include "ChartExport.h"
 #include "ChartInput.h"
-#include "ChartModel.h"
-#include "ChartView.h"
-#include "ChartsPage.h"
 #include "ExportOptions.h"
 #include "SeriesSummary.h"
+#include "charts/export/ChartExport.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
+#include "charts/windows/ChartsPage.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "SoakLogCheck.h"
 
-#include "DataLog.h"
+#include "acquisition/logs/DataLog.h"
 
 #include <QFile>
 #include <QFileInfo>

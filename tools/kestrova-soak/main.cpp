@@ -3,15 +3,15 @@
 // a temporary folder with a new file every minute. Prints the process's
 // resident memory, descriptors, threads and pending log lines once a minute,
 // then stops, writes what is pending and checks every data log.
-#include "ChannelSettings.h"
-#include "DataLog.h"
-#include "EngineReport.h"
-#include "ModbusCheck.h"
-#include "MonotonicClock.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
 #include "ProcessFigures.h"
 #include "SoakLogCheck.h"
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/polling/EngineReport.h"
+#include "acquisition/polling/MonotonicClock.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "config/ChannelSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "FramingChecks.h"
 
-#include "ModbusCheck.h"
 #include "PeerExchange.h"
 #include "TestPeers.h"
+#include "acquisition/modbus/ModbusCheck.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "FramingSlot.h"
 
-#include "AsciiFraming.h"
-#include "ChannelSettings.h"
-#include "ModbusCheck.h"
-#include "RtuFraming.h"
-#include "TcpFraming.h"
+#include "acquisition/modbus/AsciiFraming.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/modbus/RtuFraming.h"
+#include "acquisition/modbus/TcpFraming.h"
+#include "config/ChannelSettings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ParseContext.h"
-#include "ParseResult.h"
-#include "ChannelSlot.h"
+#include "acquisition/modbus/ParseContext.h"
+#include "acquisition/modbus/ParseResult.h"
+#include "acquisition/polling/ChannelSlot.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParseContext.h"
+#include "acquisition/modbus/ParseContext.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineReport.h"
+#include "acquisition/polling/EngineReport.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,17 +1,17 @@
 #include "ChannelBench.h"
 
-#include "ChannelDialogPages.h"
-#include "KestrovaPaths.h"
 #include "PeerRegisterMap.h"
-#include "ChannelDialog.h"
-#include "ChannelController.h"
-#include "ChartModel.h"
-#include "ChartSeries.h"
-#include "GraphWindow.h"
-#include "PortRegistry.h"
-#include "PortWorker.h"
-#include "ValueFile.h"
 #include "TestPeers.h"
+#include "acquisition/polling/PortRegistry.h"
+#include "acquisition/polling/PortWorker.h"
+#include "channels/ChannelController.h"
+#include "channels/ChannelDialog.h"
+#include "channels/ChannelDialogPages.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/KestrovaPaths.h"
+#include "config/ValueFile.h"
 
 #include <QAction>
 #include <QComboBox>

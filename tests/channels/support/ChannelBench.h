@@ -3,7 +3,7 @@
 #include "AnsweringSeam.h"
 #include "FakeChannelViews.h"
 
-#include "EngineReport.h"
+#include "acquisition/polling/EngineReport.h"
 
 #include <QByteArray>
 #include <QString>

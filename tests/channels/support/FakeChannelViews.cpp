@@ -1,7 +1,7 @@
 #include "FakeChannelViews.h"
 
-#include "ChannelSettings.h"
-#include "GraphWindow.h"
+#include "charts/windows/GraphWindow.h"
+#include "config/ChannelSettings.h"
 
 void FakeChannelViews::addChannelRow(const ChannelSettings &settings)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelViews.h"
+#include "channels/ChannelViews.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChartModel.h"
-#include "ChartView.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartView.h"
 
 #include <QColor>
 

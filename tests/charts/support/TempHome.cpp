@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "KestrovaPaths.h"
+#include "config/KestrovaPaths.h"
 
 #include <QDir>
 #include <QFile>

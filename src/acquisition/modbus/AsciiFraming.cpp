@@ -1,0 +1,130 @@
+#include "acquisition/modbus/AsciiFraming.h"
+
+#include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/SerialAnswer.h"
+
+namespace {
+
+// Modbus over Serial Line V1.02, 2.5.2.1 (ASCII framing) and 2.5.2.2 (LRC).
+constexpr qsizetype RequestLength = 17;
+
+void appendHex(QByteArray &frame, uint32_t value, int digitCount)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digitCount - 1); shift >= 0; shift -= 4)
+        frame += Digits[(value >> shift) & 0xF];
+}
+
+// An answer after its hex digits were turned into their values 0 to 15.
+// Characters that are not upper-case hex digits keep their codes and so
+// spoil the check or the value rather than being guessed at.
+class AsciiFrame {
+public:
+    explicit AsciiFrame(QByteArray characters) : chars(std::move(characters))
+    {
+        for (qsizetype i = 1; i <= chars.size() - 3; ++i) {
+            const char c = chars[i];
+            if (c >= '0' && c <= '9')
+                chars[i] = char(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                chars[i] = char(c - 'A' + 10);
+        }
+    }
+
+    qsizetype length() const { return chars.size(); }
+    uint8_t digit(qsizetype pos) const { return uint8_t(chars[pos]); }
+    uint8_t byteAt(qsizetype pos) const { return uint8_t(digit(pos) * 16 + digit(pos + 1)); }
+
+    // The LRC over the byte pairs from position 1 up to the LRC field, against
+    // the two digits before CR LF.
+    bool lrcMatches() const
+    {
+        const qsizetype byteCount = (length() - 1) / 2 - 2;
+        uint8_t sum = 0;
+        for (qsizetype i = 0; i < byteCount; ++i)
+            sum = uint8_t(sum + byteAt(1 + 2 * i));
+        return uint8_t(-sum) == byteAt(length() - 4);
+    }
+
+private:
+    QByteArray chars;
+};
+
+// Takes the value (or the write confirmation) from a checked answer; false
+// when the answer carries nothing for this slot.
+bool takeAnswer(ChannelSlot &slot, const AsciiFrame &frame, ParseResult &result)
+{
+    switch (frame.length()) {
+    case 13: // coil byte
+        if (slot.function != 1)
+            return false;
+        result.raw = frame.byteAt(7);
+        return true;
+    case 15: // one register, four digits
+        if (slot.ioType > 1)
+            return false;
+        result.raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
+                     (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
+        result.raw &= 0xFFFF;
+        return true;
+    case 17: // echo of a single-register write
+        if (slot.ioType != 7)
+            return false;
+        slot.writeDone.store(true);
+        return true;
+    case 19: // two registers
+        if (slot.ioType < 2 || slot.ioType > 6)
+            return false;
+        result.raw = registerPairRaw(slot.ioType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
+                                     frame.byteAt(13));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QByteArray buildAsciiRequest(const ChannelSlot &slot)
+{
+    QByteArray request;
+    request.reserve(RequestLength);
+    request += ':';
+    appendHex(request, slot.slaveId, 2);
+    appendHex(request, slot.function, 2);
+    appendHex(request, uint16_t(slot.offset), 4);
+    appendHex(request, uint16_t(slot.quantity), 4); // a negative write value as its two's complement
+    appendHex(request, uint8_t(slot.requestCheck), 2);
+    request += "\r\n";
+    return request;
+}
+
+ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+{
+    qsizetype start = 0;
+    const qsizetype received = rx.size();
+    // Two-wire adapters hand the request back in front of the answer; 28 and 34
+    // characters are that echo followed by an exception answer or a write echo.
+    if (received >= RequestLength &&
+        (received == qsizetype(slot.responseLength) + RequestLength || received == 28 || received == 34))
+        start = RequestLength;
+    const AsciiFrame frame(rx.mid(start));
+
+    switch (frame.length()) {
+    case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
+        return judgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == slot.function, frame.byteAt(5),
+                                    ctx);
+    case 13:
+    case 15:
+    case 17:
+    case 19:
+        return judgeSerialAnswer(
+            slot, frame.lrcMatches(), [&](ParseResult &answer) { return takeAnswer(slot, frame, answer); }, ctx);
+    default: {
+        ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+        ParseResult timedOut;
+        timedOut.type = slot.ioType;
+        return timedOut;
+    }
+    }
+}

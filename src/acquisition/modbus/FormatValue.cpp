@@ -1,0 +1,74 @@
+#include "acquisition/modbus/FormatValue.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+constexpr double PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+constexpr int MaxFloatDecimals = 6;   // the value-format list runs from "0" to "0.000000"
+constexpr int MaxIntegerDecimals = 4; // integer types imply a decimal point for indexes 1 to 4 only
+
+// digits: the decimal digits of a non-negative whole number scaled by 10^decimals.
+QString fixedPointText(bool negative, QString digits, int decimals, QChar decimalSeparator)
+{
+    if (decimals > 0) {
+        if (digits.size() <= decimals)
+            digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+        digits.insert(digits.size() - decimals, decimalSeparator);
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString integerText(int64_t value, int formatIndex, QChar decimalSeparator)
+{
+    // Shifting the decimal point of the exact integer gives what scaling by
+    // 10^-k and rounding to k decimals gives, without rounding noise.
+    const int decimals = formatIndex >= 1 && formatIndex <= MaxIntegerDecimals ? formatIndex : 0;
+    const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    return fixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator);
+}
+
+QString floatText(float value, int formatIndex, QChar decimalSeparator)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    // An index outside the list formats like its first entry, "0".
+    const int decimals = formatIndex >= 0 && formatIndex <= MaxFloatDecimals ? formatIndex : 0;
+    // A float times 10^6 is exact in a double (24 + 14 mantissa bits), so the
+    // rounding sees the true value and halves round away from zero.
+    const double scaled = std::round(std::fabs(double(value)) * PowersOfTen[decimals]);
+    const bool negative = value < 0 && scaled != 0;
+    return fixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator);
+}
+
+} // namespace
+
+QString formatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator)
+{
+    bool isNumber = false;
+    int formatIndex = formatIndexText.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        formatIndex = -1; // no entry chosen: unscaled integers, whole-number floats
+
+    switch (ioType) {
+    case 0: return integerText(int16_t(raw & 0xFFFF), formatIndex, decimalSeparator);
+    case 1: return integerText(raw & 0xFFFF, formatIndex, decimalSeparator);
+    case 2:
+    case 6: return integerText(int32_t(raw), formatIndex, decimalSeparator);
+    case 3:
+    case 5: return integerText(raw, formatIndex, decimalSeparator);
+    case 4: return floatText(std::bit_cast<float>(raw), formatIndex, decimalSeparator);
+    default: return QString(); // a register write carries no value
+    }
+}
+
+uint32_t registerPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
+{
+    const uint32_t first = uint32_t(d0) << 8 | d1;
+    const uint32_t second = uint32_t(d2) << 8 | d3;
+    const bool wordsSwapped = ioType == 5 || ioType == 6;
+    return wordsSwapped ? second << 16 | first : first << 16 | second;
+}

@@ -1,0 +1,99 @@
+#include "acquisition/modbus/RtuFraming.h"
+
+#include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/ModbusCheck.h"
+#include "acquisition/modbus/SerialAnswer.h"
+
+namespace {
+
+// Modbus over Serial Line V1.02, 2.5.1.1 (RTU framing) and 2.5.1.2 (CRC, low byte first).
+constexpr qsizetype RequestLength = 8;
+
+bool crcMatches(const uint8_t *frame, qsizetype length)
+{
+    const uint16_t received = uint16_t(frame[length - 2] | frame[length - 1] << 8);
+    return crc16(frame, int(length - 2)) == received;
+}
+
+// Takes the value (or the write confirmation) from a checked answer of 6 to 9
+// bytes; false when the answer carries nothing for this slot.
+bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
+{
+    switch (length) {
+    case 6: // slave, function, byte count, one coil byte, CRC
+        if (slot.function != 1)
+            return false;
+        result.raw = frame[3];
+        return true;
+    case 7: // one register
+        if (slot.function == 1) {
+            const uint32_t coils = uint32_t(frame[3]) << 8 | frame[4];
+            result.raw = (coils >> ((16 - slot.offset) & 31)) & 0xFFFF;
+            return true;
+        }
+        if (slot.ioType > 1)
+            return false;
+        result.raw = uint32_t(frame[3]) << 8 | frame[4];
+        return true;
+    case 8: // echo of a single-register write (Application Protocol V1.1b3, 6.6)
+        if (slot.ioType != 7)
+            return false;
+        slot.writeDone.store(true);
+        return true;
+    case 9: // two registers
+        if (slot.ioType < 2 || slot.ioType > 6)
+            return false;
+        result.raw = registerPairRaw(slot.ioType, frame[3], frame[4], frame[5], frame[6]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QByteArray buildRtuRequest(const ChannelSlot &slot)
+{
+    const uint16_t offset = uint16_t(slot.offset);
+    const uint16_t quantity = uint16_t(slot.quantity);
+    const uint16_t check = uint16_t(slot.requestCheck);
+    const char request[RequestLength] = {char(slot.slaveId),    char(slot.function), char(offset >> 8),
+                                         char(offset),          char(quantity >> 8), char(quantity),
+                                         char(check & 0xFF),    char(check >> 8)};
+    return QByteArray(request, RequestLength);
+}
+
+ParseResult parseRtuResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+{
+    slot.writeDone.store(false);
+
+    const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
+    qsizetype length = rx.size();
+    // Two-wire adapters hand the request back in front of the answer; 13 bytes
+    // are that echo followed by an exception answer.
+    if (length >= RequestLength && (length == qsizetype(slot.responseLength) + RequestLength || length == 13)) {
+        frame += RequestLength;
+        length -= RequestLength;
+    }
+
+    switch (length) {
+    case 5: // slave, function + 128, exception code, CRC (Application Protocol V1.1b3, 7)
+        return judgeSerialException(slot, crcMatches(frame, length), frame[1] == slot.function + 128,
+                                    frame[2], ctx);
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return judgeSerialAnswer(
+            slot, crcMatches(frame, length),
+            [&](ParseResult &answer) { return takeAnswer(slot, frame, length, answer); }, ctx);
+    default: {
+        // The write dialog reports its own failure.
+        if (slot.channelName != QLatin1String("WRITE"))
+            ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+        ParseResult timedOut;
+        timedOut.type = slot.ioType;
+        return timedOut;
+    }
+    }
+}

@@ -1,0 +1,131 @@
+#include "acquisition/modbus/TcpFraming.h"
+
+#include "acquisition/modbus/FormatValue.h"
+
+namespace {
+
+// MBAP header (transaction id, protocol id, length, unit id; Messaging on TCP/IP
+// Implementation Guide V1.0b, 3.1.3), then function and byte count.
+constexpr qsizetype FunctionPos = 7;
+constexpr qsizetype ByteCountPos = 8;
+constexpr qsizetype DataPos = 9;
+constexpr qsizetype WriteAnswerLength = 12; // header + function + address + value
+
+QString tcpExceptionText(uint8_t code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("ILLEGAL FUNCTION");
+    case 2: return QStringLiteral("ILLEGAL DATA ADDRESS");
+    case 3: return QStringLiteral("ILLEGAL DATA VALUE");
+    case 4: return QStringLiteral("SERVER DEVICE FAILURE");
+    case 5: return QStringLiteral("ACKNOWLEDGE");
+    case 6: return QStringLiteral("SERVER DEVICE BUSY");
+    case 8: return QStringLiteral("MEMORY PARITY ERROR");
+    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
+    }
+}
+
+// Data bytes a normal answer must carry for the slot; 0 when none would do.
+int neededDataBytes(const ChannelSlot &slot)
+{
+    if (slot.function == 1)
+        return 1;
+    if (slot.ioType <= 1)
+        return 2;
+    if (slot.ioType <= 6)
+        return 4;
+    return 0;
+}
+
+// Takes the value (or the write confirmation) from a normal answer to the
+// slot's function; false when it is too short or carries nothing for the slot.
+bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
+{
+    if (slot.function == 6) {
+        if (slot.ioType != 7 || length < WriteAnswerLength)
+            return false;
+        slot.writeDone.store(true);
+        return true;
+    }
+    const int byteCount = frame[ByteCountPos];
+    const int needed = neededDataBytes(slot);
+    if (needed == 0 || byteCount < needed || length < DataPos + byteCount)
+        return false;
+    const uint8_t *data = frame + DataPos;
+    if (slot.function == 1)
+        result.raw = data[0];
+    else if (needed == 2)
+        result.raw = uint32_t(data[0]) << 8 | data[1];
+    else
+        result.raw = registerPairRaw(slot.ioType, data[0], data[1], data[2], data[3]);
+    return true;
+}
+
+} // namespace
+
+qsizetype tcpAnswerLength(const QByteArray &head)
+{
+    if (head.size() < TcpHeaderLength)
+        return 0;
+    const auto byte = [&head](qsizetype i) { return qsizetype(uint8_t(head.at(i))); };
+    return TcpHeaderLength + (byte(4) << 8 | byte(5));
+}
+
+bool isEarlierTcpAnswer(const QByteArray &head, uint16_t transactionId)
+{
+    if (head.size() < 4)
+        return false;
+    const auto word = [&head](qsizetype i) { return uint16_t(uint8_t(head.at(i)) << 8 | uint8_t(head.at(i + 1))); };
+    // Protocol id 0 is Modbus; anything else is no answer of ours and left to the parser.
+    return word(2) == 0 && word(0) != transactionId;
+}
+
+QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId)
+{
+    slot.transactionId = transactionId;
+    const uint16_t transaction = transactionId;
+    const uint16_t offset = uint16_t(slot.offset);
+    const uint16_t quantity = uint16_t(slot.quantity);
+    const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6,
+                            char(slot.slaveId),     char(slot.function), char(offset >> 8),
+                            char(offset),           char(quantity >> 8), char(quantity)};
+    return QByteArray(request, sizeof request);
+}
+
+ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+{
+    slot.writeDone.store(false);
+    ParseResult result;
+    result.type = slot.ioType;
+
+    const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
+    const qsizetype length = rx.size();
+    const auto invalid = [&] {
+        result.raw = 0;
+        ctx.countFailedAnswer();
+        ctx.showSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
+        return result;
+    };
+
+    // A short answer, one to an earlier request, or one to another function
+    // would otherwise be decoded as a value.
+    if (length < DataPos)
+        return invalid();
+    const uint16_t transaction = uint16_t(frame[0] << 8 | frame[1]);
+    if (transaction != uint16_t(slot.transactionId))
+        return invalid();
+
+    const uint8_t function = frame[FunctionPos];
+    if (function == slot.function + 128) {
+        ctx.countFailedAnswer();
+        result.status = 2;
+        ctx.showSlotMessage(slot, tcpExceptionText(frame[ByteCountPos]));
+        return result;
+    }
+    if (function != slot.function || !takeAnswer(slot, frame, length, result))
+        return invalid();
+
+    result.status = 0;
+    ctx.countGoodAnswer();
+    return result;
+}

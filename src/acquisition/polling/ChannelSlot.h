@@ -1,0 +1,91 @@
+#pragma once
+
+#include "acquisition/polling/SlotActiveFlag.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+// One live chart that shows a channel: the series title in the graph window of
+// channel (portIndex, slotIndex).
+struct ChartBinding {
+    QString title;
+    int portIndex = 0;
+    int slotIndex = 0;
+
+    bool operator==(const ChartBinding &other) const = default;
+};
+
+using ChartBindingList = QList<ChartBinding>;
+
+// How writing a channel's data log goes; guarded by the slot's pendingLogLock.
+struct LogWriteState {
+    bool failing = false;
+    bool noticeDue = false;  // the operator has not been told of the last change yet
+    qint64 droppedLines = 0; // pending lines dropped past the bound while failing
+    QString problem;         // the file and the reason of the last failure
+};
+
+// One channel record of a port's worker. The GUI thread fills a slot only while
+// active is clear (or the worker is parked) and sets active last.
+// Chart colours are kept as colour values (0x00BBGGRR, the form the channel file uses).
+struct ChannelSlot {
+    uint8_t slaveId = 0;
+    uint8_t function = 0;
+    int32_t offset = 0;
+    int32_t transactionId = 0;
+    int32_t quantity = 0;
+    uint8_t ioType = 0;
+    int32_t requestCheck = 0;
+    SlotActiveFlag active;
+    uint32_t readInterval = 0;
+    uint32_t responseTime = 0;
+    uint32_t timeOut = 0;
+    uint32_t newFileInterval = 0;
+    uint32_t newFolderInterval = 0;
+    int32_t fileNumber = 0;
+    int32_t folderNumber = 0;
+    QString comPort;
+    int32_t commType = 0;
+    QString directory;
+    QString channelName;
+    QString groupName;
+    QString formatFloat;
+    QString pendingLog;
+    QMutex pendingLogLock; // taken by the worker's append and by the exit flush
+    LogWriteState logWrite;
+    QByteArray pendingErrorLog; // error lines not written yet (error log unwritable)
+    LogWriteState errorLogWrite;
+    QString titleName;
+    uint32_t pointColor = 0;
+    uint32_t backgroundColor = 0;
+    uint32_t gridColor = 0;
+    uint32_t axisColor = 0;
+    double folderStart = 0;
+    double fileStart = 0;
+    double lastFlush = 0;
+    double startTime = 0;
+    std::atomic<bool> writeDone{false};
+    std::atomic<bool> flushNow{false};
+    int64_t lastPollCounter = 0;
+    int64_t startCounter = 0;
+    int32_t responseLength = 0;
+    bool logOnlyChanges = false;
+    QString lastValue;
+    // The worker's own: the sample time of the last good answer (0 before the
+    // first one of this run), and whether the curves break before the next point.
+    double lastAnswerTime = 0;
+    bool curveBreakPending = false;
+
+    // Published as a whole: readers take a copy of the pointer, writers replace it.
+    ChartBindingList chartBindings() const;
+    void setChartBindings(const ChartBindingList &bindings);
+
+private:
+    mutable QMutex bindingsLock;
+    QSharedPointer<const ChartBindingList> bindings = QSharedPointer<const ChartBindingList>::create();
+};

@@ -1,0 +1,649 @@
+#include "acquisition/polling/PortWorker.h"
+
+#include "acquisition/logs/DataLog.h"
+#include "acquisition/logs/ErrorLog.h"
+#include "acquisition/modbus/AsciiFraming.h"
+#include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/ParseContext.h"
+#include "acquisition/modbus/RtuFraming.h"
+#include "acquisition/modbus/TcpFraming.h"
+#include "acquisition/polling/EngineReport.h"
+#include "acquisition/polling/MonotonicClock.h"
+#include "acquisition/publish/ValueSink.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+constexpr double MsPerDay = 86400000.0;
+// How often a caller waiting for the worker keeps its own window painted.
+constexpr int CallerPumpMs = 20;
+// A counter value later than any due time: nothing is due.
+constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
+
+// The due time of the poll after one that was due at `due` and made at `pollCounter`:
+// the next point of the slot's grid after the poll. Points that passed while the
+// port was busy are dropped, so a late poll is made once and not caught up on.
+int64_t nextOnGrid(int64_t due, int64_t pollCounter, uint32_t intervalMs)
+{
+    const int64_t period = int64_t(intervalMs) * (MonotonicClock::Frequency / 1000);
+    if (period == 0)
+        return pollCounter;
+    const int64_t next = due + period;
+    if (next > pollCounter)
+        return next;
+    return next + ((pollCounter - next) / period + 1) * period;
+}
+
+QDeadlineTimer deadlineAt(int64_t counter)
+{
+    if (counter == NeverDue)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(MonotonicClock::timePoint(counter), Qt::PreciseTimer);
+}
+
+QChar firstCharOr(const QString &text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.at(0);
+}
+
+} // namespace
+
+PortWorker::PortWorker(EngineReport *engineReport, QObject *parent)
+    : QThread(parent), report(engineReport), decimalSeparator(firstCharOr(systemDecimalPoint(), QLatin1Char('.'))),
+      socketTransport([this](bool connected) { portOpen.store(connected ? 1 : 0); })
+{
+    for (ChannelSlot &slot : channelSlots)
+        slot.active.setOnStart([this] { slotsChanged(); });
+}
+
+PortWorker::~PortWorker()
+{
+    stop();
+}
+
+// ---- control from the GUI thread ------------------------------------------------
+
+bool PortWorker::issueCommand(Command command)
+{
+    QMutexLocker lock(&controlLock);
+    while (pendingCommand != Command::None)
+        controlChanged.wait(&controlLock);
+    pendingCommand = command;
+    commandPending.store(true);
+    const uint64_t ticket = ++issuedCommands;
+    controlChanged.wakeAll();
+
+    // A TCP connect may take seconds: keep the caller's window painted meanwhile,
+    // without letting the operator start anything new.
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool pumpEvents = app && app->thread() == QThread::currentThread();
+    while (completedCommands < ticket) {
+        controlChanged.wait(&controlLock, CallerPumpMs);
+        if (pumpEvents && completedCommands < ticket) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.relock();
+        }
+    }
+    return true;
+}
+
+bool PortWorker::openPort()
+{
+    if (portOpen.load() != 0)
+        return true;
+    if (stopRequested.load())
+        return false;
+    if (!isRunning())
+        start(QThread::TimeCriticalPriority);
+    issueCommand(Command::Open);
+    return portOpen.load() == 1;
+}
+
+bool PortWorker::closePort()
+{
+    if (isRunning())
+        issueCommand(Command::Park);
+    return portOpen.load() == 0;
+}
+
+bool PortWorker::isPortOpen() const
+{
+    return portOpen.load() == 1;
+}
+
+bool PortWorker::isParked() const
+{
+    QMutexLocker lock(&controlLock);
+    return parked;
+}
+
+void PortWorker::stop()
+{
+    stopRequested.store(true);
+    if (isRunning())
+        issueCommand(Command::Stop);
+    wait();
+}
+
+void PortWorker::createSocket()
+{
+    socketCreated.store(true);
+}
+
+void PortWorker::setSocketAddress(const QString &host, quint16 port)
+{
+    QMutexLocker lock(&settingsLock);
+    socketHost = host;
+    socketPort = port;
+}
+
+void PortWorker::slotsChanged()
+{
+    QMutexLocker lock(&controlLock);
+    scheduleChanged = true;
+    controlChanged.wakeAll();
+}
+
+void PortWorker::setChannelCountSource(const std::atomic<int> *count)
+{
+    channelCount.store(count);
+}
+
+void PortWorker::setReport(EngineReport *engineReport)
+{
+    report.store(engineReport);
+}
+
+void PortWorker::setValueSink(ValueSink *sink)
+{
+    valueSink.store(sink);
+}
+
+template <typename Value, typename Field>
+void PortWorker::changeSetting(Value value, Field field)
+{
+    const bool reopen = isPortOpen();
+    if (reopen)
+        closePort();
+    {
+        QMutexLocker lock(&settingsLock);
+        serialSettings.*field = value;
+    }
+    if (reopen)
+        openPort();
+}
+
+QString PortWorker::portName() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.portName;
+}
+
+void PortWorker::setPortName(const QString &name)
+{
+    changeSetting(name, &SerialSettings::portName);
+}
+
+uint32_t PortWorker::baudRate() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.baudRate;
+}
+
+void PortWorker::setBaudRate(uint32_t baudRate)
+{
+    changeSetting(baudRate, &SerialSettings::baudRate);
+}
+
+uint8_t PortWorker::byteSize() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.byteSize;
+}
+
+void PortWorker::setByteSize(uint8_t byteSize)
+{
+    changeSetting(byteSize, &SerialSettings::byteSize);
+}
+
+uint8_t PortWorker::parity() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.parity;
+}
+
+void PortWorker::setParity(uint8_t parity)
+{
+    changeSetting(parity, &SerialSettings::parity);
+}
+
+uint8_t PortWorker::stopBits() const
+{
+    QMutexLocker lock(&settingsLock);
+    return serialSettings.stopBits;
+}
+
+void PortWorker::setStopBits(uint8_t stopBits)
+{
+    changeSetting(stopBits, &SerialSettings::stopBits);
+}
+
+// ---- the worker -----------------------------------------------------------------
+
+void PortWorker::run()
+{
+#ifdef Q_OS_LINUX
+    // A sleeping thread's wake-up may come up to its timer slack late (50 us by
+    // default), so that the kernel can serve several timers at once; the poll
+    // schedule wants each due time kept.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
+    while (serviceCommands()) {
+        int64_t earliestDue = NeverDue;
+        const int slotIndex = nextDueSlot(MonotonicClock::counter(), earliestDue);
+        if (slotIndex < 0) {
+            waitForDueSlot(earliestDue);
+            continue;
+        }
+        lastPolledSlot = slotIndex;
+        currentSlot.store(slotIndex);
+        busy.store(1);
+        if (runningChannels.load() != 0 || pauseUnlessCommanded(IdlePauseMs))
+            pollSlot(slotIndex);
+        busy.store(0);
+    }
+}
+
+// Runs between two polls: carries out the GUI's commands and waits while parked.
+// False when the worker is to end.
+bool PortWorker::serviceCommands()
+{
+    QMutexLocker lock(&controlLock);
+    for (;;) {
+        switch (pendingCommand) {
+        case Command::Stop:
+            closeTransport();
+            parked = true;
+            break;
+        case Command::Park:
+            closeTransport();
+            parked = true;
+            break;
+        case Command::Open: {
+            lock.unlock();
+            noteConnection(openTransport());
+            lock.relock();
+            // A port that cannot be had now is tried again every few seconds.
+            parked = false;
+            break;
+        }
+        case Command::None:
+            break;
+        }
+        const bool stopping = pendingCommand == Command::Stop;
+        if (pendingCommand != Command::None) {
+            pendingCommand = Command::None;
+            commandPending.store(false);
+            ++completedCommands;
+            controlChanged.wakeAll();
+        }
+        if (stopping)
+            return false;
+        if (!parked)
+            return true;
+        controlChanged.wait(&controlLock);
+    }
+}
+
+bool PortWorker::openTransport()
+{
+    closeTransport();
+    return connectTransport([this] { return stopRequested.load(); });
+}
+
+bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupted)
+{
+    if (commType.load() == 0) {
+        {
+            QMutexLocker lock(&settingsLock);
+            serialTransport.configure(serialSettings);
+        }
+        if (!serialTransport.open(interrupted))
+            return false;
+        transport = &serialTransport;
+        portOpen.store(1);
+        return true;
+    }
+    if (!socketCreated.load())
+        return false;
+    {
+        QMutexLocker lock(&settingsLock);
+        socketTransport.setAddress(socketHost, socketPort);
+    }
+    transport = &socketTransport;
+    return socketTransport.open(interrupted);
+}
+
+void PortWorker::closeTransport()
+{
+    if (transport)
+        transport->close();
+    transport = nullptr;
+    portOpen.store(0);
+}
+
+bool PortWorker::commandWaiting() const
+{
+    return commandPending.load() || stopRequested.load();
+}
+
+// Sleeps, but gives way at once to a command; true if the whole pause passed.
+bool PortWorker::pauseUnlessCommanded(uint32_t ms)
+{
+    QMutexLocker lock(&controlLock);
+    const QDeadlineTimer deadline(ms);
+    while (!commandWaiting()) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
+    }
+    return !commandWaiting();
+}
+
+// The slots the worker visits: those of the port's channel names (at least
+// slot 0), and slot 0 alone on the register write's worker.
+int PortWorker::visitCount() const
+{
+    if (portIndex.load() == WritePortIndex)
+        return 1;
+    const std::atomic<int> *count = channelCount.load();
+    const int n = count ? count->load(std::memory_order_acquire) : 0;
+    return std::clamp(n, 1, SlotCount);
+}
+
+// The next active slot that is due by `now`, walking the slots in order from the
+// one after the slot polled last (a slot never polled is always due), so that due
+// slots take their turns in slot order and none waits behind the others. -1 when
+// none is due; earliestDue is then the time the first one falls due.
+int PortWorker::nextDueSlot(int64_t now, int64_t &earliestDue) const
+{
+    const int count = visitCount();
+    const int first = (lastPolledSlot + 1) % count;
+    for (int step = 0; step < count; ++step) {
+        const int index = (first + step) % count;
+        const ChannelSlot &slot = channelSlots[index];
+        if (!slot.active.load(std::memory_order_acquire))
+            continue;
+        const int64_t due = slot.lastPollCounter == 0 ? 0 : nextDue[index];
+        if (due <= now)
+            return index;
+        earliestDue = std::min(earliestDue, due);
+    }
+    return -1;
+}
+
+// Sleeps until the counter reaches dueCounter, a command comes or the slots change.
+void PortWorker::waitForDueSlot(int64_t dueCounter)
+{
+    QMutexLocker lock(&controlLock);
+    const QDeadlineTimer deadline = deadlineAt(dueCounter);
+    while (!commandWaiting() && !scheduleChanged) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
+    }
+    scheduleChanged = false;
+}
+
+void PortWorker::pollSlot(int slotIndex)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    if (!slot.active.load())
+        return;
+
+    // The interval runs from request to request, whatever the outcome.
+    const int64_t pollCounter = MonotonicClock::counter();
+    const int64_t due = slot.lastPollCounter == 0 ? pollCounter : nextDue[slotIndex];
+    nextDue[slotIndex] = nextOnGrid(due, pollCounter, slot.readInterval);
+    slot.lastPollCounter = pollCounter;
+    if (!sendRequest(slot))
+        return;
+
+    const int64_t avail = awaitAnswer(slot, MonotonicClock::counter());
+    QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
+    if (avail > RxBufferSize && transport)
+        transport->discardInput();
+    // A silent node produces no message at all.
+    if (commType.load() != 0 && rx.isEmpty())
+        return;
+
+    const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, slot.lastPollCounter);
+    const double sampleTime = roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
+    handleAnswer(slotIndex, sampleTime, rx);
+}
+
+// Waits for the answer to the request just sent and returns how many bytes are
+// there to take. Whatever has arrived is taken once the time-out (less 10 ms)
+// has passed since the request.
+int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
+{
+    const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
+    const int64_t lastLook = requestCounter + int64_t(lastLookMs) * (MonotonicClock::Frequency / 1000);
+
+    // A Modbus TCP answer says its own length: it is taken the moment it is complete.
+    if (commType.load() == 2) {
+        const QDeadlineTimer deadline = deadlineAt(lastLook);
+        int64_t avail = bytesAvailable();
+        for (;;) {
+            const QByteArray head = socketTransport.peek(TcpHeaderLength);
+            const qsizetype complete = tcpAnswerLength(head);
+            // A late answer to an earlier request is dropped, and the wait goes on.
+            if (complete > 0 && avail >= complete && isEarlierTcpAnswer(head, uint16_t(slot.transactionId))) {
+                socketTransport.read(complete);
+                continue;
+            }
+            if ((complete > 0 && avail >= complete) || deadline.hasExpired())
+                return avail;
+            if (!socketTransport.waitForInput(deadline))
+                return bytesAvailable();
+            avail = socketTransport.bufferedBytes();
+        }
+    }
+
+    // Serial framings say nothing of their length before the end, and adapters may
+    // echo the request first: two looks, after the response time and at the time-out.
+    MonotonicClock::sleep(slot.responseTime);
+    const int64_t avail = bytesAvailable();
+    if (avail >= slot.responseLength)
+        return avail;
+    MonotonicClock::sleepUntil(lastLook);
+    return bytesAvailable();
+}
+
+bool PortWorker::sendRequest(ChannelSlot &slot)
+{
+    const int kind = commType.load();
+    QByteArray frame;
+    if (protocol.load() == 1) {
+        // Modbus TCP has no ASCII framing: such a port only keeps reconnecting.
+        if (kind == 2) {
+            pauseAndReconnect();
+            return false;
+        }
+        frame = buildAsciiRequest(slot);
+    } else {
+        frame = kind == 2 ? buildTcpRequest(slot, ++lastTransactionId) : buildRtuRequest(slot);
+    }
+
+    if (portOpen.load() != 1) {
+        pauseAndReconnect();
+        return false;
+    }
+    if (!transport || !transport->isConnected()) {
+        if (kind == 0)
+            loseSerialDevice();
+        return false;
+    }
+    // A late answer to an earlier request would be taken for this one.
+    transport->discardInput();
+    if (transport->write(frame))
+        return true;
+    if (kind == 0 && !transport->isConnected())
+        loseSerialDevice();
+    return false;
+}
+
+// A serial device that went away (an adapter unplugged) is closed and reopened
+// like a lost node.
+void PortWorker::loseSerialDevice()
+{
+    closeTransport();
+    noteConnection(false);
+}
+
+void PortWorker::noteConnection(bool connected)
+{
+    if (connected != connectionLost)
+        return;
+    connectionLost = !connected;
+    const QString text = portName() + (connected ? QStringLiteral(" : CONNECTION RESTORED") : QStringLiteral(" : NO CONNECTION"));
+    showCommMessage(text);
+    const int count = visitCount();
+    for (int index = 0; index < count; ++index) {
+        ChannelSlot &slot = channelSlots[index];
+        if (slot.active.load(std::memory_order_acquire))
+            logError(slot, text);
+    }
+}
+
+// A lost node: wait, then try once to connect again. The next due poll sends
+// when the connection is back.
+void PortWorker::pauseAndReconnect()
+{
+    if (commType.load() != 0 && !socketCreated.load())
+        return;
+    noteConnection(false);
+    if (!pauseUnlessCommanded(ReconnectPauseMs))
+        return;
+    closeTransport();
+    noteConnection(connectTransport([this] { return commandWaiting(); }));
+}
+
+int64_t PortWorker::bytesAvailable()
+{
+    if (portOpen.load() != 1 || !transport)
+        return 0;
+    return transport->bytesAvailable();
+}
+
+bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    ParseContext context;
+    context.errorCount = &errorCount;
+    context.showCommMessage = [this](const QString &text) { showCommMessage(text); };
+
+    ParseResult result;
+    if (protocol.load() == 1)
+        result = parseAsciiResponse(slot, rx, context);
+    else if (slot.commType == 2)
+        result = parseTcpResponse(slot, rx, context);
+    else
+        result = parseRtuResponse(slot, rx, context);
+
+    // The write slot: the parser has set writeDone; nothing is shown or logged.
+    if (result.type == 7)
+        return false;
+    if (result.status != 0) {
+        logError(slot, lastCommMessage);
+        tellLogNotices(slot);
+        return false;
+    }
+
+    // A curve never bridges a silence of more than three read intervals (a stopped
+    // channel, a lost slave); nor the time before this run, whose points came from the logs.
+    if (slot.lastAnswerTime == 0 || sampleTime - slot.lastAnswerTime > 3.0 * slot.readInterval / MsPerDay)
+        slot.curveBreakPending = true;
+    slot.lastAnswerTime = sampleTime;
+
+    const QString text = formatValue(result.raw, result.type, slot.formatFloat, decimalSeparator);
+    const bool repeated = slot.logOnlyChanges && text == slot.lastValue;
+    slot.lastValue = text;
+    if (repeated)
+        return false;
+
+    // A sample time of 0 would put the point at 30 December 1899, before every
+    // other one, and the log line out of order: such a value is only shown.
+    const bool timed = sampleTime > 0;
+    if (timed)
+        feedCharts(slot, sampleTime, text);
+    if (EngineReport *target = report.load())
+        target->showChannelValue(slot.channelName, text);
+    if (timed)
+        appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+    if (ValueSink *sink = valueSink.load())
+        sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
+    tellLogNotices(slot);
+    return true;
+}
+
+void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText)
+{
+    EngineReport *target = report.load();
+    if (!target)
+        return;
+    QString numberText = valueText;
+    numberText.replace(decimalSeparator, QLatin1Char('.'));
+    bool isNumber = false;
+    const double value = numberText.toDouble(&isNumber);
+    // A text that is no number (an F32 NaN) has no place on a curve.
+    if (!isNumber)
+        return;
+    const ChartBindingList bindings = slot.chartBindings();
+    if (slot.curveBreakPending) {
+        for (const ChartBinding &binding : bindings)
+            target->breakChartCurve(binding.title, binding.portIndex, binding.slotIndex);
+        slot.curveBreakPending = false;
+    }
+    for (const ChartBinding &binding : bindings)
+        target->feedChartPoint(binding.title, binding.portIndex, binding.slotIndex, sampleTime, value,
+                               binding.title + QLatin1Char(' ') + valueText, slot.pointColor);
+}
+
+// A log that stopped or started again being written is told once, in the status bar
+// and in the channel's error log (which may be the one failing: its line then waits).
+void PortWorker::tellLogNotices(ChannelSlot &slot)
+{
+    for (const std::optional<QString> &notice : {takeDataLogNotice(slot), takeErrorLogNotice(slot)}) {
+        if (!notice)
+            continue;
+        const QString text = slot.channelName + QStringLiteral(" : ") + *notice;
+        showCommMessage(text);
+        logError(slot, text);
+    }
+}
+
+// A line of the slot's error log, which the value sink receives as well.
+void PortWorker::logError(ChannelSlot &slot, const QString &text)
+{
+    const double errorTime = localNowDays();
+    writeErrorLog(slot, text, errorTime);
+    if (ValueSink *sink = valueSink.load())
+        sink->takeError(slot.groupName, slot.channelName, errorTime, text);
+}
+
+void PortWorker::showCommMessage(const QString &text)
+{
+    lastCommMessage = text;
+    if (EngineReport *target = report.load())
+        target->showCommMessage(text);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "acquisition/polling/ChannelSlot.h"
+#include "acquisition/transport/SerialSettings.h"
+#include "acquisition/transport/SerialTransport.h"
+#include "acquisition/transport/TcpTransport.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class EngineReport;
+class ValueSink;
+
+// The worker of one port: owns the port (serial line or TCP connection) and 247
+// channel slots, and polls every active slot at its read interval. A slot's polls
+// keep to a fixed grid (first poll + n x read interval), so its period does not
+// drift. The slot due earliest is polled first (slot order among those due
+// at the same time); between polls the worker sleeps until the next one is due,
+// a command comes or a slot is started. The GUI thread
+// changes slots only while a slot is inactive or the worker is parked
+// (closePort); closePort parks the worker between two polls, never inside one.
+class PortWorker : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 247;
+    static constexpr int64_t RxBufferSize = 4100;
+    // The temporary worker of a register write; it uses slot 0 only.
+    static constexpr int WritePortIndex = 253;
+    static constexpr uint32_t ReconnectPauseMs = 5000;
+    static constexpr uint32_t IdlePauseMs = 500;
+
+    explicit PortWorker(EngineReport *report = nullptr, QObject *parent = nullptr);
+    // Stops the worker and releases the port.
+    ~PortWorker() override;
+
+    std::atomic<int> errorCount{0};
+    std::atomic<int> portOpen{0};
+    std::atomic<int> busy{0};
+    std::atomic<int> currentSlot{-1};
+    std::atomic<int> portIndex{0};
+    std::atomic<int> protocol{0}; // 0 Modbus RTU, 1 Modbus ASCII
+    std::atomic<int> commType{0}; // 0 serial, 1 TCP with RTU/ASCII frames, 2 Modbus TCP
+    std::atomic<int> runningChannels{0};
+    std::array<ChannelSlot, SlotCount> channelSlots;
+    std::array<int32_t, SlotCount> lineNumber{};
+
+    // Opens the port and releases the worker (the thread starts on the first
+    // call). Does nothing when portOpen is already set. True if the port is open.
+    bool openPort();
+    // Parks the worker between two polls and closes the port. True if the port
+    // is closed afterwards.
+    bool closePort();
+    bool isPortOpen() const;
+    // The worker waits between polls with its port closed.
+    bool isParked() const;
+    // Ends the worker for good and releases the port.
+    void stop();
+
+    // Makes this an Ethernet node port; the address is given by setSocketAddress.
+    void createSocket();
+    void setSocketAddress(const QString &host, quint16 port);
+
+    // The serial settings; a setter on an open port closes, stores and reopens.
+    QString portName() const;
+    void setPortName(const QString &name);
+    uint32_t baudRate() const;
+    void setBaudRate(uint32_t baudRate);
+    uint8_t byteSize() const;
+    void setByteSize(uint8_t byteSize);
+    uint8_t parity() const;
+    void setParity(uint8_t parity);
+    uint8_t stopBits() const;
+    void setStopBits(uint8_t stopBits);
+
+    // The live count of the port's channel names, which bounds the visiting order.
+    void setChannelCountSource(const std::atomic<int> *channelCount);
+    void setReport(EngineReport *report);
+    // Also receives every logged value and every logged error; null for none.
+    void setValueSink(ValueSink *sink);
+
+protected:
+    void run() override;
+
+private:
+    enum class Command { None, Open, Park, Stop };
+
+    bool issueCommand(Command command);
+    bool serviceCommands();
+    bool openTransport();
+    // Opens the port's device or connection; true once it can be used.
+    bool connectTransport(const PortTransport::InterruptTest &interrupted);
+    // The connection was lost or is back: told once per change, in the status bar
+    // ("<port> : NO CONNECTION", "<port> : CONNECTION RESTORED") and in the error
+    // log of every channel of the port.
+    void noteConnection(bool connected);
+    void loseSerialDevice();
+    void closeTransport();
+    bool pauseUnlessCommanded(uint32_t ms);
+    bool commandWaiting() const;
+
+    int visitCount() const;
+    int nextDueSlot(int64_t now, int64_t &earliestDue) const;
+    void waitForDueSlot(int64_t dueCounter);
+    // Wakes the worker to look at its schedule again (a slot was started).
+    void slotsChanged();
+    void pollSlot(int slotIndex);
+    int64_t awaitAnswer(const ChannelSlot &slot, int64_t requestCounter);
+    bool sendRequest(ChannelSlot &slot);
+    void pauseAndReconnect();
+    int64_t bytesAvailable();
+    bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
+    void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
+    void showCommMessage(const QString &text);
+    void logError(ChannelSlot &slot, const QString &text);
+    void tellLogNotices(ChannelSlot &slot);
+
+    template <typename Value, typename Field>
+    void changeSetting(Value value, Field field);
+
+    std::atomic<EngineReport *> report;
+    std::atomic<ValueSink *> valueSink{nullptr};
+    std::atomic<const std::atomic<int> *> channelCount{nullptr};
+    const QChar decimalSeparator;
+
+    mutable QMutex settingsLock;
+    SerialSettings serialSettings;
+    QString socketHost;
+    quint16 socketPort = 0;
+
+    mutable QMutex controlLock;
+    QWaitCondition controlChanged;
+    Command pendingCommand = Command::None;
+    uint64_t issuedCommands = 0;
+    uint64_t completedCommands = 0;
+    bool parked = true;
+    bool scheduleChanged = false;
+    std::atomic<bool> commandPending{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> socketCreated{false};
+
+    // Worker-thread state.
+    // When each slot's next poll is due (monotonic counter); meaningful once the
+    // slot has been polled (lastPollCounter not 0).
+    std::array<int64_t, SlotCount> nextDue{};
+    // Where the walk over the slots starts again: the one after this.
+    int lastPolledSlot = -1;
+    SerialTransport serialTransport;
+    TcpTransport socketTransport;
+    PortTransport *transport = nullptr;
+    QString lastCommMessage;
+    bool connectionLost = false;
+    // One Modbus TCP transaction id counter for the connection: no two requests that
+    // may still be answered carry the same id, whichever slots sent them.
+    uint16_t lastTransactionId = 0;
+};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "ChartSettings.h"
-
-class ChartView;
-
-// A chart's settings as a chart file keeps them, taken from and put back on a view.
-ChartSettings chartSettingsOf(const ChartView &view);
-void applyChartSettings(ChartView &view, const ChartSettings &settings);

@@ -1,0 +1,140 @@
+#include "charts/files/CsvTable.h"
+
+#include "charts/model/ImportLimits.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr QChar Tab = QLatin1Char('\t');
+constexpr int TimeColumn = 0;
+constexpr int DateColumn = 1;
+constexpr int FirstValueColumn = 2;
+
+std::optional<QDate> dateFromCell(const QString &cell)
+{
+    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-M-d")}) {
+        const QDate date = QDate::fromString(cell, format);
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> timeFromCell(const QString &cell)
+{
+    for (const QString &format : {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm:ss.zzz"), QStringLiteral("H:mm")}) {
+        const QTime time = QTime::fromString(cell, format);
+        if (time.isValid())
+            return time;
+    }
+    const QLocale system = QLocale::system();
+    for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        const QTime time = system.toTime(cell, format);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+double days(QDate date, QTime time)
+{
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+    return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+QString withoutLineEnd(QStringView line)
+{
+    return (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
+}
+
+} // namespace
+
+double leadingNumber(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    QByteArray latin;
+    latin.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
+        if (c.unicode() > 0x7f)
+            break;
+        latin.append(char(c.unicode()));
+    }
+    const char *begin = latin.constData();
+    const char *end = begin + latin.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed | std::chars_format::scientific);
+    if (error != std::errc() || !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+CsvTable parseCsvTable(const QString &text)
+{
+    CsvTable table;
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    const QStringList header = withoutLineEnd(lines.value(0)).split(Tab);
+    for (int cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
+        table.titles.append(header[cell]);
+    if (table.titles.size() > MaxImportedSeries) {
+        table.error = tooManySeriesText(table.titles.size());
+        table.titles.clear();
+        return table;
+    }
+    table.values.resize(size_t(table.titles.size()));
+
+    for (qsizetype lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
+        const QString line = withoutLineEnd(lines[lineIndex]);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList cells = line.split(Tab);
+        const auto fail = [&](const QString &why) {
+            table.x.clear();
+            table.values.assign(size_t(table.titles.size()), {});
+            table.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
+            return table;
+        };
+        const QString timeCell = cells.value(TimeColumn).trimmed();
+        const QString dateCell = cells.value(DateColumn).trimmed();
+        const std::optional<QTime> time = timeFromCell(timeCell);
+        if (!time)
+            return fail(QStringLiteral("'%1' is not a valid time.").arg(timeCell));
+        const std::optional<QDate> date = dateFromCell(dateCell);
+        if (!date)
+            return fail(QStringLiteral("'%1' is not a valid date (dd.mm.yyyy, dd/mm/yyyy or yyyy-mm-dd).").arg(dateCell));
+        // Cells a row leaves out are gaps, but every cell a table really holds takes a
+        // character of the file at least: rows that hold far fewer than the header names
+        // would make the chart far larger than the file.
+        if (qsizetype(table.x.size() + 1) * table.titles.size() > text.size())
+            return fail(QStringLiteral("the rows hold far fewer cells than the %1 columns the header names; "
+                                       "the table is damaged.")
+                            .arg(table.titles.size() + FirstValueColumn));
+        table.x.push_back(days(*date, *time));
+        for (qsizetype column = 0; column < table.titles.size(); ++column) {
+            // An empty cell is a reading that is not there: a gap in the curve.
+            const QString cell = cells.value(FirstValueColumn + column);
+            table.values[size_t(column)].push_back(cell.trimmed().isEmpty() ? CsvTable::Gap : leadingNumber(cell));
+        }
+    }
+    return table;
+}
+
+CsvTable readCsvTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CsvTable table;
+        table.error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
+        return table;
+    }
+    return parseCsvTable(QString::fromLocal8Bit(file.readAll()));
+}

@@ -1,0 +1,134 @@
+#include "charts/logs/LogFileLoad.h"
+
+#include "config/DataLogReader.h"
+#include "config/NumberText.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+constexpr int HeaderLines = 3;
+
+// The position after the line end (CR LF, LF or CR) that starts at pos.
+template <typename Text>
+qsizetype afterLineEnd(Text text, qsizetype pos)
+{
+    if (pos < text.size() && text[pos] == '\r')
+        ++pos;
+    else if (pos < text.size() && text[pos] == '\n')
+        return pos + 1;
+    if (pos < text.size() && text[pos] == '\n')
+        ++pos;
+    return pos;
+}
+
+// The bytes of the first `count` lines (with their line ends).
+QByteArrayView firstLinesOf(QByteArrayView content, int count)
+{
+    qsizetype pos = 0;
+    for (int line = 0; line < count && pos < content.size(); ++line) {
+        while (pos < content.size() && content[pos] != '\n' && content[pos] != '\r')
+            ++pos;
+        pos = afterLineEnd(content, pos);
+    }
+    return content.first(pos);
+}
+
+// The writer puts the time with its locale's separator ("45000.5000000000" or
+// "45000,5000000000"), so the first record tells which one the file uses.
+QChar writerDecimalPoint(const QString &firstRecord)
+{
+    const qsizetype first = firstRecord.indexOf(QLatin1Char(';'));
+    const qsizetype second = first < 0 ? -1 : firstRecord.indexOf(QLatin1Char(';'), first + 1);
+    const QStringView time = second < 0 ? QStringView() : QStringView(firstRecord).sliced(first + 1, second - first - 1);
+    if (time.contains(QLatin1Char(',')))
+        return QLatin1Char(',');
+    if (time.contains(QLatin1Char('.')))
+        return QLatin1Char('.');
+    return QLocale::system().decimalPoint().at(0);
+}
+
+void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content)
+{
+    const std::optional<int> decimals = integerFromText(head[2]);
+    if (!decimals) {
+        log.error = QStringLiteral("'%1' is not a valid integer value").arg(head[2]);
+        return;
+    }
+    log.caption = head[1];
+    log.decimals = *decimals;
+
+    const DataLogPoints records =
+        parseDataLog(content, writerDecimalPoint(head[HeaderLines]), DataLogPoints::Texts::Dropped);
+    // A damaged line here and there is left out; a file of nothing but is not a data log.
+    if (records.x.empty()) {
+        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[HeaderLines]);
+        return;
+    }
+    LogSeries series;
+    series.title = head[0];
+    series.xIsDateTime = true;
+    series.points.resize(records.x.size());
+    for (size_t i = 0; i < records.x.size(); ++i)
+        series.points[i] = LogPoint{records.x[i], records.y[i], false};
+    log.series.push_back(std::move(series));
+}
+
+} // namespace
+
+QStringList textLines(const QString &text, int maxLines)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    while (start < size && (maxLines < 0 || lines.size() < maxLines)) {
+        qsizetype end = start;
+        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        lines.append(text.sliced(start, end - start));
+        start = afterLineEnd(QStringView(text), end);
+    }
+    return lines;
+}
+
+LoadedLog loadLogContent(const QString &path, QByteArrayView content)
+{
+    LoadedLog log;
+    log.path = path;
+    // Four lines decide the kind; a data log file of a million records is
+    // never turned into text as a whole.
+    const QStringList head = textLines(QString::fromLocal8Bit(firstLinesOf(content, HeaderLines + 1)));
+    LogFileReader reader;
+    log.kind = reader.classify(head);
+    if (log.kind == LogFileReader::Kind::DataLog) {
+        readDataLog(log, head, content);
+        return log;
+    }
+    reader.classify(textLines(QString::fromLocal8Bit(content)));
+    LogFileReader::Build build = reader.buildSeries();
+    log.error = build.error;
+    log.series = std::move(build.series);
+    return log;
+}
+
+LoadedLog loadLogFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoadedLog log;
+        log.path = path;
+        log.unreadable = true;
+        log.error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
+        return log;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        LoadedLog log;
+        log.path = path;
+        log.unreadable = true;
+        log.error = QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString());
+        return log;
+    }
+    return loadLogContent(path, content);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "charts/logs/LogFileReader.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One stored log file as read from the disk, ready to be put on a chart.
+struct LoadedLog {
+    QString path;
+    // Why the file cannot be shown; empty when it can.
+    QString error;
+    // The file itself could not be read (as opposed to content that is not a log).
+    bool unreadable = false;
+    LogFileReader::Kind kind = LogFileReader::Kind::TabSeparated;
+    // A tab-separated log: one untitled curve per value column. A data log
+    // file: one curve titled with the channel name (header line 1).
+    std::vector<LogSeries> series;
+    // A data log file only: header line 2, the caption of the value axis, and
+    // line 3, the number of decimals of its values.
+    QString caption;
+    int decimals = 0;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The lines of a text: CR LF, LF and CR all end a line; a line end at the
+// very end adds no empty line. At most maxLines lines when maxLines >= 0.
+QStringList textLines(const QString &text, int maxLines = -1);
+
+// Reads and classifies one log file. Data log records are read with the
+// decimal separator the file was written with; a record that is not a number,
+// a time and a value (a line cut short by a power failure) is left out.
+LoadedLog loadLogFile(const QString &path);
+LoadedLog loadLogContent(const QString &path, QByteArrayView content);

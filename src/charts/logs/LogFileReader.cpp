@@ -1,0 +1,208 @@
+#include "charts/logs/LogFileReader.h"
+
+#include "charts/model/ImportLimits.h"
+
+#include <QDate>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr QChar Tab = QLatin1Char('\t');
+constexpr int DataLogRecordLine = 3; // 0-based: the first line after the three header lines
+// A reading the instrument could not give is logged as one of the 16-bit limits.
+constexpr double MissingHigh = 32767;
+constexpr double MissingLow = -32768;
+constexpr qsizetype MaxNumberLength = 64;
+
+bool isMissingReading(double value)
+{
+    return value == MissingHigh || value == MissingLow;
+}
+
+// Reads an unsigned number of at most `width` digits at pos, after white space,
+// as the scan format "%Nu" does. False when there is no digit.
+bool scanNumber(QStringView text, qsizetype &pos, int width, int &value)
+{
+    while (pos < text.size() && text[pos].isSpace())
+        ++pos;
+    if (pos < text.size() && text[pos] == QLatin1Char('+'))
+        ++pos;
+    int digits = 0;
+    value = 0;
+    while (pos < text.size() && digits < width && text[pos] >= QLatin1Char('0') && text[pos] <= QLatin1Char('9')) {
+        value = value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+bool scanLiteral(QStringView text, qsizetype &pos, QChar literal)
+{
+    if (pos >= text.size() || text[pos] != literal)
+        return false;
+    ++pos;
+    return true;
+}
+
+QString fieldText(QStringView field)
+{
+    constexpr qsizetype Shown = 40;
+    return field.size() > Shown ? field.left(Shown).toString() + QStringLiteral("...") : field.toString();
+}
+
+} // namespace
+
+void LogFileReader::splitFields(QStringView text, QChar separator, QList<QStringView> &fields)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        if (text[start] == separator) {
+            ++start;
+            continue;
+        }
+        const qsizetype end = text.indexOf(separator, start);
+        if (end < 0) {
+            fields.append(text.sliced(start));
+            return;
+        }
+        fields.append(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+int LogFileReader::countChar(QStringView text, QChar character)
+{
+    return int(text.count(character));
+}
+
+bool LogFileReader::parseTimestamp(QStringView text, double &time)
+{
+    // year-month-day-hour:minute:second[.milliseconds]; scanning stops at the first
+    // mismatch and the parts after it stay 0, anything after the time is ignored.
+    std::array<int, 6> parts{};
+    const std::array<QChar, 5> separators = {QLatin1Char('-'), QLatin1Char('-'), QLatin1Char('-'), QLatin1Char(':'),
+                                             QLatin1Char(':')};
+    qsizetype pos = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0 && !scanLiteral(text, pos, separators[i - 1]))
+            break;
+        if (!scanNumber(text, pos, i == 0 ? 4 : 2, parts[i]))
+            break;
+    }
+    const auto [year, month, day, hour, minute, second] = parts;
+    if (year < 1 || year > 9999 || hour >= 24 || minute >= 60 || second >= 60)
+        return false;
+    // Kestrova's own text export writes milliseconds after the seconds (".250").
+    int milliseconds = 0;
+    if (pos < text.size() && text[pos] == QLatin1Char('.') && pos + 1 < text.size() && text[pos + 1].isDigit()) {
+        ++pos;
+        for (int scale = 100; scale > 0 && pos < text.size() && text[pos].isDigit(); scale /= 10, ++pos)
+            milliseconds += (text[pos].unicode() - '0') * scale;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+    time = double(date.toJulianDay() - dayZero) + ((hour * 3600 + minute * 60 + second) * 1000 + milliseconds) / 86400000.0;
+    return true;
+}
+
+std::optional<double> LogFileReader::parseNumber(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > MaxNumberLength)
+        return std::nullopt;
+    std::array<char, MaxNumberLength> buffer{};
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+        if (!allowed)
+            return std::nullopt;
+        buffer[size_t(i)] = char(c);
+    }
+    const char *begin = buffer.data();
+    const char *end = begin + trimmed.size();
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin; // from_chars takes no plus sign
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
+{
+    lines = fileLines;
+    fields = 0;
+    timestamped = false;
+    unitColumn = false;
+    // Line 4 is the first record of a data log file; shorter files never are one.
+    if (lines.size() > DataLogRecordLine && countChar(lines[DataLogRecordLine], QLatin1Char(';')) > 0)
+        return Kind::DataLog;
+
+    const QString first = lines.isEmpty() ? QString() : lines.first();
+    double firstTime = 0;
+    timestamped = parseTimestamp(first, firstTime);
+    QList<QStringView> firstFields;
+    splitFields(first, Tab, firstFields);
+    fields = int(firstFields.size());
+    unitColumn = firstFields.isEmpty() || !parseNumber(firstFields.last());
+    return Kind::TabSeparated;
+}
+
+int LogFileReader::seriesCount() const
+{
+    return fields - (timestamped ? 1 : 0) - (unitColumn ? 1 : 0);
+}
+
+LogFileReader::Build LogFileReader::buildSeries() const
+{
+    Build build;
+    const int count = seriesCount();
+    if (count <= 0)
+        return build;
+    if (count > MaxImportedSeries) {
+        build.error = tooManySeriesText(count);
+        return build;
+    }
+    build.series.resize(size_t(count));
+    for (LogSeries &series : build.series) {
+        series.xIsDateTime = timestamped;
+        series.points.reserve(size_t(lines.size()));
+    }
+
+    const int firstValueField = timestamped ? 1 : 0;
+    const auto fail = [&build](qsizetype lineIndex, const QString &why) {
+        build.series.clear();
+        build.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
+        return build;
+    };
+
+    QList<QStringView> lineFields;
+    for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        lineFields.clear();
+        splitFields(lines[lineIndex], Tab, lineFields);
+        if (lineFields.size() < firstValueField + count)
+            return fail(lineIndex, QStringLiteral("%1 fields where %2 are needed.")
+                                       .arg(lineFields.size())
+                                       .arg(firstValueField + count));
+        double x = double(lineIndex);
+        if (timestamped && !parseTimestamp(lineFields[0], x))
+            return fail(lineIndex, QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0])));
+        for (int column = 0; column < count; ++column) {
+            const QStringView field = lineFields[firstValueField + column];
+            const std::optional<double> value = parseNumber(field);
+            if (!value)
+                return fail(lineIndex,
+                            QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field)));
+            const bool missing = isMissingReading(*value);
+            build.series[size_t(column)].points.push_back(LogPoint{x, missing ? 0 : *value, missing});
+        }
+    }
+    return build;
+}

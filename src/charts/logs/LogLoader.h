@@ -1,0 +1,42 @@
+#pragma once
+
+#include "charts/logs/LogFileLoad.h"
+
+#include <QObject>
+#include <QSemaphore>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Reads log files on a thread of its own, one after the other, so the window
+// keeps repainting while a big file or a long run of files is read. Results
+// arrive on the thread the loader lives in, in file order; a file is read only
+// when the one before last has been taken, so a long run never piles up in memory.
+class LogLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit LogLoader(QObject *parent = nullptr);
+    // Cancels and waits for the reading thread.
+    ~LogLoader() override;
+
+    // Starts reading the files that listFiles gives (it runs on the reading
+    // thread too: walking a run of folders on a network share takes time).
+    void start(std::function<QStringList()> listFiles);
+    // No further file is read or handed over; finished() follows.
+    void cancel();
+
+signals:
+    // The reading thread found `total` files and starts on file `index` (from 0).
+    void fileStarted(int index, int total, const QString &path);
+    void fileLoaded(const LoadedLog &log);
+    void finished();
+
+private:
+    void join();
+
+    std::thread worker;
+    QSemaphore inFlight;
+    std::atomic_bool cancelled = false;
+};

@@ -1,0 +1,197 @@
+#include "charts/model/ChartSeries.h"
+
+#include "charts/model/ChartModel.h"
+#include "charts/model/SeriesPoints.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A gap is stored as a NaN of its own, which the plot draws as a break in the
+// line like any NaN; a point whose Y is that very NaN is stored as the usual one.
+const double GapValue = std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0001));
+
+bool isGap(double value)
+{
+    return std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(GapValue);
+}
+
+double storedValue(double y, bool isNull)
+{
+    if (isNull)
+        return GapValue;
+    return isGap(y) ? std::numeric_limits<double>::quiet_NaN() : y;
+}
+
+// The Y a point has to the outside (a gap has 0), from which its label is made.
+double shownValue(double value)
+{
+    return isGap(value) ? 0.0 : value;
+}
+
+// False also where either X is no number, which has no place in key order.
+bool inOrder(double previousX, double x)
+{
+    return x >= previousX;
+}
+
+// How much a point adds to the disorder of a curve: an X that is no number has no place at all.
+int ownDisorder(double x)
+{
+    return std::isnan(x) ? 1 : 0;
+}
+
+} // namespace
+
+ChartSeries::ChartSeries(const QString &title, uint32_t colour)
+    : m_title(title), m_colour(colour), points(QSharedPointer<SeriesPoints>::create())
+{
+}
+
+ChartSeries::~ChartSeries() = default;
+
+void ChartSeries::setTitle(const QString &newTitle)
+{
+    if (m_title == newTitle)
+        return;
+    m_title = newTitle;
+    notifyLook();
+}
+
+void ChartSeries::setColour(uint32_t newColour)
+{
+    if (m_colour == newColour)
+        return;
+    m_colour = newColour;
+    notifyLook();
+}
+
+void ChartSeries::setVisible(bool shown)
+{
+    if (m_visible == shown)
+        return;
+    m_visible = shown;
+    notifyLook();
+}
+
+void ChartSeries::setXIsDateTime(bool dateTime)
+{
+    if (m_xIsDateTime == dateTime)
+        return;
+    m_xIsDateTime = dateTime;
+    notifyLook();
+}
+
+void ChartSeries::setPointMarkers(bool shown)
+{
+    if (m_pointMarkers == shown)
+        return;
+    m_pointMarkers = shown;
+    notifyLook();
+}
+
+int ChartSeries::count() const
+{
+    return points->size();
+}
+
+void ChartSeries::reserve(int count)
+{
+    points->reserve(count);
+}
+
+void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull)
+{
+    const double value = storedValue(y, isNull);
+    labels.add(m_addedTotal, shownValue(value), label);
+    appendPoint(x, value);
+}
+
+void ChartSeries::addPoint(double x, double y, const LabelFormat &label)
+{
+    labels.add(m_addedTotal, label);
+    appendPoint(x, storedValue(y, false));
+}
+
+void ChartSeries::appendPoint(double x, double value)
+{
+    // Views draw curves in key order; a point that goes back in time makes them start over.
+    if (!points->isEmpty() && !inOrder(points->back().key, x)) {
+        ++disorder;
+        ++m_revision;
+    }
+    disorder += ownDisorder(x);
+    points->append(x, value);
+    ++m_addedTotal;
+    notifyData();
+}
+
+void ChartSeries::addPointCapped(double x, double y, const QString &label, bool isNull)
+{
+    addPoint(x, y, label, isNull);
+    if (count() == MaxLivePoints)
+        points->holdAbout(MaxLivePoints);
+    else if (count() > MaxLivePoints)
+        deleteOldest();
+}
+
+void ChartSeries::deleteOldest(int count)
+{
+    const int removed = std::clamp(count, 0, this->count());
+    if (removed == 0)
+        return;
+    const SeriesPoints &kept = *points;
+    for (int i = 0; i < removed; ++i) {
+        disorder -= ownDisorder(kept[i].key);
+        if (i + 1 < kept.size() && !inOrder(kept[i].key, kept[i + 1].key))
+            --disorder;
+    }
+    points->removeFirst(removed);
+    m_removedTotal += uint64_t(removed);
+    labels.removeBefore(m_removedTotal);
+    notifyData();
+}
+
+void ChartSeries::clear()
+{
+    if (points->isEmpty())
+        return;
+    m_removedTotal += uint64_t(points->size());
+    points->clear();
+    points->squeeze(); // a list keeps its capacity when cleared
+    labels.clear();
+    disorder = 0;
+    ++m_revision;
+    notifyData();
+}
+
+ChartPoint ChartSeries::point(int index) const
+{
+    const QCPGraphData &stored = (*points)[index];
+    return ChartPoint{stored.key, shownValue(stored.value), isGap(stored.value)};
+}
+
+QString ChartSeries::label(int index) const
+{
+    return labels.label(m_removedTotal + uint64_t(index), shownValue((*points)[index].value));
+}
+
+QSharedPointer<QCPDataContainer<QCPGraphData>> ChartSeries::drawingPoints() const
+{
+    return points;
+}
+
+void ChartSeries::notifyData()
+{
+    if (model)
+        model->notifySeriesData();
+}
+
+void ChartSeries::notifyLook()
+{
+    if (model)
+        model->notifySeriesLook();
+}

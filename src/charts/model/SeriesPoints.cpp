@@ -1,0 +1,37 @@
+#include "charts/model/SeriesPoints.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+// Dropped points stay as room in front until they are an eighth of those kept
+// (and more than a few), then the rest moves to the front: one copy of the curve
+// per eighth of it renewed, and little memory held for nothing.
+constexpr int MinimumRoom = 256;
+constexpr int RoomShare = 8;
+} // namespace
+
+int SeriesPoints::mostRoom(int kept)
+{
+    return std::max(MinimumRoom, kept / RoomShare);
+}
+
+void SeriesPoints::removeFirst(int count)
+{
+    mPreallocSize += count;
+    if (mPreallocSize > mostRoom(size()))
+        squeeze(true, false);
+}
+
+void SeriesPoints::holdAbout(int count)
+{
+    // The room, one point more while a new one comes before the oldest goes, and a little slack.
+    const int capacity = count + mostRoom(count) + 16;
+    if (mData.capacity() <= capacity || size() > count)
+        return;
+    QVector<QCPGraphData> fitted;
+    fitted.reserve(capacity);
+    std::copy(constBegin(), constEnd(), std::back_inserter(fitted));
+    mData.swap(fitted);
+    mPreallocSize = 0;
+}

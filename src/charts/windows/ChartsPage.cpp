@@ -1,0 +1,426 @@
+#include "charts/windows/ChartsPage.h"
+
+#include "charts/export/ChartPrinting.h"
+#include "charts/files/ChartFile.h"
+#include "charts/files/ChartXmlFile.h"
+#include "charts/files/CsvTable.h"
+#include "charts/grid/ValueGridModel.h"
+#include "charts/logs/ChartImport.h"
+#include "charts/logs/LogFileRun.h"
+#include "charts/logs/LogLoader.h"
+#include "charts/model/ChartModel.h"
+#include "charts/plot/ChartColours.h"
+#include "charts/plot/ChartStyle.h"
+#include "charts/plot/ChartView.h"
+#include "charts/plot/ChartViewSettings.h"
+#include "charts/plot/ZoomWindow.h"
+#include "charts/windows/ChartCommandBar.h"
+#include "charts/windows/ExportDialog.h"
+#include "charts/windows/HintedToolButton.h"
+#include "charts/windows/ManageChartDialog.h"
+#include "config/ColourText.h"
+#include "config/ConfIni.h"
+#include "config/KestrovaPaths.h"
+#include "config/MessageSeam.h"
+#include "config/NamedColours.h"
+#include "config/ValueFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+constexpr int ToolBarHeight = 36;
+constexpr int GridHeight = 121;
+constexpr int GridColumnWidth = 110;
+constexpr double ZoomInPercent = 120;
+constexpr double ZoomOutPercent = 80;
+// A load that is done sooner shows no progress window at all.
+constexpr int ProgressDelayMs = 400;
+
+const QColor StartGridColour(0, 64, 0);
+
+const QString OpenFilter = QStringLiteral("CSV File (*.csv);;Text File  (*.txt);;XML File  (*.xml);;"
+                                          "Binary File  (*.tee);;Excel File  (*.xls)");
+const QString LogFilter = QStringLiteral("Text File  (*.txt)");
+const QString ErrorCaption = QStringLiteral("Error");
+
+void showError(const QString &text)
+{
+    MessageSeam::current().show(ErrorCaption, text);
+}
+
+} // namespace
+
+ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chartsPage"));
+    m_chart = new ChartView(nullptr, this);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setBackgroundColour(Qt::black);
+    m_chart->setAxisColour(Qt::white);
+    m_chart->setGridStyle(Qt::DashLine);
+    m_chart->setGridColour(StartGridColour);
+    m_chart->setLabelColour(Qt::white);
+    m_chart->setLeftAxisDecimals(0);
+    m_chart->setLeftAxisIncrement(1);
+    m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+    m_chart->setLegendVisible(true);
+
+    gridModel = new ValueGridModel(m_chart->model(), this);
+    m_valueGrid = new QTableView;
+    m_valueGrid->setObjectName(QStringLiteral("valueGrid"));
+    m_valueGrid->setAccessibleName(QStringLiteral("Values"));
+    m_valueGrid->setModel(gridModel);
+    m_valueGrid->setFrameShape(QFrame::NoFrame);
+    m_valueGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_valueGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_valueGrid->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
+    m_valueGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_valueGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Every redraw, whoever changed the curves, brings the grid up to date.
+    connect(m_chart, &ChartView::afterDraw, gridModel, &ValueGridModel::recalculate);
+
+    buildToolBar();
+
+    splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("gridSplitter"));
+    splitter->setOpaqueResize(true);
+    splitter->addWidget(m_chart);
+    splitter->addWidget(m_valueGrid);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({400, GridHeight});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(splitter, 1);
+}
+
+ChartsPage::~ChartsPage() = default;
+
+ChartModel *ChartsPage::chartModel() const
+{
+    return m_chart->model();
+}
+
+QToolButton *ChartsPage::addButton(const QString &name, const QString &text, const QString &hint)
+{
+    QToolButton *button = newHintedToolButton(m_toolBar, name, text, hint);
+    m_toolBar->layout()->addWidget(button);
+    return button;
+}
+
+void ChartsPage::buildToolBar()
+{
+    m_toolBar = new QWidget(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setFixedHeight(ToolBarHeight);
+    auto *layout = new QHBoxLayout(m_toolBar);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(2);
+
+    m_manageChartButton = addButton(QStringLiteral("manageChartButton"), tr("Manage Chart"), QStringLiteral("Manage Chart"));
+    m_importButton = addButton(QStringLiteral("importButton"), tr("Import"), QStringLiteral("Import"));
+    m_exportButton = addButton(QStringLiteral("exportButton"), tr("Export"), QStringLiteral("Export"));
+    m_printPreviewButton = addButton(QStringLiteral("printPreviewButton"), tr("Print Preview"), QStringLiteral("Print Preview"));
+    m_loadZoomButton = addButton(QStringLiteral("loadZoomButton"), tr("Load Zoom"), QStringLiteral("Load Zoom"));
+    m_saveZoomButton = addButton(QStringLiteral("saveZoomButton"), tr("Save Zoom"), QStringLiteral("Save Zoom"));
+    m_zoomFitBestButton = addButton(QStringLiteral("zoomFitBestButton"), tr("Fit Best"), QStringLiteral("Zoom Fit Best"));
+    m_zoomOutButton = addButton(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom Out"));
+    m_zoomInButton = addButton(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom In"));
+
+    m_commandBar = new ChartCommandBar(m_chart, m_toolBar);
+    layout->addSpacing(12);
+    layout->addWidget(m_commandBar);
+    layout->addSpacing(12);
+
+    m_showLegendBox = new QCheckBox(tr("Show Legend"), m_toolBar);
+    m_showLegendBox->setObjectName(QStringLiteral("showLegendBox"));
+    m_showLegendBox->setAccessibleName(QStringLiteral("Show Legend"));
+    m_showLegendBox->setChecked(true);
+    layout->addWidget(m_showLegendBox);
+    layout->addStretch(1);
+
+    connect(m_manageChartButton, &QToolButton::clicked, this, &ChartsPage::manageChart);
+    connect(m_importButton, &QToolButton::clicked, this, &ChartsPage::importFile);
+    connect(m_exportButton, &QToolButton::clicked, this, &ChartsPage::exportChart);
+    connect(m_printPreviewButton, &QToolButton::clicked, this, &ChartsPage::printPreview);
+    connect(m_loadZoomButton, &QToolButton::clicked, this, &ChartsPage::loadZoom);
+    connect(m_saveZoomButton, &QToolButton::clicked, this, &ChartsPage::saveZoom);
+    connect(m_zoomFitBestButton, &QToolButton::clicked, this, &ChartsPage::zoomFitBest);
+    connect(m_zoomOutButton, &QToolButton::clicked, this, &ChartsPage::zoomOut);
+    connect(m_zoomInButton, &QToolButton::clicked, this, &ChartsPage::zoomIn);
+    connect(m_showLegendBox, &QCheckBox::toggled, this, &ChartsPage::setLegendShown);
+}
+
+void ChartsPage::manageChart()
+{
+    // One dialog for the page's life; it does not block the main window.
+    if (!m_manageChartDialog)
+        m_manageChartDialog = new ManageChartDialog(m_chart, this);
+    m_manageChartDialog->show();
+    m_manageChartDialog->raise();
+    m_manageChartDialog->activateWindow();
+}
+
+void ChartsPage::exportChart()
+{
+    ExportDialog::open(m_chart, QStringLiteral("Chart"), this);
+}
+
+void ChartsPage::printPreview()
+{
+    ChartPrinting::openPrintPreview(*m_chart, ChartPrinting::ChartsPageMargins, this);
+}
+
+void ChartsPage::setFolderWalkChoice(std::function<bool()> openFolders)
+{
+    folderWalkChosen = std::move(openFolders);
+}
+
+QString ChartsPage::askForFile()
+{
+    const QString logFolder = KestrovaPaths::logFolder();
+    QDir().mkpath(logFolder);
+    QFileDialog dialog(this, tr("Open"), logFolder, OpenFilter);
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Logs are what is opened most.
+    dialog.selectNameFilter(LogFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void ChartsPage::importFile()
+{
+    if (isLoading())
+        return;
+    for (;;) {
+        const QString path = askForFile();
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return;
+        if (openFile(path))
+            return;
+    }
+}
+
+bool ChartsPage::openFile(const QString &path)
+{
+    // The name decides, not the folders above it; ".tee" first, so data.tee.txt is a chart file.
+    const QString name = QFileInfo(path).fileName().toLower();
+    if (name.contains(QLatin1String(".tee"))) {
+        importChartFile(path);
+    } else if (name.contains(QLatin1String(".txt")) || name.contains(QLatin1String(".xls"))) {
+        if (folderWalkChosen && folderWalkChosen())
+            openLogFolders(path);
+        else
+            openSingleLog(path);
+    } else if (name.contains(QLatin1String(".xml"))) {
+        importXmlFile(path);
+    } else if (name.contains(QLatin1String(".csv"))) {
+        return importTable(path);
+    }
+    return true;
+}
+
+void ChartsPage::openSingleLog(const QString &path)
+{
+    loadLogs([path] { return QStringList{path}; }, LoadKind::SingleFile);
+}
+
+void ChartsPage::openLogFolders(const QString &path)
+{
+    QString error;
+    const std::optional<LogFileRun> run = LogFileRun::startingAt(path, error);
+    if (!run) {
+        showError(error);
+        return;
+    }
+    loadLogs([run = *run] { return run.files(); }, LoadKind::FileRun);
+}
+
+bool ChartsPage::isLoading() const
+{
+    return loader != nullptr;
+}
+
+void ChartsPage::cancelLoading()
+{
+    if (loader)
+        loader->cancel();
+}
+
+void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
+{
+    if (isLoading())
+        return;
+    LogLoader fileLoader;
+    QProgressDialog progress(tr("Reading..."), tr("Cancel"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("loadProgress"));
+    progress.setWindowTitle(QStringLiteral("Kestrova"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    loader = &fileLoader;
+    m_loadProgress = &progress;
+    m_toolBar->setEnabled(false);
+
+    QString failure;
+    QStringList skipped;
+    connect(&progress, &QProgressDialog::canceled, &fileLoader, &LogLoader::cancel);
+    connect(&fileLoader, &LogLoader::fileStarted, &progress, [&progress](int index, int total, const QString &path) {
+        progress.setLabelText(tr("Reading %1 (%2 of %3)").arg(QDir::toNativeSeparators(path)).arg(index + 1).arg(total));
+        // One file: a busy bar; a run: how many of its files are read.
+        progress.setRange(0, total > 1 ? total : 0);
+        if (total > 1)
+            progress.setValue(index);
+    });
+    connect(&fileLoader, &LogLoader::fileLoaded, this, [&](const LoadedLog &log) {
+        if (log.ok()) {
+            addLogToChart(*m_chart, log);
+            emit logFileShown(log.path);
+        } else if (kind == LoadKind::SingleFile || log.unreadable) {
+            // A file that cannot be read ends a run too; what was read stays.
+            failure = log.error;
+            fileLoader.cancel();
+        } else {
+            skipped << QStringLiteral("%1: %2").arg(QFileInfo(log.path).fileName(), log.error);
+        }
+    });
+    QEventLoop wait;
+    connect(&fileLoader, &LogLoader::finished, &wait, &QEventLoop::quit);
+    fileLoader.start(std::move(listFiles));
+    wait.exec();
+
+    loader = nullptr;
+    m_loadProgress = nullptr;
+    progress.close();
+    m_toolBar->setEnabled(true);
+    if (!failure.isEmpty())
+        showError(failure);
+    if (!skipped.isEmpty())
+        MessageSeam::current().show(QStringLiteral("Warning"),
+                                    tr("These files are not data logs and were left out:\n%1").arg(skipped.join(QLatin1Char('\n'))));
+}
+
+bool ChartsPage::importTable(const QString &path)
+{
+    const CsvTable table = readCsvTable(path);
+    // A table that cannot be read or is damaged leaves the chart as it was.
+    if (!table.ok()) {
+        showError(table.error);
+        return true;
+    }
+    // A table replaces what the chart showed, even when it turns out to hold nothing.
+    chartModel()->clear();
+    if (table.rowCount() == 0) {
+        const MessageSeam::Answer answer = MessageSeam::current().askCancellable(
+            QStringLiteral("Kestrova"), QStringLiteral("File has no data! Select a new file.."), false);
+        return answer != MessageSeam::Answer::Yes;
+    }
+    addTableToChart(*m_chart, table);
+    return true;
+}
+
+void ChartsPage::importChartFile(const QString &path)
+{
+    // A chart file restores the whole chart: its curves replace those shown.
+    ChartSettings settings;
+    QString error;
+    if (!ChartFile::read(path, *chartModel(), settings, error)) {
+        showError(error);
+        return;
+    }
+    applyChartSettings(*m_chart, settings);
+    m_showLegendBox->setChecked(settings.legendVisible);
+}
+
+void ChartsPage::importXmlFile(const QString &path)
+{
+    QString error;
+    if (!ChartXmlFile::read(path, *chartModel(), error)) {
+        showError(error);
+        return;
+    }
+    m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+}
+
+void ChartsPage::loadZoom()
+{
+    if (const std::optional<ZoomWindow> window =
+            ZoomWindow::read(KestrovaPaths::confFile(), ZoomWindow::EmptyKey::CountsAsZero))
+        m_chart->setZoomWindow(*window);
+}
+
+void ChartsPage::saveZoom()
+{
+    m_chart->zoomWindow().write(KestrovaPaths::confFile());
+}
+
+void ChartsPage::zoomFitBest()
+{
+    m_chart->fitBest();
+}
+
+void ChartsPage::zoomOut()
+{
+    m_chart->zoomPercent(ZoomOutPercent);
+}
+
+void ChartsPage::zoomIn()
+{
+    m_chart->zoomPercent(ZoomInPercent);
+}
+
+void ChartsPage::setLegendShown(bool shown)
+{
+    m_chart->setLegendVisible(shown);
+    if (m_showLegendBox->isChecked() != shown)
+        m_showLegendBox->setChecked(shown);
+}
+
+void ChartsPage::applyStoredColours()
+{
+    uint32_t background = NamedColour::Black;
+    uint32_t axis = NamedColour::White;
+    uint32_t grid = NamedColour::Green;
+    ValueFile conf;
+    if (conf.load(KestrovaPaths::confFile()) && !conf.value(ChartBackgroundColorKey).isEmpty()) {
+        const QString texts[] = {conf.value(ChartBackgroundColorKey), conf.value(ChartAxisColorKey),
+                                 conf.value(ChartGridColorKey)};
+        uint32_t *colours[] = {&background, &axis, &grid};
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<uint32_t> colour = colourFromText(texts[i]);
+            if (!colour) {
+                showError(QStringLiteral("'%1' is not a valid colour.").arg(texts[i]));
+                return;
+            }
+            *colours[i] = *colour;
+        }
+    }
+    applyChartColours(*m_chart, colourFromValue(background), colourFromValue(grid), colourFromValue(axis));
+}
+
+void ChartsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyStoredColours();
+}

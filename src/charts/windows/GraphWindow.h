@@ -1,0 +1,126 @@
+#pragma once
+
+#include "charts/plot/ZoomWindow.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QSplitter;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class ChartModel;
+class ChartView;
+class ValueGridModel;
+
+// The live chart window of one channel: tool bar, chart, splitter and value
+// grid. It is embedded in a page of the main window. Closing it saves its
+// zoom into the channel file and deletes it; deleting it directly does not.
+class GraphWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphWindow(QWidget *parent = nullptr);
+    ~GraphWindow() override;
+
+    int portIndex() const { return m_portIndex; }
+    void setPortIndex(int index) { m_portIndex = index; }
+    int slotIndex() const { return m_slotIndex; }
+    void setSlotIndex(int index) { m_slotIndex = index; }
+    // The channel whose channel file keeps this window's zoom.
+    QString channelName() const { return m_channelName; }
+    void setChannelName(const QString &name) { m_channelName = name; }
+    QString title() const { return windowTitle(); }
+    void setTitle(const QString &title) { setWindowTitle(title); }
+
+    // What the follow mode needs of the channel: its read interval and its
+    // value-format index (the number of decimals).
+    void setReadInterval(uint32_t milliseconds) { readInterval = milliseconds; }
+    void setFormatFloat(int index) { formatFloat = index; }
+
+    ChartView *chart() const { return m_chart; }
+    ChartModel *chartModel() const { return model; }
+    // The value grid below the chart (made now if the window has not been shown yet).
+    QTableView *grid();
+
+    void setVisible(bool visible) override;
+
+    // "Channel Settings" and "Write Single Register" stay hidden until their dialogs are connected.
+    void setDialogButtonsVisible(bool visible);
+    // "Export": the export dialog for this window's chart.
+    void exportChart();
+
+    void zoomIn();
+    void zoomOut();
+    // Releases the follow mode and scales both axes to the data.
+    void zoomFitBest();
+    void setFollowLastValue(bool on);
+    bool followsLastValue() const;
+    // Load Zoom / Save Zoom against the channel file; errors are reported, false.
+    bool loadWindowZoom();
+    bool saveWindowZoom();
+
+    // The window that keeps point (x, y) in the middle: six read intervals to
+    // each side and two display steps above and below.
+    static ZoomWindow followWindow(double x, double y, uint32_t readIntervalMs, int formatIndex);
+    // One read interval in days, kept to 10 decimal places of a day.
+    static double timeStep(uint32_t readIntervalMs);
+
+public slots:
+    // A live point for the curves titled `title` (created when there is none).
+    void feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+    // The curves titled `title` end here; their next point starts a new stretch.
+    void breakCurve(const QString &title);
+
+    // The sizes of chart and value grid, as QSplitter::saveState gives them.
+    QByteArray splitterState() const;
+    void restoreSplitterState(const QByteArray &state);
+
+signals:
+    void channelSettingsRequested();
+    void writeRegisterRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *addButton(const QString &name, const QString &text, const QString &hint);
+    void addSeparator();
+    void makeButtons();
+    void ensureBuilt();
+    void applyDialogButtonsVisible();
+    void restoreZoomOnShow();
+    void followLastValue();
+    void keepChartShare();
+    std::optional<QString> channelFile() const;
+
+    int m_portIndex = 0;
+    int m_slotIndex = 0;
+    QString m_channelName;
+    uint32_t readInterval = 1000;
+    int formatFloat = 0;
+    bool shownBefore = false;
+    bool dialogButtonsVisible = false;
+    // Until the tool bar is made: its buttons in order, nullptr for a separator.
+    QList<QWidget *> toolItems;
+    // A splitter state handed over before the splitter is made.
+    QByteArray pendingSplitterState;
+
+    ChartModel *model = nullptr;
+    QToolBar *toolBar = nullptr;
+    ChartView *m_chart = nullptr;
+    QSplitter *splitter = nullptr;
+    QTableView *m_grid = nullptr;
+    ValueGridModel *gridModel = nullptr;
+    QToolButton *settingsButton = nullptr;
+    QToolButton *writeButton = nullptr;
+    QToolButton *threeDButton = nullptr;
+    QToolButton *exportButton = nullptr;
+    QToolButton *fitBestButton = nullptr;
+    QToolButton *zoomLastButton = nullptr;
+};
