@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/model/ChartModel.h"
-#include "charts/plot/ZoomWindow.h"
+#include "charts/model/ZoomWindow.h"
 
 #include <QBrush>
 #include <QColor>

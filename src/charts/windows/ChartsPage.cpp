@@ -13,7 +13,7 @@
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/ChartViewSettings.h"
-#include "charts/plot/ZoomWindow.h"
+#include "charts/model/ZoomWindow.h"
 #include "charts/windows/ChartCommandBar.h"
 #include "charts/windows/ExportDialog.h"
 #include "charts/windows/HintedToolButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/plot/ZoomWindow.h"
+#include "charts/model/ZoomWindow.h"
 
 #include <QByteArray>
 #include <QList>

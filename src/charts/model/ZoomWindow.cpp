@@ -1,4 +1,4 @@
-#include "charts/plot/ZoomWindow.h"
+#include "charts/model/ZoomWindow.h"
 
 #include "config/MessageSeam.h"
 #include "config/ValueFile.h"
