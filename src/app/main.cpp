@@ -21,6 +21,8 @@
 #include "channels/StartupLoader.h"
 #include "channels/StartupSplash.h"
 #include "charts/windows/ChartsPage.h"
+#include "config/BaseFolderLock.h"
+#include "config/KestrovaPaths.h"
 #include "config/SingleInstance.h"
 #include "config/StartupOptions.h"
 
@@ -36,6 +38,14 @@ int main(int argc, char *argv[])
     if (!instance.tryAcquire()) {
         messageBoxes.showError("Warning", "Application is already running!");
         return 0;
+    }
+    // One writer per base folder, whoever else runs on this machine. Taken while
+    // the application name is still the program's file name: the lock file
+    // records it, and a holder is recognised as alive by it.
+    BaseFolderLock baseFolderLock(KestrovaPaths::baseFolder());
+    if (!baseFolderLock.tryAcquire()) {
+        messageBoxes.showError("Error", baseFolderLock.refusalText());
+        return 1;
     }
 
     QApplication::setApplicationName("Kestrova");
