@@ -1,6 +1,7 @@
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
+#include "charts/plot/ColourValue.h"
 
 #include <QImage>
 #include <QPainter>

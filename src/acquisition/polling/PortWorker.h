@@ -20,11 +20,12 @@ class ValueSink;
 // The worker of one port: owns the port (serial line or TCP connection) and 247
 // channel slots, and polls every active slot at its read interval. A slot's polls
 // keep to a fixed grid (first poll + n x read interval), so its period does not
-// drift. The slot due earliest is polled first (slot order among those due
-// at the same time); between polls the worker sleeps until the next one is due,
-// a command comes or a slot is started. The GUI thread
-// changes slots only while a slot is inactive or the worker is parked
-// (closePort); closePort parks the worker between two polls, never inside one.
+// drift. The worker walks the slots in order from the one after the slot polled
+// last and polls the first that is due, so due slots take turns in slot order;
+// when none is due it sleeps until the next one is, a command comes or a slot is
+// started. The GUI thread changes slots only while a slot is inactive or the
+// worker is parked (closePort); closePort parks the worker between two polls,
+// never inside one.
 class PortWorker : public QThread {
     Q_OBJECT
 

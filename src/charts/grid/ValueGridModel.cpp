@@ -2,7 +2,7 @@
 
 #include "charts/model/ChartModel.h"
 #include "charts/model/ChartTime.h"
-#include "charts/plot/ChartStyle.h"
+#include "charts/plot/ColourValue.h"
 
 #include <QLocale>
 

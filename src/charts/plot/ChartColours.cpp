@@ -1,14 +1,10 @@
 #include "charts/plot/ChartColours.h"
 
 #include "charts/plot/ChartView.h"
+#include "charts/plot/ColourValue.h"
 #include "config/ColourText.h"
 #include "config/ConfIni.h"
 #include "config/ValueFile.h"
-
-uint32_t colourValue(const QColor &colour)
-{
-    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-}
 
 QColor chartTextColour(const QColor &background)
 {

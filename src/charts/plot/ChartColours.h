@@ -3,12 +3,7 @@
 #include <QColor>
 #include <QString>
 
-#include <cstdint>
-
 class ChartView;
-
-// The colour value (0x00BBGGRR) of a colour; the inverse of colourFromValue.
-uint32_t colourValue(const QColor &colour);
 
 // Axis labels and the zoom rectangle: black on a background that is exactly
 // white, white on every other.

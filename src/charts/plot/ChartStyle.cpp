@@ -2,11 +2,7 @@
 
 #include "charts/plot/ChartColours.h"
 #include "charts/plot/ChartView.h"
-
-QColor colourFromValue(uint32_t colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
+#include "charts/plot/ColourValue.h"
 
 double axisIncrement(int formatIndex)
 {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QColor>
-
 #include <cstdint>
 
 class ChartView;
-
-// 0x00BBGGRR (the channel file's colour value) as a colour.
-QColor colourFromValue(uint32_t colour);
 
 // The desired left-axis increment for a value-format index (the number of
 // decimals): 1 -> 0.1 ... 4 -> 0.0001; every other index -> 1.

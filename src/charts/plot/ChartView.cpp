@@ -2,8 +2,8 @@
 
 #include "charts/perspective/PerspectiveView.h"
 #include "charts/plot/ChartPlot.h"
-#include "charts/plot/ChartStyle.h"
 #include "charts/plot/CheckLegendItem.h"
+#include "charts/plot/ColourValue.h"
 #include "charts/plot/DayTimeTicker.h"
 #include "charts/plot/IncrementTicker.h"
 

@@ -81,8 +81,8 @@ public:
     QRect legendCheckBoxRect(int seriesIndex) const;
     QString legendText(int seriesIndex) const;
 
-    // Perspective look; angles in degrees as the chart pack counts them
-    // (360 = facing), zoom and perspective in percent.
+    // Perspective look; angles in degrees with 360 facing the viewer, zoom and
+    // perspective in percent.
     void set3D(bool on);
     bool is3D() const { return threeD; }
     void setView3D(double elevation, double rotation, double zoom);
@@ -92,7 +92,6 @@ public:
     // go on with the one behind the chart); a transparent brush shows what lies behind.
     void setSurround3D(const QBrush &brush);
     double elevation3D() const { return elevation; }
-    double rotation3D() const { return rotation; }
     double zoom3D() const { return m_zoom3D; }
 
     void scheduleReplot();

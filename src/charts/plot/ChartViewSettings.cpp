@@ -1,8 +1,7 @@
 #include "charts/plot/ChartViewSettings.h"
 
-#include "charts/plot/ChartColours.h"
-#include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
+#include "charts/plot/ColourValue.h"
 
 #include <qcustomplot.h>
 

@@ -2,8 +2,8 @@
 
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartColours.h"
-#include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
+#include "charts/plot/ColourValue.h"
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
 
