@@ -1,10 +1,10 @@
 #include "BenchChannel.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/polling/PortWorker.h"
 #include "config/ChannelSettings.h"
+#include "config/datalog/DataLogFormat.h"
 
 void makeTcpPort(PortWorker &worker, int port)
 {
@@ -35,7 +35,7 @@ void startBenchChannel(PortWorker &worker, int slotIndex, const QString &name, i
     slot.fileNumber = 1;
     slot.folderStart = localNowDays();
     slot.directory = logDir;
-    slot.formatFloat = QStringLiteral("1");
+    slot.decimalsIndex = 1;
     slot.startTime = localNowDays();
     slot.startCounter = MonotonicClock::counter();
     slot.lastPollCounter = 0;

@@ -8,7 +8,6 @@
 #include "BenchTable.h"
 #include "CpuMeter.h"
 #include "Simulator.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowChannelViews.h"
@@ -17,6 +16,7 @@
 #include "channels/StartupLoader.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,6 @@
 // channels with 90000 logged lines each (three files per channel), beside
 // reading those files alone.
 #include "BenchTable.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -11,7 +10,9 @@
 #include "channels/StartupLoader.h"
 #include "charts/model/ChartModel.h"
 #include "charts/windows/GraphWindow.h"
-#include "config/DataLogReader.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
         ChannelSlot &slot = registry.workers[q]->channelSlots[r];
         slot.channelName = name;
         slot.directory = directory;
-        slot.formatFloat = QStringLiteral("2");
+        slot.decimalsIndex = 2;
         slot.setChartBindings({{name, q, r}});
         views.createChannelGraphWindow(name, r, q)->chartModel()->addSeries(name, 0x0000FF);
     }

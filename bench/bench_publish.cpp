@@ -10,13 +10,13 @@
 #include "PollStats.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "acquisition/publish/PublishMessage.h"
 #include "acquisition/publish/PublishQueue.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,5 @@
 #include "channels/ChannelController.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
@@ -10,6 +9,7 @@
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <algorithm>
 
@@ -51,7 +51,7 @@ void ChannelController::fillSlot(int q, int r)
     slot.backgroundColor = dialog.backgroundColor();
     slot.gridColor = dialog.gridColor();
     slot.axisColor = dialog.axisColor();
-    slot.formatFloat = QString::number(fields.formatFloat);
+    slot.decimalsIndex = fields.decimalsIndex;
     slot.newFileInterval = static_cast<uint32_t>(std::max(settings.newFileInterval, 0));
     slot.newFolderInterval = static_cast<uint32_t>(std::max(settings.newFolderInterval, 0));
     slot.titleName = settings.titleName;
@@ -67,7 +67,7 @@ void ChannelController::applyChartStyle(int q, int r)
         return;
     const ChannelSlot &slot = registry.workers[q]->channelSlots[r];
     ::applyChartStyle(*window->chart(), slot.backgroundColor, slot.gridColor, slot.axisColor,
-                      slot.formatFloat.toInt());
+                      slot.decimalsIndex);
 }
 
 void ChannelController::showChannelSettings(int q, int r)
@@ -95,7 +95,7 @@ void ChannelController::makeGraphWindow(int q, int r)
     window->chartModel()->addSeries(slot.channelName, slot.pointColor);
     window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     window->setReadInterval(slot.readInterval);
-    window->setFormatFloat(slot.formatFloat.toInt());
+    window->setDecimalsIndex(slot.decimalsIndex);
     connect(window, &GraphWindow::channelSettingsRequested, this,
             [this, window] { showChannelSettings(window->portIndex(), window->slotIndex()); });
     applyChartStyle(q, r);

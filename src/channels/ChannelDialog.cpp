@@ -71,13 +71,6 @@ int functionIndex(uint8_t functionCode)
     }
 }
 
-int listIndex(const QString &storedIndex)
-{
-    bool ok = false;
-    const int index = storedIndex.toInt(&ok);
-    return ok ? index : -1;
-}
-
 bool isEthernet(int commType)
 {
     return commType == 1 || commType == 2;
@@ -261,7 +254,7 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot)
     m_modbusPage->offsetEdit->setText(QString::number(slot.offset));
     m_modbusPage->functionCombo->setCurrentIndex(functionIndex(slot.function));
     m_modbusPage->ioTypeCombo->setCurrentIndex(slot.ioType);
-    m_loggingPage->valueFormatCombo->setCurrentIndex(listIndex(slot.formatFloat));
+    m_loggingPage->valueFormatCombo->setCurrentIndex(slot.decimalsIndex);
     m_loggingPage->fileIntervalEdit->setText(QString::number(slot.newFileInterval));
     m_loggingPage->folderIntervalEdit->setText(QString::number(slot.newFolderInterval));
     m_loggingPage->titleNameEdit->setText(slot.titleName);
@@ -369,7 +362,7 @@ void ChannelDialog::refreshLoggingPage()
     const ChannelSlot *current = currentSlot();
     if (!current)
         return;
-    m_loggingPage->valueFormatCombo->setCurrentIndex(listIndex(current->formatFloat));
+    m_loggingPage->valueFormatCombo->setCurrentIndex(current->decimalsIndex);
     m_loggingPage->showFolder(current->directory);
     m_loggingPage->fileIntervalEdit->setText(QString::number(current->newFileInterval));
     m_loggingPage->folderIntervalEdit->setText(QString::number(current->newFolderInterval));
@@ -433,7 +426,7 @@ ChannelFileFields ChannelDialog::dialogFields() const
     fields.backgroundColor = backgroundColor();
     fields.gridColor = gridColor();
     fields.axisColor = axisColor();
-    fields.formatFloat = m_loggingPage->valueFormatCombo->currentIndex();
+    fields.decimalsIndex = m_loggingPage->valueFormatCombo->currentIndex();
     fields.newFileInterval = m_loggingPage->fileIntervalEdit->text();
     fields.newFolderInterval = m_loggingPage->folderIntervalEdit->text();
     fields.titleName = m_loggingPage->titleNameEdit->text();
@@ -457,7 +450,7 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     m_modbusPage->offsetEdit->setText(fields.offset);
     m_modbusPage->functionCombo->setCurrentIndex(fields.function);
     m_modbusPage->ioTypeCombo->setCurrentIndex(fields.ioType);
-    m_loggingPage->valueFormatCombo->setCurrentIndex(fields.formatFloat);
+    m_loggingPage->valueFormatCombo->setCurrentIndex(fields.decimalsIndex);
     // The folder of these fields, never the one shown before; a missing
     // folder is made now, an empty one is refused when the channel is started.
     if (!fields.directory.isEmpty())
@@ -521,7 +514,7 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
     }
     if (fields.ioType < 0)
         return QStringLiteral("Please choose the I/O Type.");
-    if (fields.formatFloat < 0)
+    if (fields.decimalsIndex < 0)
         return QStringLiteral("Please choose the Value Format.");
     if (!integerFromText(fields.newFileInterval))
         return QStringLiteral("The New File Interval must be a whole number of minutes.");

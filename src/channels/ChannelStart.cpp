@@ -2,7 +2,6 @@
 // registration of stored channels at start-up.
 #include "channels/ChannelController.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
@@ -14,11 +13,13 @@
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ConfIni.h"
-#include "config/DataLogReader.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
 #include "config/ValueFile.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,10 +173,7 @@ void ChannelController::startNewChannel(int q, const QString &portId)
 
     // The newest log folder is written again from its first file on, or, for a
     // channel brought back from its file, continued after its last file.
-    int n = 2;
-    while (QFileInfo::exists(dataLogFolderPath(directory, channelName, n)))
-        ++n;
-    const int folderNumber = n - 1;
+    const int folderNumber = lastDataLogFolder(directory, channelName);
     const QString lastFolder = dataLogFolderPath(directory, channelName, folderNumber);
     int fileNumber = 1;
     int loggedLines = 0;
@@ -187,18 +185,14 @@ void ChannelController::startNewChannel(int q, const QString &portId)
             dialog.hide();
             return;
         case ExistingLogs::Continue:
-            for (; QFileInfo::exists(dataLogFilePath(directory, channelName, folderNumber, fileNumber)); ++fileNumber)
-                loggedLines += readDataLogFile(dataLogFilePath(directory, channelName, folderNumber, fileNumber),
-                                               systemDecimalPoint().at(0))
-                                   .count();
+            for (const QString &file : dataLogFilesOf(directory, channelName, folderNumber)) {
+                loggedLines += readDataLogFile(file, systemDecimalPoint().at(0)).count();
+                ++fileNumber;
+            }
             break;
         case ExistingLogs::Replace:
-            for (int k = 1;; ++k) {
-                const QString file = dataLogFilePath(directory, channelName, folderNumber, k);
-                if (!QFileInfo::exists(file))
-                    break;
+            for (const QString &file : dataLogFilesOf(directory, channelName, folderNumber))
                 QFile::remove(file);
-            }
             break;
         }
     }
@@ -258,7 +252,7 @@ void ChannelController::restartChannel(int q, int r)
             own->setColour(slot.pointColor);
         window->chart()->setLeftAxisTitle(slot.titleName);
         window->setReadInterval(slot.readInterval);
-        window->setFormatFloat(slot.formatFloat.toInt());
+        window->setDecimalsIndex(slot.decimalsIndex);
     }
     dialog.saveToFile();
     startCounting(slot);

@@ -1,6 +1,5 @@
 #include "channels/StartupLoader.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelViews.h"
@@ -9,7 +8,6 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelFile.h"
 #include "config/ConfIni.h"
-#include "config/DataLogReader.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
@@ -17,6 +15,9 @@
 #include "config/NumberText.h"
 #include "config/StartupOptions.h"
 #include "config/ValueFile.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,13 +49,12 @@ std::optional<int> settingItem(const QStringList &items, int index, int minimum,
 // How the label of a restored point reads: the channel name and the value in the
 // channel's value format; none when the format index is not a list entry (the
 // label then carries the value as logged).
-std::optional<LabelFormat> restoredLabelFormat(const QString &channelName, const QString &formatIndex,
+std::optional<LabelFormat> restoredLabelFormat(const QString &channelName, int decimalsIndex,
                                                const QString &decimalPoint)
 {
-    const std::optional<int> index = integerFromText(formatIndex);
-    if (!index || *index < 0 || *index > MaxFormatDecimals)
+    if (decimalsIndex < 0 || decimalsIndex > MaxFormatDecimals)
         return std::nullopt;
-    return LabelFormat{channelName + QLatin1Char(' '), *index, decimalPoint};
+    return LabelFormat{channelName + QLatin1Char(' '), decimalsIndex, decimalPoint};
 }
 
 } // namespace
@@ -320,27 +320,19 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
     slot.setChartBindings(bindings);
 
     // Logging resumes in the last numbered folder (folder 1 when folder 2 is missing).
-    int folder = 2;
-    while (QFileInfo::exists(dataLogFolderPath(directory, name, folder)))
-        ++folder;
-    --folder;
+    const int folder = lastDataLogFolder(directory, name);
     slot.folderNumber = folder;
     slot.folderStart = localNowDays();
 
     // Each file of the folder is read once, whatever number of windows show it.
     const QString decimalPoint = systemDecimalPoint();
-    const std::optional<LabelFormat> labelFormat = restoredLabelFormat(name, slot.formatFloat, decimalPoint);
+    const std::optional<LabelFormat> labelFormat = restoredLabelFormat(name, slot.decimalsIndex, decimalPoint);
     // The logged value texts are needed only for labels the value format does not make.
     const DataLogPoints::Texts texts = labelFormat ? DataLogPoints::Texts::Dropped : DataLogPoints::Texts::Kept;
     std::vector<DataLogPoints> files;
-    int fileNumber = 1;
-    for (;; ++fileNumber) {
-        const QString path = dataLogFilePath(directory, name, folder, fileNumber);
-        if (!QFileInfo::exists(path))
-            break;
+    for (const QString &path : dataLogFilesOf(directory, name, folder))
         files.push_back(readDataLogFile(path, decimalPoint.at(0), texts));
-    }
-    slot.fileNumber = fileNumber; // the next file after the existing ones
+    slot.fileNumber = int(files.size()) + 1; // the next file after the existing ones
 
     int total = 0;
     for (const DataLogPoints &file : files)

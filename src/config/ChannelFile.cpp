@@ -55,7 +55,7 @@ bool saveChannelFile(const QString &path, const ChannelFileFields &f)
     file.setValue(QStringLiteral("BackgroundColor"), colourToText(f.backgroundColor));
     file.setValue(QStringLiteral("GridColor"), colourToText(f.gridColor));
     file.setValue(QStringLiteral("AxisColor"), colourToText(f.axisColor));
-    file.setValue(QStringLiteral("FormatFloat"), indexText(f.formatFloat));
+    file.setValue(QStringLiteral("FormatFloat"), indexText(f.decimalsIndex));
     file.setValue(QStringLiteral("NewFileInterval"), f.newFileInterval);
     file.setValue(QStringLiteral("NewFolderInterval"), f.newFolderInterval);
     file.setValue(QStringLiteral("TitleName"), f.titleName);
@@ -85,7 +85,7 @@ ChannelFileLoad loadChannelFile(const QString &path)
     f.function = integerOr(file.value(QStringLiteral("Function")), 0);
     f.offset = file.value(QStringLiteral("Offset"));
     f.ioType = integerOr(file.value(QStringLiteral("IOType")), 0);
-    f.formatFloat = integerOr(file.value(QStringLiteral("FormatFloat")), 0);
+    f.decimalsIndex = integerOr(file.value(QStringLiteral("FormatFloat")), 0);
     f.directory = file.value(QStringLiteral("Directory"));
     // A relative folder lies below the base folder, never below whatever the
     // working folder happens to be.

@@ -23,7 +23,7 @@ struct ChannelFileFields {
     uint32_t backgroundColor = 0x000000; // black
     uint32_t gridColor = 0x008000;       // green
     uint32_t axisColor = 0x00FFFF;       // yellow
-    int formatFloat = 0;
+    int decimalsIndex = 0;
     QString newFileInterval;   // minutes
     QString newFolderInterval; // hours
     QString titleName;

@@ -140,7 +140,7 @@ QString channelValueProblem(const ChannelFileFields &f, QChar decimalSeparator)
         return QStringLiteral("Please choose the Function from its list.");
     if (f.ioType < 0 || f.ioType >= IOTypeChoices)
         return QStringLiteral("Please choose the I/O Type from its list.");
-    if (f.formatFloat < 0 || f.formatFloat >= ValueFormatChoices)
+    if (f.decimalsIndex < 0 || f.decimalsIndex >= ValueFormatChoices)
         return QStringLiteral("Please choose the Value Format from its list.");
     if (f.commType < 0 || f.commType > 2)
         return QStringLiteral("The connection kind %1 is unknown: it must be 0 (serial), 1 (Over TCP/IP) or "

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 // Far beyond any digit count a 64-bit result can have; keeps the shift small.
@@ -26,7 +30,59 @@ QRegularExpression decimalPattern(QChar decimalSeparator)
     return decimalPatternFor(decimalSeparator);
 }
 
+// Longer numbers are none that the files hold; the limit keeps the copy on the stack.
+constexpr qsizetype MaxRealLength = 64;
+
+char16_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t codeOf(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+// Copies the characters a number can hold, with "." for decimalPoint, and lets
+// from_chars (which knows no locale and no plus sign) read them.
+template <typename Text>
+std::optional<double> readReal(Text text, char16_t decimalPoint, NumberSpan span)
+{
+    std::array<char, MaxRealLength> chars{};
+    qsizetype length = 0;
+    for (; length < text.size(); ++length) {
+        const char16_t c = codeOf(text[length]);
+        const bool numberPart = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E';
+        if (c != decimalPoint && !numberPart)
+            break; // also a "." that is not the decimal point
+        if (length == MaxRealLength)
+            return std::nullopt;
+        chars[size_t(length)] = c == decimalPoint ? '.' : char(c);
+    }
+    if (span == NumberSpan::Whole && length != text.size())
+        return std::nullopt;
+    const char *begin = chars.data();
+    const char *end = begin + length;
+    if (length > 1 && begin[0] == '+' && begin[1] != '-')
+        ++begin;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error != std::errc() || (span == NumberSpan::Whole && stop != end) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+std::optional<double> realFromText(QStringView text, QChar decimalPoint, NumberSpan span)
+{
+    return readReal(text, decimalPoint.unicode(), span);
+}
+
+std::optional<double> realFromText(QByteArrayView text, char decimalPoint, NumberSpan span)
+{
+    return readReal(text, codeOf(decimalPoint), span);
+}
 
 std::optional<qint64> truncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen)
 {

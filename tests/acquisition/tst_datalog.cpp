@@ -2,6 +2,8 @@
 #include "LogFileLines.h"
 #include "Unprivileged.h"
 #include "acquisition/logs/DataLog.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,7 @@ void prepareFreshChannel(ChannelSlot &slot, const QString &directory)
     slot.directory = directory;
     slot.channelName = QStringLiteral("Boiler");
     slot.titleName = QStringLiteral("Boiler outlet");
-    slot.formatFloat = QStringLiteral("1");
+    slot.decimalsIndex = 1;
     slot.newFileInterval = 60;
     slot.newFolderInterval = 24;
     slot.folderNumber = 1;

@@ -3,10 +3,11 @@
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/logs/ErrorLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QFile>
 #include <QRegularExpression>

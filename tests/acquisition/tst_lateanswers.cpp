@@ -60,7 +60,7 @@ void TestLateAnswers::startChannel(int slotIndex, const QString &name, int offse
     TestChannel channel;
     channel.name = name;
     channel.offset = offset;
-    channel.formatFloat = QStringLiteral("0");
+    channel.decimalsIndex = 0;
     channel.responseTime = 1;
     channel.timeOut = timeOut;
     channel.readInterval = interval;

@@ -1,9 +1,9 @@
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/PortWorker.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QSerialPort>
 #include <QTcpServer>

@@ -16,6 +16,7 @@
 #include "charts/windows/ChartsPage.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/MessageSeam.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -151,7 +151,7 @@ ChannelFileFields TestReconnectChart::fields(const QString &name, uint32_t colou
     channel.offset = QString::number(offset);
     channel.directory = work.filePath("data");
     channel.pointColor = colour;
-    channel.formatFloat = 1;
+    channel.decimalsIndex = 1;
     channel.newFileInterval = QStringLiteral("60");
     channel.newFolderInterval = QStringLiteral("24");
     channel.titleName = QStringLiteral("Level");

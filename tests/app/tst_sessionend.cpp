@@ -94,7 +94,7 @@ void TestSessionEnd::terminatedProgramKeepsEveryValue()
     channel.function = 1; // holding registers
     channel.offset = QString::number(PeerRegisterMap::HoldingS16);
     channel.directory = logDir.path();
-    channel.formatFloat = 1;
+    channel.decimalsIndex = 1;
     channel.newFileInterval = "60";
     channel.newFolderInterval = "24";
     channel.titleName = "Level";

@@ -103,7 +103,7 @@ void storeChannel(const ModbusPeer &peer, const QString &logDir)
     channel.function = 1; // holding registers
     channel.offset = QString::number(PeerRegisterMap::HoldingS16);
     channel.directory = logDir;
-    channel.formatFloat = 1;
+    channel.decimalsIndex = 1;
     channel.newFileInterval = "60";
     channel.newFolderInterval = "24";
     channel.titleName = "Level";

@@ -516,7 +516,7 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     slot.function = 4;
     slot.offset = 65535;
     slot.ioType = 6;
-    slot.formatFloat = "3";
+    slot.decimalsIndex = 3;
     slot.newFileInterval = 15;
     slot.newFolderInterval = 12;
     slot.titleName = "bar";

@@ -1,7 +1,6 @@
 #include "ChannelBench.h"
 
 #include "TestPeers.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -12,6 +11,7 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -81,7 +81,7 @@ void TestChannelStart::startsNewChannel()
     QCOMPARE(bench.thread(0).commType.load(), 2);
     QCOMPARE(slot.readInterval, 100u);
     QCOMPARE(slot.folderNumber, 1);
-    QCOMPARE(slot.formatFloat, QStringLiteral("1"));
+    QCOMPARE(slot.decimalsIndex, 1);
     QVERIFY(!bench.dialog->isVisible());
 
     QCOMPARE(bench.views.rows, QStringList{"Flow"});

@@ -124,7 +124,7 @@ PortWorker &TestRegisterWrite::startReadingPort(const QString &portId, Link link
     TestChannel level;
     level.name = QStringLiteral("Level");
     level.offset = PeerRegisterMap::HoldingS16;
-    level.formatFloat = QStringLiteral("0");
+    level.decimalsIndex = 0;
     level.responseTime = 30;
     level.timeOut = 400;
     level.directory = home->path();

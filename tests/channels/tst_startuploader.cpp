@@ -2,7 +2,6 @@
 #include "PeerRegisterMap.h"
 #include "TestPeers.h"
 #include "Unprivileged.h"
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -15,6 +14,8 @@
 #include "config/KestrovaPaths.h"
 #include "config/StartupOptions.h"
 #include "config/ValueFile.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -143,7 +144,7 @@ ChannelFileFields TstStartupLoader::fields(const ChannelBench &bench, const QStr
     fields.offset = QStringLiteral("0");
     fields.directory = bench.logDir();
     fields.pointColor = 0x00FF00;
-    fields.formatFloat = 1;
+    fields.decimalsIndex = 1;
     fields.newFileInterval = QStringLiteral("60");
     fields.newFolderInterval = QStringLiteral("24");
     fields.titleName = QStringLiteral("Level");

@@ -103,7 +103,7 @@ void TestGraphWindow::followModeKeepsNewestPointInMiddle()
     GraphWindow form;
     form.resize(700, 500);
     form.setReadInterval(1000);
-    form.setFormatFloat(2);
+    form.setDecimalsIndex(2);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

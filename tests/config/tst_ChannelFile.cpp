@@ -18,7 +18,7 @@ ChannelFileFields flowChannel()
     f.readInterval = QStringLiteral("0,070");
     f.directory = QStringLiteral("/data/Flow");
     f.pointColor = 0x00FF8000;
-    f.formatFloat = 1;
+    f.decimalsIndex = 1;
     f.titleName = QStringLiteral("l/min");
     f.logOnlyChanges = true;
     return f;
@@ -117,7 +117,7 @@ void tst_ChannelFile::unselectedListsAreStoredAsMinusOne()
     ChannelFileFields f = flowChannel();
     f.function = -1;
     f.ioType = -1;
-    f.formatFloat = -1;
+    f.decimalsIndex = -1;
     QVERIFY(saveChannelFile(path, f));
     ValueFile file;
     QVERIFY(file.load(path));
@@ -154,7 +154,7 @@ void tst_ChannelFile::loadDefaults()
     QCOMPARE(f.commType, 0);
     QCOMPARE(f.function, 0);
     QCOMPARE(f.ioType, 0);
-    QCOMPARE(f.formatFloat, 0);
+    QCOMPARE(f.decimalsIndex, 0);
     QCOMPARE(f.newFileInterval, QStringLiteral("60"));
     QCOMPARE(f.newFolderInterval, QStringLiteral("24"));
     QCOMPARE(f.titleName, QString());

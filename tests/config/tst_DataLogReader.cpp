@@ -1,4 +1,4 @@
-#include "config/DataLogReader.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -18,6 +18,8 @@ private slots:
     void wellFormedNodeId();
     void truncatedDecimal_data();
     void truncatedDecimal();
+    void realFromText_data();
+    void realFromText();
 };
 
 void tst_TextCodecs::colourToText_data()
@@ -151,6 +153,59 @@ void tst_TextCodecs::truncatedDecimal()
     QCOMPARE(read.has_value(), valid);
     if (valid)
         QCOMPARE(*read, value);
+}
+
+void tst_TextCodecs::realFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("decimalPoint");
+    QTest::addColumn<bool>("leading");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    const QChar comma(QLatin1Char(',')), dot(QLatin1Char('.'));
+    QTest::newRow("decimal") << "12.5" << dot << false << true << 12.5;
+    QTest::newRow("negative") << "-3" << dot << false << true << -3.0;
+    QTest::newRow("plus sign") << "+4.25" << dot << false << true << 4.25;
+    QTest::newRow("exponent") << "1.5e3" << dot << false << true << 1500.0;
+    QTest::newRow("comma decimal") << "-1,25E-1" << comma << false << true << -0.125;
+    QTest::newRow("point under comma") << "1.5" << comma << false << false << 0.0;
+    QTest::newRow("comma under point") << "1,5" << dot << false << false << 0.0;
+    QTest::newRow("white space") << " 7" << dot << false << false << 0.0;
+    QTest::newRow("unit") << "\u00b0C" << dot << false << false << 0.0;
+    QTest::newRow("word") << "abc" << dot << false << false << 0.0;
+    QTest::newRow("empty") << "" << dot << false << false << 0.0;
+    QTest::newRow("sign only") << "+" << dot << false << false << 0.0;
+    QTest::newRow("two signs") << "+-1" << dot << false << false << 0.0;
+    QTest::newRow("trailing text") << "1.5x" << dot << false << false << 0.0;
+    QTest::newRow("not a number") << "nan" << dot << false << false << 0.0;
+    QTest::newRow("infinity") << "1e999" << dot << false << false << 0.0;
+    QTest::newRow("64 digits") << QString(64, QLatin1Char('1')) << dot << false << true << 1.1111111111111111e63;
+    QTest::newRow("65 digits") << QString(65, QLatin1Char('1')) << dot << false << false << 0.0;
+    QTest::newRow("leading, with a unit") << "12.5bar" << dot << true << true << 12.5;
+    QTest::newRow("leading, comma stops it") << "1,5" << dot << true << true << 1.0;
+    QTest::newRow("leading, dangling exponent") << "2e" << dot << true << true << 2.0;
+    QTest::newRow("leading, none") << "n/a" << dot << true << false << 0.0;
+    QTest::newRow("leading, two signs") << "+-5" << dot << true << false << 0.0;
+}
+
+void tst_TextCodecs::realFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, decimalPoint);
+    QFETCH(bool, leading);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const NumberSpan span = leading ? NumberSpan::Leading : NumberSpan::Whole;
+    // The text and its 8-bit form (an unrepresentable character stays one that is no digit).
+    const std::optional<double> fromText = ::realFromText(QStringView(text), decimalPoint, span);
+    const std::optional<double> fromBytes =
+        ::realFromText(QByteArrayView(text.toLatin1()), char(decimalPoint.unicode()), span);
+    QCOMPARE(fromText.has_value(), valid);
+    QCOMPARE(fromBytes.has_value(), valid);
+    if (valid) {
+        QCOMPARE(*fromText, value);
+        QCOMPARE(*fromBytes, value);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TextCodecs)

@@ -6,9 +6,9 @@
 #include "acquisition/modbus/RtuFraming.h"
 #include "acquisition/modbus/TcpFraming.h"
 #include "acquisition/polling/ChannelSlot.h"
-#include "config/DataLogReader.h"
 #include "config/ListKey.h"
 #include "config/ValueFile.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QString>
 
@@ -41,7 +41,7 @@ struct FuzzInput {
     void useResult(const ParseResult &result)
     {
         for (int format = 0; format <= 6; ++format)
-            (void)formatValue(result.raw, result.type, QString::number(format), QLatin1Char(','));
+            (void)formatValue(result.raw, result.type, format, QLatin1Char(','));
     }
 
     ChannelSlot slot;

@@ -1,9 +1,9 @@
 #include "TestChannel.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "config/ChannelSettings.h"
+#include "config/datalog/DataLogFormat.h"
 
 void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &channel)
 {
@@ -32,7 +32,7 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.directory = channel.directory;
     slot.channelName = channel.name;
     slot.titleName = channel.name + QStringLiteral(" title");
-    slot.formatFloat = channel.formatFloat;
+    slot.decimalsIndex = channel.decimalsIndex;
     slot.logOnlyChanges = channel.logOnlyChanges;
     slot.lastValue.clear();
     slot.pointColor = 0x0000FF;

@@ -13,7 +13,7 @@ struct TestChannel {
     uint8_t function = 3;
     int offset = 10;
     uint8_t ioType = 0;
-    QString formatFloat = QStringLiteral("1");
+    int decimalsIndex = 1;
     uint32_t readInterval = 100;
     uint32_t responseTime = 20;
     uint32_t timeOut = 500;

@@ -5,9 +5,9 @@
 #include "charts/files/CsvTable.h"
 #include "charts/logs/ChartImport.h"
 #include "charts/logs/LogFileLoad.h"
-#include "charts/logs/LogFileRun.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/ChartViewSettings.h"
+#include "config/datalog/LogFileRun.h"
 
 #include <QFileInfo>
 

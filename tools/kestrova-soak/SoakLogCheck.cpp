@@ -1,6 +1,6 @@
 #include "SoakLogCheck.h"
 
-#include "acquisition/logs/DataLog.h"
+#include "config/datalog/DataLogNames.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -12,6 +12,7 @@
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "config/ChannelSettings.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ void fillChannel(PortWorker &worker, int slotIndex, const QString &name, const Q
     slot.fileNumber = 1;
     slot.folderStart = localNowDays();
     slot.directory = logDir;
-    slot.formatFloat = QStringLiteral("1");
+    slot.decimalsIndex = 1;
     slot.startTime = localNowDays();
     slot.startCounter = MonotonicClock::counter();
     slot.active.store(true, std::memory_order_release);

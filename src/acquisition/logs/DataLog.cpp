@@ -1,21 +1,18 @@
 #include "acquisition/logs/DataLog.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "config/datalog/DataLogNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMutexLocker>
 
-#include <cmath>
 #include <utility>
 
 namespace {
 
 constexpr double SecondsPerDay = 86400.0;
 constexpr double FlushIntervalSeconds = 50.0;
-const char *const LineEnd = "\r\n";
 
 // Where the interval of the next file or folder ends, in days, rounded like log times.
 double intervalDays(uint32_t amount, double unitsPerDay)
@@ -70,12 +67,9 @@ QString fileProblem(const QFile &file)
     return QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString();
 }
 
-QByteArray headerLines(const ChannelSlot &slot)
+QByteArray headerText(const ChannelSlot &slot)
 {
-    QByteArray header;
-    for (const QString &line : {slot.channelName, slot.titleName, slot.formatFloat})
-        header += line.toLocal8Bit() + LineEnd;
-    return header;
+    return DataLogHeader{slot.channelName, slot.titleName, QString::number(slot.decimalsIndex)}.text();
 }
 
 // Starts the next file with the header and every pending line. A data log that exists
@@ -92,7 +86,7 @@ bool startNextFile(ChannelSlot &slot, double now)
     slot.lastFlush = now;
     slot.fileStart = now;
 
-    const QByteArray text = headerLines(slot) + slot.pendingLog.toLocal8Bit();
+    const QByteArray text = headerText(slot) + slot.pendingLog.toLocal8Bit();
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size() && file.flush()) {
         slot.pendingLog.clear();
         noteWriteOutcome(slot, true);
@@ -168,50 +162,6 @@ bool writePending(ChannelSlot &slot, double sampleTime, double now)
 
 } // namespace
 
-double localNowDays()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / (SecondsPerDay * 1000.0);
-}
-
-QString systemDecimalPoint()
-{
-    return QLocale::system().decimalPoint();
-}
-
-QString formatLogTime(double days, const QString &decimalPoint)
-{
-    const QString digits = QString::number(std::fabs(days), 'f', 10);
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    const QString whole = digits.left(point).rightJustified(5, QLatin1Char('0'));
-    const bool negative = days < 0 && digits != QLatin1String("0.0000000000");
-    return (negative ? QStringLiteral("-") : QString()) + whole + decimalPoint + digits.mid(point + 1);
-}
-
-double roundToLogTime(double days)
-{
-    return QString::number(days, 'f', 10).toDouble();
-}
-
-QString logFilePath(const QString &directory, const QString &name)
-{
-    QString base = QDir::fromNativeSeparators(directory);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return QDir::toNativeSeparators(base + name);
-}
-
-QString dataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber)
-{
-    return logFilePath(directory, channelName + QLatin1Char('_') + QString::number(folderNumber));
-}
-
-QString dataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber)
-{
-    return logFilePath(dataLogFolderPath(directory, channelName, folderNumber),
-                    channelName + QLatin1Char('_') + QString::number(fileNumber) + QLatin1String(".txt"));
-}
-
 QString dataLogFilePath(const ChannelSlot &slot)
 {
     return dataLogFilePath(slot.directory, slot.channelName, slot.folderNumber, slot.fileNumber - 1);
@@ -229,9 +179,7 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, cons
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
     const double secondsSinceFlush = (sampleTime - slot.lastFlush) * SecondsPerDay;
     if (sampleTime != 0) {
-        // Composed whole: a long value text is never cut to fit a fixed line buffer.
-        slot.pendingLog += QString::number(lineNumber) + QLatin1Char(';') + formatLogTime(sampleTime, decimalPoint) +
-                           QLatin1Char(';') + valueText + QLatin1String(LineEnd);
+        slot.pendingLog += dataLogLine(lineNumber, sampleTime, valueText, decimalPoint);
         ++lineNumber;
         boundPendingLog(slot);
     }

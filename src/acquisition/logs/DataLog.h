@@ -1,16 +1,16 @@
 #pragma once
 
 #include "acquisition/polling/ChannelSlot.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QString>
 
 #include <optional>
 
-// Data log of a channel: "<Directory>/<name>_<folder>/<name>_<file>.txt", three header
-// lines (channel name, title, value-format index) and one "number;time;value" line per
-// accepted value. Lines collect in the slot's pendingLog and reach the disk in batches,
-// at most one write per 50 seconds of sample time unless flushNow is set.
-// Every function here takes the slot's pendingLogLock itself.
+// Writing a channel's data log (its names: DataLogNames.h, its lines: DataLogFormat.h).
+// Lines collect in the slot's pendingLog and reach the disk in batches, at most one
+// write per 50 seconds of sample time unless flushNow is set; files and folders roll
+// over at the slot's intervals. Every function here takes the slot's pendingLogLock itself.
 
 // The most a channel keeps pending while its log cannot be written (a full disk, a
 // read-only folder): about 64 MiB of text. Past it the oldest lines are dropped,
@@ -18,19 +18,6 @@
 constexpr qsizetype MaxPendingLogChars = qsizetype(64) * 1024 * 1024;
 constexpr qsizetype PendingLogDropChars = qsizetype(1024) * 1024;
 
-// Current local date-time in days since 30 Dec 1899.
-double localNowDays();
-// The decimal separator of the system locale (the one value texts use).
-QString systemDecimalPoint();
-// Days as "00000.0000000000": five integer digits at least, ten decimals.
-QString formatLogTime(double days, const QString &decimalPoint);
-// Days rounded to the ten decimals the log time text keeps.
-double roundToLogTime(double days);
-
-// name inside directory, with the platform's separator.
-QString logFilePath(const QString &directory, const QString &name);
-QString dataLogFolderPath(const QString &directory, const QString &channelName, int folderNumber);
-QString dataLogFilePath(const QString &directory, const QString &channelName, int folderNumber, int fileNumber);
 // The file the slot appends to: number fileNumber - 1 in folder folderNumber.
 QString dataLogFilePath(const ChannelSlot &slot);
 // The file the slot starts next: number fileNumber.

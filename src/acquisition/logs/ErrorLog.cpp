@@ -1,5 +1,7 @@
 #include "acquisition/logs/ErrorLog.h"
 
+#include "config/datalog/DataLogNames.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>

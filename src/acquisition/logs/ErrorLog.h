@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/ChannelSlot.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QString>
 

@@ -46,21 +46,16 @@ QString floatText(float value, int formatIndex, QChar decimalSeparator)
 
 } // namespace
 
-QString formatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator)
+QString formatValue(uint32_t raw, uint8_t ioType, int decimalsIndex, QChar decimalSeparator)
 {
-    bool isNumber = false;
-    int formatIndex = formatIndexText.trimmed().toInt(&isNumber);
-    if (!isNumber)
-        formatIndex = -1; // no entry chosen: unscaled integers, whole-number floats
-
     switch (ioType) {
-    case 0: return integerText(int16_t(raw & 0xFFFF), formatIndex, decimalSeparator);
-    case 1: return integerText(raw & 0xFFFF, formatIndex, decimalSeparator);
+    case 0: return integerText(int16_t(raw & 0xFFFF), decimalsIndex, decimalSeparator);
+    case 1: return integerText(raw & 0xFFFF, decimalsIndex, decimalSeparator);
     case 2:
-    case 6: return integerText(int32_t(raw), formatIndex, decimalSeparator);
+    case 6: return integerText(int32_t(raw), decimalsIndex, decimalSeparator);
     case 3:
-    case 5: return integerText(raw, formatIndex, decimalSeparator);
-    case 4: return floatText(std::bit_cast<float>(raw), formatIndex, decimalSeparator);
+    case 5: return integerText(raw, decimalsIndex, decimalSeparator);
+    case 4: return floatText(std::bit_cast<float>(raw), decimalsIndex, decimalSeparator);
     default: return QString(); // a register write carries no value
     }
 }

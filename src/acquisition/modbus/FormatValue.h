@@ -7,8 +7,9 @@
 
 // The value text of a register content: integer types scaled by the value-format
 // index (1 to 4 decimals, anything else unscaled), F32 rounded to the index's
-// decimals. IO type 7 (a register write) and unknown types give an empty text.
-QString formatValue(uint32_t raw, uint8_t ioType, const QString &formatIndexText, QChar decimalSeparator);
+// decimals (an index outside 0 to 6 as 0). IO type 7 (a register write) and
+// unknown types give an empty text.
+QString formatValue(uint32_t raw, uint8_t ioType, int decimalsIndex, QChar decimalSeparator);
 
 // Raw of a two-register answer from its data bytes in arrival order: the first
 // register is the high word, except for the word-swapped types 5 (RUL32) and 6 (RL32).

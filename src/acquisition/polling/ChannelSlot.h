@@ -54,7 +54,7 @@ struct ChannelSlot {
     QString directory;
     QString channelName;
     QString groupName;
-    QString formatFloat;
+    int decimalsIndex = 0; // the value-format index: the decimals of the value text
     QString pendingLog;
     QMutex pendingLogLock; // taken by the worker's append and by the exit flush
     LogWriteState logWrite;

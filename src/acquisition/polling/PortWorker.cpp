@@ -10,6 +10,7 @@
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/publish/ValueSink.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -575,7 +576,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         slot.curveBreakPending = true;
     slot.lastAnswerTime = sampleTime;
 
-    const QString text = formatValue(result.raw, result.type, slot.formatFloat, decimalSeparator);
+    const QString text = formatValue(result.raw, result.type, slot.decimalsIndex, decimalSeparator);
     const bool repeated = slot.logOnlyChanges && text == slot.lastValue;
     slot.lastValue = text;
     if (repeated)

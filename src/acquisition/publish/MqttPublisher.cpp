@@ -1,7 +1,7 @@
 #include "acquisition/publish/MqttPublisher.h"
 
-#include "acquisition/logs/DataLog.h"
 #include "acquisition/publish/PublishMessage.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include "charts/model/ChartModel.h"
 #include "charts/model/ImportLimits.h"
 #include "charts/model/SeriesData.h"
+#include "config/NumberText.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -47,7 +48,7 @@ public:
     {
         if (!xml.readNextStartElement() || xml.name() != RootElement)
             return fail(error, QStringLiteral("This is not a Kestrova chart XML file."));
-        const std::optional<double> version = exactNumberFromText(xml.attributes().value(QStringLiteral("version")));
+        const std::optional<double> version = realFromText(xml.attributes().value(QStringLiteral("version")));
         if (!version || *version < 1 || std::trunc(*version) != *version)
             return fail(error, QStringLiteral("The file names no valid version."));
         if (*version > ChartXmlFile::Version)
@@ -98,9 +99,9 @@ private:
             const bool gap = xml.name() == GapElement;
             if (!gap && xml.name() != PointElement)
                 return fail(error, unexpected());
-            const std::optional<double> x = exactNumberFromText(xml.attributes().value(QStringLiteral("x")));
+            const std::optional<double> x = realFromText(xml.attributes().value(QStringLiteral("x")));
             const std::optional<double> y =
-                gap ? std::optional<double>(0) : exactNumberFromText(xml.attributes().value(QStringLiteral("y")));
+                gap ? std::optional<double>(0) : realFromText(xml.attributes().value(QStringLiteral("y")));
             if (!x || !y)
                 return fail(error, QStringLiteral("Line %1: a point of \"%2\" has no valid x or y.")
                                        .arg(xml.lineNumber())

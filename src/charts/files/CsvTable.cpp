@@ -1,14 +1,13 @@
 #include "charts/files/CsvTable.h"
 
 #include "charts/model/ImportLimits.h"
+#include "config/NumberText.h"
 
 #include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QTime>
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -59,23 +58,7 @@ QString withoutLineEnd(QStringView line)
 
 double leadingNumber(QStringView text)
 {
-    const QStringView trimmed = text.trimmed();
-    QByteArray latin;
-    latin.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
-        if (c.unicode() > 0x7f)
-            break;
-        latin.append(char(c.unicode()));
-    }
-    const char *begin = latin.constData();
-    const char *end = begin + latin.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed | std::chars_format::scientific);
-    if (error != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
+    return realFromText(text.trimmed(), QLatin1Char('.'), NumberSpan::Leading).value_or(0);
 }
 
 CsvTable parseCsvTable(const QString &text)

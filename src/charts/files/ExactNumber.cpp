@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 
 QString exactNumberText(double value)
 {
@@ -11,24 +10,4 @@ QString exactNumberText(double value)
     if (error != std::errc())
         return QString::number(value, 'g', 17);
     return QString::fromLatin1(buffer.data(), end - buffer.data());
-}
-
-std::optional<double> exactNumberFromText(QStringView text)
-{
-    constexpr qsizetype MaxLength = 40;
-    if (text.isEmpty() || text.size() > MaxLength)
-        return std::nullopt;
-    std::array<char, MaxLength> buffer{};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > 0x7F)
-            return std::nullopt;
-        buffer[size_t(i)] = char(c);
-    }
-    double value = 0;
-    const char *end = buffer.data() + text.size();
-    const auto [stop, error] = std::from_chars(buffer.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }

@@ -1,14 +1,14 @@
 #include "charts/logs/LogFileLoad.h"
 
-#include "config/DataLogReader.h"
 #include "config/NumberText.h"
+#include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QFile>
-#include <QLocale>
 
 namespace {
 
-constexpr int HeaderLines = 3;
+constexpr int FirstDataLine = DataLogHeader::LineCount; // 0-based, after the header
 
 // The position after the line end (CR LF, LF or CR) that starts at pos.
 template <typename Text>
@@ -35,39 +35,26 @@ QByteArrayView firstLinesOf(QByteArrayView content, int count)
     return content.first(pos);
 }
 
-// The writer puts the time with its locale's separator ("45000.5000000000" or
-// "45000,5000000000"), so the first record tells which one the file uses.
-QChar writerDecimalPoint(const QString &firstRecord)
-{
-    const qsizetype first = firstRecord.indexOf(QLatin1Char(';'));
-    const qsizetype second = first < 0 ? -1 : firstRecord.indexOf(QLatin1Char(';'), first + 1);
-    const QStringView time = second < 0 ? QStringView() : QStringView(firstRecord).sliced(first + 1, second - first - 1);
-    if (time.contains(QLatin1Char(',')))
-        return QLatin1Char(',');
-    if (time.contains(QLatin1Char('.')))
-        return QLatin1Char('.');
-    return QLocale::system().decimalPoint().at(0);
-}
-
 void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content)
 {
-    const std::optional<int> decimals = integerFromText(head[2]);
+    const DataLogHeader header = DataLogHeader::fromLines(head);
+    const std::optional<int> decimals = integerFromText(header.decimalsIndexText);
     if (!decimals) {
-        log.error = QStringLiteral("'%1' is not a valid integer value").arg(head[2]);
+        log.error = QStringLiteral("'%1' is not a valid integer value").arg(header.decimalsIndexText);
         return;
     }
-    log.caption = head[1];
+    log.caption = header.title;
     log.decimals = *decimals;
 
     const DataLogPoints records =
-        parseDataLog(content, writerDecimalPoint(head[HeaderLines]), DataLogPoints::Texts::Dropped);
+        parseDataLog(content, dataLogDecimalPoint(head[FirstDataLine]), DataLogPoints::Texts::Dropped);
     // A damaged line here and there is left out; a file of nothing but is not a data log.
     if (records.x.empty()) {
-        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[HeaderLines]);
+        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[FirstDataLine]);
         return;
     }
     LogSeries series;
-    series.title = head[0];
+    series.title = header.channelName;
     series.xIsDateTime = true;
     series.points.resize(records.x.size());
     for (size_t i = 0; i < records.x.size(); ++i)
@@ -98,7 +85,7 @@ LoadedLog loadLogContent(const QString &path, QByteArrayView content)
     log.path = path;
     // Four lines decide the kind; a data log file of a million records is
     // never turned into text as a whole.
-    const QStringList head = textLines(QString::fromLocal8Bit(firstLinesOf(content, HeaderLines + 1)));
+    const QStringList head = textLines(QString::fromLocal8Bit(firstLinesOf(content, FirstDataLine + 1)));
     LogFileReader reader;
     log.kind = reader.classify(head);
     if (log.kind == LogFileReader::Kind::DataLog) {

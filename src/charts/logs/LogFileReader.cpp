@@ -1,21 +1,19 @@
 #include "charts/logs/LogFileReader.h"
 
 #include "charts/model/ImportLimits.h"
+#include "config/NumberText.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QDate>
 
 #include <array>
-#include <charconv>
-#include <cmath>
 
 namespace {
 
 constexpr QChar Tab = QLatin1Char('\t');
-constexpr int DataLogRecordLine = 3; // 0-based: the first line after the three header lines
 // A reading the instrument could not give is logged as one of the 16-bit limits.
 constexpr double MissingHigh = 32767;
 constexpr double MissingLow = -32768;
-constexpr qsizetype MaxNumberLength = 64;
 
 bool isMissingReading(double value)
 {
@@ -74,11 +72,6 @@ void LogFileReader::splitFields(QStringView text, QChar separator, QList<QString
     }
 }
 
-int LogFileReader::countChar(QStringView text, QChar character)
-{
-    return int(text.count(character));
-}
-
 bool LogFileReader::parseTimestamp(QStringView text, double &time)
 {
     // year-month-day-hour:minute:second[.milliseconds]; scanning stops at the first
@@ -113,26 +106,7 @@ bool LogFileReader::parseTimestamp(QStringView text, double &time)
 
 std::optional<double> LogFileReader::parseNumber(QStringView text)
 {
-    const QStringView trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > MaxNumberLength)
-        return std::nullopt;
-    std::array<char, MaxNumberLength> buffer{};
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!allowed)
-            return std::nullopt;
-        buffer[size_t(i)] = char(c);
-    }
-    const char *begin = buffer.data();
-    const char *end = begin + trimmed.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin; // from_chars takes no plus sign
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(text.trimmed());
 }
 
 LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
@@ -141,8 +115,7 @@ LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
     fields = 0;
     timestamped = false;
     unitColumn = false;
-    // Line 4 is the first record of a data log file; shorter files never are one.
-    if (lines.size() > DataLogRecordLine && countChar(lines[DataLogRecordLine], QLatin1Char(';')) > 0)
+    if (isDataLogStart(lines))
         return Kind::DataLog;
 
     const QString first = lines.isEmpty() ? QString() : lines.first();

@@ -26,9 +26,8 @@ struct LogSeries {
 
 // Tells the two kinds of stored log apart and reads tab-separated logs.
 //
-// A data log file (what the channels write) is three header lines followed by
-// "number;time;value" records; it is only recognised here, its records are read
-// by the data log reader. A tab-separated log is lines of TAB-separated numbers,
+// A data log file (what the channels write) is only recognised here
+// (isDataLogStart); its records are read by the data log reader. A tab-separated log is lines of TAB-separated numbers,
 // optionally led by a timestamp field (yyyy-mm-dd-hh:mm:ss) and optionally ended
 // by one non-numeric field (a unit or comment). Its value columns become one
 // curve each; 32767 and -32768 mark a missing reading and become gaps. Numbers
@@ -67,11 +66,11 @@ public:
     // Appends the non-empty fields of text: runs of separators count as one,
     // separators at either end are ignored.
     static void splitFields(QStringView text, QChar separator, QList<QStringView> &fields);
-    static int countChar(QStringView text, QChar character);
     // True, with the date-time in days, when text starts with a valid
     // year-month-day[-hour:minute:second] timestamp; a date alone is midnight.
     static bool parseTimestamp(QStringView text, double &time);
-    // A decimal number with "." as decimal separator, optional sign and exponent.
+    // A value field: a decimal number with "." as decimal separator, optional sign and
+    // exponent, and white space around it.
     static std::optional<double> parseNumber(QStringView text);
 
 private:

@@ -6,7 +6,6 @@
 #include "charts/files/CsvTable.h"
 #include "charts/grid/ValueGridModel.h"
 #include "charts/logs/ChartImport.h"
-#include "charts/logs/LogFileRun.h"
 #include "charts/logs/LogLoader.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ZoomWindow.h"
@@ -24,6 +23,7 @@
 #include "config/MessageSeam.h"
 #include "config/NamedColours.h"
 #include "config/ValueFile.h"
+#include "config/datalog/LogFileRun.h"
 
 #include <QCheckBox>
 #include <QDir>

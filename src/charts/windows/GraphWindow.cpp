@@ -242,7 +242,7 @@ void GraphWindow::followLastValue()
     if (!own || own->count() == 0)
         return;
     const ChartPoint &last = own->last();
-    m_chart->setZoomWindow(followWindow(last.x, last.y, readInterval, formatFloat));
+    m_chart->setZoomWindow(followWindow(last.x, last.y, readInterval, decimalsIndex));
 }
 
 void GraphWindow::feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour)

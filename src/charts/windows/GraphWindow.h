@@ -39,7 +39,7 @@ public:
     // What the follow mode needs of the channel: its read interval and its
     // value-format index (the number of decimals).
     void setReadInterval(uint32_t milliseconds) { readInterval = milliseconds; }
-    void setFormatFloat(int index) { formatFloat = index; }
+    void setDecimalsIndex(int index) { decimalsIndex = index; }
 
     ChartView *chart() const { return m_chart; }
     ChartModel *chartModel() const { return model; }
@@ -103,7 +103,7 @@ private:
     int m_slotIndex = 0;
     QString m_channelName;
     uint32_t readInterval = 1000;
-    int formatFloat = 0;
+    int decimalsIndex = 0;
     bool shownBefore = false;
     bool dialogButtonsVisible = false;
     // Until the tool bar is made: its buttons in order, nullptr for a separator.

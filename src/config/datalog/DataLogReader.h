@@ -3,8 +3,12 @@
 #include <QByteArrayView>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+// Reading data logs (DataLogFormat.h) back: telling one from other logs, the
+// separator it was written with, and the samples of its data lines.
 
 // The samples of a data log file: time (days) and value of every data line,
 // with the value as it was written (unless the texts were not asked for).
@@ -17,6 +21,15 @@ struct DataLogPoints {
 
     int count() const { return int(x.size()); }
 };
+
+// True when the first lines of a file are those of a data log: the line after the
+// header, its first data line, holds a field separator. Shorter files never are one.
+bool isDataLogStart(const QStringList &firstLines);
+
+// The decimal separator a data log was written with, from the time of its first
+// data line ("45000.5000000000" or "45000,5000000000"); the system's when the
+// time shows none.
+QChar dataLogDecimalPoint(const QString &firstDataLine);
 
 // Reads the "number;time;value" lines that follow the three header lines.
 // Numbers use decimalPoint, the separator the log was written with. A line

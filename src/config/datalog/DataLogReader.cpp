@@ -1,58 +1,30 @@
-#include "config/DataLogReader.h"
+#include "config/datalog/DataLogReader.h"
+
+#include "config/NumberText.h"
+#include "config/datalog/DataLogFormat.h"
 
 #include <QFile>
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace {
 
-constexpr int HeaderLines = 3;
-// Longer fields are not numbers the log writes; they mark a damaged line.
-constexpr qsizetype MaxNumberLength = 64;
-
-// A real number in the log's notation, without going through a locale.
-std::optional<double> parseNumber(QByteArrayView field, char decimalPoint)
-{
-    if (field.isEmpty() || field.size() > MaxNumberLength)
-        return std::nullopt;
-    std::array<char, MaxNumberLength> text{};
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c == decimalPoint)
-            text[size_t(i)] = '.';
-        else if (c == 'e' || c == 'E' || c == '-' || c == '+' || (c >= '0' && c <= '9'))
-            text[size_t(i)] = c;
-        else
-            return std::nullopt; // also a '.' that is not the log's separator
-    }
-    const char *begin = text.data();
-    const char *end = begin + field.size();
-    if (*begin == '+')
-        ++begin; // from_chars takes no plus sign
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+constexpr char Separator = DataLogFieldSeparator;
 
 void parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
 {
-    const qsizetype first = line.indexOf(';');
+    const qsizetype first = line.indexOf(Separator);
     if (first < 0)
         return;
-    const qsizetype second = line.sliced(first + 1).indexOf(';');
+    const qsizetype second = line.sliced(first + 1).indexOf(Separator);
     if (second < 0)
         return;
     const QByteArrayView time = line.sliced(first + 1, second);
     const QByteArrayView value = line.sliced(first + 1 + second + 1);
-    if (value.contains(';'))
+    if (value.contains(Separator))
         return;
-    const std::optional<double> x = parseNumber(time, decimalPoint);
-    const std::optional<double> y = parseNumber(value, decimalPoint);
+    const std::optional<double> x = realFromText(time, decimalPoint);
+    const std::optional<double> y = realFromText(value, decimalPoint);
     if (!x || !y)
         return;
     points.x.push_back(*x);
@@ -63,6 +35,24 @@ void parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLo
 
 } // namespace
 
+bool isDataLogStart(const QStringList &firstLines)
+{
+    return firstLines.size() > DataLogHeader::LineCount &&
+           firstLines[DataLogHeader::LineCount].contains(QLatin1Char(Separator));
+}
+
+QChar dataLogDecimalPoint(const QString &firstDataLine)
+{
+    const qsizetype first = firstDataLine.indexOf(QLatin1Char(Separator));
+    const qsizetype second = first < 0 ? -1 : firstDataLine.indexOf(QLatin1Char(Separator), first + 1);
+    const QStringView time = second < 0 ? QStringView() : QStringView(firstDataLine).sliced(first + 1, second - first - 1);
+    if (time.contains(QLatin1Char(',')))
+        return QLatin1Char(',');
+    if (time.contains(QLatin1Char('.')))
+        return QLatin1Char('.');
+    return systemDecimalPoint().at(0);
+}
+
 DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPoints::Texts texts)
 {
     const bool keepTexts = texts == DataLogPoints::Texts::Kept;
@@ -70,7 +60,7 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPo
     // The writer only uses the locale's one-byte separators ('.' or ',').
     if (decimalPoint.unicode() > 0x7f)
         return points;
-    const char separator = char(decimalPoint.unicode());
+    const char point = char(decimalPoint.unicode());
 
     // About 30 bytes per line: reserve once instead of growing line by line.
     const size_t estimate = size_t(content.size() / 28 + 1);
@@ -87,8 +77,8 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPo
         QByteArrayView line = content.sliced(start, (end < 0 ? content.size() : start + end) - start);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (lineIndex >= HeaderLines && !line.isEmpty())
-            parseDataLine(line, separator, keepTexts, points);
+        if (lineIndex >= DataLogHeader::LineCount && !line.isEmpty())
+            parseDataLine(line, point, keepTexts, points);
         ++lineIndex;
         start = next;
     }

@@ -5,11 +5,11 @@
 
 #include <optional>
 
-// The numbered data log files of one channel from a chosen file on. A channel
-// logs into <root>/<channel>_<folder>/<channel>_<file>.txt; the run goes on with
-// the following files of the folder up to the first missing number, then with
-// file 1 of the following folders, until a folder is missing. The numbers are
-// the digits after the last "_", so channel names may contain "_" themselves.
+// The numbered data log files of one channel from a chosen file on (DataLogNames.h:
+// <root>/<channel>_<folder>/<channel>_<file>.txt). The run goes on with the following
+// files of the folder up to the first missing number, then with file 1 of the
+// following folders, until a folder is missing. The folder's and the file's names are
+// taken as they are, so a run also follows copies renamed as a whole ("Tank_5.txt.bak").
 class LogFileRun {
 public:
     // The run that starts at the chosen file, or nullopt with the reason in
@@ -26,10 +26,10 @@ private:
     QString folderPath(int folderNumber) const;
     QString filePath(int folderNumber, int fileNumber) const;
 
-    QString root;         // the folder that holds the numbered folders
-    QString folderPrefix; // "Tank_"
-    QString filePrefix;   // "Tank_"
-    QString extension;    // ".txt"
+    QString root;       // the folder that holds the numbered folders
+    QString folderBase; // "Tank"
+    QString fileBase;   // "Tank"
+    QString extension;  // ".txt"
     int folderNumber = 0;
     int fileNumber = 0;
 };
