@@ -285,7 +285,7 @@ void TestChartView::perspectiveShowsChartWalls_data()
     QTest::addColumn<double>("elevation");
     QTest::addColumn<double>("rotation");
     QTest::newRow("start of the title animation") << 315.0 << 350.0;
-    QTest::newRow("chart pack default") << 345.0 << 345.0;
+    QTest::newRow("both at 345") << 345.0 << 345.0;
     QTest::newRow("low and turned") << 285.0 << 300.0;
     QTest::newRow("steep, nearly facing") << 350.0 << 355.0;
 }
