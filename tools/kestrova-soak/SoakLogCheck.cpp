@@ -1,5 +1,6 @@
 #include "SoakLogCheck.h"
 
+#include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ public:
 
     void take(const QString &where, const QByteArray &line)
     {
-        const QList<QByteArray> fields = line.split(';');
+        const QList<QByteArray> fields = line.split(DataLogFieldSeparator);
         bool numberOk = false;
         bool timeOk = false;
         const qint64 number = fields.value(0).toLongLong(&numberOk);
@@ -56,11 +57,11 @@ void checkFile(const QString &path, const QString &channelName, LineSequence &se
         check.problems << QStringLiteral("%1: the last line is torn").arg(path);
     QList<QByteArray> lines = content.split('\n');
     lines.removeLast(); // after the final line end
-    if (lines.size() < 3 || lines[0] != channelName.toUtf8() + '\r') {
+    if (lines.size() < DataLogHeader::LineCount || lines[0] != channelName.toUtf8() + '\r') {
         check.problems << QStringLiteral("%1: no header").arg(path);
         return;
     }
-    for (qsizetype i = 3; i < lines.size(); ++i) {
+    for (qsizetype i = DataLogHeader::LineCount; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (!line.endsWith('\r')) {
             check.problems << QStringLiteral("%1:%2: line without CR LF").arg(path).arg(i + 1);
