@@ -63,6 +63,8 @@ void ChannelController::stopLogging()
     if (q < 0 || r < 0)
         return;
     setActive(q, r, false);
+    // What the channel logged last must not wait in memory until it runs again.
+    writePendingLog(registry.workers[q]->channelSlots[r]);
     dialog.setDialogEditable(true);
 }
 

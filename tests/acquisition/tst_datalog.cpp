@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -50,8 +51,24 @@ const QStringList Header = {QStringLiteral("Boiler"), QStringLiteral("Boiler out
 // running with the sample times.
 void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
 {
-    for (double s = fromSeconds; s <= toSeconds; s += stepSeconds)
+    for (int i = 0; fromSeconds + i * stepSeconds <= toSeconds + 1e-9; ++i) {
+        const double s = fromSeconds + i * stepSeconds;
         appendLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -75,8 +92,12 @@ private slots:
     void firstValueStartsFirstFileWithHeader();
     void dataLine_data();
     void dataLine();
-    void linesWaitFiftySecondsOfSampleTime();
+    void linesReachTheFileWithinTheDelay_data();
+    void linesReachTheFileWithinTheDelay();
+    void dueLinesAreWrittenWithoutANewValue();
     void flushNowWritesAtOnce();
+    void tornLastLineStaysAndNewLinesStartAfresh_data();
+    void tornLastLineStaysAndNewLinesStartAfresh();
     void exitFlushAddsNoRecord_data();
     void exitFlushAddsNoRecord();
     void newFileAfterInterval();
@@ -170,22 +191,68 @@ void TestDataLog::dataLine()
     QCOMPARE(running, lineNumber + 1);
 }
 
-void TestDataLog::linesWaitFiftySecondsOfSampleTime()
+void TestDataLog::linesReachTheFileWithinTheDelay_data()
+{
+    QTest::addColumn<double>("stepSeconds");
+    QTest::addColumn<int>("mostWrites"); // over the 20 seconds fed
+    QTest::newRow("10 ms") << 0.01 << 42;
+    QTest::newRow("100 ms") << 0.1 << 42;
+    QTest::newRow("300 ms") << 0.3 << 42;
+    QTest::newRow("1 s: every line") << 1.0 << 21;
+    QTest::newRow("7 s: every line") << 7.0 << 3;
+}
+
+// Whatever the read interval, a line waits in memory no longer than the write delay
+// (here fed by values alone); lines that come faster go out together.
+void TestDataLog::linesReachTheFileWithinTheDelay()
+{
+    QFETCH(double, stepSeconds);
+    QFETCH(int, mostWrites);
+    ChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    int lineNumber = 0;
+    const QString path = logFile(dir.path(), 1, 1);
+
+    int writes = 0;
+    qsizetype lastSize = 0;
+    for (int i = 0; i * stepSeconds <= 20 + 1e-9; ++i) {
+        const double now = i * stepSeconds;
+        feed(slot, lineNumber, now, now, stepSeconds);
+        const QStringList lines = logFileLines(path).mid(Header.size());
+        if (lines.size() != lastSize)
+            ++writes;
+        lastSize = lines.size();
+        // Every line logged at least the delay ago is in the file, in order.
+        const int old = int(std::floor((now - LogWriteDelaySeconds) / stepSeconds + 1e-9)) + 1;
+        QVERIFY2(lines.size() >= old, qPrintable(QStringLiteral("at %1 s: %2 of %3 lines").arg(now).arg(lines.size()).arg(old)));
+        for (int n = 0; n < lines.size(); ++n)
+            QVERIFY(lines[n].startsWith(QString::number(n) + QLatin1Char(';')));
+    }
+    QVERIFY2(writes <= mostWrites, qPrintable(QString::number(writes)));
+}
+
+// A channel whose values stopped (a slave that went silent): the worker's round
+// writes the lines it holds once they are due, not before.
+void TestDataLog::dueLinesAreWrittenWithoutANewValue()
 {
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
-    int lineNumber = 1;
+    int lineNumber = 0;
     const QString path = logFile(dir.path(), 1, 1);
-
-    feed(slot, lineNumber, 0, 49, 1);
+    feed(slot, lineNumber, 0, 0.3, 0.1);
     QCOMPARE(logFileLines(path).size(), Header.size() + 1);
-    QVERIFY(!slot.pendingLog.isEmpty());
 
-    feed(slot, lineNumber, 50, 51, 1);
-    const QStringList lines = logFileLines(path);
-    QCOMPARE(lines.size(), Header.size() + 52);
-    QVERIFY(lines.last().startsWith(QLatin1String("52;")));
-    QVERIFY(slot.pendingLog.isEmpty());
+    QVERIFY(writeDueLog(slot, at(0.4), at(0.4))); // not due yet: still pending
+    QCOMPARE(logFileLines(path).size(), Header.size() + 1);
+    QVERIFY(!writeDueLog(slot, at(0.51), at(0.51)));
+    QCOMPARE(logFileLines(path).size(), Header.size() + 4);
+    QVERIFY(!hasPendingLog(slot));
+    QVERIFY(!writeDueLog(slot, at(5), at(5))); // nothing to write
+
+    // The round sets the pace: the next value waits for its own delay.
+    feed(slot, lineNumber, 0.6, 0.6, 0.1);
+    QVERIFY(hasPendingLog(slot));
+    QVERIFY(!slot.flushNow);
 }
 
 void TestDataLog::flushNowWritesAtOnce()
@@ -193,12 +260,41 @@ void TestDataLog::flushNowWritesAtOnce()
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
-    feed(slot, lineNumber, 0, 3, 1);
+    feed(slot, lineNumber, 0, 0.3, 0.1);
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
 
     slot.flushNow = true;
-    feed(slot, lineNumber, 4, 4, 1);
+    feed(slot, lineNumber, 0.4, 0.4, 0.1);
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
+}
+
+void TestDataLog::tornLastLineStaysAndNewLinesStartAfresh_data()
+{
+    QTest::addColumn<QByteArray>("torn");   // what the file ends with
+    QTest::addColumn<QByteArray>("joint");  // what is written before the next line
+    QTest::newRow("cut in the time") << QByteArray("7;44211.49") << QByteArray("\r\n");
+    QTest::newRow("cut in the value") << QByteArray("7;44211.4900000000;2") << QByteArray("\r\n");
+    QTest::newRow("cut after the CR") << QByteArray("7;44211.4900000000;23.5\r") << QByteArray("\n");
+    QTest::newRow("whole") << QByteArray("7;44211.4900000000;23.5\r\n") << QByteArray();
+}
+
+// A file the program (or the machine) stopped writing in the middle of a line keeps
+// that line as it is; the next line starts on a line of its own.
+void TestDataLog::tornLastLineStaysAndNewLinesStartAfresh()
+{
+    QFETCH(QByteArray, torn);
+    QFETCH(QByteArray, joint);
+    ChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    slot.fileNumber = 2; // Boiler_1.txt is the current file
+    slot.fileStart = at(-60);
+    const QString path = logFile(dir.path(), 1, 1);
+    const QByteArray before = "Boiler\r\nBoiler outlet\r\n1\r\n6;44211.4800000000;23.5\r\n" + torn;
+    writeBytes(path, before);
+
+    int lineNumber = 8;
+    feed(slot, lineNumber, 0, 0, 1);
+    QCOMPARE(fileBytes(path), before + joint + "8;44211.5000000000;23.5\r\n");
 }
 
 void TestDataLog::exitFlushAddsNoRecord_data()
@@ -215,7 +311,7 @@ void TestDataLog::exitFlushAddsNoRecord()
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
-    feed(slot, lineNumber, 0, 10, 1);
+    feed(slot, lineNumber, 0, 0.1, 0.01);
     const int pendingLines = slot.pendingLog.count(QLatin1String("\r\n"));
     QCOMPARE(pendingLines, 10);
 
@@ -275,24 +371,34 @@ void TestDataLog::newFolderAfterIntervalRestartsNumbering()
 
     feed(slot, lineNumber, day + 1, day + 1, 1);
     QCOMPARE(slot.folderNumber, 2);
-    QCOMPARE(slot.fileNumber, 1);
     QCOMPARE(slot.folderStart, at(day + 1));
     QCOMPARE(lineNumber, 2);
-    // No file started yet in the new folder: an empty file 0 and the line kept.
-    QVERIFY(QFile::exists(logFile(dir.path(), 2, 0)));
-    QVERIFY(!slot.pendingLog.isEmpty());
+    // No file is due yet in the new folder: an empty file 0 marks the place, and the
+    // line goes ahead into file 1, which is not yet the current file.
+    QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
+    QCOMPARE(logFileLines(logFile(dir.path(), 2, 1)), Header + QStringList{"1;44212.5000115741;23.5"});
+    QCOMPARE(slot.fileNumber, 1);
+    QVERIFY(slot.pendingLog.isEmpty());
 
     feed(slot, lineNumber, day + 61, day + 1800, 60);
-    QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
-    QVERIFY(!QFile::exists(logFile(dir.path(), 2, 1)));
+    QCOMPARE(logFileLines(logFile(dir.path(), 2, 1)).size(), 3 + lineNumber - 1);
+    QVERIFY(slot.pendingLog.isEmpty());
 
+    // The new file falls due an hour after the last one began: file 1 goes on.
     feed(slot, lineNumber, day + 1861, day + 1861, 60);
+    QCOMPARE(slot.fileNumber, 2);
+    QCOMPARE(slot.fileStart, at(day + 1861));
     const QStringList lines = logFileLines(logFile(dir.path(), 2, 1));
     QCOMPARE(lines.mid(0, 3), Header);
     QCOMPARE(lines.size(), 3 + lineNumber - 1);
-    QVERIFY(lines.at(3).startsWith(QLatin1String("1;")));
+    for (int i = 3; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(QString::number(i - 2) + QLatin1Char(';')), qPrintable(lines.at(i)));
     QCOMPARE(QFileInfo(logFile(dir.path(), 2, 0)).size(), 0);
-    QVERIFY(slot.pendingLog.isEmpty());
+
+    // And the file after it an hour later.
+    feed(slot, lineNumber, day + 1861 + 3601, day + 1861 + 3601, 60);
+    QCOMPARE(logFileLines(logFile(dir.path(), 2, 2)), Header + QStringList{QString::number(lineNumber - 1) + ";44212.5632175926;23.5"});
+    QCOMPARE(logFileLines(logFile(dir.path(), 2, 1)), lines);
 }
 
 void TestDataLog::existingFilesAreNeverTouched()

@@ -22,6 +22,8 @@ private slots:
     void stamp();
     void linesAppendInOrder();
     void missingDirectoryKeepsTheLinesAndSaysSo();
+    void tornLastLineStaysAndNewLinesStartAfresh_data();
+    void tornLastLineStaysAndNewLinesStartAfresh();
 };
 
 void TestErrorLog::stamp_data()
@@ -84,6 +86,42 @@ void TestErrorLog::missingDirectoryKeepsTheLinesAndSaysSo()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("15/01/2021 12:00:00.000 Boiler : TIMEOUT ERROR\r\n"
                                         "15/01/2021 12:00:00.000 Boiler : CHECKSUM ERROR\r\n"));
+}
+
+void TestErrorLog::tornLastLineStaysAndNewLinesStartAfresh_data()
+{
+    QTest::addColumn<QByteArray>("torn");  // what the file ends with
+    QTest::addColumn<QByteArray>("joint"); // what is written before the next line
+    QTest::newRow("cut in the stamp") << QByteArray("15/01/2021 11:59") << QByteArray("\r\n");
+    QTest::newRow("cut in the message") << QByteArray("15/01/2021 11:59:59.000 Boiler : TIME") << QByteArray("\r\n");
+    QTest::newRow("cut after the CR") << QByteArray("15/01/2021 11:59:59.000 Boiler : TIMEOUT ERROR\r")
+                                      << QByteArray("\n");
+    QTest::newRow("whole") << QByteArray("15/01/2021 11:59:59.000 Boiler : TIMEOUT ERROR\r\n") << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+}
+
+// The program or the machine stopped in the middle of an error line: it stays as it
+// is, and the next run's first line starts on a line of its own.
+void TestErrorLog::tornLastLineStaysAndNewLinesStartAfresh()
+{
+    QFETCH(QByteArray, torn);
+    QFETCH(QByteArray, joint);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ChannelSlot slot;
+    slot.directory = dir.path();
+    slot.channelName = QStringLiteral("Boiler");
+    const QByteArray before = "15/01/2021 11:59:58.000 Boiler : CRC ERROR\r\n" + torn;
+    {
+        QFile file(errorLogFilePath(slot));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+
+    QVERIFY(writeErrorLog(slot, QStringLiteral("Boiler : CRC ERROR"), 44211.5));
+    QFile file(errorLogFilePath(slot));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before + joint + "15/01/2021 12:00:00.000 Boiler : CRC ERROR\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)

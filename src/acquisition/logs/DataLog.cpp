@@ -1,5 +1,7 @@
 #include "acquisition/logs/DataLog.h"
 
+#include "acquisition/logs/FileSyncer.h"
+#include "acquisition/logs/LineJoint.h"
 #include "config/datalog/DataLogNames.h"
 
 #include <QDir>
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr double SecondsPerDay = 86400.0;
-constexpr double FlushIntervalSeconds = 50.0;
 
 // Where the interval of the next file or folder ends, in days, rounded like log times.
 double intervalDays(uint32_t amount, double unitsPerDay)
@@ -32,10 +33,34 @@ void rollFolderIfDue(ChannelSlot &slot, int &lineNumber, double sampleTime, doub
     lineNumber = 1;
 }
 
+// File rollover: newFileInterval minutes of sample time after fileStart.
+bool newFileDue(const ChannelSlot &slot, double sampleTime)
+{
+    return sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0);
+}
+
+// Pending lines go out once LogWriteDelaySeconds of sample time passed since the last
+// write; a new file or a big batch at once, unless writing fails (then it is tried
+// again at that pace only).
+bool writeDue(const ChannelSlot &slot, double sampleTime)
+{
+    if (slot.pendingLog.isEmpty())
+        return false;
+    if (slot.flushNow.load(std::memory_order_acquire)
+        || (sampleTime - slot.lastFlush) * SecondsPerDay >= LogWriteDelaySeconds)
+        return true;
+    return !slot.logWrite.failing && (newFileDue(slot, sampleTime) || slot.pendingLog.size() >= LogWriteChars);
+}
+
 bool ensureFolder(const ChannelSlot &slot)
 {
     const QString folder = dataLogFolderPath(slot.directory, slot.channelName, slot.folderNumber);
-    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    FileSyncer::shared().noteMade(folder);
+    return true;
 }
 
 // Past the bound the oldest pending lines go first, a megabyte at a time so that
@@ -72,78 +97,111 @@ QByteArray headerText(const ChannelSlot &slot)
     return DataLogHeader{slot.channelName, slot.titleName, QString::number(slot.decimalsIndex)}.text();
 }
 
-// Starts the next file with the header and every pending line. A data log that exists
-// already (numbering restarted in an old folder, a file put there by hand) is never
-// touched: the file takes the next free number.
-bool startNextFile(ChannelSlot &slot, double now)
+// Makes the next file, at the next free number, with the header and every pending line.
+// A data log that exists already (numbering restarted in an old folder, a file put
+// there by hand) is never touched. On failure the numbering is kept for the next try.
+bool createNextFile(ChannelSlot &slot)
 {
     const int previousFileNumber = slot.fileNumber;
-    const double previousFileStart = slot.fileStart;
     while (QFileInfo::exists(nextDataLogFilePath(slot)))
         slot.fileNumber += 1;
     QFile file(nextDataLogFilePath(slot));
-    slot.fileNumber += 1;
-    slot.lastFlush = now;
-    slot.fileStart = now;
-
     const QByteArray text = headerText(slot) + slot.pendingLog.toLocal8Bit();
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size() && file.flush()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) && file.write(text) == text.size()) {
+        file.close();
+        FileSyncer::shared().noteWritten(file.fileName());
+        FileSyncer::shared().noteMade(file.fileName());
         slot.pendingLog.clear();
         noteWriteOutcome(slot, true);
         return true;
     }
     noteWriteOutcome(slot, false, fileProblem(file));
-    // Keep the lines and the numbering so the file is tried again at the next write.
     if (file.isOpen()) {
         file.close();
         file.remove();
     }
     slot.fileNumber = previousFileNumber;
-    slot.fileStart = previousFileStart;
     return false;
 }
 
 enum class AppendResult { Written, FileNotStarted, Refused };
 
-// Appends the pending lines to the current file. A current file that is missing or was
-// never started (empty, no header) takes no lines: they wait for the next new file,
-// which gets the header and all of them.
-AppendResult appendToCurrentFile(ChannelSlot &slot, double now)
+// Appends the pending lines to the file at path, after a line cut short by a stop in
+// the middle of a write (lineJoint). A file that is missing or was never started
+// (empty, no header) takes no lines.
+AppendResult appendToFile(ChannelSlot &slot, const QString &path)
 {
-    slot.lastFlush = now;
-    QFile file(dataLogFilePath(slot));
-    if (!file.exists() || file.size() == 0)
+    QFile file(path);
+    if (file.size() == 0)
         return AppendResult::FileNotStarted;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         noteWriteOutcome(slot, false, fileProblem(file)); // locked or read-only: tried again at the next write
         return AppendResult::Refused;
     }
     const qint64 sizeBefore = file.size();
-    const QByteArray text = slot.pendingLog.toLocal8Bit();
-    if (file.write(text) != text.size() || !file.flush()) {
+    const QByteArray text = lineJoint(file) + slot.pendingLog.toLocal8Bit();
+    if (file.write(text) != text.size()) {
         noteWriteOutcome(slot, false, fileProblem(file));
         file.resize(sizeBefore); // no half batch that the retry would repeat
         return AppendResult::Refused;
     }
+    file.close();
+    FileSyncer::shared().noteWritten(path);
     slot.pendingLog.clear();
     noteWriteOutcome(slot, true);
     return AppendResult::Written;
 }
 
+// The new file that fell due. When the lines since the folder began went ahead into
+// it already (beginNextFile), it is continued.
+bool startNextFile(ChannelSlot &slot, double now)
+{
+    LogWriteState &state = slot.logWrite;
+    const AppendResult continued =
+        state.nextFileBegun ? appendToFile(slot, nextDataLogFilePath(slot)) : AppendResult::FileNotStarted;
+    if (continued == AppendResult::Refused)
+        return false;
+    state.nextFileBegun = false;
+    if (continued == AppendResult::FileNotStarted && !createNextFile(slot))
+        return false;
+    slot.fileNumber += 1;
+    slot.fileStart = now;
+    return true;
+}
+
+// No file takes lines yet: a new folder whose first file is not due, or a current file
+// that went away. The current number gets an empty file, as it always did, and the
+// lines go ahead into the next file, which the new file continues once it is due:
+// they wait on the disk, not in memory.
+bool beginNextFile(ChannelSlot &slot)
+{
+    QFile placeholder(dataLogFilePath(slot));
+    if (!placeholder.exists() && placeholder.open(QIODevice::WriteOnly))
+        placeholder.close();
+    if (!createNextFile(slot))
+        return false;
+    slot.logWrite.nextFileBegun = true;
+    return true;
+}
+
+// Writes the pending lines; sampleTime (0: none) decides a new file and is the time
+// of this write for the next one.
 bool writePending(ChannelSlot &slot, double sampleTime, double now)
 {
     if (slot.pendingLog.isEmpty())
         return true;
+    if (sampleTime != 0)
+        slot.lastFlush = sampleTime;
     if (!ensureFolder(slot)) {
-        slot.lastFlush = now;
         noteWriteOutcome(slot, false,
                          QDir::toNativeSeparators(dataLogFolderPath(slot.directory, slot.channelName, slot.folderNumber))
                              + QStringLiteral(": the folder cannot be made"));
         return false;
     }
-    if (sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0))
+    if (newFileDue(slot, sampleTime))
         return startNextFile(slot, now);
-    switch (appendToCurrentFile(slot, now)) {
+    const QString path = slot.logWrite.nextFileBegun ? nextDataLogFilePath(slot) : dataLogFilePath(slot);
+    switch (appendToFile(slot, path)) {
     case AppendResult::Written:
         return true;
     case AppendResult::Refused:
@@ -151,13 +209,7 @@ bool writePending(ChannelSlot &slot, double sampleTime, double now)
     case AppendResult::FileNotStarted:
         break;
     }
-    // The last write before the program ends cannot wait for the next file to fall due.
-    if (slot.flushNow.load(std::memory_order_acquire))
-        return startNextFile(slot, now);
-    QFile placeholder(dataLogFilePath(slot));
-    if (!placeholder.exists() && placeholder.open(QIODevice::WriteOnly))
-        placeholder.close();
-    return false;
+    return beginNextFile(slot);
 }
 
 } // namespace
@@ -177,23 +229,40 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, cons
 {
     QMutexLocker lock(&slot.pendingLogLock);
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
-    const double secondsSinceFlush = (sampleTime - slot.lastFlush) * SecondsPerDay;
     if (sampleTime != 0) {
         slot.pendingLog += dataLogLine(lineNumber, sampleTime, valueText, decimalPoint);
         ++lineNumber;
         boundPendingLog(slot);
     }
-    const bool due = secondsSinceFlush > FlushIntervalSeconds && !slot.pendingLog.isEmpty();
-    if (!due && !slot.flushNow.load(std::memory_order_acquire))
+    if (!writeDue(slot, sampleTime))
         return true;
     return writePending(slot, sampleTime, now);
 }
 
-bool flushPendingLog(ChannelSlot &slot, double now)
+bool writeDueLog(ChannelSlot &slot, double sampleTime, double now)
 {
     QMutexLocker lock(&slot.pendingLogLock);
-    slot.flushNow.store(true, std::memory_order_release);
+    if (writeDue(slot, sampleTime))
+        writePending(slot, sampleTime, now);
+    return !slot.pendingLog.isEmpty();
+}
+
+bool hasPendingLog(ChannelSlot &slot)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
+    return !slot.pendingLog.isEmpty();
+}
+
+bool writePendingLog(ChannelSlot &slot, double now)
+{
+    QMutexLocker lock(&slot.pendingLogLock);
     return writePending(slot, 0, now);
+}
+
+bool flushPendingLog(ChannelSlot &slot, double now)
+{
+    slot.flushNow.store(true, std::memory_order_release);
+    return writePendingLog(slot, now);
 }
 
 std::optional<QString> takeDataLogNotice(ChannelSlot &slot)

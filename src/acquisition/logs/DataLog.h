@@ -8,9 +8,16 @@
 #include <optional>
 
 // Writing a channel's data log (its names: DataLogNames.h, its lines: DataLogFormat.h).
-// Lines collect in the slot's pendingLog and reach the disk in batches, at most one
-// write per 50 seconds of sample time unless flushNow is set; files and folders roll
-// over at the slot's intervals. Every function here takes the slot's pendingLogLock itself.
+// Lines collect in the slot's pendingLog and are appended to the file at least every
+// LogWriteDelaySeconds of sample time: by the value that comes that long after the
+// last write, or else by the port's worker (writeDueLog) between two polls. A new
+// file that falls due or LogWriteChars of pending text go out with their line. Files
+// and folders roll over at the slot's intervals. Every file written is handed to the
+// FileSyncer, which brings it to the disk. Every function here takes the slot's
+// pendingLogLock itself.
+
+constexpr double LogWriteDelaySeconds = 0.5;
+constexpr qsizetype LogWriteChars = qsizetype(64) * 1024;
 
 // The most a channel keeps pending while its log cannot be written (a full disk, a
 // read-only folder): about 64 MiB of text. Past it the oldest lines are dropped,
@@ -26,14 +33,22 @@ QString nextDataLogFilePath(const ChannelSlot &slot);
 // Logs one accepted value taken at sampleTime (days). A sample time of 0 adds no line
 // (the exit flush). lineNumber is the running number of the slot's next line; it is
 // advanced here and reset to 1 when logging moves to a new folder. now is the clock the
-// new file, folder and flush times are taken from. Returns false when the pending
+// new file and folder start times are taken from. Returns false when the pending
 // lines could not be written this time; they are then kept for the next write.
 bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
                     double now = localNowDays(), const QString &decimalPoint = systemDecimalPoint());
 
-// Sets the slot's flushNow and writes what pendingLog holds now, adding no line
-// (the exit sequence, after the slot's active was cleared). Returns false when the lines
-// could not be written; they stay pending.
+// Writes the pending lines if they are due by sampleTime, a time of the slot's own
+// sample clock (the worker between two polls, when no value came to write them).
+// True while lines stay pending.
+bool writeDueLog(ChannelSlot &slot, double sampleTime, double now = localNowDays());
+bool hasPendingLog(ChannelSlot &slot);
+
+// Writes what pendingLog holds now, adding no line (a channel being stopped). Returns
+// false when the lines could not be written; they stay pending.
+bool writePendingLog(ChannelSlot &slot, double now = localNowDays());
+// The same, with the slot's flushNow set first, for good: every later line is written
+// at once (the exit sequence, after the slot's active was cleared).
 bool flushPendingLog(ChannelSlot &slot, double now = localNowDays());
 
 // What the operator is to be told about the data log, once: that writing failed (the

@@ -1,5 +1,7 @@
 #include "acquisition/logs/ErrorLog.h"
 
+#include "acquisition/logs/FileSyncer.h"
+#include "acquisition/logs/LineJoint.h"
 #include "config/datalog/DataLogNames.h"
 
 #include <QDate>
@@ -31,23 +33,32 @@ QString errorLogStamp(double days)
 
 namespace {
 
-// Appends the kept lines; the caller holds the slot's lock.
+// Appends the kept lines, after a line cut short by a stop in the middle of a write
+// (lineJoint); the caller holds the slot's lock.
 bool writeKeptErrorLines(ChannelSlot &slot)
 {
     if (slot.pendingErrorLog.isEmpty())
         return true;
     QFile file(errorLogFilePath(slot));
     LogWriteState &state = slot.errorLogWrite;
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    const bool existed = file.exists();
+    const bool opened = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
     const qint64 sizeBefore = file.size();
-    const bool written = opened && file.write(slot.pendingErrorLog) == slot.pendingErrorLog.size() && file.flush();
+    const QByteArray text = (opened ? lineJoint(file) : QByteArray()) + slot.pendingErrorLog;
+    const bool written = opened && file.write(text) == text.size();
+    const QString problem = QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString();
     if (opened && !written)
         file.resize(sizeBefore); // the retry writes the whole text again
-    if (written)
+    file.close();
+    if (written) {
         slot.pendingErrorLog.clear();
+        FileSyncer::shared().noteWritten(file.fileName());
+        if (!existed)
+            FileSyncer::shared().noteMade(file.fileName());
+    }
     if (written == state.failing) {
         state.failing = !written;
-        state.problem = written ? QString() : QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString();
+        state.problem = written ? QString() : problem;
         state.noticeDue = true;
     }
     return written;

@@ -28,6 +28,9 @@ struct LogWriteState {
     bool noticeDue = false;  // the operator has not been told of the last change yet
     qint64 droppedLines = 0; // pending lines dropped past the bound while failing
     QString problem;         // the file and the reason of the last failure
+    // The data log's next file holds the lines logged while no file of the folder
+    // took them; the new file continues it once it falls due.
+    bool nextFileBegun = false;
 };
 
 // One channel record of a port's worker. The GUI thread fills a slot only while
@@ -56,7 +59,7 @@ struct ChannelSlot {
     QString groupName;
     int decimalsIndex = 0; // the value-format index: the decimals of the value text
     QString pendingLog;
-    QMutex pendingLogLock; // taken by the worker's append and by the exit flush
+    QMutex pendingLogLock; // taken by the worker's append and writes, and by the flush of a stop or the exit
     LogWriteState logWrite;
     QByteArray pendingErrorLog; // error lines not written yet (error log unwritable)
     LogWriteState errorLogWrite;

@@ -30,6 +30,8 @@ constexpr double MsPerDay = 86400000.0;
 constexpr int CallerPumpMs = 20;
 // A counter value later than any due time: nothing is due.
 constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
+// While log lines are pending, how often the worker looks whether they fell due.
+constexpr int64_t LogRoundCounts = 100 * (MonotonicClock::Frequency / 1000);
 
 // The due time of the poll after one that was due at `due` and made at `pollCounter`:
 // the next point of the slot's grid after the poll. Points that passed while the
@@ -50,6 +52,14 @@ QDeadlineTimer deadlineAt(int64_t counter)
     if (counter == NeverDue)
         return QDeadlineTimer(QDeadlineTimer::Forever);
     return QDeadlineTimer(MonotonicClock::timePoint(counter), Qt::PreciseTimer);
+}
+
+// The slot's sample time (days) at a counter value: its start time plus the
+// performance counter's time since then.
+double sampleTimeAt(const ChannelSlot &slot, int64_t counter)
+{
+    const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, counter);
+    return roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
 }
 
 QChar firstCharOr(const QString &text, QChar fallback)
@@ -252,11 +262,16 @@ void PortWorker::run()
 #endif
     while (serviceCommands()) {
         int64_t earliestDue = NeverDue;
-        const int slotIndex = nextDueSlot(MonotonicClock::counter(), earliestDue);
+        const int64_t now = MonotonicClock::counter();
+        const int slotIndex = nextDueSlot(now, earliestDue);
         if (slotIndex < 0) {
-            waitForDueSlot(earliestDue);
+            writeDueLogs(now);
+            waitForDueSlot(std::min(earliestDue, nextLogRound));
             continue;
         }
+        // Lines that fall due while the poll runs are written before it.
+        const ChannelSlot &next = channelSlots[slotIndex];
+        writeDueLogs(now + int64_t(next.responseTime + next.timeOut) * (MonotonicClock::Frequency / 1000));
         lastPolledSlot = slotIndex;
         currentSlot.store(slotIndex);
         busy.store(1);
@@ -274,10 +289,9 @@ bool PortWorker::serviceCommands()
     for (;;) {
         switch (pendingCommand) {
         case Command::Stop:
-            closeTransport();
-            parked = true;
-            break;
         case Command::Park:
+            // Nothing waits in memory while the port is closed.
+            writeAllLogs();
             closeTransport();
             parked = true;
             break;
@@ -427,9 +441,7 @@ void PortWorker::pollSlot(int slotIndex)
     if (commType.load() != 0 && rx.isEmpty())
         return;
 
-    const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, slot.lastPollCounter);
-    const double sampleTime = roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
-    handleAnswer(slotIndex, sampleTime, rx);
+    handleAnswer(slotIndex, sampleTimeAt(slot, slot.lastPollCounter), rx);
 }
 
 // Waits for the answer to the request just sent and returns how many bytes are
@@ -533,6 +545,7 @@ void PortWorker::pauseAndReconnect()
     if (commType.load() != 0 && !socketCreated.load())
         return;
     noteConnection(false);
+    writeAllLogs();
     if (!pauseUnlessCommanded(ReconnectPauseMs))
         return;
     closeTransport();
@@ -589,12 +602,39 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         feedCharts(slot, sampleTime, text);
     if (EngineReport *target = report.load())
         target->showChannelValue(slot.channelName, text);
-    if (timed)
+    if (timed) {
         appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+        if (nextLogRound == NeverDue && hasPendingLog(slot))
+            nextLogRound = slot.lastPollCounter + LogRoundCounts;
+    }
     if (ValueSink *sink = valueSink.load())
         sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
     tellLogNotices(slot);
     return true;
+}
+
+void PortWorker::writeDueLogs(int64_t by)
+{
+    if (by < nextLogRound)
+        return;
+    nextLogRound = NeverDue;
+    const int count = visitCount();
+    for (int index = 0; index < count; ++index) {
+        ChannelSlot &slot = channelSlots[index];
+        if (slot.active.load(std::memory_order_acquire) && writeDueLog(slot, sampleTimeAt(slot, by)))
+            nextLogRound = std::min(nextLogRound, MonotonicClock::counter() + LogRoundCounts);
+    }
+}
+
+void PortWorker::writeAllLogs()
+{
+    const int count = visitCount();
+    for (int index = 0; index < count; ++index) {
+        ChannelSlot &slot = channelSlots[index];
+        if (slot.active.load(std::memory_order_acquire))
+            writePendingLog(slot);
+    }
+    nextLogRound = NeverDue;
 }
 
 void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText)

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 class EngineReport;
 class ValueSink;
@@ -23,7 +24,9 @@ class ValueSink;
 // drift. The worker walks the slots in order from the one after the slot polled
 // last and polls the first that is due, so due slots take turns in slot order;
 // when none is due it sleeps until the next one is, a command comes or a slot is
-// started. The GUI thread changes slots only while a slot is inactive or the
+// started. Between polls it also writes the data log lines that no value wrote in
+// time (writeDueLog), so that none waits in memory for more than about half a
+// second. The GUI thread changes slots only while a slot is inactive or the
 // worker is parked (closePort); closePort parks the worker between two polls,
 // never inside one.
 class PortWorker : public QThread {
@@ -118,6 +121,11 @@ private:
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
     void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
+    // Writes the pending log lines of the active slots that are due by the counter
+    // value `by`; while lines stay pending, the next round comes a little later.
+    void writeDueLogs(int64_t by);
+    // Writes every active slot's pending log lines (before the port closes or pauses).
+    void writeAllLogs();
     void showCommMessage(const QString &text);
     void logError(ChannelSlot &slot, const QString &text);
     void tellLogNotices(ChannelSlot &slot);
@@ -152,6 +160,8 @@ private:
     std::array<int64_t, SlotCount> nextDue{};
     // Where the walk over the slots starts again: the one after this.
     int lastPolledSlot = -1;
+    // When the worker looks again at the log lines pending (NeverDue: none).
+    int64_t nextLogRound = std::numeric_limits<int64_t>::max();
     SerialTransport serialTransport;
     TcpTransport socketTransport;
     PortTransport *transport = nullptr;

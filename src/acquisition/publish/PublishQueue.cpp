@@ -1,5 +1,7 @@
 #include "acquisition/publish/PublishQueue.h"
 
+#include "acquisition/logs/FileSyncer.h"
+
 #include <QDir>
 #include <QSaveFile>
 #include <QtEndian>
@@ -203,6 +205,7 @@ bool PublishQueue::startSegment()
         writer.reset();
         return false;
     }
+    FileSyncer::shared().noteMade(writer->fileName());
     segments.push_back(Segment{number, 0, 0});
     if (segments.size() == 1)
         confirmed = next = {number, 0, 0};
@@ -228,6 +231,7 @@ bool PublishQueue::append(const QList<PublishRecord> &records)
         if (writer->write(batch) == batch.size() && writer->flush()) {
             tail.bytes += batch.size();
             tail.records += batchRecords;
+            FileSyncer::shared().noteWritten(writer->fileName());
             totalBytes += batch.size();
             m_count += batchRecords;
         } else {
@@ -394,6 +398,8 @@ bool PublishQueue::saveState()
                + QByteArray::number(qlonglong(m_dropped)) + '\n');
     if (!file.commit())
         return false;
+    FileSyncer::shared().noteWritten(statePath());
+    FileSyncer::shared().noteMade(statePath()); // a new file under the old name
     stateDirty = false;
     return true;
 }
