@@ -40,7 +40,6 @@ public:
     QCheckBox *tlsBox() const { return m_tlsBox; }
     QLineEdit *caFileEdit() const { return m_caFileEdit; }
     QLineEdit *certFileEdit() const { return m_certFileEdit; }
-    QLineEdit *keyFileEdit() const { return m_keyFileEdit; }
     QLineEdit *userEdit() const { return m_userEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
     QSpinBox *queueLimitSpin() const { return m_queueLimitSpin; }

@@ -41,7 +41,6 @@ public:
     QPushButton *writeValueButton() const { return m_writeValueButton; }
     QLabel *resultLamp() const { return m_resultLamp; }
     QColor lampColour() const { return m_lampColour; }
-    bool isWriting() const { return writing; }
 
 protected:
     void showEvent(QShowEvent *event) override;

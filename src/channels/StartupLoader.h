@@ -42,8 +42,6 @@ public:
     // graphStartup is set) and the running line number continued.
     void restoreChannelData(bool graphStartup);
 
-    // The channels registered by the last loadStoredChannels, in loading order.
-    const QList<ChannelPosition> &loadedChannels() const { return loaded; }
     // What the last loadStoredChannels could not load, one line each.
     const QStringList &problems() const { return m_problems; }
 
