@@ -16,7 +16,7 @@ void makeTcpPort(PortWorker &worker, int port)
 void startBenchChannel(PortWorker &worker, int slotIndex, const QString &name, int offset, uint32_t intervalMs,
                        const QString &logDir)
 {
-    ChannelSlot &slot = worker.channelSlots[slotIndex];
+    ChannelSlot &slot = worker.channelSlot(slotIndex);
     slot.channelName = name;
     slot.slaveId = 1;
     slot.function = 3;

@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     mainWindow.show();
 
     // The last loaded channel's window is the one in front.
-    GraphWindow *shown = mainWindow.graphWindow(0, Channels - 1);
+    GraphWindow *shown = mainWindow.graphWindow({0, Channels - 1});
     if (!shown)
         return 1;
     std::vector<double> ages;       // the newest point at each redraw

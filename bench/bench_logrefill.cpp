@@ -36,30 +36,34 @@ public:
     void addChannelRow(const ChannelSettings &) override {}
     void updateChannelRow(const ChannelSettings &) override {}
     void removeChannelRows(const QString &) override {}
-    int addChannelNode(int, int, const QString &, const QString &) override { return 0; }
+    int addChannelNode(ChannelPosition, const QString &, const QString &) override { return 0; }
     void removeChannelNode(int) override {}
     void expandTree() override {}
-    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override
+    GraphWindow *createChannelGraphWindow(const QString &channelName, ChannelPosition position) override
     {
-        auto &window = windows[{portIndex, slotIndex}];
+        auto &window = windows[key(position)];
         window = std::make_unique<GraphWindow>();
         window->setChannelName(channelName);
         return window.get();
     }
-    GraphWindow *graphWindow(int portIndex, int slotIndex) const override
+    GraphWindow *graphWindow(ChannelPosition position) const override
     {
-        const auto found = windows.find({portIndex, slotIndex});
+        const auto found = windows.find(key(position));
         return found == windows.end() ? nullptr : found->second.get();
     }
-    void showGraphWindow(int portIndex, int slotIndex) override
+    void showGraphWindow(ChannelPosition position) override
     {
-        if (GraphWindow *window = graphWindow(portIndex, slotIndex))
+        if (GraphWindow *window = graphWindow(position))
             window->show();
     }
-    void destroyGraphWindow(int portIndex, int slotIndex) override { windows.erase({portIndex, slotIndex}); }
+    void destroyGraphWindow(ChannelPosition position) override { windows.erase(key(position)); }
+    void setChartColours(ChannelPosition, const ChartColours &) override {}
+    ChartColours chartColours(ChannelPosition) const override { return {}; }
     void stopTitleAnimation() override {}
 
 private:
+    static std::pair<int, int> key(ChannelPosition position) { return {position.port, position.slot}; }
+
     std::map<std::pair<int, int>, std::unique_ptr<GraphWindow>> windows;
 };
 
@@ -98,13 +102,13 @@ int main(int argc, char **argv)
         const QString name = QStringLiteral("Channel%1").arg(r);
         for (int file = 1; file <= Files; ++file)
             writeLog(directory, name, file, point);
-        registry.channelNames[q].append(name);
-        ChannelSlot &slot = registry.workers[q]->channelSlots[r];
+        registry.channelNames(q).append(name);
+        ChannelSlot &slot = registry.worker(q)->channelSlot(r);
         slot.channelName = name;
         slot.directory = directory;
         slot.decimalsIndex = 2;
-        slot.setChartBindings({{name, q, r}});
-        views.createChannelGraphWindow(name, r, q)->chartModel()->addSeries(name, 0x0000FF);
+        slot.setChartBindings({{name, {q, r}}});
+        views.createChannelGraphWindow(name, {q, r})->chartModel()->addSeries(name, 0x0000FF);
     }
 
     QElapsedTimer clock;
@@ -123,7 +127,7 @@ int main(int argc, char **argv)
 
     qsizetype restored = 0;
     for (int r = 0; r < Channels; ++r)
-        restored += views.graphWindow(q, r)->chartModel()->series(0)->count();
+        restored += views.graphWindow({q, r})->chartModel()->series(0)->count();
     std::printf("parse one channel (%lld lines): %lld ms\n", static_cast<long long>(parsed),
                 static_cast<long long>(parseMs));
     std::printf("refill %d channels x %d lines (%lld points): %lld ms\n", Channels, Files * LinesPerFile,

@@ -41,10 +41,10 @@ public:
     {
         const int slot = channelName.mid(1).toInt();
         QMutexLocker lock(&mutex);
-        starts[slot].push_back(double(worker->channelSlots[slot].lastPollCounter) / 1000.0);
+        starts[slot].push_back(double(worker->channelSlot(slot).lastPollCounter) / 1000.0);
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
 
     std::vector<std::vector<double>> take(size_t channels)
     {
@@ -71,12 +71,12 @@ std::vector<std::vector<double>> runWorker(int port, const std::vector<Reference
     RequestTimes report(current);
     PortRegistry registry(&report);
     const int index = registry.registerPort(QStringLiteral("127.0.0.1:%1").arg(port));
-    PortWorker &worker = *registry.workers[index];
+    PortWorker &worker = *registry.worker(index);
     current = &worker;
     makeTcpPort(worker, port);
     std::multimap<uint32_t, int> later;
     for (size_t i = 0; i < channels.size(); ++i) {
-        registry.channelNames[index].append(QStringLiteral("C%1").arg(i));
+        registry.channelNames(index).append(QStringLiteral("C%1").arg(i));
         if (channels[i].startMs == 0)
             startBenchChannel(worker, int(i), QStringLiteral("C%1").arg(i), int(i % 10), channels[i].intervalMs,
                               logs.path());

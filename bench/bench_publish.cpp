@@ -53,7 +53,7 @@ public:
         }
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
 
     std::vector<double> takeArrivals()
     {
@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     PortRegistry registry(&report);
     for (int p = 0; p < Ports; ++p) {
         const int index = registry.registerPort(QStringLiteral("127.0.0.1:%1#%2").arg(simPort).arg(p));
-        PortWorker &worker = *registry.workers[index];
+        PortWorker &worker = *registry.worker(index);
         worker.commType = 2;
         worker.createSocket();
         worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(simPort));
@@ -144,8 +144,8 @@ int main(int argc, char *argv[])
             channel.responseTime = 1;
             channel.timeOut = 200;
             channel.directory = work.filePath("logs");
-            registry.channelNames[index].append(channel.name);
-            worker.channelSlots[c].groupName = QStringLiteral("Line%1").arg(p);
+            registry.channelNames(index).append(channel.name);
+            worker.channelSlot(c).groupName = QStringLiteral("Line%1").arg(p);
             startTestChannel(worker, c, channel);
         }
         worker.runningChannels = ChannelsPerPort;
@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
 
     // Without publishing, for comparison.
     for (int p = 0; p < Ports; ++p)
-        registry.workers[p]->openPort();
+        registry.worker(p)->openPort();
     QThread::sleep(1);
     const Phase alone = runPhase(PhaseSeconds);
 
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
     const double drainSeconds = double(drainTimer.nsecsElapsed()) / 1e9;
 
     for (int p = 0; p < Ports; ++p)
-        registry.workers[p]->stop();
+        registry.worker(p)->stop();
     publisher.finish();
     registry.setValueSink(nullptr);
 

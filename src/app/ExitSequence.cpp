@@ -96,17 +96,14 @@ void ExitSequence::finishExit()
 
 void ExitSequence::forEachChannel(const std::function<void(PortWorker &, ChannelSlot &)> &visit)
 {
-    for (int port = 0; port < registry.ports.size(); ++port) {
-        PortWorker *thread = registry.workers[port];
-        if (!thread)
+    for (int port = 0; port < registry.portCount(); ++port) {
+        if (!registry.worker(port))
             continue;
-        for (const QString &name : registry.channelNames[port].list()) {
+        for (const QString &name : registry.channelNames(port).list()) {
             if (name.isEmpty())
                 continue;
-            if (const auto found = registry.findChannel(name)) {
-                PortWorker &owner = *registry.workers[found->first];
-                visit(owner, owner.channelSlots[found->second]);
-            }
+            if (const std::optional<ChannelPosition> found = registry.findChannel(name))
+                visit(*registry.worker(found->port), registry.slot(*found));
         }
     }
 }
@@ -152,8 +149,8 @@ QStringList ExitSequence::stopAndFlush()
 bool ExitSequence::clearStartupChannels()
 {
     const QString confFile = KestrovaPaths::confFile();
-    for (int port = 0; port < registry.ports.size(); ++port) {
-        for (const QString &name : registry.channelNames[port].list()) {
+    for (int port = 0; port < registry.portCount(); ++port) {
+        for (const QString &name : registry.channelNames(port).list()) {
             if (name.isEmpty())
                 continue;
             const std::optional<QString> channelFile = KestrovaPaths::channelFilePath(name);
@@ -168,8 +165,6 @@ bool ExitSequence::clearStartupChannels()
 
 void ExitSequence::stopWorkers()
 {
-    for (PortWorker *thread : registry.workers) {
-        if (thread)
-            thread->stop();
-    }
+    for (int port = 0; port < registry.portCount(); ++port)
+        registry.worker(port)->stop();
 }

@@ -4,22 +4,28 @@
 
 GraphWindowTable::GraphWindowTable() : windows(std::size_t(PortCount) * SlotCount) {}
 
-bool GraphWindowTable::inRange(int portIndex, int slotIndex)
+bool GraphWindowTable::inRange(ChannelPosition position)
 {
-    return portIndex >= 0 && portIndex < PortCount && slotIndex >= 0 && slotIndex < SlotCount;
+    return position.port >= 0 && position.port < PortCount && position.slot >= 0 && position.slot < SlotCount;
 }
 
-GraphWindow *GraphWindowTable::at(int portIndex, int slotIndex) const
+GraphWindow *GraphWindowTable::at(ChannelPosition position) const
 {
-    if (!inRange(portIndex, slotIndex))
+    if (!inRange(position))
         return nullptr;
-    return windows[std::size_t(portIndex) * SlotCount + slotIndex].data();
+    return windows[std::size_t(position.port) * SlotCount + position.slot].data();
 }
 
-bool GraphWindowTable::set(int portIndex, int slotIndex, GraphWindow *window)
+bool GraphWindowTable::set(ChannelPosition position, GraphWindow *window)
 {
-    if (!inRange(portIndex, slotIndex))
+    if (!inRange(position))
         return false;
-    windows[std::size_t(portIndex) * SlotCount + slotIndex] = window;
+    windows[std::size_t(position.port) * SlotCount + position.slot] = window;
     return true;
+}
+
+void GraphWindowTable::setColours(ChannelPosition position, const ChartColours &colours)
+{
+    if (inRange(position))
+        m_colours.insert(position, colours);
 }

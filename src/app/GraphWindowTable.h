@@ -1,14 +1,18 @@
 #pragma once
 
+#include "acquisition/polling/ChannelPosition.h"
+#include "channels/ChartColours.h"
+
+#include <QHash>
 #include <QPointer>
 
 #include <vector>
 
 class GraphWindow;
 
-// The graph window of every channel, indexed [port][slot]. An entry is empty
-// until a window is made for that channel, and becomes empty again by itself
-// when that window is destroyed.
+// The graph window of every channel, by the channel's position, and the colours
+// the channel is charted in. A window entry is empty until a window is made for
+// that channel, and becomes empty again by itself when that window is destroyed.
 class GraphWindowTable {
 public:
     static constexpr int PortCount = 254;
@@ -16,13 +20,19 @@ public:
 
     GraphWindowTable();
 
-    // The window of (port, slot); nullptr when empty or out of range.
-    GraphWindow *at(int portIndex, int slotIndex) const;
-    // Stores the window; false when (port, slot) is out of range.
-    bool set(int portIndex, int slotIndex, GraphWindow *window);
+    // The window at the position; nullptr when empty or out of range.
+    GraphWindow *at(ChannelPosition position) const;
+    // Stores the window; false when the position is out of range.
+    bool set(ChannelPosition position, GraphWindow *window);
 
-    static bool inRange(int portIndex, int slotIndex);
+    // The channel's colours; all 0 (black) when none were set.
+    ChartColours colours(ChannelPosition position) const { return m_colours.value(position); }
+    void setColours(ChannelPosition position, const ChartColours &colours);
+    void forgetColours(ChannelPosition position) { m_colours.remove(position); }
+
+    static bool inRange(ChannelPosition position);
 
 private:
     std::vector<QPointer<GraphWindow>> windows;
+    QHash<ChannelPosition, ChartColours> m_colours;
 };

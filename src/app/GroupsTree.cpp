@@ -109,7 +109,7 @@ QTreeWidgetItem *GroupsTree::lastNodeWithText(const QString &text)
     return last;
 }
 
-int GroupsTree::addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName)
+int GroupsTree::addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName)
 {
     if (topLevelItemCount() == 0)
         addNode(nullptr, RootText);
@@ -124,7 +124,7 @@ int GroupsTree::addChannelNode(int slotIndex, int portIndex, const QString &grou
     nodesByText.insert(channelName, node);
     addingNodes = false;
 
-    node->setData(0, NodeInfoRole, QVariant::fromValue(ChannelNodeInfo{slotIndex, portIndex, channelName}));
+    node->setData(0, NodeInfoRole, QVariant::fromValue(ChannelNodeInfo{position, channelName}));
     const int id = nextNodeId++;
     node->setData(0, NodeIdRole, id);
     // A channel started later shows at once instead of inside a closed group.

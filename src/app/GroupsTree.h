@@ -24,7 +24,7 @@ public:
 
     // Adds the channel below the last node whose text equals groupName exactly,
     // or below a new group node under the root; returns the new node's id.
-    int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName);
+    int addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName);
     // Deletes the channel node with this id; its group node stays.
     void removeChannelNode(int nodeId);
     QTreeWidgetItem *nodeById(int nodeId) const;

@@ -26,7 +26,7 @@ void connectGraphWindow(QWidget *widget, RegisterWriteDialog &formWrite2Register
     window->setDialogButtonsVisible(true);
     QObject::connect(window, &GraphWindow::writeRegisterRequested, &formWrite2Register,
                      [window, &formWrite2Register] {
-                         formWrite2Register.showForChannel(window->portIndex(), window->slotIndex());
+                         formWrite2Register.showForChannel({window->portIndex(), window->slotIndex()});
                      });
 }
 
@@ -58,8 +58,8 @@ void installExitAndWrite(MainWindow &mainWindow, PortRegistry &registry, Options
     if (channelDialog) {
         QObject::connect(channelDialog, &ChannelDialog::writeRegisterClicked, &formWrite2Register,
                          [channelDialog, &formWrite2Register] {
-                             formWrite2Register.showForChannel(channelDialog->currentPortIndex(),
-                                                               channelDialog->currentSlotIndex());
+                             formWrite2Register.showForChannel(
+                                 channelDialog->currentChannel().value_or(ChannelPosition{}));
                          });
     }
 

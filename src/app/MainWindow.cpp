@@ -9,6 +9,8 @@
 #include "app/GroupsTree.h"
 #include "app/QuickGuide.h"
 #include "app/TitleChart.h"
+#include "charts/model/ChartModel.h"
+#include "charts/model/ChartSeries.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelSettings.h"
@@ -329,21 +331,30 @@ void MainWindow::showCommMessage(const QString &text)
     carried.post([this, text] { m_commStatusBar->setPanelText(1, text); });
 }
 
-void MainWindow::breakChartCurve(const QString &title, int portIndex, int slotIndex)
+void MainWindow::breakChartCurve(const QString &title, ChannelPosition position)
 {
     carried.post([=, this] {
-        if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
+        if (GraphWindow *window = graphWindowTable.at(position))
             window->breakCurve(title);
     });
 }
 
-void MainWindow::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
-                               const QString &label, uint32_t colour)
+void MainWindow::feedChartPoint(const QString &title, ChannelPosition position, double x, double y,
+                               const QString &label)
 {
     carried.post([=, this] {
-        if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
-            window->feedChartPoint(title, x, y, label, colour);
+        if (GraphWindow *window = graphWindowTable.at(position))
+            window->feedChartPoint(title, x, y, label, curveColour(*window, title));
     });
+}
+
+uint32_t MainWindow::curveColour(const GraphWindow &window, const QString &channelName) const
+{
+    if (const ChartSeries *curve = window.chartModel()->findSeriesByTitle(channelName))
+        return curve->colour();
+    const std::optional<ChannelPosition> source =
+        m_portRegistry ? m_portRegistry->findChannel(channelName) : std::nullopt;
+    return source ? graphWindowTable.colours(*source).point : 0;
 }
 
 void MainWindow::addChannelRow(const ChannelSettings &settings)
@@ -361,9 +372,9 @@ void MainWindow::removeChannelRows(const QString &channelName)
     m_channelList->removeRows(channelName);
 }
 
-int MainWindow::addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName)
+int MainWindow::addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName)
 {
-    return m_groupsTree->addChannelNode(slotIndex, portIndex, groupName, channelName);
+    return m_groupsTree->addChannelNode(position, groupName, channelName);
 }
 
 void MainWindow::removeChannelNode(int nodeId)
@@ -371,22 +382,20 @@ void MainWindow::removeChannelNode(int nodeId)
     m_groupsTree->removeChannelNode(nodeId);
 }
 
-GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex)
+GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, ChannelPosition position)
 {
-    if (!GraphWindowTable::inRange(portIndex, slotIndex))
+    if (!GraphWindowTable::inRange(position))
         return nullptr;
     auto *window = new GraphWindow(m_mainStack);
-    graphWindowTable.set(portIndex, slotIndex, window);
-    window->setPortIndex(portIndex);
-    window->setSlotIndex(slotIndex);
+    graphWindowTable.set(position, window);
+    window->setPortIndex(position.port);
+    window->setSlotIndex(position.slot);
     window->setChannelName(channelName);
     window->setTitle(channelName);
     window->resize(700, 400);
     window->setWindowFlags(Qt::Widget); // docked: no border of its own
-    if (m_portRegistry && portIndex < m_portRegistry->ports.size()) {
-        if (PortWorker *thread = m_portRegistry->workers[portIndex])
-            window->chart()->setLeftAxisTitle(thread->channelSlots[slotIndex].titleName);
-    }
+    if (const ChannelSlot *slot = m_portRegistry ? m_portRegistry->slotAt(position) : nullptr)
+        window->chart()->setLeftAxisTitle(slot->titleName);
     if (!m_graphSplitterState.isEmpty())
         window->restoreSplitterState(m_graphSplitterState);
     m_mainStack->addWidget(window);
@@ -418,15 +427,15 @@ void MainWindow::setGraphSplitterState(const QByteArray &state)
     m_graphSplitterState = state;
 }
 
-void MainWindow::bringGraphWindowToFront(int slotIndex, int portIndex)
+void MainWindow::bringGraphWindowToFront(ChannelPosition position)
 {
-    if (GraphWindow *window = graphWindowTable.at(portIndex, slotIndex))
+    if (GraphWindow *window = graphWindowTable.at(position))
         putInFront(window);
 }
 
-GraphWindow *MainWindow::graphWindow(int portIndex, int slotIndex) const
+GraphWindow *MainWindow::graphWindow(ChannelPosition position) const
 {
-    return graphWindowTable.at(portIndex, slotIndex);
+    return graphWindowTable.at(position);
 }
 
 void MainWindow::showSelectedChannel()
@@ -436,7 +445,7 @@ void MainWindow::showSelectedChannel()
         return;
     QTreeWidgetItem *node = selected.first();
     if (const auto info = GroupsTree::nodeInfoOf(node))
-        bringGraphWindowToFront(info->slotIndex, info->portIndex);
+        bringGraphWindowToFront(info->position);
     m_commStatusBar->setPanelText(0, node->text(0));
 }
 
@@ -455,11 +464,10 @@ void MainWindow::updateClock()
 void MainWindow::onClockTick()
 {
     updateClock();
-    if (!m_portRegistry || !m_portRegistry->startupLoaded)
+    if (!m_portRegistry || !m_portRegistry->isStartupLoaded())
         return;
-    const qsizetype portCount = m_portRegistry->ports.size();
-    for (qsizetype i = 0; i < portCount; ++i) {
-        PortWorker *thread = m_portRegistry->workers[i];
+    for (int i = 0; i < m_portRegistry->portCount(); ++i) {
+        const PortWorker *thread = m_portRegistry->worker(i);
         if (!thread || thread->errorCount.load(std::memory_order_acquire) <= 0)
             continue;
         if (++m_messageClearingCounter > 2) {

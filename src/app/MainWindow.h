@@ -45,9 +45,9 @@ public:
     // EngineReport; safe from any thread.
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
-    void breakChartCurve(const QString &title, int portIndex, int slotIndex) override;
-    void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
-                        const QString &label, uint32_t colour) override;
+    void breakChartCurve(const QString &title, ChannelPosition window) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
+                        const QString &label) override;
 
     // Channel list.
     void addChannelRow(const ChannelSettings &settings);
@@ -56,13 +56,15 @@ public:
     void removeChannelRows(const QString &channelName);
 
     // Groups tree and graph windows.
-    int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName);
+    int addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName);
     void removeChannelNode(int nodeId);
     // Makes the channel's graph window, docks it into page 'Main' and puts it on top.
-    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex);
-    void bringGraphWindowToFront(int slotIndex, int portIndex);
+    GraphWindow *createChannelGraphWindow(const QString &channelName, ChannelPosition position);
+    void bringGraphWindowToFront(ChannelPosition position);
     void showSelectedChannel();
-    GraphWindow *graphWindow(int portIndex, int slotIndex) const;
+    GraphWindow *graphWindow(ChannelPosition position) const;
+    // The channels' graph windows and chart colours.
+    GraphWindowTable &graphWindows() { return graphWindowTable; }
 
     // Timers: clockTimer the clock and message clearing, titleAnimationTimer the title chart animation.
     void updateClock();
@@ -115,6 +117,9 @@ private:
     void setUpWindow();
     void updateMenuVisibility();
     void putInFront(QWidget *window);
+    // The colour of the channel's curve in the window: the curve's own, or for a new
+    // curve the point colour of the channel of that name.
+    uint32_t curveColour(const GraphWindow &window, const QString &channelName) const;
     void followTitleChartVisibility(bool seen);
 
     void showChartsPage();

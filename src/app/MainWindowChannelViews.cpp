@@ -21,10 +21,10 @@ void MainWindowChannelViews::removeChannelRows(const QString &channelName)
     mainWindow.removeChannelRows(channelName);
 }
 
-int MainWindowChannelViews::addChannelNode(int slotIndex, int portIndex, const QString &groupName,
+int MainWindowChannelViews::addChannelNode(ChannelPosition position, const QString &groupName,
                                           const QString &channelName)
 {
-    return mainWindow.addChannelNode(slotIndex, portIndex, groupName, channelName);
+    return mainWindow.addChannelNode(position, groupName, channelName);
 }
 
 void MainWindowChannelViews::removeChannelNode(int nodeId)
@@ -37,32 +37,43 @@ void MainWindowChannelViews::expandTree()
     mainWindow.groupsTree()->expandAll();
 }
 
-GraphWindow *MainWindowChannelViews::createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex)
+GraphWindow *MainWindowChannelViews::createChannelGraphWindow(const QString &channelName, ChannelPosition position)
 {
-    GraphWindow *window = mainWindow.createChannelGraphWindow(channelName, slotIndex, portIndex);
+    GraphWindow *window = mainWindow.createChannelGraphWindow(channelName, position);
     // The program has the dialogs behind "Channel Settings" and "Write Single Register".
     if (window)
         window->setDialogButtonsVisible(true);
     return window;
 }
 
-GraphWindow *MainWindowChannelViews::graphWindow(int portIndex, int slotIndex) const
+GraphWindow *MainWindowChannelViews::graphWindow(ChannelPosition position) const
 {
-    return mainWindow.graphWindow(portIndex, slotIndex);
+    return mainWindow.graphWindow(position);
 }
 
-void MainWindowChannelViews::showGraphWindow(int portIndex, int slotIndex)
+void MainWindowChannelViews::showGraphWindow(ChannelPosition position)
 {
     // The page shows one window at a time: the one in front. Windows made before
     // the main window first shows wait hidden, and only the last of them comes
     // to the front at the show.
-    mainWindow.bringGraphWindowToFront(slotIndex, portIndex);
+    mainWindow.bringGraphWindowToFront(position);
 }
 
-void MainWindowChannelViews::destroyGraphWindow(int portIndex, int slotIndex)
+void MainWindowChannelViews::destroyGraphWindow(ChannelPosition position)
 {
     // Deleting (not closing) keeps the channel file as it is; the table entry empties itself.
-    delete mainWindow.graphWindow(portIndex, slotIndex);
+    delete mainWindow.graphWindow(position);
+    mainWindow.graphWindows().forgetColours(position);
+}
+
+void MainWindowChannelViews::setChartColours(ChannelPosition position, const ChartColours &colours)
+{
+    mainWindow.graphWindows().setColours(position, colours);
+}
+
+ChartColours MainWindowChannelViews::chartColours(ChannelPosition position) const
+{
+    return mainWindow.graphWindows().colours(position);
 }
 
 void MainWindowChannelViews::stopTitleAnimation()

@@ -4,8 +4,8 @@
 
 class MainWindow;
 
-// The main window's channel list, groups tree and graph windows as the
-// channel controller sees them.
+// The main window's channel list, groups tree, graph windows and chart colours
+// as the channel controller sees them.
 class MainWindowChannelViews final : public ChannelViews {
 public:
     explicit MainWindowChannelViews(MainWindow &mainWindow);
@@ -13,13 +13,15 @@ public:
     void addChannelRow(const ChannelSettings &settings) override;
     void updateChannelRow(const ChannelSettings &settings) override;
     void removeChannelRows(const QString &channelName) override;
-    int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName) override;
+    int addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName) override;
     void removeChannelNode(int nodeId) override;
     void expandTree() override;
-    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override;
-    GraphWindow *graphWindow(int portIndex, int slotIndex) const override;
-    void showGraphWindow(int portIndex, int slotIndex) override;
-    void destroyGraphWindow(int portIndex, int slotIndex) override;
+    GraphWindow *createChannelGraphWindow(const QString &channelName, ChannelPosition position) override;
+    GraphWindow *graphWindow(ChannelPosition position) const override;
+    void showGraphWindow(ChannelPosition position) override;
+    void destroyGraphWindow(ChannelPosition position) override;
+    void setChartColours(ChannelPosition position, const ChartColours &colours) override;
+    ChartColours chartColours(ChannelPosition position) const override;
     void stopTitleAnimation() override;
 
 private:

@@ -64,11 +64,11 @@ void TrayIcon::applyStartupOptions(const StartupOptions &options)
 QString TrayIcon::channelsToolTip(const PortRegistry &registry)
 {
     QString text;
-    for (qsizetype i = 0; i < registry.ports.size(); ++i) {
-        const PortWorker *thread = registry.workers[i];
+    for (int i = 0; i < registry.portCount(); ++i) {
+        const PortWorker *thread = registry.worker(i);
         if (!thread || thread->portOpen.load(std::memory_order_acquire) == 0)
             continue;
-        for (const QString &name : registry.channelNames[i].list()) {
+        for (const QString &name : registry.channelNames(i).list()) {
             if (!name.isEmpty()) // a freed slot is no channel
                 text += name + QLatin1Char('\n');
         }

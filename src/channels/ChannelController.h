@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/polling/ChannelPosition.h"
 #include "config/ChannelFile.h"
 
 #include <QHash>
@@ -11,14 +12,6 @@
 class ChannelDialog;
 class ChannelViews;
 class PortRegistry;
-
-// Where a channel lives: its port's index in ports and its slot.
-struct ChannelPosition {
-    int portIndex = -1;
-    int slotIndex = -1;
-
-    bool operator==(const ChannelPosition &other) const = default;
-};
 
 // Starts, restarts, stops and removes channels on behalf of the channel
 // dialog ("Start Logging", "Stop Logging", "Remove Channel") and keeps the
@@ -48,23 +41,24 @@ public:
     void stopLogging();
     // "Remove Channel": asks, then removes the dialog's channel.
     void removeChannel();
-    // Removes the channel of slot r of port q from every structure; its channel
+    // Removes the channel at the position from every structure; its channel
     // file stays without a Series key. The port must be closed by the caller.
-    void removeChannelAt(int q, int r);
+    void removeChannelAt(ChannelPosition position);
     // Applies the Chart page's ticks for the dialog's channel: ticked channels
     // are drawn in its window too, unticked ones no longer.
     void saveChartBindings();
 
     // A graph window's "Channel Settings": the dialog shows the channel.
-    void showChannelSettings(int q, int r);
+    void showChannelSettings(ChannelPosition position);
 
-    // Copies the dialog's converted settings (readDialog has just run) into the slot.
-    void fillSlot(int q, int r);
-    // Gives the channel's graph window the slot's colours and value format.
-    void applyChartStyle(int q, int r);
+    // Copies the dialog's converted settings (readDialog has just run) into the
+    // slot, and its colours into the views.
+    void fillSlot(ChannelPosition position);
+    // Gives the channel's graph window its colours and the slot's value format.
+    void applyChartStyle(ChannelPosition position);
 
     // The groups-tree node of a channel, 0 when it has none.
-    int treeNode(int q, int r) const;
+    int treeNode(ChannelPosition position) const;
 
 private:
     // What becomes of the logs a new channel finds in its newest log folder:
@@ -72,17 +66,26 @@ private:
     // Cancel leaves the dialog open as it is.
     enum class ExistingLogs { Continue, Replace, Cancel, Declined };
     ExistingLogs askAboutExistingLogs(const QString &channelName, const QString &folder);
-    void startNewChannel(int q, const QString &portId);
-    void restartChannel(int q, int r);
+    // Where a new channel's data log starts: its folder, its first file, and the
+    // lines kept in the folder before it.
+    struct LogStart {
+        int folderNumber = 1;
+        int fileNumber = 1;
+        int loggedLines = 0;
+    };
+    std::optional<LogStart> chooseLogStart(const QString &channelName, const QString &directory);
+    void startNewChannel(int port, const QString &portId);
+    void restartChannel(ChannelPosition position);
     std::optional<int> ensurePort(const QString &portId, int commType);
-    void makeGraphWindow(int q, int r);
+    void makeGraphWindow(ChannelPosition position);
     void addToDevices(const QString &portId);
     void removeFromDevices(const QString &portId);
-    void writePortChannelList(int q);
-    void setActive(int q, int r, bool active);
+    void writePortChannelList(int port);
+    void setActive(ChannelPosition position, bool active);
+    void unbindFromWindow(ChannelPosition position, const QString &channelName);
 
     PortRegistry &registry;
     ChannelDialog &dialog;
     ChannelViews &views;
-    QHash<int, int> treeNodes; // q * slot count + r -> node id
+    QHash<ChannelPosition, int> treeNodes; // node ids
 };

@@ -43,6 +43,9 @@ constexpr int MinReadIntervalMs = 10;
 
 enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
 
+// What a new channel is charted in: a red curve on black with a green grid and yellow axes.
+constexpr ChartColours DefaultColours{NamedColour::Red, NamedColour::Black, NamedColour::Green, NamedColour::Yellow};
+
 const QString NewChannelCaption = QStringLiteral("Add New Channel");
 const QString Warning = QStringLiteral("Warning");
 const QString Error = QStringLiteral("Error");
@@ -105,10 +108,7 @@ ChannelDialog::ChannelDialog(PortRegistry &portRegistry, QWidget *parent)
 
     m_modbusPage->setPortItems(portComboItems(enumeratePorts()));
     m_modbusPage->ioTypeCombo->setCurrentIndex(0);
-    m_chartPage->channelColorSwatch->setColour(NamedColour::Red);
-    m_chartPage->backgroundColorSwatch->setColour(NamedColour::Black);
-    m_chartPage->gridColorSwatch->setColour(NamedColour::Green);
-    m_chartPage->axisColorSwatch->setColour(NamedColour::Yellow);
+    showChartColours(DefaultColours);
 
     connectControls();
     applyCommTypeEnabling();
@@ -224,17 +224,14 @@ void ChannelDialog::prepareNewChannel()
     openFromFileAction->setEnabled(true);
     refreshChartPage();
 
-    m_chartPage->channelColorSwatch->setColour(NamedColour::Red);
-    m_chartPage->backgroundColorSwatch->setColour(NamedColour::Black);
-    m_chartPage->gridColorSwatch->setColour(NamedColour::Green);
-    m_chartPage->axisColorSwatch->setColour(NamedColour::Yellow);
+    showChartColours(DefaultColours);
 
     refreshPages();
     setDialogEditable(true);
     showDialog();
 }
 
-void ChannelDialog::showChannelSettings(const ChannelSlot &slot)
+void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColours &colours)
 {
     openedFromFile = false;
     m_modbusPage->setCommType(slot.commType);
@@ -260,6 +257,7 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot)
     m_loggingPage->titleNameEdit->setText(slot.titleName);
     m_loggingPage->showFolder(slot.directory);
 
+    showChartColours(colours);
     refreshChartPage();
     m_loggingPage->logChangesOnlyBox->setChecked(slot.logOnlyChanges);
 
@@ -289,27 +287,26 @@ QString ChannelDialog::dialogPortId() const
 int ChannelDialog::currentPortIndex() const
 {
     const QString portId = dialogPortId();
-    return portId.isEmpty() ? -1 : registry.ports.indexOf(portId);
+    return portId.isEmpty() ? -1 : registry.portIndex(portId);
 }
 
-int ChannelDialog::currentSlotIndex() const
+std::optional<ChannelPosition> ChannelDialog::currentChannel() const
 {
     const int port = currentPortIndex();
     const QString name = m_channelPage->channelNameEdit->text();
     // An empty name would otherwise find the gap a removed channel left.
     if (port < 0 || name.isEmpty())
-        return -1;
-    const int slot = registry.channelNames[port].indexOf(name);
-    return slot < PortWorker::SlotCount ? slot : -1;
+        return std::nullopt;
+    const int slot = registry.channelNames(port).indexOf(name);
+    if (slot < 0 || slot >= PortWorker::SlotCount)
+        return std::nullopt;
+    return ChannelPosition{port, slot};
 }
 
 ChannelSlot *ChannelDialog::currentSlot() const
 {
-    const int port = currentPortIndex();
-    const int slot = currentSlotIndex();
-    if (port < 0 || slot < 0 || !registry.workers[port])
-        return nullptr;
-    return &registry.workers[port]->channelSlots[slot];
+    const std::optional<ChannelPosition> position = currentChannel();
+    return position ? registry.slotAt(*position) : nullptr;
 }
 
 void ChannelDialog::refreshPages()
@@ -334,24 +331,16 @@ void ChannelDialog::refreshChartPage()
             item->setCheckState(0, Qt::Unchecked);
         return;
     }
-    m_chartPage->channelColorSwatch->setColour(current->pointColor);
-    m_chartPage->backgroundColorSwatch->setColour(current->backgroundColor);
-    m_chartPage->gridColorSwatch->setColour(current->gridColor);
-    m_chartPage->axisColorSwatch->setColour(current->axisColor);
 
     // Channel X is ticked when X is drawn in the current channel's window.
-    const int port = currentPortIndex();
-    const int slot = currentSlotIndex();
+    const std::optional<ChannelPosition> here = currentChannel();
     for (QTreeWidgetItem *item : items) {
-        const ChartBinding info = seriesInfoOf(item);
+        const ChannelSlot *other = registry.slotAt(seriesInfoOf(item).window);
         bool drawnHere = false;
-        if (info.portIndex >= 0 && info.portIndex < registry.ports.size() && registry.workers[info.portIndex]
-            && info.slotIndex >= 0 && info.slotIndex < PortWorker::SlotCount) {
-            const ChartBindingList bindings =
-                registry.workers[info.portIndex]->channelSlots[info.slotIndex].chartBindings();
-            drawnHere = std::any_of(bindings.begin(), bindings.end(), [&](const ChartBinding &binding) {
-                return binding.portIndex == port && binding.slotIndex == slot;
-            });
+        if (other) {
+            const ChartBindingList bindings = other->chartBindings();
+            drawnHere = std::any_of(bindings.begin(), bindings.end(),
+                                    [&](const ChartBinding &binding) { return binding.window == here; });
         }
         item->setCheckState(0, drawnHere ? Qt::Checked : Qt::Unchecked);
     }
@@ -422,10 +411,11 @@ ChannelFileFields ChannelDialog::dialogFields() const
     fields.offset = m_modbusPage->offsetEdit->text();
     fields.ioType = m_modbusPage->ioTypeCombo->currentIndex();
     fields.directory = m_loggingPage->currentFolder();
-    fields.pointColor = pointColor();
-    fields.backgroundColor = backgroundColor();
-    fields.gridColor = gridColor();
-    fields.axisColor = axisColor();
+    const ChartColours colours = chartColours();
+    fields.pointColor = colours.point;
+    fields.backgroundColor = colours.background;
+    fields.gridColor = colours.grid;
+    fields.axisColor = colours.axis;
     fields.decimalsIndex = m_loggingPage->valueFormatCombo->currentIndex();
     fields.newFileInterval = m_loggingPage->fileIntervalEdit->text();
     fields.newFolderInterval = m_loggingPage->folderIntervalEdit->text();
@@ -456,10 +446,7 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     if (!fields.directory.isEmpty())
         QDir().mkpath(fields.directory);
     m_loggingPage->showFolder(fields.directory);
-    m_chartPage->channelColorSwatch->setColour(fields.pointColor);
-    m_chartPage->backgroundColorSwatch->setColour(fields.backgroundColor);
-    m_chartPage->gridColorSwatch->setColour(fields.gridColor);
-    m_chartPage->axisColorSwatch->setColour(fields.axisColor);
+    showChartColours({fields.pointColor, fields.backgroundColor, fields.gridColor, fields.axisColor});
     m_loggingPage->fileIntervalEdit->setText(fields.newFileInterval);
     m_loggingPage->folderIntervalEdit->setText(fields.newFolderInterval);
     m_loggingPage->titleNameEdit->setText(fields.titleName);
@@ -469,7 +456,8 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
 ChannelSettings ChannelDialog::readDialog(QString *conversionError)
 {
     const int port = currentPortIndex();
-    const int protocol = port >= 0 && registry.workers[port] ? registry.workers[port]->protocol.load() : 0;
+    const PortWorker *thread = registry.worker(port);
+    const int protocol = thread ? thread->protocol.load() : 0;
     settings = readChannelSettings(dialogFields(), protocol, decimalSeparator(), settings.functionCode,
                                    conversionError);
     return settings;
@@ -524,8 +512,8 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return valueProblem;
     if (fields.commType == 2) {
         // Modbus TCP frames carry no ASCII form; the node would never answer.
-        const int port = registry.ports.indexOf(normalizeNodeId(fields.comPort));
-        if (port >= 0 && registry.workers[port] && registry.workers[port]->protocol.load() != 0)
+        const int port = registry.portIndex(normalizeNodeId(fields.comPort));
+        if (const PortWorker *thread = registry.worker(port); thread && thread->protocol.load() != 0)
             return QStringLiteral("The node %1 is set to Modbus ASCII, which Modbus TCP/IP does not use. "
                                   "Choose Modbus RTU for the node or the connection \"Over TCP/IP\".")
                 .arg(normalizeNodeId(fields.comPort));
@@ -624,7 +612,7 @@ void ChannelDialog::configurePort()
     const QString portName = m_modbusPage->portCombo->currentText();
     if (portName.isEmpty())
         return;
-    if (!registry.ports.contains(portName)) {
+    if (!registry.hasPort(portName)) {
         // A typed name becomes a key of conf.ini, so it must not collide with one.
         const QString nameProblem = portIdProblem(portName);
         if (!nameProblem.isEmpty()) {
@@ -659,13 +647,13 @@ void ChannelDialog::configureNode()
         return;
     }
     const QString nodeId = normalizeNodeId(nodeText);
-    if (!registry.ports.contains(nodeId)) {
+    if (!registry.hasPort(nodeId)) {
         const int port = registry.registerPort(nodeId);
         if (port < 0) {
             MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
             return;
         }
-        PortWorker *thread = registry.workers[port];
+        PortWorker *thread = registry.worker(port);
         thread->createSocket();
         thread->setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0),
                                  static_cast<quint16>(nodeId.section(QLatin1Char(':'), 1).toUInt()));
@@ -719,8 +707,8 @@ QTreeWidgetItem *ChannelDialog::addChartListItem(const ChartBinding &info)
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
     item->setData(0, TitleRole, info.title);
-    item->setData(0, PortRole, info.portIndex);
-    item->setData(0, SlotRole, info.slotIndex);
+    item->setData(0, PortRole, info.window.port);
+    item->setData(0, SlotRole, info.window.slot);
     return item;
 }
 
@@ -734,7 +722,7 @@ void ChannelDialog::removeChartListItems(const QString &channelName)
 
 ChartBinding ChannelDialog::seriesInfoOf(const QTreeWidgetItem *item)
 {
-    return {item->data(0, TitleRole).toString(), item->data(0, PortRole).toInt(), item->data(0, SlotRole).toInt()};
+    return {item->data(0, TitleRole).toString(), {item->data(0, PortRole).toInt(), item->data(0, SlotRole).toInt()}};
 }
 
 QList<QTreeWidgetItem *> ChannelDialog::chartListItems() const
@@ -745,24 +733,18 @@ QList<QTreeWidgetItem *> ChannelDialog::chartListItems() const
     return items;
 }
 
-uint32_t ChannelDialog::pointColor() const
+ChartColours ChannelDialog::chartColours() const
 {
-    return m_chartPage->channelColorSwatch->colour();
+    return {m_chartPage->channelColorSwatch->colour(), m_chartPage->backgroundColorSwatch->colour(),
+            m_chartPage->gridColorSwatch->colour(), m_chartPage->axisColorSwatch->colour()};
 }
 
-uint32_t ChannelDialog::backgroundColor() const
+void ChannelDialog::showChartColours(const ChartColours &colours)
 {
-    return m_chartPage->backgroundColorSwatch->colour();
-}
-
-uint32_t ChannelDialog::gridColor() const
-{
-    return m_chartPage->gridColorSwatch->colour();
-}
-
-uint32_t ChannelDialog::axisColor() const
-{
-    return m_chartPage->axisColorSwatch->colour();
+    m_chartPage->channelColorSwatch->setColour(colours.point);
+    m_chartPage->backgroundColorSwatch->setColour(colours.background);
+    m_chartPage->gridColorSwatch->setColour(colours.grid);
+    m_chartPage->axisColorSwatch->setColour(colours.axis);
 }
 
 QString ChannelDialog::directory() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/ChannelSlot.h"
+#include "channels/ChartColours.h"
 #include "config/ChannelFile.h"
 #include "config/ChannelSettings.h"
 
@@ -41,15 +42,16 @@ public:
     void setPortDialogs(SerialPortDialog *serialPortDialog, EthernetNodeDialog *ethernetDialog);
 
     void prepareNewChannel();
-    void showChannelSettings(const ChannelSlot &slot);
+    // Shows a registered channel: its slot and the colours it is charted in.
+    void showChannelSettings(const ChannelSlot &slot, const ChartColours &colours);
 
     // The port identifier the controls name: the serial port text, or the
     // canonical node for both Ethernet kinds.
     QString dialogPortId() const;
-    // Index of dialogPortId() in ports, -1 when it is not registered.
+    // Index of dialogPortId() in the registry, -1 when it is not registered.
     int currentPortIndex() const;
-    // Slot of the channel name on that port, -1 when either is unknown.
-    int currentSlotIndex() const;
+    // Where the channel named on that port is, nullopt when either is unknown.
+    std::optional<ChannelPosition> currentChannel() const;
 
     void refreshPages();
     void refreshChartPage();
@@ -94,10 +96,8 @@ public:
     static ChartBinding seriesInfoOf(const QTreeWidgetItem *item);
     QList<QTreeWidgetItem *> chartListItems() const;
 
-    uint32_t pointColor() const;
-    uint32_t backgroundColor() const;
-    uint32_t gridColor() const;
-    uint32_t axisColor() const;
+    // The colours the swatches of the Chart page show.
+    ChartColours chartColours() const;
     QString directory() const;
     const ChannelSettings &currentSettings() const { return settings; }
 
@@ -139,6 +139,7 @@ private:
     void updateEditHint();
     void updateWriteRegisterAction();
     void pickColour(ColourSquare *square);
+    void showChartColours(const ChartColours &colours);
     // Why the definition cannot be saved or started; empty when it can.
     QString definitionProblem(const ChannelFileFields &fields) const;
     ChannelSlot *currentSlot() const;

@@ -129,9 +129,8 @@ void EthernetNodeDialog::fillFromNode(const QString &nodeText)
     portNumberEdit->setText(nodeText.section(QLatin1Char(':'), 1));
 
     int protocol = 0;
-    const int index = registry.ports.indexOf(nodeText);
-    if (index >= 0 && registry.workers[index]) {
-        protocol = registry.workers[index]->protocol.load();
+    if (const PortWorker *thread = registry.worker(registry.portIndex(nodeText))) {
+        protocol = thread->protocol.load();
     } else {
         QStringList entry;
         if (readListKey(KestrovaPaths::confFile(), setKey(nodeText), entry) == 0 && entry.size() >= 2)
@@ -180,9 +179,8 @@ void EthernetNodeDialog::onOkButtonClicked()
     for (QLineEdit *edit : octetEdits()) octetTexts << edit->text();
     const QString typedText = octetTexts.join(QLatin1Char('.')) + QLatin1Char(':') + portNumberEdit->text();
 
-    const int known = registry.ports.indexOf(nodeId);
-    if (known >= 0 && registry.workers[known]) {
-        registry.workers[known]->protocol = protocol;
+    if (PortWorker *known = registry.worker(registry.portIndex(nodeId))) {
+        known->protocol = protocol;
         if (setChannelNode) setChannelNode(nodeId);
     } else {
         const int index = registry.registerPort(nodeId);
@@ -190,7 +188,7 @@ void EthernetNodeDialog::onOkButtonClicked()
             MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
             return;
         }
-        PortWorker &thread = *registry.workers[index];
+        PortWorker &thread = *registry.worker(index);
         thread.protocol = protocol;
         thread.createSocket();
         thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(fieldNumber(portNumberEdit)));

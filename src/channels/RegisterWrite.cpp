@@ -44,8 +44,7 @@ RegisterWrite::RegisterWrite(PortRegistry &portRegistry) : registry(portRegistry
 
 RegisterWrite::Outcome RegisterWrite::write(const RegisterWriteRequest &request)
 {
-    const int portIndex = registry.ports.indexOf(request.portId);
-    PortWorker *owner = portIndex >= 0 ? registry.workers[portIndex] : nullptr;
+    PortWorker *owner = registry.worker(registry.portIndex(request.portId));
     if (!owner)
         return Outcome::UnknownPort;
 
@@ -65,7 +64,7 @@ RegisterWrite::Outcome RegisterWrite::write(const RegisterWriteRequest &request)
         writer->setPortName(request.portId);
         writer->portIndex = PortWorker::WritePortIndex;
         fillWriteSlot(*writer, request, commType);
-        ChannelSlot &slot = writer->channelSlots[0];
+        ChannelSlot &slot = writer->channelSlot(0);
 
         writer->openPort();
         const QDeadlineTimer answerDeadline(AnswerWaitMs);
@@ -113,7 +112,7 @@ void RegisterWrite::takePortSettings(PortWorker &writer, int commType, const QSt
 
 void RegisterWrite::fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, int commType)
 {
-    ChannelSlot &slot = writer.channelSlots[0];
+    ChannelSlot &slot = writer.channelSlot(0);
     slot.channelName = QStringLiteral("WRITE");
     slot.slaveId = request.slaveId;
     slot.function = WriteFunction;

@@ -170,7 +170,7 @@ void RegisterWriteDialog::showEvent(QShowEvent *event)
 void RegisterWriteDialog::prepareToShow()
 {
     m_portCombo->clear();
-    m_portCombo->addItems(registry.ports);
+    m_portCombo->addItems(registry.ports());
     m_portCombo->setCurrentIndex(-1);
     m_portCombo->setEditText(QString());
     m_slaveIdEdit->clear();
@@ -179,21 +179,18 @@ void RegisterWriteDialog::prepareToShow()
     setLampColour(Untried);
 }
 
-void RegisterWriteDialog::showForChannel(int portIndex, int slotIndex)
+void RegisterWriteDialog::showForChannel(ChannelPosition position)
 {
     show();
     raise();
     activateWindow();
-    if (portIndex < 0 || portIndex >= registry.ports.size() || slotIndex < 0 || slotIndex >= PortWorker::SlotCount)
+    const ChannelSlot *slot = registry.slotAt(position);
+    if (!slot)
         return;
-    const PortWorker *thread = registry.workers[portIndex];
-    if (!thread)
-        return;
-    const ChannelSlot &slot = thread->channelSlots[slotIndex];
-    m_slaveIdEdit->setText(QString::number(slot.slaveId));
-    m_addressEdit->setText(QString::number(slot.offset));
-    m_portCombo->setEditText(registry.ports.at(portIndex));
-    if (QAbstractButton *protocol = m_protocolGroup->button(thread->protocol.load()))
+    m_slaveIdEdit->setText(QString::number(slot->slaveId));
+    m_addressEdit->setText(QString::number(slot->offset));
+    m_portCombo->setEditText(registry.ports().at(position.port));
+    if (QAbstractButton *protocol = m_protocolGroup->button(registry.worker(position.port)->protocol.load()))
         protocol->setChecked(true);
 }
 
@@ -237,7 +234,7 @@ void RegisterWriteDialog::writeValue()
     if (!offset)
         return;
     const QString portId = m_portCombo->currentText();
-    if (portId.isEmpty() || !registry.ports.contains(portId))
+    if (portId.isEmpty() || !registry.hasPort(portId))
         return;
 
     RegisterWriteRequest request;

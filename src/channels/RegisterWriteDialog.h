@@ -1,5 +1,7 @@
 #pragma once
 
+#include "acquisition/polling/ChannelPosition.h"
+
 #include <QColor>
 #include <QDialog>
 
@@ -25,8 +27,8 @@ public:
 
     explicit RegisterWriteDialog(PortRegistry &registry, QWidget *parent = nullptr);
 
-    // Shows the dialog preset for the channel in slot slotIndex of port portIndex.
-    void showForChannel(int portIndex, int slotIndex);
+    // Shows the dialog preset for the channel at the position (empty when there is none).
+    void showForChannel(ChannelPosition position);
 
     void prepareToShow();
     void writeValue();

@@ -158,8 +158,8 @@ void SerialPortDialog::copyPortItems()
 
 int SerialPortDialog::registeredIndex(const QString &portName) const
 {
-    const int index = registry.ports.indexOf(portName);
-    return index >= 0 && registry.workers[index] ? index : -1;
+    const int index = registry.portIndex(portName);
+    return registry.worker(index) ? index : -1;
 }
 
 void SerialPortDialog::onPortComboChanged(const QString &portName)
@@ -167,7 +167,7 @@ void SerialPortDialog::onPortComboChanged(const QString &portName)
     chosenPort = portName;
     const int index = registeredIndex(portName);
     if (index >= 0) {
-        loadControls(*registry.workers[index]);
+        loadControls(*registry.worker(index));
         return;
     }
     // A typed name also becomes a key and a list item of conf.ini.
@@ -186,7 +186,7 @@ void SerialPortDialog::onPortComboChanged(const QString &portName)
         MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
         return;
     }
-    loadControls(*registry.workers[newIndex]);
+    loadControls(*registry.worker(newIndex));
 }
 
 void SerialPortDialog::loadControls(const PortWorker &thread)
@@ -235,7 +235,7 @@ void SerialPortDialog::onOkButtonClicked()
     const int protocol = qMax(0, protocolGroup->checkedId());
 
     if (selectChannelPort) selectChannelPort(portCombo->currentIndex(), portName);
-    PortWorker &thread = *registry.workers[index];
+    PortWorker &thread = *registry.worker(index);
     thread.setBaudRate(uint32_t(*baud));
     thread.setByteSize(uint8_t(*byteSize));
     thread.setParity(uint8_t(parityCombo->currentIndex()));

@@ -77,7 +77,7 @@ void StartupLoader::setTrayIconShower(std::function<void()> show)
 
 void StartupLoader::loadStoredChannels()
 {
-    registry.startupLoaded = false;
+    registry.setStartupLoaded(false);
     loaded.clear();
     m_problems.clear();
 
@@ -101,7 +101,7 @@ void StartupLoader::loadStoredChannels()
             splash->setChannelsProgress(0, int(devices.size()) + 1);
 
         // DEVICES is written once, after loading, so a port stays listed while its channels load.
-        registry.devices = devices;
+        registry.setDevices(devices);
         QStringList keptDevices;
         for (int i = 0; i < devices.size(); ++i) {
             const qsizetype before = loaded.size();
@@ -112,18 +112,17 @@ void StartupLoader::loadStoredChannels()
 
         restoreChannelData(options.graphStartup);
         for (const ChannelPosition &position : std::as_const(loaded))
-            registry.workers[position.portIndex]->channelSlots[position.slotIndex].active.store(true,
-                                                                                          std::memory_order_release);
+            registry.slot(position).active.store(true, std::memory_order_release);
         // A port that cannot be opened stays closed and silent; its channels stay active.
-        for (int p = 0; p < registry.ports.size(); ++p) {
-            if (PortWorker *thread = registry.workers[p])
+        for (int p = 0; p < registry.portCount(); ++p) {
+            if (PortWorker *thread = registry.worker(p))
                 thread->openPort();
         }
         views.expandTree();
     }
     if (splash)
         splash->hideAndClose();
-    registry.startupLoaded = true;
+    registry.setStartupLoaded(true);
 
     if (!m_problems.isEmpty())
         MessageSeam::current().show(QStringLiteral("Warning"),
@@ -141,7 +140,7 @@ void StartupLoader::keepDevices(const QStringList &stored, const QStringList &ke
         if (!devices.contains(port))
             devices << port;
     }
-    registry.devices = devices;
+    registry.setDevices(devices);
     if (!loaded.isEmpty() && devices != stored)
         writeListKey(KestrovaPaths::confFile(), DevicesKey, devices);
 }
@@ -149,7 +148,7 @@ void StartupLoader::keepDevices(const QStringList &stored, const QStringList &ke
 bool StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash)
 {
     // A second worker on the same device would only fight the first for it.
-    if (registry.ports.contains(portId)) {
+    if (registry.hasPort(portId)) {
         m_problems << QStringLiteral("The port %1 is listed twice in DEVICES; it was loaded once.").arg(portId);
         return true;
     }
@@ -158,7 +157,7 @@ bool StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSte
         m_problems << QStringLiteral("The port %1 was not loaded: no more ports can be added.").arg(portId);
         return false;
     }
-    applyPortSettings(*registry.workers[index], portId);
+    applyPortSettings(*registry.worker(index), portId);
 
     QStringList names;
     if (readListKey(KestrovaPaths::confFile(), portChannelsKey(portId), names) != 0)
@@ -175,7 +174,7 @@ bool StartupLoader::loadPort(int deviceIndex, const QString &portId, int portSte
             splash->setChannelDataProgress(++progress, steps);
         if (!loadChannel(portId, name)) {
             allLoaded = false;
-            registry.unloadedChannels[size_t(index)] << name;
+            registry.addUnloadedChannel(index, name);
         }
         pause();
         if (splash)
@@ -285,21 +284,21 @@ void StartupLoader::applyPortSettings(PortWorker &thread, const QString &portId)
 
 void StartupLoader::restoreChannelData(bool graphStartup)
 {
-    for (int p = 0; p < registry.ports.size(); ++p) {
-        if (!registry.workers[p])
+    for (int port = 0; port < registry.portCount(); ++port) {
+        if (!registry.worker(port))
             continue;
-        const int slotCount = std::min(registry.channelNames[p].count(), PortWorker::SlotCount);
-        for (int r = 0; r < slotCount; ++r) {
-            if (!registry.channelNames[p].at(r).isEmpty())
-                restoreSlot(p, r, graphStartup);
+        const int slotCount = std::min(registry.channelNames(port).count(), PortWorker::SlotCount);
+        for (int slot = 0; slot < slotCount; ++slot) {
+            if (!registry.channelNames(port).at(slot).isEmpty())
+                restoreSlot({port, slot}, graphStartup);
         }
     }
 }
 
-void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
+void StartupLoader::restoreSlot(ChannelPosition position, bool graphStartup)
 {
-    PortWorker &thread = *registry.workers[portIndex];
-    ChannelSlot &slot = thread.channelSlots[slotIndex];
+    PortWorker &thread = *registry.worker(position.port);
+    ChannelSlot &slot = thread.channelSlot(position.slot);
     const QString name = slot.channelName;
     const QString directory = slot.directory;
 
@@ -309,10 +308,10 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
     if (const std::optional<QString> channelFile = KestrovaPaths::channelFilePath(name))
         readListKey(*channelFile, ChannelSeriesKey, others);
     for (const QString &other : std::as_const(others)) {
-        const std::optional<std::pair<int, int>> found = registry.findChannel(other);
+        const std::optional<ChannelPosition> found = registry.findChannel(other);
         if (!found)
             continue;
-        const ChartBinding binding{name, found->first, found->second};
+        const ChartBinding binding{name, *found};
         // A window listed twice (or the own one) would get every point twice.
         if (!bindings.contains(binding))
             bindings << binding;
@@ -342,7 +341,7 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
 
     int ownRestored = 0;
     for (const ChartBinding &binding : std::as_const(bindings)) {
-        GraphWindow *window = views.graphWindow(binding.portIndex, binding.slotIndex);
+        GraphWindow *window = views.graphWindow(binding.window);
         if (!window)
             continue;
         ChartModel &model = *window->chartModel();
@@ -351,7 +350,7 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
         if (ownCurve && graphStartup)
             continue;
         if (!series)
-            series = model.addSeries(name, slot.pointColor);
+            series = model.addSeries(name, views.chartColours(position).point);
 
         model.beginUpdate();
         series->reserve(series->count() + total - skip);
@@ -371,11 +370,11 @@ void StartupLoader::restoreSlot(int portIndex, int slotIndex, bool graphStartup)
         model.endUpdate();
         if (!files.empty())
             window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
-        if (ownCurve && binding == ChartBinding{name, portIndex, slotIndex})
+        if (ownCurve && binding == ChartBinding{name, position})
             ownRestored = total;
     }
     // The running number continues after the lines now on the own curve.
-    thread.lineNumber[size_t(slotIndex)] = ownRestored;
+    thread.setLineNumber(position.slot, ownRestored);
 }
 
 void StartupLoader::pause()

@@ -53,7 +53,7 @@ private:
     void keepDevices(const QStringList &stored, const QStringList &kept);
     void forgetChannel(const QString &portId, const QString &channelName);
     void applyPortSettings(PortWorker &thread, const QString &portId);
-    void restoreSlot(int portIndex, int slotIndex, bool graphStartup);
+    void restoreSlot(ChannelPosition position, bool graphStartup);
     void pause();
 
     PortRegistry &registry;

@@ -152,7 +152,7 @@ void TestEndToEnd::valueReachesListAndDataLog()
     QVERIFY(report.messages().filter(QStringLiteral("ERROR")).isEmpty());
 
     // Pending lines go to disk with the next value once flushNow is set.
-    thread->channelSlots[0].flushNow = true;
+    thread->channelSlot(0).flushNow = true;
     const QString path = dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1);
     QTRY_VERIFY_WITH_TIMEOUT(logFileLines(path).size() >= 3 + 3, 10000);
     QVERIFY(thread->closePort());
@@ -160,7 +160,7 @@ void TestEndToEnd::valueReachesListAndDataLog()
     const QStringList lines = logFileLines(path);
     QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Flow"), QStringLiteral("Flow title"), QStringLiteral("1")}));
     const QRegularExpression dataLine(QStringLiteral("^(\\d+);(\\d{5}\\W\\d{10});(.*)$"));
-    const double started = thread->channelSlots[0].startTime;
+    const double started = thread->channelSlot(0).startTime;
     for (int i = 3; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = dataLine.match(lines[i]);
         QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
@@ -189,7 +189,7 @@ void TestEndToEnd::exceptionAnswerReachesErrorLog()
 
     const QString message = QStringLiteral("Flow : ILLEGAL DATA ADDRESS");
     QTRY_VERIFY_WITH_TIMEOUT(report.messages().contains(message), 10000);
-    const QString errorLog = errorLogFilePath(thread->channelSlots[0]);
+    const QString errorLog = errorLogFilePath(thread->channelSlot(0));
     QTRY_VERIFY_WITH_TIMEOUT(!logFileLines(errorLog).isEmpty(), 5000);
     QVERIFY(thread->closePort());
 

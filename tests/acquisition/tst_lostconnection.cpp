@@ -75,7 +75,7 @@ void TestLostConnection::prepareWorker()
 QStringList TestLostConnection::errorLines(int slotIndex) const
 {
     QStringList messages;
-    for (const QString &line : logFileLines(errorLogFilePath(worker->channelSlots[slotIndex])))
+    for (const QString &line : logFileLines(errorLogFilePath(worker->channelSlot(slotIndex))))
         messages << line.section(QLatin1Char(' '), 2); // after the date and the time
     return messages;
 }

@@ -143,7 +143,7 @@ void TestMqttPublish::startChannels(uint32_t readIntervalMs, bool withBadChannel
     peer = ModbusPeer::startLibmodbusTcp();
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const int index = registry->registerPort(QStringLiteral("127.0.0.1:%1").arg(peer->port()));
-    worker = registry->workers[index];
+    worker = registry->worker(index);
     worker->commType = 2;
     worker->createSocket();
     worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
@@ -152,15 +152,15 @@ void TestMqttPublish::startChannels(uint32_t readIntervalMs, bool withBadChannel
     flow.readInterval = readIntervalMs;
     flow.responseTime = 2;
     flow.directory = work->path();
-    registry->channelNames[index].append(flow.name);
-    worker->channelSlots[0].groupName = QStringLiteral("Boiler");
+    registry->channelNames(index).append(flow.name);
+    worker->channelSlot(0).groupName = QStringLiteral("Boiler");
     startTestChannel(*worker, 0, flow);
     if (withBadChannel) {
         TestChannel bad = flow;
         bad.name = QStringLiteral("Bad");
         bad.offset = 200;
-        registry->channelNames[index].append(bad.name);
-        worker->channelSlots[1].groupName = QStringLiteral("Boiler");
+        registry->channelNames(index).append(bad.name);
+        worker->channelSlot(1).groupName = QStringLiteral("Boiler");
         startTestChannel(*worker, 1, bad);
     }
     worker->runningChannels = withBadChannel ? 2 : 1;
@@ -170,14 +170,14 @@ void TestMqttPublish::startChannels(uint32_t readIntervalMs, bool withBadChannel
 void TestMqttPublish::stopChannels()
 {
     for (int slot = 0; slot < 2; ++slot)
-        worker->channelSlots[slot].active.store(false);
+        worker->channelSlot(slot).active.store(false);
     worker->closePort();
-    flushPendingLog(worker->channelSlots[0]);
+    flushPendingLog(worker->channelSlot(0));
 }
 
 QString TestMqttPublish::flowLogPath() const
 {
-    return dataLogFilePath(worker->channelSlots[0]);
+    return dataLogFilePath(worker->channelSlot(0));
 }
 
 void TestMqttPublish::valuesAndErrorsArriveInOrder()

@@ -108,7 +108,7 @@ TestChannel TestPollSchedule::channel(const QString &name, int offset, uint32_t 
 
 void TestPollSchedule::start(int slotIndex, const TestChannel &channel)
 {
-    worker->channelSlots[slotIndex].setChartBindings({{channel.name, 0, slotIndex}});
+    worker->channelSlot(slotIndex).setChartBindings({{channel.name, {0, slotIndex}}});
     startTestChannel(*worker, slotIndex, channel);
 }
 
@@ -179,7 +179,7 @@ void TestPollSchedule::latePollIsMadeOnceAndTheGridGoesOn()
     held.responseTime = 0;
     held.timeOut = 510;
     start(1, held);
-    worker->channelSlots[1].responseLength += 8;
+    worker->channelSlot(1).responseLength += 8;
     QVERIFY(worker->openPort());
 
     QTRY_VERIFY_WITH_TIMEOUT(sampleMsOf(report, QStringLiteral("Flow")).size() >= 5, 10000);
@@ -214,7 +214,7 @@ void TestPollSchedule::slotsDueTogetherGoInSlotOrderAfterTheLastPolled()
     held.responseTime = 0;
     held.timeOut = 510;
     start(2, held);
-    worker->channelSlots[2].responseLength += 8;
+    worker->channelSlot(2).responseLength += 8;
     QVERIFY(worker->openPort());
 
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 5, 10000);

@@ -23,18 +23,18 @@ void TestPortRegistry::registeredPortGetsTheNextIndexAndAParkedWorker()
     QCOMPARE(registry.registerPort(QStringLiteral("10.0.0.5:502")), 1);
     QCOMPARE(registry.registerPort(QStringLiteral("/dev/ttyUSB0")), 2);
 
-    QCOMPARE(registry.ports,
+    QCOMPARE(registry.ports(),
              (QStringList{QStringLiteral("COM3"), QStringLiteral("10.0.0.5:502"), QStringLiteral("/dev/ttyUSB0")}));
-    PortWorker *third = registry.workers[2];
+    PortWorker *third = registry.worker(2);
     QVERIFY(third);
     QCOMPARE(third->portName(), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(third->portIndex.load(), 2);
     QVERIFY(!third->isRunning());
     QVERIFY(!third->isPortOpen());
-    QVERIFY(registry.channelNames[2].isEmpty());
-    QVERIFY(!registry.workers[3]);
-    QVERIFY(registry.devices.isEmpty());
-    QVERIFY(!registry.startupLoaded);
+    QVERIFY(registry.channelNames(2).isEmpty());
+    QVERIFY(!registry.worker(3));
+    QVERIFY(registry.devices().isEmpty());
+    QVERIFY(!registry.isStartupLoaded());
     QCOMPARE(registry.report(), &report);
 }
 
@@ -42,7 +42,7 @@ void TestPortRegistry::workerFollowsTheChannelNameCount()
 {
     PortRegistry registry;
     registry.registerPort(QStringLiteral("COM1"));
-    ChannelNameList &names = registry.channelNames[0];
+    ChannelNameList &names = registry.channelNames(0);
     const std::atomic<int> *count = names.countSource();
     names.append(QStringLiteral("A"));
     names.append(QStringLiteral("B"));
@@ -77,21 +77,20 @@ void TestPortRegistry::findChannel()
     PortRegistry registry;
     for (const char *id : {"COM1", "COM2", "COM3"})
         registry.registerPort(QString::fromLatin1(id));
-    registry.channelNames[1].assign({QStringLiteral("T1"), QString(), QStringLiteral("Flow")});
-    registry.workers[1]->channelSlots[0].channelName = QStringLiteral("T1");
-    registry.workers[1]->channelSlots[2].channelName = QStringLiteral("Flow");
-    registry.workers[1]->channelSlots[3].channelName = QStringLiteral("Stale");
-    registry.channelNames[2].assign({QStringLiteral("Level"), QStringLiteral("Flow")});
-    registry.workers[2]->channelSlots[0].channelName = QStringLiteral("Level");
-    registry.workers[2]->channelSlots[1].channelName = QStringLiteral("Flow");
+    registry.channelNames(1).assign({QStringLiteral("T1"), QString(), QStringLiteral("Flow")});
+    registry.worker(1)->channelSlot(0).channelName = QStringLiteral("T1");
+    registry.worker(1)->channelSlot(2).channelName = QStringLiteral("Flow");
+    registry.worker(1)->channelSlot(3).channelName = QStringLiteral("Stale");
+    registry.channelNames(2).assign({QStringLiteral("Level"), QStringLiteral("Flow")});
+    registry.worker(2)->channelSlot(0).channelName = QStringLiteral("Level");
+    registry.worker(2)->channelSlot(1).channelName = QStringLiteral("Flow");
 
     const auto found = registry.findChannel(name);
     if (port < 0) {
         QVERIFY(!found);
     } else {
         QVERIFY(found);
-        QCOMPARE(found->first, port);
-        QCOMPARE(found->second, slot);
+        QCOMPARE(*found, (ChannelPosition{port, slot}));
     }
 }
 
@@ -101,8 +100,8 @@ void TestPortRegistry::portIndexesEndAt252()
     for (int i = 0; i < PortRegistry::MaxPorts; ++i)
         QCOMPARE(registry.registerPort(QStringLiteral("N%1").arg(i)), i);
     QCOMPARE(registry.registerPort(QStringLiteral("one too many")), -1);
-    QCOMPARE(registry.ports.size(), PortRegistry::MaxPorts);
-    QVERIFY(!registry.workers[PortWorker::WritePortIndex]);
+    QCOMPARE(registry.portCount(), PortRegistry::MaxPorts);
+    QVERIFY(!registry.worker(PortWorker::WritePortIndex));
 }
 
 QTEST_GUILESS_MAIN(TestPortRegistry)

@@ -173,7 +173,7 @@ void TestSeriThread::changeFilterDropsRepeatedTexts()
     QVERIFY(thread->closePort());
     if (logOnlyChanges) {
         QCOMPARE(report.valueCount(), 1);
-        QCOMPARE(thread->channelSlots[0].lastValue, QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5"));
+        QCOMPARE(thread->channelSlot(0).lastValue, QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5"));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 5, 5000);
     }
@@ -186,8 +186,7 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     TestChannel channel;
     channel.directory = logs->path();
     startTestChannel(*thread, 0, channel);
-    thread->channelSlots[0].pointColor = 0x00336699;
-    thread->channelSlots[0].setChartBindings({{QStringLiteral("Flow"), 3, 0}, {QStringLiteral("Flow"), 5, 7}});
+    thread->channelSlot(0).setChartBindings({{QStringLiteral("Flow"), {3, 0}}, {QStringLiteral("Flow"), {5, 7}}});
     QVERIFY(thread->openPort());
 
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
@@ -199,16 +198,14 @@ void TestSeriThread::deliversToChartsThenListThenLog()
 
     const QList<RecordingReport::Point> points = report.points();
     const QString text = QStringLiteral("23") + systemDecimalPoint() + QStringLiteral("5");
-    QCOMPARE(points[0].portIndex, 3);
-    QCOMPARE(points[1].portIndex, 5);
-    QCOMPARE(points[1].slotIndex, 7);
+    QCOMPARE(points[0].window, (ChannelPosition{3, 0}));
+    QCOMPARE(points[1].window, (ChannelPosition{5, 7}));
     QCOMPARE(points[0].y, 23.5);
     QCOMPARE(points[0].label, QStringLiteral("Flow ") + text);
-    QCOMPARE(points[0].colour, 0x00336699u);
     // The sample time is the start time plus the time to the request, kept to
     // ten decimals of a day (so a request in the first millisecond may round below,
     // by half a step and the double's own rounding of a five-digit day count).
-    const double sinceStartDays = points[0].x - thread->channelSlots[0].startTime;
+    const double sinceStartDays = points[0].x - thread->channelSlot(0).startTime;
     QVERIFY2(sinceStartDays >= -0.6e-10 && sinceStartDays < 5.0 / 86400, qPrintable(QString::number(sinceStartDays)));
     // The first value starts the data log file at once.
     QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
@@ -222,7 +219,7 @@ void TestSeriThread::curvesBreakAfterASilence()
     channel.readInterval = 100;
     channel.directory = logs->path();
     startTestChannel(*thread, 0, channel);
-    thread->channelSlots[0].setChartBindings({{QStringLiteral("Flow"), 0, 0}});
+    thread->channelSlot(0).setChartBindings({{QStringLiteral("Flow"), {0, 0}}});
     QVERIFY(thread->openPort());
     QTRY_VERIFY_WITH_TIMEOUT(report.points().size() >= 4, 5000);
     // The run's first point starts a stretch of its own (the curve may hold points
@@ -230,7 +227,7 @@ void TestSeriThread::curvesBreakAfterASilence()
     QCOMPARE(report.breaks(), QList<int>{0});
 
     // Stopped for ten read intervals: the first point after it starts a new stretch.
-    ChannelSlot &slot = thread->channelSlots[0];
+    ChannelSlot &slot = thread->channelSlot(0);
     slot.active.store(false, std::memory_order_release);
     QTest::qWait(1000);
     const int before = int(report.points().size());
@@ -275,7 +272,7 @@ void TestSeriThread::closePortWaitsForThePollInProgress()
     channel.timeOut = 2000;
     QVERIFY(startAndOpen(channel));
 
-    QTRY_VERIFY_WITH_TIMEOUT(thread->busy.load() == 1 && thread->channelSlots[0].lastPollCounter != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->busy.load() == 1 && thread->channelSlot(0).lastPollCounter != 0, 5000);
     QVERIFY(thread->closePort());
     // The poll that was under way ran to its end: its value arrived.
     QCOMPARE(report.valueCount(), 1);

@@ -74,7 +74,7 @@ void TestSerialUnplug::cleanup()
 QStringList TestSerialUnplug::errorLines(int slotIndex) const
 {
     QStringList messages;
-    for (const QString &text : logFileLines(errorLogFilePath(worker->channelSlots[slotIndex])))
+    for (const QString &text : logFileLines(errorLogFilePath(worker->channelSlot(slotIndex))))
         messages << text.section(QLatin1Char(' '), 2); // after the date and the time
     return messages;
 }

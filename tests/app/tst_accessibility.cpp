@@ -44,7 +44,7 @@ struct Program {
                                     MainCommand::ComPortSettings, MainCommand::Options, MainCommand::About})
             mainWindow.connectCommand(command, [] {});
         installChartsPage(mainWindow, chartsPage, optionsDialog);
-        graphWindow = mainWindow.createChannelGraphWindow(QStringLiteral("Flow"), 0, 0);
+        graphWindow = mainWindow.createChannelGraphWindow(QStringLiteral("Flow"), {0, 0});
         graphWindow->setDialogButtonsVisible(true);
     }
 
@@ -170,7 +170,7 @@ void TestAccessibility::valueGridExposesItsCells()
 void TestAccessibility::groupsTreeExposesItsNodes()
 {
     MainWindow window;
-    window.addChannelNode(0, 0, "Plant", "Flow");
+    window.addChannelNode({0, 0}, "Plant", "Flow");
     window.groupsTree()->expandAll();
     window.show();
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.groupsTree());

@@ -110,7 +110,7 @@ QToolButton *toolButtonOf(QWidget *window, QAction *action)
 
 const ChartSeries *ownCurve(const ProgramRun &run, const QString &name)
 {
-    const GraphWindow *window = run.views.graphWindow(0, 0);
+    const GraphWindow *window = run.views.graphWindow({0, 0});
     return window ? window->chartModel()->findSeriesByTitle(name) : nullptr;
 }
 
@@ -204,7 +204,7 @@ void TestChannelResume::definedChannelResumesAfterQuit()
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
         QVERIFY(!dialog.isVisible());
 
-        QCOMPARE(run.registry.ports, QStringList{node});
+        QCOMPARE(run.registry.ports(), QStringList{node});
         QCOMPARE(run.mainWindow.channelList()->topLevelItemCount(), 1);
         QCOMPARE(run.mainWindow.channelList()->topLevelItem(0)->text(0), QStringLiteral("Flow"));
         QTRY_VERIFY_WITH_TIMEOUT(ownCurve(run, "Flow") && ownCurve(run, "Flow")->count() >= 5, 10000);
@@ -231,17 +231,17 @@ void TestChannelResume::definedChannelResumesAfterQuit()
     seam.messages.clear();
     ProgramRun run;
     QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
-    QVERIFY(run.registry.startupLoaded);
-    QCOMPARE(run.registry.channelNames[0].list(), QStringList{"Flow"});
-    PortWorker &thread = *run.registry.workers[0];
-    const ChannelSlot &slot = thread.channelSlots[0];
+    QVERIFY(run.registry.isStartupLoaded());
+    QCOMPARE(run.registry.channelNames(0).list(), QStringList{"Flow"});
+    PortWorker &thread = *run.registry.worker(0);
+    const ChannelSlot &slot = thread.channelSlot(0);
     QVERIFY(slot.active.load());
     // The worker polls at once; parked, it holds still while its slot is read.
     // Its first value of this run, when it came already, opened file 2.
     QVERIFY(thread.closePort());
     QCOMPARE(slot.folderNumber, 1);
     QCOMPARE(slot.fileNumber, QFile::exists(nextFile) ? 3 : 2);
-    QVERIFY(thread.lineNumber[0] >= pointsBeforeQuit);
+    QVERIFY(thread.lineNumberOf(0) >= pointsBeforeQuit);
     QVERIFY(thread.openPort());
     QCOMPARE(run.mainWindow.channelList()->topLevelItemCount(), 1);
     QVERIFY(run.mainWindow.groupsTree()->topLevelItemCount() > 0);

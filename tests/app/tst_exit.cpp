@@ -53,7 +53,7 @@ public:
         ++m_values;
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
     void reset()
     {
         QMutexLocker lock(&mutex);
@@ -155,8 +155,8 @@ int TestExit::addPort(const QString &portId, const QStringList &channels)
 {
     const int index = registry->registerPort(portId);
     for (int slot = 0; slot < channels.size(); ++slot) {
-        registry->channelNames[index].append(channels.at(slot));
-        registry->workers[index]->channelSlots[slot].channelName = channels.at(slot);
+        registry->channelNames(index).append(channels.at(slot));
+        registry->worker(index)->channelSlot(slot).channelName = channels.at(slot);
     }
     return index;
 }
@@ -191,11 +191,11 @@ void TestExit::cancelKeepsEverythingRunning()
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const int port = addPort(portId, {"Level"});
-    PortWorker &thread = *registry->workers[port];
+    PortWorker &thread = *registry->worker(port);
     thread.commType = 2;
     thread.createSocket();
     thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
-    thread.channelSlots[0].active.store(true);
+    thread.channelSlot(0).active.store(true);
     QVERIFY(thread.openPort());
     writeBytes(KestrovaPaths::confFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
     const QByteArray conf = fileBytes(KestrovaPaths::confFile());
@@ -204,7 +204,7 @@ void TestExit::cancelKeepsEverythingRunning()
 
     QVERIFY(!watched.sequence.canClose());
     QVERIFY(watched.clockTimer.isActive());
-    QVERIFY(thread.channelSlots[0].active.load());
+    QVERIFY(thread.channelSlot(0).active.load());
     QVERIFY(thread.isPortOpen());
     QVERIFY(!watched.trayHidden);
     QCOMPARE(fileBytes(KestrovaPaths::confFile()), conf);
@@ -225,8 +225,8 @@ void TestExit::yesLeavesFilesByteForByte()
     QCOMPARE(fileBytes(channelFile("Flow")), flowFile);
     QVERIFY(!watched.clockTimer.isActive());
     QVERIFY(watched.trayHidden);
-    QVERIFY(!registry->workers[port]->isRunning());
-    QVERIFY(!registry->workers[port]->openPort()); // ended for good
+    QVERIFY(!registry->worker(port)->isRunning());
+    QVERIFY(!registry->worker(port)->openPort()); // ended for good
 }
 
 void TestExit::noRemovesDevicesAndSeriesLinesOnly()
@@ -269,7 +269,7 @@ void TestExit::noStopsAtAFileError()
     const QByteArray conf = "DEVICES=ttyS3;\r\n";
     writeBytes(KestrovaPaths::confFile(), conf);
     const int port = addPort("ttyS3", {"Missing"});
-    registry->workers[port]->channelSlots[0].active.store(true);
+    registry->worker(port)->channelSlot(0).active.store(true);
     bool trayHidden = false;
     seam.answer = MessageSeam::Answer::No;
 
@@ -308,7 +308,7 @@ void TestExit::pendingLinesReachTheDisk()
     writeBytes(KestrovaPaths::confFile(), "DEVICES=" + portId.toLatin1() + ";\r\n");
     writeChannelFile("Level", "ChannelName=Level\r\n");
     const int port = addPort(portId, {"Level"});
-    PortWorker &thread = *registry->workers[port];
+    PortWorker &thread = *registry->worker(port);
     thread.commType = 2;
     thread.createSocket();
     thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
@@ -343,9 +343,9 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
 {
     MainWindow mainWindow;
     const int port = addPort("ttyS5", {"Level"});
-    PortWorker &thread = *registry->workers[port];
-    thread.channelSlots[0].slaveId = 17;
-    thread.channelSlots[0].offset = 12;
+    PortWorker &thread = *registry->worker(port);
+    thread.channelSlot(0).slaveId = 17;
+    thread.channelSlot(0).offset = 12;
     mainWindow.setPortRegistry(registry.get());
     OptionsDialog formOptions;
     RegisterWriteDialog formWrite2Register(*registry);
@@ -364,7 +364,7 @@ void TestExit::mainWindowCloseAsksAndGraphWindowOpensWrite()
     QVERIFY(formWrite2Register.isVisible());
     formWrite2Register.hide();
 
-    GraphWindow *window = mainWindow.createChannelGraphWindow("Level", 0, port);
+    GraphWindow *window = mainWindow.createChannelGraphWindow("Level", {port, 0});
     QVERIFY(window);
     auto *writeButton = window->findChild<QToolButton *>("writeButton");
     QVERIFY(writeButton);
@@ -385,9 +385,9 @@ void TestExit::channelDialogOpensWritePresetFromItsChannel()
 {
     MainWindow mainWindow;
     const int port = addPort("ttyS5", {"Other", "Level"});
-    PortWorker &thread = *registry->workers[port];
+    PortWorker &thread = *registry->worker(port);
     thread.protocol = 1;
-    ChannelSlot &slot = thread.channelSlots[1];
+    ChannelSlot &slot = thread.channelSlot(1);
     slot.comPort = "ttyS5";
     slot.commType = 0;
     slot.slaveId = 17;
@@ -405,7 +405,7 @@ void TestExit::channelDialogOpensWritePresetFromItsChannel()
     channelDialog.prepareNewChannel();
     QVERIFY(!write->isEnabled());
 
-    channelDialog.showChannelSettings(slot);
+    channelDialog.showChannelSettings(slot, {});
     QVERIFY(write->isEnabled());
     write->trigger();
     QVERIFY(formWrite2Register.isVisible());

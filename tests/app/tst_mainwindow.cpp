@@ -101,6 +101,7 @@ private slots:
     void commandsHiddenUntilConnected();
     void workerReportsArriveInOrderAndRender();
     void pointsForAWindowBehindAreDrawnInFront();
+    void curveBroughtByAPointTakesItsChannelsColour();
 
 private:
     QTemporaryDir home;
@@ -161,9 +162,9 @@ void TestMainWindow::messageClearing()
     for (int i = 0; i < errorCounts.size(); ++i) {
         const int index = registry.registerPort(QString("COM%1").arg(i + 1));
         QCOMPARE(index, i);
-        registry.workers[index]->errorCount = errorCounts.at(i);
+        registry.worker(index)->errorCount = errorCounts.at(i);
     }
-    registry.startupLoaded = startupLoaded;
+    registry.setStartupLoaded(startupLoaded);
     form.setPortRegistry(&registry);
 
     const QString message = "Flow : TIME OUT";
@@ -224,7 +225,7 @@ void TestMainWindow::treeParentRule()
     GroupsTree *tree = form.groupsTree();
     int lastId = 0;
     for (int i = 0; i < groups.size(); ++i)
-        lastId = form.addChannelNode(i, 0, groups.at(i), channels.at(i));
+        lastId = form.addChannelNode({0, i}, groups.at(i), channels.at(i));
 
     QTreeWidgetItem *node = tree->nodeById(lastId);
     QVERIFY(node);
@@ -233,7 +234,7 @@ void TestMainWindow::treeParentRule()
     QCOMPARE(tree->topLevelItem(0)->childCount(), groupNodes);
     const auto info = GroupsTree::nodeInfoOf(node);
     QVERIFY(info);
-    QCOMPARE(info->slotIndex, groups.size() - 1);
+    QCOMPARE(info->position, (ChannelPosition{0, int(groups.size() - 1)}));
     QCOMPARE(info->channelName, channels.last());
     // Images follow the level; a fourth level has none.
     QCOMPARE(node->icon(0).isNull(), GroupsTree::levelOf(node) > 2);
@@ -249,21 +250,21 @@ void TestMainWindow::treeFindsGroupsAfterNodesGo()
 {
     MainWindow form;
     GroupsTree *tree = form.groupsTree();
-    const int flow = form.addChannelNode(0, 0, "Boiler", "Flow");
-    form.addChannelNode(1, 0, "Boiler", "Temp");
+    const int flow = form.addChannelNode({0, 0}, "Boiler", "Flow");
+    form.addChannelNode({0, 1}, "Boiler", "Temp");
     form.removeChannelNode(flow);
     // "Flow" is gone: a channel of group Flow gets a group node of its own.
-    const int level = form.addChannelNode(2, 0, "Flow", "Level");
+    const int level = form.addChannelNode({0, 2}, "Flow", "Level");
     QCOMPARE(nodePath(tree->nodeById(level)), QString("Groups/Flow/Level"));
 
     // Nodes put in the tree by other hands count too.
     new QTreeWidgetItem(tree->topLevelItem(0), {"Plant"});
-    const int pump = form.addChannelNode(3, 0, "Plant", "Pump");
+    const int pump = form.addChannelNode({0, 3}, "Plant", "Pump");
     QCOMPARE(nodePath(tree->nodeById(pump)), QString("Groups/Plant/Pump"));
     QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
 
     tree->clear();
-    const int valve = form.addChannelNode(4, 0, "Boiler", "Valve");
+    const int valve = form.addChannelNode({0, 4}, "Boiler", "Valve");
     QCOMPARE(nodePath(tree->nodeById(valve)), QString("Groups/Boiler/Valve"));
 }
 
@@ -271,10 +272,10 @@ void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()
 {
     // As the start-up loader makes them: before the main window shows.
     MainWindow form;
-    form.createChannelGraphWindow("Flow", 0, 0);
-    GraphWindow *temp = form.createChannelGraphWindow("Temp", 1, 0);
-    form.createChannelGraphWindow("Level", 2, 0);
-    form.bringGraphWindowToFront(1, 0);
+    form.createChannelGraphWindow("Flow", {0, 0});
+    GraphWindow *temp = form.createChannelGraphWindow("Temp", {0, 1});
+    form.createChannelGraphWindow("Level", {0, 2});
+    form.bringGraphWindowToFront({0, 1});
     form.show();
     QCOMPARE(form.mainStack()->currentWidget(), temp);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -289,9 +290,9 @@ void TestMainWindow::windowsBehindTheFrontOneWaitHiddenAndUndrawn()
     QList<GraphWindow *> windows;
     QList<QSignalSpy *> drawn;
     for (int slot = 0; slot < 3; ++slot) {
-        GraphWindow *window = views.createChannelGraphWindow(QStringLiteral("Ch%1").arg(slot), slot, 0);
+        GraphWindow *window = views.createChannelGraphWindow(QStringLiteral("Ch%1").arg(slot), {0, slot});
         window->feedChartPoint(window->title(), 45000.5, slot, QString(), 0xFF);
-        views.showGraphWindow(0, slot);
+        views.showGraphWindow({0, slot});
         windows << window;
         drawn << new QSignalSpy(window->chart()->plot(), &QCustomPlot::afterReplot);
     }
@@ -306,7 +307,7 @@ void TestMainWindow::windowsBehindTheFrontOneWaitHiddenAndUndrawn()
     }
 
     // Raised, a window draws what it was given while it waited.
-    form.bringGraphWindowToFront(0, 0);
+    form.bringGraphWindowToFront({0, 0});
     QTRY_VERIFY(drawn.first()->count() > 0);
     QVERIFY(windows.first()->isVisible());
     QVERIFY(!windows.last()->isVisible());
@@ -319,7 +320,7 @@ void TestMainWindow::titleChartHiddenBehindAGraphWindowStandsStill()
     form.show();
     const ChartSeries *curve = form.titleChart()->series(0);
     const double lastX = curve->last().x;
-    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", {0, 0});
     form.onTitleAnimationTick();
     QCOMPARE(curve->last().x, lastX);
 
@@ -335,7 +336,7 @@ void TestMainWindow::titleAnimationTimerRunsOnlyWhileTheChartCanBeSeen()
     QTimer *timer = form.titleAnimationTimer();
     QVERIFY(timer->isActive());
 
-    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", {0, 0});
     QVERIFY2(!timer->isActive(), "behind a graph window");
     delete flow;
     QVERIFY2(timer->isActive(), "in front again");
@@ -361,7 +362,7 @@ void TestMainWindow::titleAnimationTimerRunsOnlyWhileTheChartCanBeSeen()
 void TestMainWindow::titleAnimationWaitsBehindWindowsLoadedBeforeTheShow()
 {
     MainWindow form;
-    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", {0, 0});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.titleAnimationTimer()->isActive());
@@ -380,26 +381,26 @@ void TestMainWindow::graphWindowsStack()
     QStackedWidget *stack = form.mainStack();
     QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(form.titleChart()));
 
-    GraphWindow *first = form.createChannelGraphWindow("Flow", 0, 0);
-    GraphWindow *second = form.createChannelGraphWindow("Temp", 1, 0);
-    GraphWindow *third = form.createChannelGraphWindow("Level", 0, 2);
+    GraphWindow *first = form.createChannelGraphWindow("Flow", {0, 0});
+    GraphWindow *second = form.createChannelGraphWindow("Temp", {0, 1});
+    GraphWindow *third = form.createChannelGraphWindow("Level", {2, 0});
     QVERIFY(first && second && third);
     QCOMPARE(stack->currentWidget(), third);
-    QCOMPARE(form.graphWindow(0, 1), second);
+    QCOMPARE(form.graphWindow({0, 1}), second);
     QCOMPARE(third->title(), QString("Level"));
     QCOMPARE(third->portIndex(), 2);
     QCOMPARE(third->slotIndex(), 0);
     QCOMPARE(third->parentWidget(), stack);
 
-    form.bringGraphWindowToFront(0, 0);
+    form.bringGraphWindowToFront({0, 0});
     QCOMPARE(stack->currentWidget(), first);
-    form.bringGraphWindowToFront(5, 9); // empty entry
+    form.bringGraphWindowToFront({9, 5}); // empty entry
     QCOMPARE(stack->currentWidget(), first);
-    QCOMPARE(form.createChannelGraphWindow("Outside", 247, 0), nullptr);
+    QCOMPARE(form.createChannelGraphWindow("Outside", {0, 247}), nullptr);
 
     delete second; // a removed channel's window leaves an empty entry behind
-    QCOMPARE(form.graphWindow(0, 1), nullptr);
-    form.feedChartPoint("Temp", 0, 1, 45000.5, 1, "Temp 1", 0xFF);
+    QCOMPARE(form.graphWindow({0, 1}), nullptr);
+    form.feedChartPoint("Temp", {0, 1}, 45000.5, 1, "Temp 1");
 }
 
 void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
@@ -408,10 +409,10 @@ void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     GroupsTree *tree = form.groupsTree();
-    const int flowNode = form.addChannelNode(0, 0, "Boiler", "Flow");
-    GraphWindow *flow = form.createChannelGraphWindow("Flow", 0, 0);
-    form.addChannelNode(1, 0, "Boiler", "Temp");
-    GraphWindow *temp = form.createChannelGraphWindow("Temp", 1, 0);
+    const int flowNode = form.addChannelNode({0, 0}, "Boiler", "Flow");
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", {0, 0});
+    form.addChannelNode({0, 1}, "Boiler", "Temp");
+    GraphWindow *temp = form.createChannelGraphWindow("Temp", {0, 1});
     tree->expandAll();
 
     QTreeWidgetItem *flowItem = tree->nodeById(flowNode);
@@ -419,7 +420,7 @@ void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
     QCOMPARE(form.mainStack()->currentWidget(), flow);
     QCOMPARE(form.commStatusBar()->panelText(0), QString("Flow"));
 
-    form.bringGraphWindowToFront(1, 0);
+    form.bringGraphWindowToFront({0, 1});
     QCOMPARE(form.mainStack()->currentWidget(), temp);
     form.showPage(MainWindow::PageChannelsIndex);
     // A click on the node that is already selected raises its window again.
@@ -432,8 +433,8 @@ void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
 void TestMainWindow::selectionOnGroupOnlyChangesPanelZero()
 {
     MainWindow form;
-    form.addChannelNode(0, 0, "Boiler", "Flow");
-    form.createChannelGraphWindow("Flow", 0, 0);
+    form.addChannelNode({0, 0}, "Boiler", "Flow");
+    form.createChannelGraphWindow("Flow", {0, 0});
     QWidget *before = form.mainStack()->currentWidget();
     QTreeWidgetItem *group = form.groupsTree()->topLevelItem(0)->child(0);
     form.groupsTree()->setCurrentItem(group);
@@ -575,8 +576,8 @@ void TestMainWindow::workerReportsArriveInOrderAndRender()
     for (int slot = 0; slot < names.size(); ++slot) {
         form.channelList()->addRow({names.at(slot), "Boiler", "100", "50", "200", "COM3", "1", "3",
                                      QString::number(slot)});
-        form.addChannelNode(slot, 0, "Boiler", names.at(slot));
-        form.createChannelGraphWindow(names.at(slot), slot, 0);
+        form.addChannelNode({0, slot}, "Boiler", names.at(slot));
+        form.createChannelGraphWindow(names.at(slot), {0, slot});
     }
 
     constexpr int Samples = 300;
@@ -587,7 +588,7 @@ void TestMainWindow::workerReportsArriveInOrderAndRender()
                 const double x = 45000.0 + i / 86400.0;
                 const double y = (slot + 1) * 10 + (i % 17);
                 const QString text = QString::number(i);
-                report.feedChartPoint(names.at(slot), 0, slot, x, y, names.at(slot) + " " + text, 0x0000FF);
+                report.feedChartPoint(names.at(slot), {0, slot}, x, y, names.at(slot) + " " + text);
                 report.showChannelValue(names.at(slot), text);
             }
             report.showCommMessage(QString("Temp : message %1").arg(i));
@@ -598,14 +599,14 @@ void TestMainWindow::workerReportsArriveInOrderAndRender()
     QTRY_COMPARE_WITH_TIMEOUT(form.commStatusBar()->panelText(1), QString("Temp : message %1").arg(Samples), 10000);
     for (int slot = 0; slot < names.size(); ++slot) {
         QCOMPARE(form.channelList()->topLevelItem(slot)->text(ChannelList::ValueColumn), QString::number(Samples));
-        ChartSeries *series = form.graphWindow(0, slot)->chartModel()->findSeriesByTitle(names.at(slot));
+        ChartSeries *series = form.graphWindow({0, slot})->chartModel()->findSeriesByTitle(names.at(slot));
         QVERIFY(series);
         QCOMPARE(series->count(), Samples);
         for (int i = 1; i < series->count(); ++i)
             QVERIFY(series->point(i).x > series->point(i - 1).x); // applied in the order produced
     }
 
-    form.graphWindow(0, 1)->chart()->replotNow();
+    form.graphWindow({0, 1})->chart()->replotNow();
     const QImage shot = form.grab().toImage();
     QVERIFY(!shot.isNull());
     QVERIFY2(distinctColours(shot) > 20, "the main window looks blank");
@@ -623,8 +624,8 @@ void TestMainWindow::pointsForAWindowBehindAreDrawnInFront()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    GraphWindow *behind = form.createChannelGraphWindow("Flow", 0, 0);
-    GraphWindow *front = form.createChannelGraphWindow("Temp", 1, 0);
+    GraphWindow *behind = form.createChannelGraphWindow("Flow", {0, 0});
+    GraphWindow *front = form.createChannelGraphWindow("Temp", {0, 1});
     QTRY_VERIFY(front->chart()->replotCount() > 0);
     const int drawnBehind = behind->chart()->replotCount();
 
@@ -632,8 +633,8 @@ void TestMainWindow::pointsForAWindowBehindAreDrawnInFront()
     std::thread worker([&form] {
         EngineReport &report = form;
         for (int i = 1; i <= Samples; ++i) {
-            report.feedChartPoint("Flow", 0, 0, 45000.0 + i / 86400.0, i, QString(), 0x0000FF);
-            report.feedChartPoint("Temp", 0, 1, 45000.0 + i / 86400.0, i, QString(), 0x0000FF);
+            report.feedChartPoint("Flow", {0, 0}, 45000.0 + i / 86400.0, i, QString());
+            report.feedChartPoint("Temp", {0, 1}, 45000.0 + i / 86400.0, i, QString());
         }
     });
     worker.join();
@@ -646,10 +647,43 @@ void TestMainWindow::pointsForAWindowBehindAreDrawnInFront()
     QTRY_COMPARE(drawnPoints(front), Samples);
     QCOMPARE(behind->chart()->replotCount(), drawnBehind);
 
-    form.bringGraphWindowToFront(0, 0);
+    form.bringGraphWindowToFront({0, 0});
     QTRY_COMPARE(drawnPoints(behind), Samples);
     QCOMPARE(behind->chart()->graphOf(flow)->data()->at(Samples - 1)->value, double(Samples));
 }
 
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::curveBroughtByAPointTakesItsChannelsColour()
+{
+    PortRegistry registry;
+    MainWindow form;
+    form.setPortRegistry(&registry);
+    MainWindowChannelViews views(form);
+    const int port = registry.registerPort(QStringLiteral("ttyS7"));
+    registry.channelNames(port).assign({QStringLiteral("Flow"), QStringLiteral("Temp")});
+    registry.slot({port, 0}).channelName = QStringLiteral("Flow");
+    registry.slot({port, 1}).channelName = QStringLiteral("Temp");
+    const ChartColours flowColours{0x00336699, 0x000000, 0x008000, 0x00FFFF};
+    views.setChartColours({port, 0}, flowColours);
+    views.setChartColours({port, 1}, {0x00FF0000, 0x000000, 0x008000, 0x00FFFF});
+    GraphWindow *tempWindow = views.createChannelGraphWindow(QStringLiteral("Temp"), {port, 1});
+    ChartModel *model = tempWindow->chartModel();
+    model->addSeries(QStringLiteral("Temp"), 0x0000FF00);
+
+    // Flow is drawn in Temp's window too; its curve there comes with its first point.
+    form.feedChartPoint(QStringLiteral("Flow"), {port, 1}, 45000.5, 1.5, QStringLiteral("Flow 1.5"));
+    form.feedChartPoint(QStringLiteral("Temp"), {port, 1}, 45000.5, 7, QStringLiteral("Temp 7"));
+    QTRY_COMPARE(model->seriesCount(), 2);
+    QTRY_COMPARE(model->findSeriesByTitle(QStringLiteral("Temp"))->count(), 1);
+    QCOMPARE(model->findSeriesByTitle(QStringLiteral("Flow"))->colour(), flowColours.point);
+    // A curve that is there already keeps the colour it has.
+    QCOMPARE(model->findSeriesByTitle(QStringLiteral("Temp"))->colour(), 0x0000FF00u);
+    QCOMPARE(views.chartColours({port, 0}), flowColours);
+
+    // A removed channel's colours go with its window.
+    views.destroyGraphWindow({port, 0});
+    QCOMPARE(views.chartColours({port, 0}), ChartColours{});
+}
+
 #include "tst_mainwindow.moc"

@@ -125,7 +125,7 @@ void TestOpenLogFile::engineLogsOpenAsTheGraphWindowCurve()
     const std::unique_ptr<ModbusPeer> peer = ModbusPeer::startLibmodbusTcp();
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     MainWindow window;
-    GraphWindow *graph = window.createChannelGraphWindow(QStringLiteral("Flow"), 0, 0);
+    GraphWindow *graph = window.createChannelGraphWindow(QStringLiteral("Flow"), {0, 0});
     ChannelNameList names;
     names.assign({QStringLiteral("Flow")});
     PortWorker worker(&window);
@@ -141,12 +141,12 @@ void TestOpenLogFile::engineLogsOpenAsTheGraphWindowCurve()
     channel.readInterval = 30;
     channel.directory = home->filePath(QStringLiteral("Log"));
     startTestChannel(worker, 0, channel);
-    worker.channelSlots[0].setChartBindings({ChartBinding{QStringLiteral("Flow"), 0, 0}});
+    worker.channelSlot(0).setChartBindings({ChartBinding{QStringLiteral("Flow"), {0, 0}}});
     QVERIFY(worker.openPort());
     QTRY_VERIFY_WITH_TIMEOUT(graph->chartModel()->seriesCount() == 1 && graph->chartModel()->series(0)->count() >= 10,
                              10000);
     QVERIFY(worker.closePort());
-    QVERIFY(flushPendingLog(worker.channelSlots[0]));
+    QVERIFY(flushPendingLog(worker.channelSlot(0)));
     QTest::qWait(50); // the last points carried over to the window
 
     ChartsPage page;

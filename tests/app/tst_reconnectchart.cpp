@@ -193,7 +193,7 @@ void TestReconnectChart::windowShownAgainAfterReconnectShowsItsCurves()
     ProgramRun run;
     QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
     QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join('\n')));
-    GraphWindow *window = run.views.graphWindow(0, 0);
+    GraphWindow *window = run.views.graphWindow({0, 0});
     QVERIFY(window);
     const ChartModel &model = *window->chartModel();
     QCOMPARE(model.seriesCount(), secondChannel ? 2 : 1);
@@ -212,10 +212,10 @@ void TestReconnectChart::windowShownAgainAfterReconnectShowsItsCurves()
     // The window is shown again.
     if (secondChannel) {
         // As clicks in the groups tree do: Flow, Temp, and Flow again.
-        run.mainWindow.bringGraphWindowToFront(0, 0);
-        run.mainWindow.bringGraphWindowToFront(1, 0);
+        run.mainWindow.bringGraphWindowToFront({0, 0});
+        run.mainWindow.bringGraphWindowToFront({0, 1});
         QTRY_VERIFY(!window->isVisible());
-        run.mainWindow.bringGraphWindowToFront(0, 0);
+        run.mainWindow.bringGraphWindowToFront({0, 0});
     } else {
         run.mainWindow.showPage(MainWindow::PageChartsIndex);
         QTRY_VERIFY(!window->isVisible());

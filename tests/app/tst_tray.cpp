@@ -18,15 +18,15 @@ void fill(PortRegistry &registry, const PortPlan &plan)
 {
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const int index = registry.registerPort(QStringLiteral("COM%1").arg(i + 1));
-        registry.channelNames[index].assign(plan[i].first);
-        registry.workers[index]->portOpen.store(plan[i].second ? 1 : 0, std::memory_order_release);
+        registry.channelNames(index).assign(plan[i].first);
+        registry.worker(index)->portOpen.store(plan[i].second ? 1 : 0, std::memory_order_release);
     }
 }
 
 void clearOpenFlags(PortRegistry &registry)
 {
-    for (qsizetype i = 0; i < registry.ports.size(); ++i)
-        registry.workers[i]->portOpen.store(0);
+    for (qsizetype i = 0; i < registry.portCount(); ++i)
+        registry.worker(i)->portOpen.store(0);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ void TestTray::toolTipTakenOnlyUnderLimit()
 
     const QString first(firstLength, QLatin1Char('x'));
     const QString second(secondLength, QLatin1Char('y'));
-    registry.channelNames[0].assign({first, second});
+    registry.channelNames(0).assign({first, second});
     trayIcon.onWindowMinimized();
     const QString wanted = first + '\n' + second + '\n';
     QCOMPARE(wanted.size() < TrayIcon::ToolTipLimit, taken);

@@ -34,7 +34,7 @@ void TestWindowLayout::layoutComesBackInTheNextRun()
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         first.sideSplitter()->setSizes({300, 596});
         first.showPage(MainWindow::PageChannelsIndex);
-        GraphWindow *graph = first.createChannelGraphWindow("Flow", 0, 0);
+        GraphWindow *graph = first.createChannelGraphWindow("Flow", {0, 0});
         QVERIFY(graph);
         graph->show();
         graph->restoreSplitterState(QByteArray()); // the designed share first
@@ -51,7 +51,7 @@ void TestWindowLayout::layoutComesBackInTheNextRun()
     MainWindow next;
     QSettings settings(file, QSettings::IniFormat);
     WindowLayout::restore(next, settings);
-    GraphWindow *graph = next.createChannelGraphWindow("Flow", 0, 0);
+    GraphWindow *graph = next.createChannelGraphWindow("Flow", {0, 0});
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.size(), QSize(900, 520));

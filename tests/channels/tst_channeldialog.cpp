@@ -166,12 +166,12 @@ void tst_ChannelDialog::fillValidChannel(const QString &name)
 
 ChannelSlot &tst_ChannelDialog::addChannel(int port, const QString &name)
 {
-    const int slot = registry->channelNames[port].count();
-    registry->channelNames[port].append(name);
-    ChannelSlot &record = registry->workers[port]->channelSlots[slot];
+    const int slot = registry->channelNames(port).count();
+    registry->channelNames(port).append(name);
+    ChannelSlot &record = registry->worker(port)->channelSlot(slot);
     record.channelName = name;
-    record.comPort = registry->ports[port];
-    record.setChartBindings({{name, port, slot}});
+    record.comPort = registry->ports()[port];
+    record.setChartBindings({{name, {port, slot}}});
     dialog->addChartListItem({name, port, slot});
     return record;
 }
@@ -299,10 +299,8 @@ void tst_ChannelDialog::prepareNewChannelDefaults()
     QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 3);
     QVERIFY(dialog->loggingPage()->logChangesOnlyBox->isChecked());
 
-    QCOMPARE(dialog->pointColor(), 0x0000FFu);      // clRed
-    QCOMPARE(dialog->backgroundColor(), 0x000000u); // clBlack
-    QCOMPARE(dialog->gridColor(), 0x008000u);       // clGreen
-    QCOMPARE(dialog->axisColor(), 0x00FFFFu);       // clYellow
+    // Red on black, a green grid, yellow axes.
+    QCOMPARE(dialog->chartColours(), (ChartColours{0x0000FF, 0x000000, 0x008000, 0x00FFFF}));
 
     QVERIFY(QFileInfo(KestrovaPaths::logFolder()).isDir());
     QCOMPARE(QDir(dialog->directory()), QDir(KestrovaPaths::logFolder()));
@@ -395,7 +393,7 @@ void tst_ChannelDialog::loadReportsAMalformedColour()
     QCOMPARE(dialog->channelPage()->channelNameEdit->text(), QStringLiteral("Broken"));
     QCOMPARE(dialog->commType(), 2);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
-    QCOMPARE(dialog->gridColor(), 0x00FF00u);
+    QCOMPARE(dialog->chartColours().grid, 0x00FF00u);
     QCOMPARE(dialog->loggingPage()->fileIntervalEdit->text(), QStringLiteral("60"));
     QCOMPARE(dialog->loggingPage()->folderIntervalEdit->text(), QStringLiteral("24"));
 
@@ -460,7 +458,7 @@ void tst_ChannelDialog::validation()
         dialog->setNodeText(value);
         if (field == "asciinode") {
             const int port = registry->registerPort(value);
-            registry->workers[port]->protocol = 1;
+            registry->worker(port)->protocol = 1;
         }
     }
 
@@ -522,21 +520,18 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     slot.titleName = "bar";
     slot.directory = QDir::toNativeSeparators(home.path());
     slot.logOnlyChanges = true;
-    slot.pointColor = 0x00FF8000;
-    slot.backgroundColor = 0xFFFFFF;
-    slot.gridColor = 0x808080;
-    slot.axisColor = 0x800000;
+    const ChartColours colours{0x00FF8000, 0xFFFFFF, 0x808080, 0x800000};
     slot.active = true;
 
     dialog->prepareNewChannel();
     dialog->setNodeText("10.9.9.9:502");
-    dialog->showChannelSettings(slot);
+    dialog->showChannelSettings(slot, colours);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Flow Settings"));
     QCOMPARE(dialog->commType(), 2);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("192.168.1.10:502"));
     QCOMPARE(dialog->currentPortIndex(), port);
-    QCOMPARE(dialog->currentSlotIndex(), 1);
+    QCOMPARE(dialog->currentChannel(), (ChannelPosition{port, 1}));
     QCOMPARE(dialog->channelPage()->readIntervalEdit->text(), QStringLiteral("1,500"));
     QCOMPARE(dialog->channelPage()->timeOutEdit->text(), QStringLiteral("900"));
     QCOMPARE(dialog->modbusPage()->slaveIdEdit->text(), QStringLiteral("17"));
@@ -544,10 +539,7 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     QCOMPARE(dialog->modbusPage()->offsetEdit->text(), QStringLiteral("65535"));
     QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 6);
 
-    QCOMPARE(dialog->pointColor(), 0x00FF8000u);
-    QCOMPARE(dialog->backgroundColor(), 0xFFFFFFu);
-    QCOMPARE(dialog->gridColor(), 0x808080u);
-    QCOMPARE(dialog->axisColor(), 0x800000u);
+    QCOMPARE(dialog->chartColours(), colours);
     QCOMPARE(dialog->loggingPage()->valueFormatCombo->currentIndex(), 3);
     QCOMPARE(dialog->loggingPage()->fileIntervalEdit->text(), QStringLiteral("15"));
     QCOMPARE(dialog->loggingPage()->folderIntervalEdit->text(), QStringLiteral("12"));
@@ -566,7 +558,7 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
 
     // Once stopped the pages unlock and the hint goes.
     slot.active = false;
-    dialog->showChannelSettings(slot);
+    dialog->showChannelSettings(slot, colours);
     QVERIFY(dialog->modbusPage()->group->isEnabled());
     QVERIFY(dialog->startLoggingAction->isEnabled());
     QVERIFY(!dialog->stopLoggingAction->isEnabled());
@@ -580,10 +572,10 @@ void tst_ChannelDialog::showRtuOverTcpChannelShowsItsOwnNode()
     slot.commType = 1;
     slot.comPort = "010.0.0.05:502";
     dialog->setNodeText("192.168.1.10:502");
-    dialog->showChannelSettings(slot);
+    dialog->showChannelSettings(slot, {});
     QCOMPARE(dialog->commType(), 1);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
-    QCOMPARE(dialog->currentSlotIndex(), 0);
+    QCOMPARE(dialog->currentChannel(), (ChannelPosition{port, 0}));
 }
 
 void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
@@ -594,9 +586,9 @@ void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
     addChannel(first, "B");
     ChannelSlot &c = addChannel(second, "C");
     c.commType = 2;
-    a.setChartBindings({{"A", first, 0}, {"A", second, 0}});
+    a.setChartBindings({{"A", {first, 0}}, {"A", {second, 0}}});
 
-    dialog->showChannelSettings(c);
+    dialog->showChannelSettings(c, {});
     QStringList ticked;
     for (QTreeWidgetItem *item : dialog->chartListItems()) {
         if (item->checkState(0) == Qt::Checked)
@@ -607,20 +599,20 @@ void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
 
     // A new channel has no window yet: the list is unticked, also when a
     // removed channel left an empty name on the port.
-    registry->channelNames[second].append(QString());
+    registry->channelNames(second).append(QString());
     dialog->prepareNewChannel();
     dialog->modbusPage()->setCommType(2);
     dialog->setNodeText("10.0.0.6:502");
-    QCOMPARE(dialog->currentSlotIndex(), -1);
+    QVERIFY(!dialog->currentChannel());
     dialog->refreshPages();
-    QCOMPARE(dialog->pointColor(), 0x0000FFu);
+    QCOMPARE(dialog->chartColours().point, 0x0000FFu);
     for (QTreeWidgetItem *item : dialog->chartListItems())
         QCOMPARE(item->checkState(0), Qt::Unchecked);
 
     dialog->removeChartListItems("B");
     QCOMPARE(dialog->chartListItems().size(), 2);
     const ChartBinding info = ChannelDialog::seriesInfoOf(dialog->chartListItems().at(1));
-    QCOMPARE(info, (ChartBinding{"C", second, 0}));
+    QCOMPARE(info, (ChartBinding{"C", {second, 0}}));
 }
 
 void tst_ChannelDialog::colourButtonTakesTheChosenColour()
@@ -628,11 +620,11 @@ void tst_ChannelDialog::colourButtonTakesTheChosenColour()
     dialog->prepareNewChannel();
     dialog->colourAnswer = 0x00FF8000;
     dialog->chartPage()->backgroundColorButton->click();
-    QCOMPARE(dialog->backgroundColor(), 0x00FF8000u);
+    QCOMPARE(dialog->chartColours().background, 0x00FF8000u);
     dialog->colourAnswer.reset(); // cancelled
     dialog->chartPage()->backgroundColorButton->click();
-    QCOMPARE(dialog->backgroundColor(), 0x00FF8000u);
-    QCOMPARE(dialog->pointColor(), 0x0000FFu);
+    QCOMPARE(dialog->chartColours().background, 0x00FF8000u);
+    QCOMPARE(dialog->chartColours().point, 0x0000FFu);
 }
 
 void tst_ChannelDialog::createNewFolder()
@@ -677,7 +669,7 @@ void tst_ChannelDialog::configureRefusesAPortThatCannotBeOpened()
     dialog->modbusPage()->configureButton->click();
     QCOMPARE(seam.shown.value(0),
              qMakePair(QStringLiteral("Error"), missing + QStringLiteral(" does not exist!")));
-    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(registry->ports().isEmpty());
 }
 
 void tst_ChannelDialog::configureRegistersAnOpenablePort()
@@ -691,14 +683,14 @@ void tst_ChannelDialog::configureRegistersAnOpenablePort()
     dialog->selectPort(line.endA());
     dialog->modbusPage()->configureButton->click();
     QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0).second));
-    QCOMPARE(registry->ports, QStringList({line.endA()}));
+    QCOMPARE(registry->ports(), QStringList({line.endA()}));
     QVERIFY(serialDialog.isVisible());
     QCOMPARE(serialDialog.windowTitle(), line.endA() + QStringLiteral(" Properties"));
 
     // A second "Configure" on the same port registers nothing more.
     serialDialog.hide();
     dialog->modbusPage()->configureButton->click();
-    QCOMPARE(registry->ports.size(), 1);
+    QCOMPARE(registry->portCount(), 1);
     QVERIFY(serialDialog.isVisible());
     dialog->setPortDialogs(nullptr, nullptr);
 }
@@ -713,17 +705,17 @@ void tst_ChannelDialog::confRegistersANewNode()
 
     dialog->modbusPage()->configureNodeButton->click(); // empty node: nothing happens
     QVERIFY(!nodeDialog.isVisible());
-    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(registry->ports().isEmpty());
 
     dialog->setNodeText("10.0.0.300:502");
     dialog->modbusPage()->configureNodeButton->click();
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Warning"));
-    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(registry->ports().isEmpty());
 
     dialog->setNodeText("010.0.0.7:0502");
     dialog->modbusPage()->configureNodeButton->click();
-    QCOMPARE(registry->ports, QStringList({"10.0.0.7:502"}));
+    QCOMPARE(registry->ports(), QStringList({"10.0.0.7:502"}));
     QVERIFY(nodeDialog.isVisible());
     QCOMPARE(nodeDialog.firstOctetEdit->text(), QStringLiteral("10"));
     QCOMPARE(nodeDialog.fourthOctetEdit->text(), QStringLiteral("7"));

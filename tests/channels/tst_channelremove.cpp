@@ -30,10 +30,10 @@ QStringList chartListNames(const ChannelDialog &dialog)
 // Opens the channel's settings, stops it, sets the Chart page ticks and starts it again.
 void restartWithTicks(ChannelBench &bench, int r, const QStringList &ticked)
 {
-    bench.dialog->showChannelSettings(bench.slot(0, r));
+    bench.controller->showChannelSettings({0, r});
     bench.dialog->stopLoggingAction->trigger();
     for (QTreeWidgetItem *item : bench.dialog->chartListItems()) {
-        if (item->text(0) != bench.slot(0, r).channelName)
+        if (item->text(0) != bench.slot({0, r}).channelName)
             item->setCheckState(0, ticked.contains(item->text(0)) ? Qt::Checked : Qt::Unchecked);
     }
     bench.dialog->startLoggingAction->trigger();
@@ -43,7 +43,7 @@ bool waitForSeries(const ChannelBench &bench, int r, const QString &title)
 {
     const QDeadlineTimer deadline(10000);
     const auto found = [&] {
-        const GraphWindow *window = bench.views.graphWindow(0, r);
+        const GraphWindow *window = bench.views.graphWindow({0, r});
         const ChartSeries *series = window ? window->chartModel()->findSeriesByTitle(title) : nullptr;
         return series && series->count() > 0;
     };
@@ -78,11 +78,11 @@ void TestChannelRemove::drawnInOtherWindows()
     QVERIFY(bench.seam.messages.isEmpty());
     QCOMPARE(ChannelBench::value(bench.channelFile("B"), ChannelSeriesKey), QStringLiteral("A;"));
     QCOMPARE(ChannelBench::value(bench.channelFile("A"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}, {"B", 0, 0}}));
+    QCOMPARE(bench.slot({0, 1}).chartBindings(), (ChartBindingList{{"B", {0, 1}}, {"B", {0, 0}}}));
     QVERIFY(waitForSeries(bench, 0, "B"));
 
     // The Chart page of A shows the tick again.
-    bench.dialog->showChannelSettings(bench.slot(0, 0));
+    bench.controller->showChannelSettings({0, 0});
     const QList<QTreeWidgetItem *> items = bench.dialog->chartListItems();
     QCOMPARE(items.at(0)->checkState(0), Qt::Checked);
     QCOMPARE(items.at(1)->checkState(0), Qt::Checked);
@@ -90,8 +90,8 @@ void TestChannelRemove::drawnInOtherWindows()
     // Unticked: the curve, the binding and the file entry go.
     restartWithTicks(bench, 0, {});
     QCOMPARE(ChannelBench::value(bench.channelFile("B"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}}));
-    QVERIFY(!bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("B"));
+    QCOMPARE(bench.slot({0, 1}).chartBindings(), (ChartBindingList{{"B", {0, 1}}}));
+    QVERIFY(!bench.views.graphWindow({0, 0})->chartModel()->findSeriesByTitle("B"));
 }
 
 void TestChannelRemove::removeMiddleOfThree()
@@ -111,16 +111,16 @@ void TestChannelRemove::removeMiddleOfThree()
     const QString conf = KestrovaPaths::confFile();
     QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;B;C;"));
 
-    bench.dialog->showChannelSettings(bench.slot(0, 1));
+    bench.controller->showChannelSettings({0, 1});
     bench.pressRemove();
 
     QCOMPARE(bench.seam.questions.size(), 1);
     QCOMPARE(bench.seam.questions.first(),
              qMakePair(QStringLiteral("Warning"),
                        QStringLiteral("Are you sure that you want to remove the following channel: B ?")));
-    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"A", "", "C"}));
-    QVERIFY(bench.slot(0, 1).channelName.isEmpty());
-    QVERIFY(bench.slot(0, 1).chartBindings().isEmpty());
+    QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"A", "", "C"}));
+    QVERIFY(bench.slot({0, 1}).channelName.isEmpty());
+    QVERIFY(bench.slot({0, 1}).chartBindings().isEmpty());
     QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;C;"));
     QCOMPARE(ChannelBench::value(conf, DevicesKey), bench.node() + ";");
     QCOMPARE(bench.thread(0).runningChannels.load(), 2);
@@ -128,15 +128,15 @@ void TestChannelRemove::removeMiddleOfThree()
     QVERIFY(!bench.dialog->isVisible());
 
     // Gone from every view and from the other channels.
-    QVERIFY(!bench.views.graphWindow(0, 1));
-    QVERIFY(!bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("B"));
+    QVERIFY(!bench.views.graphWindow({0, 1}));
+    QVERIFY(!bench.views.graphWindow({0, 0})->chartModel()->findSeriesByTitle("B"));
     QCOMPARE(bench.views.rows, (QStringList{"A", "C"}));
     QCOMPARE(bench.views.nodes.size(), 2);
     QCOMPARE(chartListNames(*bench.dialog), (QStringList{"A", "C"}));
     QCOMPARE(ChannelBench::value(bench.channelFile("A"), ChannelSeriesKey), QString());
     QCOMPARE(ChannelBench::value(bench.channelFile("C"), ChannelSeriesKey), QString());
-    QCOMPARE(bench.slot(0, 0).chartBindings(), (ChartBindingList{{"A", 0, 0}}));
-    QCOMPARE(bench.slot(0, 2).chartBindings(), (ChartBindingList{{"C", 0, 2}}));
+    QCOMPARE(bench.slot({0, 0}).chartBindings(), (ChartBindingList{{"A", {0, 0}}}));
+    QCOMPARE(bench.slot({0, 2}).chartBindings(), (ChartBindingList{{"C", {0, 2}}}));
 
     // B's own file stays, without its Series key.
     const QStringList keys = ChannelBench::keys(bench.channelFile("B"));
@@ -146,18 +146,18 @@ void TestChannelRemove::removeMiddleOfThree()
     // The next channel on the port takes the freed slot.
     bench.fillChannel("D");
     bench.pressStart();
-    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"A", "D", "C"}));
-    QVERIFY(bench.views.graphWindow(0, 1));
+    QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"A", "D", "C"}));
+    QVERIFY(bench.views.graphWindow({0, 1}));
     QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;D;C;"));
 
     // The port leaves DEVICES with its last channel, not before.
     for (const int r : {0, 1, 2}) {
         QCOMPARE(ChannelBench::value(conf, DevicesKey), bench.node() + ";");
-        bench.dialog->showChannelSettings(bench.slot(0, r));
+        bench.controller->showChannelSettings({0, r});
         bench.pressRemove();
     }
     QCOMPARE(ChannelBench::value(conf, DevicesKey), QString());
-    QVERIFY(bench.registry->devices.isEmpty());
+    QVERIFY(bench.registry->devices().isEmpty());
     QCOMPARE(ChannelBench::value(conf, bench.node()), QString());
     QCOMPARE(bench.thread(0).runningChannels.load(), 0);
     QVERIFY(bench.views.rows.isEmpty());
@@ -171,13 +171,13 @@ void TestChannelRemove::removalAnsweredNo()
     bench.pressStart();
     const QByteArray confBefore = ChannelBench::contents(KestrovaPaths::confFile());
     bench.seam.answer = false;
-    bench.dialog->showChannelSettings(bench.slot(0, 0));
+    bench.controller->showChannelSettings({0, 0});
     bench.pressRemove();
 
     QCOMPARE(bench.seam.questions.size(), 1);
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"A"});
-    QVERIFY(bench.slot(0, 0).active.load());
-    QVERIFY(bench.views.graphWindow(0, 0));
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"A"});
+    QVERIFY(bench.slot({0, 0}).active.load());
+    QVERIFY(bench.views.graphWindow({0, 0}));
     QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), confBefore);
     QVERIFY(bench.dialog->isVisible());
 }

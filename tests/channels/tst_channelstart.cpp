@@ -8,6 +8,7 @@
 #include "channels/ChannelDialogPages.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ChartSeries.h"
+#include "channels/ColourSquare.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
@@ -60,6 +61,7 @@ private slots:
     void refusals_data();
     void refusals();
     void loadingPathRegistersWithoutStarting();
+    void channelSettingsShowTheColoursItStartedWith();
 };
 
 void TestChannelStart::startsNewChannel()
@@ -71,10 +73,10 @@ void TestChannelStart::startsNewChannel()
 
     QVERIFY(bench.seam.messages.isEmpty());
     QVERIFY(bench.seam.questions.isEmpty());
-    QCOMPARE(bench.registry->ports, QStringList{bench.node()});
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Flow"});
-    QCOMPARE(bench.registry->devices, QStringList{bench.node()});
-    ChannelSlot &slot = bench.slot(0, 0);
+    QCOMPARE(bench.registry->ports(), QStringList{bench.node()});
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"Flow"});
+    QCOMPARE(bench.registry->devices(), QStringList{bench.node()});
+    ChannelSlot &slot = bench.slot({0, 0});
     QVERIFY(slot.active.load());
     QCOMPARE(bench.thread(0).runningChannels.load(), 1);
     QVERIFY(bench.thread(0).isPortOpen());
@@ -89,15 +91,15 @@ void TestChannelStart::startsNewChannel()
     const FakeChannelViews::Node node = bench.views.nodes.begin().value();
     QCOMPARE(node.groupName, QStringLiteral("Plant"));
     QCOMPARE(node.channelName, QStringLiteral("Flow"));
-    QCOMPARE(bench.controller->treeNode(0, 0), bench.views.nodes.begin().key());
+    QCOMPARE(bench.controller->treeNode({0, 0}), bench.views.nodes.begin().key());
     QVERIFY(bench.views.titleAnimationStopped);
-    GraphWindow *window = bench.views.graphWindow(0, 0);
+    GraphWindow *window = bench.views.graphWindow({0, 0});
     QVERIFY(window);
     QVERIFY(!window->isHidden());
     QCOMPARE(window->chartModel()->seriesCount(), 1);
     QCOMPARE(window->chartModel()->series(0)->title(), QStringLiteral("Flow"));
     QCOMPARE(window->chartModel()->series(0)->colour(), 0x0000FFu);
-    QCOMPARE(slot.chartBindings(), (ChartBindingList{{"Flow", 0, 0}}));
+    QCOMPARE(slot.chartBindings(), (ChartBindingList{{"Flow", {0, 0}}}));
 
     const QString channelFile = bench.channelFile("Flow");
     QCOMPARE(ChannelBench::keys(channelFile), ChannelFileKeys);
@@ -111,7 +113,7 @@ void TestChannelStart::startsNewChannel()
     QCOMPARE(ChannelBench::value(conf, "DEVICES"), bench.node() + ";");
 
     // The peer's register 0 holds 235: one decimal gives 23.5.
-    QVERIFY(bench.waitForValue(0, 0));
+    QVERIFY(bench.waitForValue({0, 0}));
     slot.flushNow.store(true);
     const QString dataLog = dataLogFilePath(bench.logDir(), "Flow", 1, 1);
     const QByteArray expected = ';' + seconds("23", "5").toLocal8Bit();
@@ -166,14 +168,14 @@ void TestChannelStart::logFolderQuestion()
     }
     QVERIFY(!bench.dialog->isVisible());
     // The node stays registered either way.
-    QCOMPARE(bench.registry->ports, QStringList{bench.node()});
-    QCOMPARE(bench.registry->channelNames[0].count(), started ? 1 : 0);
+    QCOMPARE(bench.registry->ports(), QStringList{bench.node()});
+    QCOMPARE(bench.registry->channelNames(0).count(), started ? 1 : 0);
     if (!started) {
         QVERIFY(bench.views.rows.isEmpty());
         QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", last, 2)), QByteArray("old\r\n"));
         return;
     }
-    QCOMPARE(bench.slot(0, 0).folderNumber, last);
+    QCOMPARE(bench.slot({0, 0}).folderNumber, last);
     if (existingFolders > 0) {
         // Deleted up to the first gap; the worker may have begun file 1 anew.
         QVERIFY(!ChannelBench::contents(dataLogFilePath(dir, "Flow", last, 1)).contains("old"));
@@ -246,7 +248,7 @@ void TestChannelStart::channelOpenedFromItsFile()
     }
 
     const bool started = outcome == "continued" || outcome == "replaced";
-    QCOMPARE(bench.registry->channelNames[0].count(), started ? 1 : 0);
+    QCOMPARE(bench.registry->channelNames(0).count(), started ? 1 : 0);
     // Cancel leaves the dialog open for another name or folder; the No of the deleting question closes it.
     QCOMPARE(bench.dialog->isVisible(), outcome == "cancelled");
     if (!started) {
@@ -259,8 +261,8 @@ void TestChannelStart::channelOpenedFromItsFile()
     }
     // Continued: the old files stay and the next values go to file 3, numbered on.
     QCOMPARE(ChannelBench::contents(dataLogFilePath(dir, "Flow", 1, 2)), secondFile);
-    QCOMPARE(bench.slot(0, 0).folderNumber, 1);
-    QVERIFY(bench.waitForValue(0, 0));
+    QCOMPARE(bench.slot({0, 0}).folderNumber, 1);
+    QVERIFY(bench.waitForValue({0, 0}));
     const QString third = dataLogFilePath(dir, "Flow", 1, 3);
     QTRY_VERIFY(QFile::exists(third));
     const QList<QByteArray> lines = ChannelBench::contents(third).split('\n');
@@ -274,10 +276,10 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
     bench.fillChannel("Flow");
     bench.pressStart();
-    QVERIFY(bench.waitForValue(0, 0));
+    QVERIFY(bench.waitForValue({0, 0}));
 
     // The graph window's "Channel Settings" shows the running channel.
-    QToolButton *settings = bench.views.graphWindow(0, 0)->findChild<QToolButton *>("settingsButton");
+    QToolButton *settings = bench.views.graphWindow({0, 0})->findChild<QToolButton *>("settingsButton");
     QVERIFY(settings);
     settings->click();
     QVERIFY(bench.dialog->isVisible());
@@ -287,7 +289,7 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     const QByteArray channelFileBefore = ChannelBench::contents(bench.channelFile("Flow"));
     const QByteArray confBefore = ChannelBench::contents(KestrovaPaths::confFile());
     bench.dialog->stopLoggingAction->trigger();
-    QVERIFY(!bench.slot(0, 0).active.load());
+    QVERIFY(!bench.slot({0, 0}).active.load());
     QCOMPARE(bench.thread(0).runningChannels.load(), 0);
     QVERIFY(bench.thread(0).isPortOpen());
     QVERIFY(bench.dialog->startLoggingAction->isEnabled());
@@ -298,9 +300,9 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     bench.dialog->channelPage()->readIntervalEdit->setText(seconds("0", "250"));
     bench.dialog->startLoggingAction->trigger();
     QVERIFY(bench.seam.messages.isEmpty());
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Flow"});
-    QVERIFY(bench.slot(0, 0).active.load());
-    QCOMPARE(bench.slot(0, 0).readInterval, 250u);
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"Flow"});
+    QVERIFY(bench.slot({0, 0}).active.load());
+    QCOMPARE(bench.slot({0, 0}).readInterval, 250u);
     QCOMPARE(bench.thread(0).runningChannels.load(), 1);
     QCOMPARE(bench.views.windowsCreated, 1);
     QCOMPARE(bench.views.nodes.size(), 1);
@@ -353,7 +355,7 @@ void TestChannelStart::refusals()
         bench.pressStart();
         QVERIFY(bench.seam.messages.isEmpty());
     }
-    const QStringList portsBefore = bench.registry->ports;
+    const QStringList portsBefore = bench.registry->ports();
     bench.fillChannel("Flow");
     ChannelPage *channel = bench.dialog->channelPage();
     ModbusPage *modbus = bench.dialog->modbusPage();
@@ -378,14 +380,14 @@ void TestChannelStart::refusals()
     } else if (control == "otherPort") {
         modbus->nodeEdit->setText(QStringLiteral("127.0.0.1:%1").arg(ModbusPeer::freeTcpPort()));
     }
-    const QStringList portsNow = bench.registry->ports;
+    const QStringList portsNow = bench.registry->ports();
     bench.pressStart();
 
     QCOMPARE(bench.seam.messages.size(), 1);
     QCOMPARE(bench.seam.messages.first().first, caption);
     QVERIFY2(bench.seam.messages.first().second.contains(message), qPrintable(bench.seam.messages.first().second));
     // Nothing was registered on the way.
-    QCOMPARE(bench.registry->ports, portsNow);
+    QCOMPARE(bench.registry->ports(), portsNow);
     QCOMPARE(bench.views.rows.size(), portsBefore.isEmpty() ? 0 : 1);
     QCOMPARE(bench.views.windowsCreated, bench.views.rows.size());
     QVERIFY(bench.dialog->isVisible());
@@ -408,27 +410,48 @@ void TestChannelStart::loadingPathRegistersWithoutStarting()
     const std::optional<ChannelPosition> position = bench.controller->registerLoadedChannel(fields, &problem);
     QVERIFY2(position, qPrintable(problem));
     QCOMPARE(*position, (ChannelPosition{q, 0}));
-    QVERIFY(!bench.slot(q, 0).active.load());
+    QVERIFY(!bench.slot({q, 0}).active.load());
     QCOMPARE(bench.thread(q).runningChannels.load(), 1);
-    QCOMPARE(bench.registry->devices, QStringList{bench.node()});
+    QCOMPARE(bench.registry->devices(), QStringList{bench.node()});
     QCOMPARE(ChannelBench::value(KestrovaPaths::confFile(), "DEVICES"), bench.node() + ";");
     // Only DEVICES is written: no port list, no channel file.
     QCOMPARE(ChannelBench::value(KestrovaPaths::confFile(), bench.node()), QString());
     QVERIFY(!QFile::exists(bench.channelFile("Flow")));
     QCOMPARE(bench.views.rows, QStringList{"Flow"});
-    QVERIFY(!bench.views.graphWindow(q, 0)->isHidden());
-    QCOMPARE(bench.slot(q, 0).chartBindings(), (ChartBindingList{{"Flow", q, 0}}));
+    QVERIFY(!bench.views.graphWindow({q, 0})->isHidden());
+    QCOMPARE(bench.slot({q, 0}).chartBindings(), (ChartBindingList{{"Flow", {q, 0}}}));
     QVERIFY(!bench.views.titleAnimationStopped);
 
     // The same name twice would share a slot.
     QVERIFY(!bench.controller->registerLoadedChannel(fields, &problem));
-    QCOMPARE(bench.registry->channelNames[q].count(), 1);
+    QCOMPARE(bench.registry->channelNames(q).count(), 1);
 
     // The loader's last steps: active, then the port.
-    bench.slot(q, 0).active.store(true);
+    bench.slot({q, 0}).active.store(true);
     QVERIFY(bench.thread(q).openPort());
-    QVERIFY(bench.waitForValue(q, 0));
+    QVERIFY(bench.waitForValue({q, 0}));
 }
 
 QTEST_MAIN(TestChannelStart)
+void TestChannelStart::channelSettingsShowTheColoursItStartedWith()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("Flow");
+    const ChartColours chosen{0x00336699, 0x00FFFFFF, 0x00808080, 0x00800000};
+    bench.dialog->chartPage()->channelColorSwatch->setColour(chosen.point);
+    bench.dialog->chartPage()->backgroundColorSwatch->setColour(chosen.background);
+    bench.dialog->chartPage()->gridColorSwatch->setColour(chosen.grid);
+    bench.dialog->chartPage()->axisColorSwatch->setColour(chosen.axis);
+    bench.pressStart();
+    QCOMPARE(bench.views.graphWindow({0, 0})->chartModel()->series(0)->colour(), chosen.point);
+
+    // The dialog forgets them for a new channel; the graph window's "Channel Settings" brings them back.
+    bench.dialog->prepareNewChannel();
+    QVERIFY(bench.dialog->chartColours() != chosen);
+    bench.views.graphWindow({0, 0})->findChild<QToolButton *>("settingsButton")->click();
+    QCOMPARE(bench.dialog->chartColours(), chosen);
+    QCOMPARE(ChannelBench::value(bench.channelFile("Flow"), "GridColor"), QStringLiteral("clGray"));
+}
+
 #include "tst_channelstart.moc"

@@ -120,8 +120,8 @@ void tst_PortDialogs::freePortShowsThreadDefaults()
     form.show();
     choosePort(form, line->endA());
 
-    QCOMPARE(registry->ports, QStringList{line->endA()});
-    QVERIFY(registry->workers[0]);
+    QCOMPARE(registry->ports(), QStringList{line->endA()});
+    QVERIFY(registry->worker(0));
     QCOMPARE(form.baudRateCombo->currentText(), QStringLiteral("9600"));
     QCOMPARE(form.byteSizeCombo->currentText(), QStringLiteral("8"));
     QCOMPARE(form.parityCombo->currentText(), QStringLiteral("No"));
@@ -146,7 +146,7 @@ void tst_PortDialogs::okAppliesAndStoresSettings()
     click(form.okButton);
 
     QCOMPARE(storedSetting(line->endA()), QStringLiteral("0;19200;8;2;0;1;"));
-    const PortWorker &thread = *registry->workers[0];
+    const PortWorker &thread = *registry->worker(0);
     QCOMPARE(thread.baudRate(), 19200u);
     QCOMPARE(thread.byteSize(), uint8_t(8));
     QCOMPARE(thread.parity(), uint8_t(2));
@@ -160,7 +160,7 @@ void tst_PortDialogs::okAppliesAndStoresSettings()
 void tst_PortDialogs::okKeepsAnOpenPortOpen()
 {
     QCOMPARE(registry->registerPort(line->endA()), 0);
-    PortWorker &thread = *registry->workers[0];
+    PortWorker &thread = *registry->worker(0);
     QVERIFY(thread.openPort());
 
     SerialPortDialog form(*registry);
@@ -187,8 +187,8 @@ void tst_PortDialogs::portInUseIsReportedAndNotAdded()
     choosePort(form, line->endA());
 
     QCOMPARE(messages.shown, QStringList{"Error: " + line->endA() + " is using by another application!"});
-    QVERIFY(registry->ports.isEmpty());
-    QVERIFY(!registry->workers[0]);
+    QVERIFY(registry->ports().isEmpty());
+    QVERIFY(!registry->worker(0));
     click(form.okButton); // nothing registered: OK only closes
     QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
 }
@@ -201,13 +201,13 @@ void tst_PortDialogs::missingDeviceSaysSoAndIsNotAdded()
     choosePort(form, missing);
 
     QCOMPARE(messages.shown, QStringList{"Error: " + missing + " does not exist!"});
-    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(registry->ports().isEmpty());
 }
 
 void tst_PortDialogs::registeredPortShowsItsOwnParameters()
 {
     QCOMPARE(registry->registerPort(line->endA()), 0);
-    PortWorker &thread = *registry->workers[0];
+    PortWorker &thread = *registry->worker(0);
     thread.setBaudRate(57600);
     thread.setByteSize(7);
     thread.setParity(4);
@@ -225,7 +225,7 @@ void tst_PortDialogs::registeredPortShowsItsOwnParameters()
     QCOMPARE(form.parityCombo->currentText(), QStringLiteral("Space"));
     QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("2"));
     QCOMPARE(form.protocolGroup->checkedId(), 1);
-    QCOMPARE(registry->ports.size(), 1);
+    QCOMPARE(registry->portCount(), 1);
 }
 
 void tst_PortDialogs::badNumbersStopOk_data()
@@ -253,7 +253,7 @@ void tst_PortDialogs::badNumbersStopOk()
     click(form.okButton);
 
     QCOMPARE(messages.shown, QStringList{message});
-    const PortWorker &thread = *registry->workers[0];
+    const PortWorker &thread = *registry->worker(0);
     QCOMPARE(thread.baudRate(), 9600u);
     QCOMPARE(thread.parity(), uint8_t(0));
     QVERIFY(storedSetting(line->endA()).isEmpty());
@@ -269,7 +269,7 @@ void tst_PortDialogs::cancelChangesNothing()
     click(form.cancelButton);
 
     QVERIFY(!form.isVisible());
-    QCOMPARE(registry->workers[0]->baudRate(), 9600u);
+    QCOMPARE(registry->worker(0)->baudRate(), 9600u);
     QVERIFY(storedSetting(line->endA()).isEmpty());
 }
 
@@ -283,8 +283,8 @@ void tst_PortDialogs::newNodeIsRegisteredAndStored()
     fillNode(form, {"192", "168", "1", "20"}, "502", 0);
     click(form.okButton);
 
-    QCOMPARE(registry->ports, QStringList{"192.168.1.20:502"});
-    const PortWorker &thread = *registry->workers[0];
+    QCOMPARE(registry->ports(), QStringList{"192.168.1.20:502"});
+    const PortWorker &thread = *registry->worker(0);
     QCOMPARE(thread.portName(), QStringLiteral("192.168.1.20:502"));
     QCOMPARE(thread.protocol.load(), 0);
     QCOMPARE(thread.commType.load(), 0);
@@ -304,7 +304,7 @@ void tst_PortDialogs::leadingZerosStayInTheNodeField()
     fillNode(form, {"010", "0", "0", "7"}, "0502", 1);
     click(form.okButton);
 
-    QCOMPARE(registry->ports, QStringList{"10.0.0.7:502"});
+    QCOMPARE(registry->ports(), QStringList{"10.0.0.7:502"});
     QCOMPARE(nodeField, QStringList{"010.0.0.7:0502"});
     QCOMPARE(storedSetting("10.0.0.7:502"), QStringLiteral("1;1;"));
 }
@@ -342,7 +342,7 @@ void tst_PortDialogs::unusableNodeIsNotRegistered()
     QCOMPARE(messages.shown.size(), errorsShown);
     for (const QString &message : std::as_const(messages.shown))
         QVERIFY(message.startsWith("Error: "));
-    QVERIFY(registry->ports.isEmpty());
+    QVERIFY(registry->ports().isEmpty());
     QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
     QVERIFY(form.isVisible());
 }
@@ -351,7 +351,7 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
 {
     const QString node = QStringLiteral("127.0.0.1:502");
     QCOMPARE(registry->registerPort(node), 0);
-    registry->workers[0]->commType = 2;
+    registry->worker(0)->commType = 2;
 
     EthernetNodeDialog form(*registry);
     QStringList nodeField;
@@ -361,10 +361,10 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
     fillNode(form, {"127", "0", "0", "001"}, "502", 1);
     click(form.okButton);
 
-    QCOMPARE(registry->ports, QStringList{node});
-    QVERIFY(!registry->workers[1]);
-    QCOMPARE(registry->workers[0]->protocol.load(), 1);
-    QCOMPARE(registry->workers[0]->commType.load(), 2);
+    QCOMPARE(registry->ports(), QStringList{node});
+    QVERIFY(!registry->worker(1));
+    QCOMPARE(registry->worker(0)->protocol.load(), 1);
+    QCOMPARE(registry->worker(0)->commType.load(), 2);
     QCOMPARE(storedSetting(node), QStringLiteral("2;1;"));
     QCOMPARE(nodeField, QStringList{node});
 }
@@ -373,7 +373,7 @@ void tst_PortDialogs::fillFromNodeShowsTheNode()
 {
     const QString node = QStringLiteral("10.1.2.3:1502");
     QCOMPARE(registry->registerPort(node), 0);
-    registry->workers[0]->protocol = 1;
+    registry->worker(0)->protocol = 1;
 
     EthernetNodeDialog form(*registry);
     form.fillFromNode(node);

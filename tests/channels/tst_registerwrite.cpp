@@ -38,7 +38,7 @@ public:
         m_values.append(valueText);
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
 
     QStringList values() const
     {
@@ -108,7 +108,7 @@ void TestRegisterWrite::cleanup()
 PortWorker &TestRegisterWrite::startReadingPort(const QString &portId, Link link, int tcpPort)
 {
     const int index = registry->registerPort(portId);
-    PortWorker &thread = *registry->workers[index];
+    PortWorker &thread = *registry->worker(index);
     if (link == Link::Tcp) {
         thread.commType = 2;
         thread.createSocket();
@@ -119,7 +119,7 @@ PortWorker &TestRegisterWrite::startReadingPort(const QString &portId, Link link
         thread.setStopBits(0);
         writeListKey(KestrovaPaths::confFile(), setKey(portId), {"0", "19200", "8", "0", "0", "0"});
     }
-    registry->channelNames[index].append(QStringLiteral("Level"));
+    registry->channelNames(index).append(QStringLiteral("Level"));
 
     TestChannel level;
     level.name = QStringLiteral("Level");
@@ -177,8 +177,8 @@ void TestRegisterWrite::refusesInvalidInput()
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const int index = registry->registerPort(portId);
-    registry->workers[index]->commType = 2;
-    registry->workers[index]->createSocket();
+    registry->worker(index)->commType = 2;
+    registry->worker(index)->createSocket();
     writeListKey(KestrovaPaths::confFile(), setKey(portId), {"2", "0"});
 
     fillDialog(portId, slave, offset, value);
@@ -188,7 +188,7 @@ void TestRegisterWrite::refusesInvalidInput()
     QCOMPARE(form->lampColour(), RegisterWriteDialog::Untried);
     QTest::qWait(200);
     QVERIFY(peer->requestLog().isEmpty());
-    QVERIFY(!registry->workers[index]->isRunning());
+    QVERIFY(!registry->worker(index)->isRunning());
 }
 
 void TestRegisterWrite::keyFilterTakesDigitsOnly()

@@ -186,8 +186,8 @@ void TstStartupLoader::writeConf(const QStringList &lines)
 int TstStartupLoader::activeSlots(const PortWorker &thread)
 {
     int active = 0;
-    for (const ChannelSlot &slot : thread.channelSlots)
-        active += slot.active.load() ? 1 : 0;
+    for (int slot = 0; slot < PortWorker::SlotCount; ++slot)
+        active += thread.channelSlot(slot).active.load() ? 1 : 0;
     return active;
 }
 
@@ -217,8 +217,8 @@ void TstStartupLoader::nothingStoredLoadsNothing()
 
     loader->loadStoredChannels();
 
-    QVERIFY(bench.registry->startupLoaded);
-    QVERIFY(bench.registry->ports.isEmpty());
+    QVERIFY(bench.registry->isStartupLoaded());
+    QVERIFY(bench.registry->ports().isEmpty());
     QVERIFY(splashLog.isEmpty());
     QVERIFY(bench.seam.messages.isEmpty());
 }
@@ -242,9 +242,9 @@ void TstStartupLoader::serialPortsWithAndWithoutChannels()
 
     loader->loadStoredChannels();
 
-    QCOMPARE(bench.registry->ports, (QStringList{portA, portB}));
-    QCOMPARE(bench.registry->channelNames[0].list(), (QStringList{"T1", "T2"}));
-    QVERIFY(bench.registry->channelNames[1].isEmpty());
+    QCOMPARE(bench.registry->ports(), (QStringList{portA, portB}));
+    QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"T1", "T2"}));
+    QVERIFY(bench.registry->channelNames(1).isEmpty());
     PortWorker &a = bench.thread(0);
     QCOMPARE(a.baudRate(), 19200u);
     QCOMPARE(a.stopBits(), uint8_t(0));
@@ -256,14 +256,14 @@ void TstStartupLoader::serialPortsWithAndWithoutChannels()
     QCOMPARE(activeSlots(a), 2);
     QCOMPARE(a.runningChannels.load(), 2);
     QCOMPARE(activeSlots(bench.thread(1)), 0);
-    QCOMPARE(bench.slot(0, 1).folderNumber, 1);
-    QCOMPARE(bench.slot(0, 1).fileNumber, 1);
-    QCOMPARE(a.lineNumber[1], 0);
-    QVERIFY(bench.views.graphWindow(0, 0));
-    QVERIFY(bench.views.graphWindow(0, 1));
+    QCOMPARE(bench.slot({0, 1}).folderNumber, 1);
+    QCOMPARE(bench.slot({0, 1}).fileNumber, 1);
+    QCOMPARE(a.lineNumberOf(1), 0);
+    QVERIFY(bench.views.graphWindow({0, 0}));
+    QVERIFY(bench.views.graphWindow({0, 1}));
     QVERIFY(bench.views.treeExpanded);
     QCOMPARE(trayShown, 1);
-    QVERIFY(bench.registry->startupLoaded);
+    QVERIFY(bench.registry->isStartupLoaded());
     QVERIFY(bench.seam.messages.isEmpty());
 }
 
@@ -327,7 +327,7 @@ void TstStartupLoader::missingChannelFileLeavesItsPortList()
     const QString conf = KestrovaPaths::confFile();
     QCOMPARE(ValueFile::readKey(conf, bench.node()), expected);
     QCOMPARE(ChannelBench::keys(conf).contains(bench.node()), !expected.isEmpty());
-    QCOMPARE(bench.registry->channelNames[0].list(), loaded);
+    QCOMPARE(bench.registry->channelNames(0).list(), loaded);
     QCOMPARE(bench.views.windowsCreated, int(loaded.size()));
     QVERIFY(bench.seam.messages.isEmpty());
 }
@@ -348,11 +348,11 @@ void TstStartupLoader::resumesLastFolderAfterItsFiles()
 
     makeLoader(bench)->loadStoredChannels();
 
-    ChannelSlot &slot = bench.slot(0, 0);
+    ChannelSlot &slot = bench.slot({0, 0});
     QCOMPARE(slot.folderNumber, 2);
     QCOMPARE(slot.fileNumber, 4);
     QVERIFY(slot.folderStart >= before);
-    ChartSeries *own = bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("Flow");
+    ChartSeries *own = bench.views.graphWindow({0, 0})->chartModel()->findSeriesByTitle("Flow");
     QVERIFY(own);
     QCOMPARE(own->count(), 9);
     const QString point = systemDecimalPoint();
@@ -361,8 +361,8 @@ void TstStartupLoader::resumesLastFolderAfterItsFiles()
         QCOMPARE(own->label(i), QStringLiteral("Flow ") + QString::number(i) + point + '5');
     }
     QVERIFY(qAbs(own->point(8).x - (Day.toDouble() + 8 / 86400.0)) < 1e-9);
-    QCOMPARE(bench.thread(0).lineNumber[0], 9);
-    QCOMPARE(bench.views.graphWindow(0, 0)->chartModel()->seriesCount(), 1);
+    QCOMPARE(bench.thread(0).lineNumberOf(0), 9);
+    QCOMPARE(bench.views.graphWindow({0, 0})->chartModel()->seriesCount(), 1);
     QVERIFY(slot.active.load());
 }
 
@@ -380,10 +380,10 @@ void TstStartupLoader::graphStartupKeepsOnlyTheOwnCurveEmpty()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.views.graphWindow(0, 0)->chartModel()->findSeriesByTitle("A")->count(), 0);
-    QCOMPARE(bench.thread(0).lineNumber[0], 0);
-    QCOMPARE(bench.slot(0, 0).fileNumber, 3);
-    const ChartSeries *inB = bench.views.graphWindow(0, 1)->chartModel()->findSeriesByTitle("A");
+    QCOMPARE(bench.views.graphWindow({0, 0})->chartModel()->findSeriesByTitle("A")->count(), 0);
+    QCOMPARE(bench.thread(0).lineNumberOf(0), 0);
+    QCOMPARE(bench.slot({0, 0}).fileNumber, 3);
+    const ChartSeries *inB = bench.views.graphWindow({0, 1})->chartModel()->findSeriesByTitle("A");
     QVERIFY(inB);
     QCOMPARE(inB->count(), 5); // every file, not only the first
     QCOMPARE(inB->colour(), 0x00FF00u);
@@ -403,10 +403,10 @@ void TstStartupLoader::bindingsAcrossWindowsSurviveRestart()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.slot(0, 0).chartBindings(), (ChartBindingList{{"A", 0, 0}, {"A", 0, 1}}));
-    QCOMPARE(bench.slot(0, 1).chartBindings(), (ChartBindingList{{"B", 0, 1}, {"B", 0, 0}}));
-    const ChartModel &windowA = *bench.views.graphWindow(0, 0)->chartModel();
-    const ChartModel &windowB = *bench.views.graphWindow(0, 1)->chartModel();
+    QCOMPARE(bench.slot({0, 0}).chartBindings(), (ChartBindingList{{"A", {0, 0}}, {"A", {0, 1}}}));
+    QCOMPARE(bench.slot({0, 1}).chartBindings(), (ChartBindingList{{"B", {0, 1}}, {"B", {0, 0}}}));
+    const ChartModel &windowA = *bench.views.graphWindow({0, 0})->chartModel();
+    const ChartModel &windowB = *bench.views.graphWindow({0, 1})->chartModel();
     QCOMPARE(windowA.seriesCount(), 2);
     QCOMPARE(windowA.findSeriesByTitle("A")->count(), 4);
     QCOMPARE(windowA.findSeriesByTitle("B")->count(), 2);
@@ -414,7 +414,7 @@ void TstStartupLoader::bindingsAcrossWindowsSurviveRestart()
     QCOMPARE(windowB.findSeriesByTitle("B")->count(), 2);
 
     // The live points then reach both windows.
-    QVERIFY(bench.waitForValue(0, 0));
+    QVERIFY(bench.waitForValue({0, 0}));
     const QDeadlineTimer deadline(10000);
     while (windowB.findSeriesByTitle("A")->count() == 4 && !deadline.hasExpired())
         QTest::qWait(20);
@@ -436,11 +436,11 @@ void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"T2"});
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"T2"});
     QCOMPARE(activeSlots(bench.thread(0)), 1);
     QCOMPARE(bench.thread(0).runningChannels.load(), 1);
     QVERIFY(bench.thread(0).isPortOpen());
-    QCOMPARE(bench.registry->ports, (QStringList{bench.node(), "COM77"}));
+    QCOMPARE(bench.registry->ports(), (QStringList{bench.node(), "COM77"}));
     QCOMPARE(bench.thread(1).baudRate(), 9600u); // nothing of the malformed list was applied
     QCOMPARE(bench.seam.messages.size(), 1);
     const auto &[caption, text] = bench.seam.messages.first();
@@ -451,7 +451,7 @@ void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
     QVERIFY2(!text.contains("T2"), qPrintable(text));
     // The stored lists stay as they were: the files are there, only unreadable.
     QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), bench.node()), QStringLiteral("T1;T2;T3;"));
-    QVERIFY(bench.registry->startupLoaded);
+    QVERIFY(bench.registry->isStartupLoaded());
 }
 
 void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone_data()
@@ -486,8 +486,8 @@ void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QVERIFY(bench.registry->startupLoaded);
-    QVERIFY(bench.registry->ports.isEmpty());
+    QVERIFY(bench.registry->isStartupLoaded());
+    QVERIFY(bench.registry->ports().isEmpty());
     QCOMPARE(bench.seam.messages.size(), 1);
     const auto &[caption, text] = bench.seam.messages.first();
     QCOMPARE(caption, QStringLiteral("Warning"));
@@ -523,9 +523,9 @@ void TstStartupLoader::portWhoseChannelsFailStaysListed()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Good"});
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"Good"});
     QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), DevicesKey), bench.node() + ";" + other + ";");
-    QCOMPARE(bench.registry->devices, (QStringList{bench.node(), other}));
+    QCOMPARE(bench.registry->devices(), (QStringList{bench.node(), other}));
     QCOMPARE(ChannelBench::contents(*KestrovaPaths::channelFilePath("Lonely")), lonelyFile);
     QCOMPARE(bench.seam.messages.size(), 1);
     const QString text = bench.seam.messages.first().second;
@@ -552,7 +552,7 @@ void TstStartupLoader::missingDirectoryIsNotInherited()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"First"});
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"First"});
     QCOMPARE(bench.seam.messages.size(), 1);
     const QString text = bench.seam.messages.first().second;
     QVERIFY2(text.contains("NoFolder") && text.contains("Directory"), qPrintable(text));
@@ -570,8 +570,8 @@ void TstStartupLoader::relativeDirectoryLiesBelowTheBaseFolder()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Rel"});
-    QCOMPARE(QDir::fromNativeSeparators(bench.slot(0, 0).directory),
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"Rel"});
+    QCOMPARE(QDir::fromNativeSeparators(bench.slot({0, 0}).directory),
              QDir::cleanPath(QDir::fromNativeSeparators(KestrovaPaths::baseFolder()) + "logs/rel"));
 }
 
@@ -592,7 +592,7 @@ void TstStartupLoader::windows1252NameFindsItsChannelFile()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{name});
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{name});
     QVERIFY(bench.seam.messages.isEmpty());
     QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), conf);
 }
@@ -628,8 +628,8 @@ void TstStartupLoader::valuesOutOfRangeAreNotLoaded()
 
     makeLoader(bench)->loadStoredChannels();
 
-    QCOMPARE(bench.registry->channelNames[0].list(), QStringList{"Fine"});
-    QCOMPARE(bench.slot(0, 0).slaveId, uint8_t(1));
+    QCOMPARE(bench.registry->channelNames(0).list(), QStringList{"Fine"});
+    QCOMPARE(bench.slot({0, 0}).slaveId, uint8_t(1));
     QCOMPARE(bench.seam.messages.size(), 1);
     QVERIFY2(bench.seam.messages.first().second.contains("Odd"), qPrintable(bench.seam.messages.first().second));
     QCOMPARE(ChannelBench::contents(oddFile), stored);

@@ -7,7 +7,7 @@
 
 void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &channel)
 {
-    ChannelSlot &slot = thread.channelSlots[slotIndex];
+    ChannelSlot &slot = thread.channelSlot(slotIndex);
     slot.active.store(false, std::memory_order_release);
     slot.slaveId = channel.slaveId;
     slot.function = channel.function;
@@ -35,7 +35,6 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.decimalsIndex = channel.decimalsIndex;
     slot.logOnlyChanges = channel.logOnlyChanges;
     slot.lastValue.clear();
-    slot.pointColor = 0x0000FF;
     slot.startTime = localNowDays();
     slot.startCounter = MonotonicClock::counter();
     slot.lastPollCounter = 0;

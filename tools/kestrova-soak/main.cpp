@@ -43,7 +43,7 @@ public:
         if (!text.isEmpty())
             messages.fetch_add(1);
     }
-    void feedChartPoint(const QString &, int, int, double, double, const QString &, uint32_t) override {}
+    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
 
     std::atomic<qint64> values{0};
     std::atomic<qint64> messages{0};
@@ -70,7 +70,7 @@ bool waitForListener(int port)
 
 void fillChannel(PortWorker &worker, int slotIndex, const QString &name, const QString &logDir)
 {
-    ChannelSlot &slot = worker.channelSlots[slotIndex];
+    ChannelSlot &slot = worker.channelSlot(slotIndex);
     slot.channelName = name;
     slot.titleName = name;
     slot.slaveId = 1;
@@ -99,7 +99,8 @@ void fillChannel(PortWorker &worker, int slotIndex, const QString &name, const Q
 qint64 pendingLines(PortWorker &worker)
 {
     qint64 lines = 0;
-    for (ChannelSlot &slot : worker.channelSlots) {
+    for (int s = 0; s < PortWorker::SlotCount; ++s) {
+        ChannelSlot &slot = worker.channelSlot(s);
         QMutexLocker lock(&slot.pendingLogLock);
         lines += slot.pendingLog.count(QLatin1Char('\n'));
     }
@@ -141,13 +142,13 @@ int main(int argc, char *argv[])
     for (int n = 0; n < Nodes; ++n) {
         const QString portId = QStringLiteral("127.0.0.1:%1").arg(ports[size_t(n)]);
         const int index = registry.registerPort(portId);
-        PortWorker &worker = *registry.workers[index];
+        PortWorker &worker = *registry.worker(index);
         worker.commType = 2;
         worker.createSocket();
         worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(ports[size_t(n)]));
         for (int c = 0; c < ChannelsPerNode; ++c) {
             const QString name = QStringLiteral("Node%1_Ch%2").arg(n + 1).arg(c + 1);
-            registry.channelNames[index].append(name);
+            registry.channelNames(index).append(name);
             fillChannel(worker, c, name, logs.path());
             channelNames << name;
         }
@@ -167,7 +168,7 @@ int main(int argc, char *argv[])
         const ProcessFigures figures = currentProcessFigures();
         qint64 pending = 0;
         for (int n = 0; n < Nodes; ++n)
-            pending += pendingLines(*registry.workers[n]);
+            pending += pendingLines(*registry.worker(n));
         std::printf("%6d %10lld %6d %8d %9lld %10lld %9lld\n", minute, qlonglong(figures.residentKiB),
                     figures.openDescriptors, figures.threads, qlonglong(pending), qlonglong(report.values.load()),
                     qlonglong(report.messages.load()));
@@ -176,14 +177,14 @@ int main(int argc, char *argv[])
 
     // As at exit: every channel stops, then writes what it still holds.
     for (int n = 0; n < Nodes; ++n) {
-        PortWorker &worker = *registry.workers[n];
-        for (ChannelSlot &slot : worker.channelSlots)
-            slot.active.store(false, std::memory_order_release);
+        PortWorker &worker = *registry.worker(n);
+        for (int s = 0; s < PortWorker::SlotCount; ++s)
+            worker.channelSlot(s).active.store(false, std::memory_order_release);
         worker.stop();
         for (int c = 0; c < ChannelsPerNode; ++c) {
-            if (!flushPendingLog(worker.channelSlots[c]))
+            if (!flushPendingLog(worker.channelSlot(c)))
                 std::printf("kestrova-soak: the pending lines of %s could not be written\n",
-                            qPrintable(worker.channelSlots[c].channelName));
+                            qPrintable(worker.channelSlot(c).channelName));
         }
     }
     for (auto &sim : simulators) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/polling/ChannelPosition.h"
 #include "acquisition/polling/SlotActiveFlag.h"
 
 #include <QList>
@@ -11,11 +12,10 @@
 #include <cstdint>
 
 // One live chart that shows a channel: the series title in the graph window of
-// channel (portIndex, slotIndex).
+// the channel at `window`.
 struct ChartBinding {
     QString title;
-    int portIndex = 0;
-    int slotIndex = 0;
+    ChannelPosition window;
 
     bool operator==(const ChartBinding &other) const = default;
 };
@@ -35,7 +35,6 @@ struct LogWriteState {
 
 // One channel record of a port's worker. The GUI thread fills a slot only while
 // active is clear (or the worker is parked) and sets active last.
-// Chart colours are kept as colour values (0x00BBGGRR, the form the channel file uses).
 struct ChannelSlot {
     uint8_t slaveId = 0;
     uint8_t function = 0;
@@ -64,10 +63,6 @@ struct ChannelSlot {
     QByteArray pendingErrorLog; // error lines not written yet (error log unwritable)
     LogWriteState errorLogWrite;
     QString titleName;
-    uint32_t pointColor = 0;
-    uint32_t backgroundColor = 0;
-    uint32_t gridColor = 0;
-    uint32_t axisColor = 0;
     double folderStart = 0;
     double fileStart = 0;
     double lastFlush = 0;

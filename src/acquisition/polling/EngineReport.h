@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "acquisition/polling/ChannelPosition.h"
 
-#include <cstdint>
+#include <QString>
 
 // How the engine reports to the screen. Workers call these from their own
 // threads; the implementation carries each call over to the GUI thread and
@@ -15,11 +15,12 @@ public:
     virtual void showChannelValue(const QString &channelName, const QString &valueText) = 0;
     // Shows a message in the status bar's message panel (empty text clears it).
     virtual void showCommMessage(const QString &text) = 0;
-    // Adds one point to the series titled `title` in the graph window of
-    // channel (portIndex, slotIndex), creating the series if it has none.
-    virtual void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
-                                const QString &label, uint32_t colour) = 0;
+    // Adds one point to the series titled `title` (a channel's name) in the graph
+    // window of the channel at `window`, creating the series in that channel's
+    // curve colour if it has none.
+    virtual void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
+                                const QString &label) = 0;
     // The channel had no answer for a while: the series titled `title` in that
     // graph window ends at its last point, and the next point starts a new stretch.
-    virtual void breakChartCurve(const QString & /*title*/, int /*portIndex*/, int /*slotIndex*/) {}
+    virtual void breakChartCurve(const QString & /*title*/, ChannelPosition /*window*/) {}
 };

@@ -652,12 +652,12 @@ void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString 
     const ChartBindingList bindings = slot.chartBindings();
     if (slot.curveBreakPending) {
         for (const ChartBinding &binding : bindings)
-            target->breakChartCurve(binding.title, binding.portIndex, binding.slotIndex);
+            target->breakChartCurve(binding.title, binding.window);
         slot.curveBreakPending = false;
     }
     for (const ChartBinding &binding : bindings)
-        target->feedChartPoint(binding.title, binding.portIndex, binding.slotIndex, sampleTime, value,
-                               binding.title + QLatin1Char(' ') + valueText, slot.pointColor);
+        target->feedChartPoint(binding.title, binding.window, sampleTime, value,
+                               binding.title + QLatin1Char(' ') + valueText);
 }
 
 // A log that stopped or started again being written is told once, in the status bar

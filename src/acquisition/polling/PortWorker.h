@@ -52,8 +52,14 @@ public:
     std::atomic<int> protocol{0}; // 0 Modbus RTU, 1 Modbus ASCII
     std::atomic<int> commType{0}; // 0 serial, 1 TCP with RTU/ASCII frames, 2 Modbus TCP
     std::atomic<int> runningChannels{0};
-    std::array<ChannelSlot, SlotCount> channelSlots;
-    std::array<int32_t, SlotCount> lineNumber{};
+
+    // Slot `index` of the port, 0 to SlotCount - 1.
+    ChannelSlot &channelSlot(int index) { return channelSlots[size_t(index)]; }
+    const ChannelSlot &channelSlot(int index) const { return channelSlots[size_t(index)]; }
+    // The running number of the slot's next data log line; set only while the
+    // slot is inactive or the worker is parked.
+    int32_t lineNumberOf(int index) const { return lineNumber[size_t(index)]; }
+    void setLineNumber(int index, int32_t number) { lineNumber[size_t(index)] = number; }
 
     // Opens the port and releases the worker (the thread starts on the first
     // call). Does nothing when portOpen is already set. True if the port is open.
@@ -132,6 +138,9 @@ private:
 
     template <typename Value, typename Field>
     void changeSetting(Value value, Field field);
+
+    std::array<ChannelSlot, SlotCount> channelSlots;
+    std::array<int32_t, SlotCount> lineNumber{};
 
     std::atomic<EngineReport *> report;
     std::atomic<ValueSink *> valueSink{nullptr};

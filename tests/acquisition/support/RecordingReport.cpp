@@ -17,15 +17,15 @@ void RecordingReport::showCommMessage(const QString &text)
     eventLines.append(QStringLiteral("message ") + text);
 }
 
-void RecordingReport::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
-                                      const QString &label, uint32_t colour)
+void RecordingReport::feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
+                                      const QString &label)
 {
     QMutexLocker locker(&lock);
-    pointList.append({title, portIndex, slotIndex, x, y, label, colour});
+    pointList.append({title, window, x, y, label});
     eventLines.append(QStringLiteral("chart ") + title);
 }
 
-void RecordingReport::breakChartCurve(const QString &, int, int)
+void RecordingReport::breakChartCurve(const QString &, ChannelPosition)
 {
     QMutexLocker locker(&lock);
     breakList.append(int(pointList.size()));

@@ -12,19 +12,17 @@ class RecordingReport final : public EngineReport {
 public:
     struct Point {
         QString title;
-        int portIndex = 0;
-        int slotIndex = 0;
+        ChannelPosition window;
         double x = 0;
         double y = 0;
         QString label;
-        uint32_t colour = 0;
     };
 
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
-    void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y, const QString &label,
-                        uint32_t colour) override;
-    void breakChartCurve(const QString &title, int portIndex, int slotIndex) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
+                        const QString &label) override;
+    void breakChartCurve(const QString &title, ChannelPosition window) override;
 
     // "channel=value" per delivered value, oldest first.
     QStringList values() const;

@@ -22,14 +22,14 @@
 #include <QLocale>
 #include <QTest>
 
-void ViewsReport::feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y,
-                                  const QString &label, uint32_t colour)
+void ViewsReport::feedChartPoint(const QString &title, ChannelPosition position, double x, double y,
+                                  const QString &label)
 {
     QMetaObject::invokeMethod(
         &views.page,
         [=, this] {
-            if (GraphWindow *window = views.graphWindow(portIndex, slotIndex))
-                window->feedChartPoint(title, x, y, label, colour);
+            if (GraphWindow *window = views.graphWindow(position))
+                window->feedChartPoint(title, x, y, label, views.chartColoursOf(title).point);
         },
         Qt::QueuedConnection);
 }
@@ -133,14 +133,14 @@ void ChannelBench::pressRemove()
     dialog->removeChannelAction->trigger();
 }
 
-PortWorker &ChannelBench::thread(int q) const
+PortWorker &ChannelBench::thread(int port) const
 {
-    return *registry->workers[q];
+    return *registry->worker(port);
 }
 
-ChannelSlot &ChannelBench::slot(int q, int r) const
+ChannelSlot &ChannelBench::slot(ChannelPosition position) const
 {
-    return registry->workers[q]->channelSlots[r];
+    return registry->slot(position);
 }
 
 QString ChannelBench::channelFile(const QString &name) const
@@ -148,11 +148,11 @@ QString ChannelBench::channelFile(const QString &name) const
     return KestrovaPaths::channelFilePath(name).value_or(QString());
 }
 
-bool ChannelBench::waitForValue(int q, int r, int timeoutMs) const
+bool ChannelBench::waitForValue(ChannelPosition position, int timeoutMs) const
 {
     const auto fed = [&] {
-        const GraphWindow *window = views.graphWindow(q, r);
-        const ChartSeries *own = window ? window->chartModel()->findSeriesByTitle(slot(q, r).channelName) : nullptr;
+        const GraphWindow *window = views.graphWindow(position);
+        const ChartSeries *own = window ? window->chartModel()->findSeriesByTitle(slot(position).channelName) : nullptr;
         return own && own->count() > 0;
     };
     const QDeadlineTimer deadline(timeoutMs);

@@ -25,8 +25,8 @@ public:
     explicit ViewsReport(FakeChannelViews &views) : views(views) {}
     void showChannelValue(const QString &, const QString &) override {}
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &title, int portIndex, int slotIndex, double x, double y, const QString &label,
-                        uint32_t colour) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
+                        const QString &label) override;
 
 private:
     FakeChannelViews &views;
@@ -51,11 +51,11 @@ public:
     void pressStop();
     void pressRemove();
 
-    PortWorker &thread(int q) const;
-    ChannelSlot &slot(int q, int r) const;
+    PortWorker &thread(int port) const;
+    ChannelSlot &slot(ChannelPosition position) const;
     QString channelFile(const QString &name) const;
     // Waits (bounded) until the channel's own curve has a point.
-    bool waitForValue(int q, int r, int timeoutMs = 10000) const;
+    bool waitForValue(ChannelPosition position, int timeoutMs = 10000) const;
 
     // The key names of a value file in line order, and one value.
     static QStringList keys(const QString &path);

@@ -18,10 +18,10 @@ void FakeChannelViews::removeChannelRows(const QString &channelName)
     rows.removeAll(channelName);
 }
 
-int FakeChannelViews::addChannelNode(int slotIndex, int portIndex, const QString &groupName,
+int FakeChannelViews::addChannelNode(ChannelPosition position, const QString &groupName,
                                       const QString &channelName)
 {
-    nodes.insert(nextNodeId, {slotIndex, portIndex, groupName, channelName});
+    nodes.insert(nextNodeId, {position, groupName, channelName});
     return nextNodeId++;
 }
 
@@ -30,33 +30,48 @@ void FakeChannelViews::removeChannelNode(int nodeId)
     nodes.remove(nodeId);
 }
 
-GraphWindow *FakeChannelViews::createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex)
+GraphWindow *FakeChannelViews::createChannelGraphWindow(const QString &channelName, ChannelPosition position)
 {
     auto *window = new GraphWindow(&page);
-    window->setPortIndex(portIndex);
-    window->setSlotIndex(slotIndex);
+    window->setPortIndex(position.port);
+    window->setSlotIndex(position.slot);
     window->setChannelName(channelName);
     window->setTitle(channelName);
     window->setDialogButtonsVisible(true);
     window->hide();
     page.addWidget(window);
-    windows.insert({portIndex, slotIndex}, window);
+    windows.insert(position, window);
     ++windowsCreated;
     return window;
 }
 
-GraphWindow *FakeChannelViews::graphWindow(int portIndex, int slotIndex) const
+GraphWindow *FakeChannelViews::graphWindow(ChannelPosition position) const
 {
-    return windows.value({portIndex, slotIndex});
+    return windows.value(position);
 }
 
-void FakeChannelViews::showGraphWindow(int portIndex, int slotIndex)
+void FakeChannelViews::showGraphWindow(ChannelPosition position)
 {
-    if (GraphWindow *window = windows.value({portIndex, slotIndex}))
+    if (GraphWindow *window = windows.value(position))
         page.setCurrentWidget(window);
 }
 
-void FakeChannelViews::destroyGraphWindow(int portIndex, int slotIndex)
+void FakeChannelViews::destroyGraphWindow(ChannelPosition position)
 {
-    delete windows.take({portIndex, slotIndex});
+    delete windows.take(position);
+    colours.remove(position);
+}
+
+void FakeChannelViews::setChartColours(ChannelPosition position, const ChartColours &chartColours)
+{
+    colours.insert(position, chartColours);
+}
+
+ChartColours FakeChannelViews::chartColoursOf(const QString &channelName) const
+{
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (it.value() && it.value()->channelName() == channelName)
+            return colours.value(it.key());
+    }
+    return {};
 }

@@ -12,8 +12,7 @@
 class FakeChannelViews final : public ChannelViews {
 public:
     struct Node {
-        int slotIndex = 0;
-        int portIndex = 0;
+        ChannelPosition position;
         QString groupName;
         QString channelName;
     };
@@ -21,13 +20,17 @@ public:
     void addChannelRow(const ChannelSettings &settings) override;
     void updateChannelRow(const ChannelSettings &settings) override;
     void removeChannelRows(const QString &channelName) override;
-    int addChannelNode(int slotIndex, int portIndex, const QString &groupName, const QString &channelName) override;
+    int addChannelNode(ChannelPosition position, const QString &groupName, const QString &channelName) override;
     void removeChannelNode(int nodeId) override;
     void expandTree() override { treeExpanded = true; }
-    GraphWindow *createChannelGraphWindow(const QString &channelName, int slotIndex, int portIndex) override;
-    GraphWindow *graphWindow(int portIndex, int slotIndex) const override;
-    void showGraphWindow(int portIndex, int slotIndex) override;
-    void destroyGraphWindow(int portIndex, int slotIndex) override;
+    GraphWindow *createChannelGraphWindow(const QString &channelName, ChannelPosition position) override;
+    GraphWindow *graphWindow(ChannelPosition position) const override;
+    void showGraphWindow(ChannelPosition position) override;
+    void destroyGraphWindow(ChannelPosition position) override;
+    void setChartColours(ChannelPosition position, const ChartColours &colours) override;
+    ChartColours chartColours(ChannelPosition position) const override { return colours.value(position); }
+    // The colours of the channel of that name; all 0 when it has none.
+    ChartColours chartColoursOf(const QString &channelName) const;
     void stopTitleAnimation() override { titleAnimationStopped = true; }
 
     QStringList rows;
@@ -40,6 +43,7 @@ public:
     QStackedWidget page;
 
 private:
-    QHash<QPair<int, int>, QPointer<GraphWindow>> windows;
+    QHash<ChannelPosition, QPointer<GraphWindow>> windows;
+    QHash<ChannelPosition, ChartColours> colours;
     int nextNodeId = 1;
 };
