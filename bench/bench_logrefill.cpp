@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         for (int file = 1; file <= Files; ++file)
             writeLog(directory, name, file, point);
         registry.channelNames(q).append(name);
-        ChannelSlot &slot = registry.worker(q)->channelSlot(r);
+        ChannelSlot &slot = registry.slot({q, r});
         slot.channelName = name;
         slot.directory = directory;
         slot.decimalsIndex = 2;

@@ -13,6 +13,9 @@ private slots:
     void findChannel_data();
     void findChannel();
     void portIndexesEndAt252();
+    void slotAtNamesOnlySlotsOfRegisteredPorts_data();
+    void slotAtNamesOnlySlotsOfRegisteredPorts();
+    void devicesListEachPortOnce();
 };
 
 void TestPortRegistry::registeredPortGetsTheNextIndexAndAParkedWorker()
@@ -78,12 +81,12 @@ void TestPortRegistry::findChannel()
     for (const char *id : {"COM1", "COM2", "COM3"})
         registry.registerPort(QString::fromLatin1(id));
     registry.channelNames(1).assign({QStringLiteral("T1"), QString(), QStringLiteral("Flow")});
-    registry.worker(1)->channelSlot(0).channelName = QStringLiteral("T1");
-    registry.worker(1)->channelSlot(2).channelName = QStringLiteral("Flow");
-    registry.worker(1)->channelSlot(3).channelName = QStringLiteral("Stale");
+    registry.slot({1, 0}).channelName = QStringLiteral("T1");
+    registry.slot({1, 2}).channelName = QStringLiteral("Flow");
+    registry.slot({1, 3}).channelName = QStringLiteral("Stale");
     registry.channelNames(2).assign({QStringLiteral("Level"), QStringLiteral("Flow")});
-    registry.worker(2)->channelSlot(0).channelName = QStringLiteral("Level");
-    registry.worker(2)->channelSlot(1).channelName = QStringLiteral("Flow");
+    registry.slot({2, 0}).channelName = QStringLiteral("Level");
+    registry.slot({2, 1}).channelName = QStringLiteral("Flow");
 
     const auto found = registry.findChannel(name);
     if (port < 0) {
@@ -102,6 +105,47 @@ void TestPortRegistry::portIndexesEndAt252()
     QCOMPARE(registry.registerPort(QStringLiteral("one too many")), -1);
     QCOMPARE(registry.portCount(), PortRegistry::MaxPorts);
     QVERIFY(!registry.worker(PortWorker::WritePortIndex));
+}
+
+void TestPortRegistry::slotAtNamesOnlySlotsOfRegisteredPorts_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("first slot") << 0 << 0 << true;
+    QTest::newRow("last slot of the last port") << 1 << PortWorker::SlotCount - 1 << true;
+    QTest::newRow("past the last slot") << 1 << int(PortWorker::SlotCount) << false;
+    QTest::newRow("no slot") << 0 << -1 << false;
+    QTest::newRow("no port") << -1 << 0 << false;
+    QTest::newRow("port not registered") << 2 << 0 << false;
+    QTest::newRow("register write's index") << int(PortWorker::WritePortIndex) << 0 << false;
+}
+
+void TestPortRegistry::slotAtNamesOnlySlotsOfRegisteredPorts()
+{
+    QFETCH(int, port);
+    QFETCH(int, slot);
+    QFETCH(bool, exists);
+
+    PortRegistry registry;
+    registry.registerPort(QStringLiteral("COM1"));
+    registry.registerPort(QStringLiteral("COM2"));
+    ChannelSlot *found = registry.slotAt({port, slot});
+    QCOMPARE(found != nullptr, exists);
+    if (exists)
+        QCOMPARE(found, &registry.worker(port)->channelSlot(slot));
+}
+
+void TestPortRegistry::devicesListEachPortOnce()
+{
+    PortRegistry registry;
+    QVERIFY(registry.addDevice(QStringLiteral("COM1")));
+    QVERIFY(registry.addDevice(QStringLiteral("10.0.0.5:502")));
+    QVERIFY(!registry.addDevice(QStringLiteral("COM1")));
+    QCOMPARE(registry.devices(), (QStringList{QStringLiteral("COM1"), QStringLiteral("10.0.0.5:502")}));
+    QVERIFY(registry.removeDevice(QStringLiteral("COM1")));
+    QVERIFY(!registry.removeDevice(QStringLiteral("COM1")));
+    QCOMPARE(registry.devices(), QStringList{QStringLiteral("10.0.0.5:502")});
 }
 
 QTEST_GUILESS_MAIN(TestPortRegistry)

@@ -156,7 +156,7 @@ int TestExit::addPort(const QString &portId, const QStringList &channels)
     const int index = registry->registerPort(portId);
     for (int slot = 0; slot < channels.size(); ++slot) {
         registry->channelNames(index).append(channels.at(slot));
-        registry->worker(index)->channelSlot(slot).channelName = channels.at(slot);
+        registry->slot({index, slot}).channelName = channels.at(slot);
     }
     return index;
 }
@@ -269,7 +269,7 @@ void TestExit::noStopsAtAFileError()
     const QByteArray conf = "DEVICES=ttyS3;\r\n";
     writeBytes(KestrovaPaths::confFile(), conf);
     const int port = addPort("ttyS3", {"Missing"});
-    registry->worker(port)->channelSlot(0).active.store(true);
+    registry->slot({port, 0}).active.store(true);
     bool trayHidden = false;
     seam.answer = MessageSeam::Answer::No;
 

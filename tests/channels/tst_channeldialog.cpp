@@ -168,7 +168,7 @@ ChannelSlot &tst_ChannelDialog::addChannel(int port, const QString &name)
 {
     const int slot = registry->channelNames(port).count();
     registry->channelNames(port).append(name);
-    ChannelSlot &record = registry->worker(port)->channelSlot(slot);
+    ChannelSlot &record = registry->slot({port, slot});
     record.channelName = name;
     record.comPort = registry->ports()[port];
     record.setChartBindings({{name, {port, slot}}});
