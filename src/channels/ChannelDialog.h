@@ -90,7 +90,8 @@ public:
     QStringList portItems() const;
     void selectPort(const QString &portName);
 
-    // The Chart page's channel list: one item per channel of the program.
+    // The Chart page's channel list: one item per channel of the program, each
+    // the channel's own binding (its name and its position).
     QTreeWidgetItem *addChartListItem(const ChartBinding &info);
     void removeChartListItems(const QString &channelName);
     static ChartBinding seriesInfoOf(const QTreeWidgetItem *item);
