@@ -38,6 +38,7 @@ QStringList commonArguments(const PeerOptions &options)
     if (options.silent) arguments << QStringLiteral("--silent");
     if (options.log) arguments << QStringLiteral("--log");
     if (options.delayMs > 0) arguments << QStringLiteral("--delay") << QString::number(options.delayMs);
+    if (options.countReads) arguments << QStringLiteral("--count-reads");
     return arguments;
 }
 

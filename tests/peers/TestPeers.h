@@ -51,6 +51,10 @@ struct PeerOptions {
     bool silent = false; // receives requests but never answers (libmodbus peer only)
     bool log = false;    // reports every request (see ModbusPeer::requestLog)
     int delayMs = 0;     // waits this long before each answer (libmodbus peer only)
+    // Every holding register answers how often it was read so far, 1 at the first
+    // read; with log, each read's line also says what was served and when
+    // ("served=7 at=<steady clock ns>", served=0 for a refused read). libmodbus peer only.
+    bool countReads = false;
 };
 
 // An independent Modbus slave process serving PeerRegisterMap. The factories

@@ -2,10 +2,13 @@
 // PeerRegisterMap.h, started by the tests as an independent peer.
 //
 //   kestrova-test-slave --tcp PORT | --rtu DEVICE [--baud B]
-//                       [--slave ID] [--silent] [--log] [--delay MS]
+//                       [--slave ID] [--silent] [--log] [--delay MS] [--count-reads]
 //
 // Prints "READY" once it listens, "fc=.. addr=.. count=.." per request with
-// --log, and ends cleanly on SIGTERM or SIGINT.
+// --log, and ends cleanly on SIGTERM or SIGINT. With --count-reads every holding
+// register answers how often it was read (1 at the first read), and a logged read
+// also says what it served and when: "served=V at=NS" (the steady clock in ns;
+// V is 0 for a read the slave refuses).
 #include "PeerRegisterMap.h"
 
 #include <modbus/modbus.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,7 @@ struct Options {
     bool silent = false;
     bool log = false;
     int delayMs = 0;
+    bool countReads = false;
 };
 
 bool parseOptions(int argc, char **argv, Options &options)
@@ -50,13 +55,14 @@ bool parseOptions(int argc, char **argv, Options &options)
         else if (arg == "--delay" && hasValue) options.delayMs = std::atoi(argv[++i]);
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--log") options.log = true;
+        else if (arg == "--count-reads") options.countReads = true;
         else return false;
     }
     const bool oneTransport = (options.tcpPort > 0) != !options.device.empty();
     return oneTransport && options.slaveId >= 0 && options.slaveId <= 247;
 }
 
-modbus_mapping_t *newMapping()
+modbus_mapping_t *newMapping(const Options &options)
 {
     using namespace PeerRegisterMap;
     modbus_mapping_t *map = modbus_mapping_new(TableSize, TableSize, TableSize, TableSize);
@@ -64,13 +70,35 @@ modbus_mapping_t *newMapping()
     for (int i = 0; i < TableSize; ++i) {
         map->tab_bits[i] = coil(i) ? 1 : 0;
         map->tab_input_bits[i] = discreteInput(i) ? 1 : 0;
-        map->tab_registers[i] = holdingRegister(i);
+        map->tab_registers[i] = options.countReads ? 0 : holdingRegister(i);
         map->tab_input_registers[i] = inputRegister(i);
     }
     return map;
 }
 
-void logRequest(modbus_t *ctx, const uint8_t *request, int length)
+// A holding register read under --count-reads: each register read counts up first.
+// Returns the value now served at the first address (0 when the address is refused),
+// or -1 for another request.
+long countRead(modbus_t *ctx, modbus_mapping_t *map, const uint8_t *request, int length)
+{
+    const int pdu = modbus_get_header_length(ctx);
+    if (length < pdu + 5 || request[pdu] != 3) return -1;
+    const int address = (request[pdu + 1] << 8) | request[pdu + 2];
+    const int count = (request[pdu + 3] << 8) | request[pdu + 4];
+    if (address >= PeerRegisterMap::TableSize) return 0; // refused: nothing served
+    for (int i = address; i < std::min(address + count, PeerRegisterMap::TableSize); ++i)
+        ++map->tab_registers[i];
+    return map->tab_registers[address];
+}
+
+long long steadyNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void logRequest(modbus_t *ctx, const uint8_t *request, int length, long served)
 {
     const int pdu = modbus_get_header_length(ctx);
     if (length < pdu + 5) {
@@ -82,6 +110,8 @@ void logRequest(modbus_t *ctx, const uint8_t *request, int length)
     const int word = (request[pdu + 3] << 8) | request[pdu + 4];
     if (function == 5 || function == 6)
         std::printf("fc=%d addr=%d value=%d\n", function, address, word);
+    else if (served >= 0)
+        std::printf("fc=%d addr=%d count=%d served=%ld at=%lld\n", function, address, word, served, steadyNanoseconds());
     else
         std::printf("fc=%d addr=%d count=%d\n", function, address, word);
 }
@@ -93,7 +123,8 @@ bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
     const int length = modbus_receive(ctx, request);
     if (length == 0) return true; // addressed to another slave
     if (length < 0) return errno == ETIMEDOUT || errno == EINTR || errno == EMBBADCRC || errno == EMBBADDATA;
-    if (options.log) logRequest(ctx, request, length);
+    const long served = options.countReads ? countRead(ctx, map, request, length) : -1;
+    if (options.log) logRequest(ctx, request, length, served);
     if (options.silent) return true;
     if (options.delayMs > 0) usleep(useconds_t(options.delayMs) * 1000);
     modbus_reply(ctx, request, length, map);
@@ -180,7 +211,7 @@ int main(int argc, char **argv)
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS]\n",
+                     "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS] [--count-reads]\n",
                      argv[0]);
         return 2;
     }
@@ -193,7 +224,7 @@ int main(int argc, char **argv)
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    modbus_mapping_t *map = newMapping();
+    modbus_mapping_t *map = newMapping(options);
     if (!map) return 1;
     const int rc = options.tcpPort > 0 ? runTcp(options, map) : runRtu(options, map);
     modbus_mapping_free(map);
