@@ -4,6 +4,7 @@
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelViews.h"
 #include "charts/model/ChartModel.h"
+#include "charts/model/CurveBreaks.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelFile.h"
@@ -55,6 +56,19 @@ std::optional<LabelFormat> restoredLabelFormat(const QString &channelName, int d
     if (decimalsIndex < 0 || decimalsIndex > MaxFormatDecimals)
         return std::nullopt;
     return LabelFormat{channelName + QLatin1Char(' '), decimalsIndex, decimalPoint};
+}
+
+// The longest step a refilled curve bridges. A channel that logs only changes
+// leaves out repeated values: there a long step is a steady value, no outage.
+double refillBridge(const ChannelSlot &slot, const std::vector<DataLogPoints> &files)
+{
+    if (slot.logOnlyChanges)
+        return 0;
+    constexpr double MsPerDay = 86400000.0;
+    std::vector<double> steps;
+    for (const DataLogPoints &file : files)
+        CurveBreaks::addSteps(file.x, steps);
+    return CurveBreaks::longestBridge(slot.readInterval / MsPerDay, CurveBreaks::median(steps));
 }
 
 } // namespace
@@ -338,6 +352,7 @@ void StartupLoader::restoreSlot(ChannelPosition position, bool graphStartup)
         total += file.count();
     // A live curve holds the newest MaxLivePoints points; older ones would only be dropped again.
     const int skip = std::max(0, total - ChartSeries::MaxLivePoints);
+    const double longestBridge = refillBridge(slot, files);
 
     int ownRestored = 0;
     for (const ChartBinding &binding : std::as_const(bindings)) {
@@ -354,6 +369,9 @@ void StartupLoader::restoreSlot(ChannelPosition position, bool graphStartup)
 
         model.beginUpdate();
         series->reserve(series->count() + total - skip);
+        std::optional<double> previous;
+        if (series->count() > 0 && !series->last().isNull)
+            previous = series->last().x;
         int index = 0;
         for (const DataLogPoints &file : files) {
             for (int i = 0; i < file.count(); ++i, ++index) {
@@ -361,6 +379,10 @@ void StartupLoader::restoreSlot(ChannelPosition position, bool graphStartup)
                     continue;
                 const double x = file.x[size_t(i)];
                 const double y = file.y[size_t(i)];
+                // The line breaks where the live curve broke: a stop or an outage.
+                if (previous && CurveBreaks::breaksBetween(*previous, x, longestBridge))
+                    series->addPoint(*previous, 0, QString(), true);
+                previous = x;
                 if (labelFormat)
                     series->addPoint(x, y, *labelFormat);
                 else

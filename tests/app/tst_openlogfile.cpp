@@ -116,7 +116,10 @@ void TestOpenLogFile::optionsChooseFileOrRun()
     page.chartModel()->clear();
     options.openFoldersButton()->setChecked(true);
     page.openFile(log);
-    QCOMPARE(page.chartModel()->series(0)->count(), 7);
+    // The two files lie a day apart: the curve breaks between them.
+    const ChartSeries &run = *page.chartModel()->series(0);
+    QCOMPARE(run.count(), 8);
+    QVERIFY(run.point(3).isNull);
     QCOMPARE(seam->messages, QStringList());
 }
 

@@ -73,6 +73,8 @@ private slots:
     void missingChannelFileLeavesItsPortList();
     void resumesLastFolderAfterItsFiles();
     void graphStartupKeepsOnlyTheOwnCurveEmpty();
+    void refilledCurveBreaksWhereTheLogWentSilent_data();
+    void refilledCurveBreaksWhereTheLogWentSilent();
     void bindingsAcrossWindowsSurviveRestart();
     void malformedSettingsReportedOnceAndTheRestLoaded();
     void confIniThatIsNoTextFileIsLeftAlone_data();
@@ -387,6 +389,45 @@ void TstStartupLoader::graphStartupKeepsOnlyTheOwnCurveEmpty()
     QVERIFY(inB);
     QCOMPARE(inB->count(), 5); // every file, not only the first
     QCOMPARE(inB->colour(), 0x00FF00u);
+}
+
+void TstStartupLoader::refilledCurveBreaksWhereTheLogWentSilent_data()
+{
+    QTest::addColumn<int>("secondFileFrom"); // the first value (and second) of the second file
+    QTest::addColumn<bool>("onlyChanges");
+    QTest::addColumn<int>("gapAfter"); // -1: none
+    // A value a second, and the second file 21 s after the first one's last line.
+    QTest::newRow("stopped for 20 s") << 25 << false << 4;
+    QTest::newRow("no pause") << 5 << false << -1;
+    // There a long step is a value that stayed as it was.
+    QTest::newRow("logs only changes") << 25 << true << -1;
+}
+
+void TstStartupLoader::refilledCurveBreaksWhereTheLogWentSilent()
+{
+    QFETCH(int, secondFileFrom);
+    QFETCH(bool, onlyChanges);
+    QFETCH(int, gapAfter);
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), "no Modbus TCP peer");
+    ChannelFileFields flow = silentFields(bench, "Flow");
+    flow.logOnlyChanges = onlyChanges;
+    writeChannel(flow);
+    writeDataLog(bench.logDir(), "Flow", 1, 1, 0, 5);
+    writeDataLog(bench.logDir(), "Flow", 1, 2, secondFileFrom, 5);
+    writeConf({"DEVICES=" + bench.node() + ";", "Set" + bench.node() + "=2;0;", bench.node() + "=Flow;"});
+
+    makeLoader(bench)->loadStoredChannels();
+
+    const ChartSeries *own = bench.views.graphWindow({0, 0})->chartModel()->findSeriesByTitle("Flow");
+    QVERIFY(own);
+    QCOMPARE(own->count(), gapAfter < 0 ? 10 : 11);
+    for (int i = 0; i < own->count(); ++i) {
+        QCOMPARE(own->point(i).isNull, i == gapAfter + 1 && gapAfter >= 0);
+        if (own->point(i).isNull) // the line ends at the last value before the silence
+            QCOMPARE(own->point(i).x, own->point(i - 1).x);
+    }
+    QCOMPARE(bench.thread(0).lineNumberOf(0), 10);
 }
 
 void TstStartupLoader::bindingsAcrossWindowsSurviveRestart()

@@ -308,9 +308,12 @@ void TestChartFiles::tabTextRows()
     a->addPoint(Noon + 2250 * Millisecond, -3);
     b->addPoint(Noon, 10);
     b->addPoint(Noon + 2250 * Millisecond, 0.1);
-    QCOMPARE(ChartTextTable::toTabText(model), QByteArray("2023-03-01-12:00:00.000\t1.5\t10\r\n"
-                                                          "2023-03-01-12:00:01.000\t32767\t32767\r\n"
-                                                          "2023-03-01-12:00:02.250\t-3\t0.1\r\n"));
+    b->addPoint(Noon + 3000 * Millisecond, 32767); // a value, not the mark of a missing reading
+    QCOMPARE(ChartTextTable::toTabText(model), QByteArray("Time\tA\tB\r\n"
+                                                          "2023-03-01-12:00:00.000\t1.5\t10\r\n"
+                                                          "2023-03-01-12:00:01.000\tgap\t-\r\n"
+                                                          "2023-03-01-12:00:02.250\t-3\t0.1\r\n"
+                                                          "2023-03-01-12:00:03.000\t-\t32767\r\n"));
 }
 
 void TestChartFiles::csvRows()
@@ -323,7 +326,7 @@ void TestChartFiles::csvRows()
     b->addPoint(Noon + 500 * Millisecond, 0, QString(), true);
     QCOMPARE(ChartTextTable::toCsv(model), QByteArray("Time\tDate\tFlow out\tSeries 2\r\n"
                                                       "12:00:00.000\t01.03.2023\t\t7\r\n"
-                                                      "12:00:00.500\t01.03.2023\t2\t\r\n"));
+                                                      "12:00:00.500\t01.03.2023\t2\tgap\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestChartFiles)

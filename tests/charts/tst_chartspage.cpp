@@ -111,6 +111,16 @@ bool near(double a, double b)
     return qAbs(a - b) < 1e-9;
 }
 
+// The values of a curve, without its gaps (files of a run a day apart are broken apart).
+QList<double> valuesOf(const ChartSeries &series)
+{
+    QList<double> values;
+    for (int i = 0; i < series.count(); ++i)
+        if (!series.point(i).isNull)
+            values << series.point(i).y;
+    return values;
+}
+
 } // namespace
 
 class TestChartsPage : public QObject {
@@ -128,6 +138,9 @@ private slots:
     void twoChannelsGiveTwoCurves();
     void tabSeparatedLogAddsUntitledCurvesWithMarkers();
     void failingLogAttachesNothing();
+    void dataLogBreaksWhereItWentSilent();
+    void damagedLinesAreToldWithTheFirstOne_data();
+    void damagedLinesAreToldWithTheFirstOne();
     void folderWalkReadsTheWholeRunIntoOneCurve();
     void folderWalkLeavesOutFilesThatAreNoLogs();
     void folderWalkRefusesAnUnnumberedFile();
@@ -282,6 +295,45 @@ void TestChartsPage::failingLogAttachesNothing()
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Error: Line 2:")), qPrintable(seam->messages[0]));
 }
 
+void TestChartsPage::dataLogBreaksWhereItWentSilent()
+{
+    // 18 at the stop, 10 twenty seconds later: no line runs from one to the other.
+    QByteArray log = dataLog("Flow", "", "0", Day, 5, 14);
+    const qsizetype header = dataLog("Flow", "", "0", Day, 0).size();
+    log += dataLog("Flow", "", "0", Day + 24 * Second, 3, 10).sliced(header); // its records only
+    const QString path = writeFile(logPath("Flow_1/Flow_1.txt"), log);
+    page->openSingleLog(path);
+    QCOMPARE(seam->messages, QStringList());
+    const ChartSeries *series = page->chartModel()->series(0);
+    QCOMPARE(series->count(), 9);
+    QVERIFY(series->point(5).isNull);
+    QCOMPARE(series->point(5).x, series->point(4).x);
+    QCOMPARE(series->point(4).y, 18.0);
+    QCOMPARE(series->point(6).y, 10.0);
+    // Opened again, the file's first point goes back in time: that is no silence.
+    page->openSingleLog(path);
+    QCOMPARE(series->count(), 18);
+    QVERIFY(!series->point(9).isNull);
+}
+
+void TestChartsPage::damagedLinesAreToldWithTheFirstOne_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("one") << QByteArray("1;44211.0;1\r\n2;44211.00001") << "1 damaged line of Flow_1.txt was left out: line 5.";
+    QTest::newRow("three") << QByteArray("1;44211.0;1\r\ncut\r\n2;44211.00001;2\r\n3;44211.00002;x\r\n4;;\r\n")
+                           << "3 damaged lines of Flow_1.txt were left out; the first is line 5.";
+}
+
+void TestChartsPage::damagedLinesAreToldWithTheFirstOne()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QString, told);
+    page->openSingleLog(writeFile(logPath("Flow_1/Flow_1.txt"), "Flow\r\n\r\n0\r\n" + records));
+    QCOMPARE(page->chartModel()->series(0)->count() > 0, true);
+    QCOMPARE(seam->messages, QStringList{QStringLiteral("Warning: ") + told});
+}
+
 void TestChartsPage::folderWalkReadsTheWholeRunIntoOneCurve()
 {
     writeFile(logPath("Tank_2/Tank_4.txt"), dataLog("Tank", "", "0", Day - 1, 2, 900));
@@ -293,9 +345,7 @@ void TestChartsPage::folderWalkReadsTheWholeRunIntoOneCurve()
     QCOMPARE(seam->messages, QStringList());
     QCOMPARE(page->chartModel()->seriesCount(), 1);
     const ChartSeries *series = page->chartModel()->series(0);
-    QCOMPARE(series->count(), 8);
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(series->point(i).y, double(i + 1));
+    QCOMPARE(valuesOf(*series), (QList<double>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 void TestChartsPage::folderWalkLeavesOutFilesThatAreNoLogs()
@@ -305,7 +355,7 @@ void TestChartsPage::folderWalkLeavesOutFilesThatAreNoLogs()
     writeFile(logPath("Tank_A_1/Tank_A_3.txt"), dataLog("Tank_A", "", "0", Day + 2, 2));
     page->openLogFolders(logPath("Tank_A_1/Tank_A_1.txt"));
     QCOMPARE(page->chartModel()->seriesCount(), 1);
-    QCOMPARE(page->chartModel()->series(0)->count(), 4);
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 4);
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Warning:")), qPrintable(seam->messages[0]));
     QVERIFY2(seam->messages[0].contains(QStringLiteral("Tank_A_2.txt")), qPrintable(seam->messages[0]));
@@ -330,7 +380,7 @@ void TestChartsPage::optionDecidesBetweenFileAndRun()
     page->chartModel()->clear();
     openFolders = true;
     QVERIFY(page->openFile(logPath("Tank_1/Tank_1.txt")));
-    QCOMPARE(page->chartModel()->series(0)->count(), 5);
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 5);
 }
 
 void TestChartsPage::cancelKeepsWhatWasLoaded()
@@ -345,7 +395,7 @@ void TestChartsPage::cancelKeepsWhatWasLoaded()
     });
     page->openLogFolders(logPath("Run_1/Run_1.txt"));
     QCOMPARE(shown, 2);
-    QCOMPARE(page->chartModel()->series(0)->count(), 200);
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 200);
     QVERIFY(!page->isLoading());
     QVERIFY(page->toolBar()->isEnabled());
     QCOMPARE(seam->messages, QStringList());

@@ -8,6 +8,7 @@
 namespace {
 constexpr double Jan15 = 44211; // 15 Jan 2021 in days since 30 Dec 1899
 constexpr double Second = 1.0 / 86400.0;
+using Column = std::vector<std::optional<double>>;
 } // namespace
 
 class TestCsvTable : public QObject {
@@ -21,7 +22,8 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void headerEndsAtItsFirstEmptyCell();
-    void emptyCellIsAGap();
+    void emptyCellIsNoPointAndGapIsAGap();
+    void rowWithoutAnyValueIsAGapInEveryColumn();
     void headerWithoutDataHasNoRows_data();
     void headerWithoutDataHasNoRows();
     void lastLineWithoutLineEndCounts();
@@ -40,8 +42,8 @@ void TestCsvTable::readsColumnsAndRows()
     const double t0 = Jan15 + (8 * 3600 + 30 * 60 + 5) * Second;
     QVERIFY(qAbs(table.x[0] - t0) < 1e-9);
     QVERIFY(qAbs(table.x[1] - (t0 + Second)) < 1e-9);
-    QCOMPARE(table.values[0], (std::vector<double>{12.5, 13}));
-    QCOMPARE(table.values[1], (std::vector<double>{3, 4.5}));
+    QCOMPARE(table.values[0], (Column{12.5, 13}));
+    QCOMPARE(table.values[1], (Column{3, 4.5}));
 }
 
 void TestCsvTable::dateForms_data()
@@ -107,18 +109,44 @@ void TestCsvTable::headerEndsAtItsFirstEmptyCell()
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\t\tC\n00:00:00\t15.01.2021\t1\t2\t3\t4\n"));
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.titles, (QStringList{"A", "B"}));
-    QCOMPARE(table.values[1], std::vector<double>{2});
+    QCOMPARE(table.values[1], Column{2});
 }
 
-void TestCsvTable::emptyCellIsAGap()
+void TestCsvTable::emptyCellIsNoPointAndGapIsAGap()
 {
-    // A missing last cell too; a cell with text but no number stays 0.
-    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\n00:00:00\t15.01.2021\t\tx\n00:00:01\t15.01.2021\t2\n"));
+    // Two curves read at other times: each row has a value of one of them. A missing last
+    // cell is no point either; a cell with text but no number stays 0.
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\n"
+                                                        "00:00:00\t15.01.2021\t\tx\n"
+                                                        "00:00:01\t15.01.2021\t2\n"
+                                                        "00:00:02\t15.01.2021\tGap\t3\n"
+                                                        "00:00:03\t15.01.2021\t4\tgap\n"));
     QVERIFY2(table.ok(), qPrintable(table.error));
-    QVERIFY(std::isnan(table.values[0][0]));
+    QCOMPARE(table.rowCount(), 4);
+    QVERIFY(!table.values[0][0]);
     QCOMPARE(table.values[0][1], 2.0);
+    QVERIFY(table.values[0][2] && std::isnan(*table.values[0][2]));
+    QCOMPARE(table.values[0][3], 4.0);
     QCOMPARE(table.values[1][0], 0.0);
-    QVERIFY(std::isnan(table.values[1][1]));
+    QVERIFY(!table.values[1][1]);
+    QCOMPARE(table.values[1][2], 3.0);
+    QVERIFY(table.values[1][3] && std::isnan(*table.values[1][3]));
+}
+
+void TestCsvTable::rowWithoutAnyValueIsAGapInEveryColumn()
+{
+    // So tables written before "gap" was, which left a gap's cell empty, keep their gaps.
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\n"
+                                                        "00:00:00\t15.01.2021\t1\t5\n"
+                                                        "00:00:01\t15.01.2021\t\t\n"
+                                                        "00:00:02\t15.01.2021\n"
+                                                        "00:00:03\t15.01.2021\t2\t6\n"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    for (const Column &column : table.values) {
+        QCOMPARE(column.size(), size_t(4));
+        for (int row : {1, 2})
+            QVERIFY(column[size_t(row)] && std::isnan(*column[size_t(row)]));
+    }
 }
 
 void TestCsvTable::headerWithoutDataHasNoRows_data()
@@ -142,7 +170,7 @@ void TestCsvTable::lastLineWithoutLineEndCounts()
 {
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\n00:00:00\t15.01.2021\t1\n00:00:01\t15.01.2021\t2"));
     QVERIFY2(table.ok(), qPrintable(table.error));
-    QCOMPARE(table.values[0], (std::vector<double>{1, 2}));
+    QCOMPARE(table.values[0], (Column{1, 2}));
 }
 
 void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
@@ -157,7 +185,7 @@ void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
     const CsvTable most = table(MaxImportedSeries);
     QVERIFY2(most.ok(), qPrintable(most.error));
     QCOMPARE(most.titles.size(), MaxImportedSeries);
-    QCOMPARE(most.values.back(), std::vector<double>{1});
+    QCOMPARE(most.values.back(), Column{1});
     const CsvTable tooMany = table(MaxImportedSeries + 1);
     QCOMPARE(tooMany.error, tooManySeriesText(MaxImportedSeries + 1));
     QVERIFY(tooMany.titles.isEmpty());

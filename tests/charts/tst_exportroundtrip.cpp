@@ -62,6 +62,10 @@ private slots:
     void chartFileKeepsSeriesAxesAndZoom();
     void textComesBackAsALog();
     void csvComesBackAsATable();
+    void tablesKeepCurvesReadAtOtherTimes_data();
+    void tablesKeepCurvesReadAtOtherTimes();
+    void tablesWrittenBeforeStillImport_data();
+    void tablesWrittenBeforeStillImport();
 
 private:
     QString exportFrom(ChartsPage &source, ExportFormat format);
@@ -143,9 +147,9 @@ void TestExportRoundTrip::textComesBackAsALog()
 {
     target->openFile(exportFrom(*source, ExportFormat::Text));
     compareSeries(*target->chartModel(), *source->chartModel(), false);
-    // A tab-separated log names no curves: they come back untitled, in the palette's colours.
+    // The log's title row names the curves; they come back in the palette's colours.
     for (int s = 0; s < 2; ++s) {
-        QCOMPARE(target->chartModel()->series(s)->title(), QString());
+        QCOMPARE(target->chartModel()->series(s)->title(), source->chartModel()->series(s)->title());
         QCOMPARE(target->chartModel()->series(s)->colour(), paletteColour(s));
         QVERIFY(target->chartModel()->series(s)->xIsDateTime());
     }
@@ -157,6 +161,64 @@ void TestExportRoundTrip::csvComesBackAsATable()
     compareSeries(*target->chartModel(), *source->chartModel(), false);
     QCOMPARE(target->chartModel()->series(0)->title(), QStringLiteral("Flow"));
     QCOMPARE(target->chartModel()->series(1)->title(), QStringLiteral("Level"));
+}
+
+void TestExportRoundTrip::tablesKeepCurvesReadAtOtherTimes_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("text") << ExportFormat::Text;
+    QTest::newRow("CSV") << ExportFormat::Csv;
+}
+
+void TestExportRoundTrip::tablesKeepCurvesReadAtOtherTimes()
+{
+    // Each row of the table holds a value of one curve only; the 16-bit limits are real values.
+    QFETCH(ExportFormat, format);
+    ChartModel &model = *source->chartModel();
+    model.clear();
+    ChartSeries *flow = model.addSeries(QStringLiteral("Flow"), 0x0000FF);
+    ChartSeries *level = model.addSeries(QString(), 0x00FF00);
+    for (int i = 0; i < 10; ++i) {
+        flow->addPoint(Noon + 2 * i * 100 * Millisecond, i == 3 ? 32767 : i == 4 ? -32768 : i, QString(), i == 6);
+        level->addPoint(Noon + (2 * i + 1) * 100 * Millisecond, -i);
+    }
+    target->openFile(exportFrom(*source, format));
+    compareSeries(*target->chartModel(), model, false);
+    QCOMPARE(target->chartModel()->series(0)->title(), QStringLiteral("Flow"));
+    QCOMPARE(target->chartModel()->series(1)->title(), QStringLiteral("Series 2"));
+}
+
+void TestExportRoundTrip::tablesWrittenBeforeStillImport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // Their gaps were an empty cell and 32767.
+    QTest::newRow("CSV") << "old.csv"
+                         << QByteArray("Time\tDate\tFlow\r\n"
+                                       "12:00:00.000\t01.03.2023\t1.5\r\n"
+                                       "12:00:00.070\t01.03.2023\t\r\n"
+                                       "12:00:00.140\t01.03.2023\t2.5\r\n");
+    QTest::newRow("text") << "old.txt"
+                          << QByteArray("2023-03-01-12:00:00.000\t1.5\r\n"
+                                        "2023-03-01-12:00:00.070\t32767\r\n"
+                                        "2023-03-01-12:00:00.140\t2.5\r\n");
+}
+
+void TestExportRoundTrip::tablesWrittenBeforeStillImport()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFile file(dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ChartModel expected;
+    ChartSeries *flow = expected.addSeries(QString(), 0);
+    flow->addPoint(Noon, 1.5);
+    flow->addPoint(Noon + 70 * Millisecond, 0, QString(), true);
+    flow->addPoint(Noon + 140 * Millisecond, 2.5);
+    target->openFile(file.fileName());
+    compareSeries(*target->chartModel(), expected, false);
 }
 
 QTEST_MAIN(TestExportRoundTrip)

@@ -60,7 +60,8 @@ QString writeSampleXml(const QTemporaryDir &dir)
     return path;
 }
 
-const QByteArray SampleSummary = "Flow\t4\t1\t4\t2.5\nLevel\t2\t-1\t0.001\t-0.4995\n";
+// Values, minimum, maximum, mean, gaps: a gap is no value.
+const QByteArray SampleSummary = "Flow\t3\t1\t4\t2.5\t1\nLevel\t2\t-1\t0.001\t-0.4995\t0\n";
 
 } // namespace
 
@@ -75,6 +76,8 @@ private slots:
     void logAndTableInputs_data();
     void logAndTableInputs();
     void foldersReadTheWholeRun();
+    void damagedLinesAreToldAndTheRestIsWritten_data();
+    void damagedLinesAreToldAndTheRestIsWritten();
     void dataFormatsReadBack_data();
     void dataFormatsReadBack();
     void failures_data();
@@ -135,11 +138,11 @@ void TestExportTool::logAndTableInputs_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("summary");
     QTest::newRow("data log") << "Flow_3.txt" << QByteArray("Flow\r\n°C\r\n1\r\n1;44986.5;1.5\r\n2;44986.5000115741;2.5\r\n")
-                              << QByteArray("Flow\t2\t1.5\t2.5\t2\n");
+                              << QByteArray("Flow\t2\t1.5\t2.5\t2\t0\n");
     QTest::newRow("tab-separated log") << "plant.txt" << QByteArray("1\t10\n2\t32767\n3\t30\n")
-                                       << QByteArray("\t3\t1\t3\t2\n\t3\t10\t30\t20\n");
+                                       << QByteArray("\t3\t1\t3\t2\t0\n\t2\t10\t30\t20\t1\n");
     QTest::newRow("table") << "plant.csv" << QByteArray("Time\tDate\tA\n12:00:00\t01.03.2023\t5\n12:00:01\t01.03.2023\t7\n")
-                           << QByteArray("A\t2\t5\t7\t6\n");
+                           << QByteArray("A\t2\t5\t7\t6\t0\n");
 }
 
 void TestExportTool::logAndTableInputs()
@@ -175,9 +178,41 @@ void TestExportTool::foldersReadTheWholeRun()
     const QString chosen = dir.filePath(QStringLiteral("Tank_2/Tank_5.txt"));
     Run run = runTool({QStringLiteral("--folders"), QStringLiteral("--summary"), chosen});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.out, QByteArray("Tank\t3\t5\t31\t14\n"));
+    QCOMPARE(run.out, QByteArray("Tank\t3\t5\t31\t14\t0\n"));
     run = runTool({QStringLiteral("--summary"), chosen});
-    QCOMPARE(run.out, QByteArray("Tank\t1\t5\t5\t5\n"));
+    QCOMPARE(run.out, QByteArray("Tank\t1\t5\t5\t5\t0\n"));
+}
+
+void TestExportTool::damagedLinesAreToldAndTheRestIsWritten_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("one file") << false
+                              << QByteArray("kestrova-export: 2 damaged lines of Tank_1.txt were left out; "
+                                            "the first is line 5.\n");
+    QTest::newRow("a run") << true
+                           << QByteArray("kestrova-export: 3 damaged lines of 2 files were left out; "
+                                         "the first is line 5 of Tank_1.txt.\n");
+}
+
+void TestExportTool::damagedLinesAreToldAndTheRestIsWritten()
+{
+    QFETCH(bool, folders);
+    QFETCH(QByteArray, told);
+    QTemporaryDir dir;
+    QString error;
+    QDir().mkpath(dir.filePath(QStringLiteral("Tank_1")));
+    const QString first = dir.filePath(QStringLiteral("Tank_1/Tank_1.txt"));
+    QVERIFY(WholeFile::write(first, "Tank\r\nm\r\n0\r\n1;44986.5;1\r\n2;44986.5\r\n3;44986.50001;3\r\n;;\r\n", error));
+    QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("Tank_1/Tank_2.txt")),
+                             "Tank\r\nm\r\n0\r\n1;44986.50002;4\r\nx;y;z\r\n", error));
+    QStringList arguments{QStringLiteral("--summary"), first};
+    if (folders)
+        arguments.prepend(QStringLiteral("--folders"));
+    const Run run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, told);
+    QCOMPARE(run.out, folders ? QByteArray("Tank\t3\t1\t4\t2.6666666666666665\t0\n") : QByteArray("Tank\t2\t1\t3\t2\t0\n"));
 }
 
 void TestExportTool::dataFormatsReadBack_data()

@@ -36,6 +36,7 @@ private slots:
     void untimedPointsAreNumberedInLineOrder();
     void limitValuesBecomeGaps();
     void lineLackingOnlyTheUnitIsRead();
+    void titleRowNamesTheCurvesAndKeepsLimitValues();
     void failingBuildGivesNoCurve_data();
     void failingBuildGivesNoCurve();
     void emptyFirstLineGivesNothing();
@@ -235,6 +236,34 @@ void TestLogFileReader::lineLackingOnlyTheUnitIsRead()
     QCOMPARE(build.series[1].points[1].y, 4.0);
 }
 
+void TestLogFileReader::titleRowNamesTheCurvesAndKeepsLimitValues()
+{
+    // Kestrova's own export: curves read at other times, real 16-bit limits, a gap.
+    LogFileReader reader;
+    reader.classify({"Time\tFlow\tLevel",
+                     "2021-01-15-00:00:01.000\t32767\t-",
+                     "2021-01-15-00:00:02.500\t-\t-32768",
+                     "2021-01-15-00:00:03.000\tgap\t4"});
+    QVERIFY(reader.hasTitleRow());
+    QCOMPARE(reader.seriesCount(), 2);
+    const LogFileReader::Build build = reader.buildSeries();
+    QVERIFY2(build.ok(), qPrintable(build.error));
+    QCOMPARE(build.series[0].title, QStringLiteral("Flow"));
+    QCOMPARE(build.series[1].title, QStringLiteral("Level"));
+    const std::vector<LogPoint> &flow = build.series[0].points;
+    QCOMPARE(flow.size(), size_t(2));
+    QVERIFY(!flow[0].isNull);
+    QCOMPARE(flow[0].y, 32767.0);
+    QVERIFY(flow[1].isNull);
+    QVERIFY(qAbs(flow[1].x - (Jan15 + 3 * Second)) < 1e-9);
+    const std::vector<LogPoint> &level = build.series[1].points;
+    QCOMPARE(level.size(), size_t(2));
+    QCOMPARE(level[0].y, -32768.0);
+    QVERIFY(!level[0].isNull);
+    QVERIFY(qAbs(level[0].x - (Jan15 + 2.5 * Second)) < 1e-9);
+    QVERIFY(build.series[0].xIsDateTime);
+}
+
 void TestLogFileReader::failingBuildGivesNoCurve_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -247,6 +276,10 @@ void TestLogFileReader::failingBuildGivesNoCurve_data()
         << QStringList{"2021-01-15-00:00:01\t1", "2021-01-15-00:00:02\t2", "3\t4"} << "Line 3:";
     QTest::newRow("30 February leads an untimed file")
         << QStringList{"2021-02-30-10:00:00\t5"} << "Line 1:";
+    QTest::newRow("title row, line without time stamp") << QStringList{"Time\tA", "5"} << "Line 2:";
+    QTest::newRow("title row, a word") << QStringList{"Time\tA", "2021-01-15-00:00:01\tfive"} << "Line 2:";
+    // The marks of the title row's log mean nothing in another one.
+    QTest::newRow("gap without title row") << QStringList{"1\t2", "gap\t4"} << "Line 2:";
 }
 
 void TestLogFileReader::failingBuildGivesNoCurve()

@@ -22,27 +22,30 @@ void TstDataLogReader::parse_data()
     QTest::addColumn<std::vector<double>>("x");
     QTest::addColumn<std::vector<double>>("y");
     QTest::addColumn<QStringList>("texts");
+    // Record lines left out, and the number of the first (from 1).
+    QTest::addColumn<int>("damaged");
+    QTest::addColumn<int>("firstDamaged");
 
     const QByteArray header = "Flow\r\nFlow title\r\n1\r\n";
     QTest::newRow("CR LF, point") << header + "1;44211.5000000000;23.5\r\n2;44211.7500000000;-4.25\r\n"
                                   << QChar('.') << std::vector<double>{44211.5, 44211.75}
-                                  << std::vector<double>{23.5, -4.25} << QStringList{"23.5", "-4.25"};
+                                  << std::vector<double>{23.5, -4.25} << QStringList{"23.5", "-4.25"} << 0 << 0;
     QTest::newRow("LF, comma") << QByteArray("Flow\nT\n2\n0;44211,2500000000;1,50\n1;44211,5000000000;7\n")
                                << QChar(',') << std::vector<double>{44211.25, 44211.5}
-                               << std::vector<double>{1.5, 7.0} << QStringList{"1,50", "7"};
+                               << std::vector<double>{1.5, 7.0} << QStringList{"1,50", "7"} << 0 << 0;
     QTest::newRow("last line without end") << header + "5;00012.5000000000;3" << QChar('.')
                                            << std::vector<double>{12.5} << std::vector<double>{3.0}
-                                           << QStringList{"3"};
+                                           << QStringList{"3"} << 0 << 0;
     // Header lines are skipped whatever they hold, even when they look like data.
     QTest::newRow("header that looks like data")
         << QByteArray("1;44211.1;1\r\n2;44211.2;2\r\n3;44211.3;3\r\n4;44211.4;4\r\n") << QChar('.')
-        << std::vector<double>{44211.4} << std::vector<double>{4.0} << QStringList{"4"};
+        << std::vector<double>{44211.4} << std::vector<double>{4.0} << QStringList{"4"} << 0 << 0;
     QTest::newRow("header only") << header << QChar('.') << std::vector<double>{} << std::vector<double>{}
-                                 << QStringList{};
+                                 << QStringList{} << 0 << 0;
     QTest::newRow("short file") << QByteArray("Flow\r\nT") << QChar('.') << std::vector<double>{}
-                                << std::vector<double>{} << QStringList{};
+                                << std::vector<double>{} << QStringList{} << 0 << 0;
     QTest::newRow("empty") << QByteArray() << QChar('.') << std::vector<double>{} << std::vector<double>{}
-                           << QStringList{};
+                           << QStringList{} << 0 << 0;
     QTest::newRow("malformed lines skipped")
         << header +
                "1;44211.5;1.5\r\n"
@@ -53,22 +56,25 @@ void TstDataLogReader::parse_data()
                "4;;5\r\n"                   // empty time
                "5;44211.8;ON\r\n"           // no number
                "6;44211.9;1.5x\r\n"         // trailing text
-               "7;44212.0;2;44212.1;3\r\n"  // two lines run together
+               "7;44212.0;2;kept\r\n"       // a field after the value is ignored
                "8;4421\xff.0;1\r\n"         // damaged bytes
                "9;44212.2;nan\r\n"          // no finite value
                "10;44212.3;2.5\r\n"
-        << QChar('.') << std::vector<double>{44211.5, 44212.3} << std::vector<double>{1.5, 2.5}
-        << QStringList{"1.5", "2.5"};
+        << QChar('.') << std::vector<double>{44211.5, 44212.0, 44212.3} << std::vector<double>{1.5, 2.0, 2.5}
+        << QStringList{"1.5", "2", "2.5"} << 8 << 5;
     // A separator the log was not written with makes the number malformed.
     QTest::newRow("point in a comma log") << header + "1;44211.5;1,5\r\n2;44211,5;2,5\r\n" << QChar(',')
                                           << std::vector<double>{44211.5} << std::vector<double>{2.5}
-                                          << QStringList{"2,5"};
+                                          << QStringList{"2,5"} << 1 << 4;
     QTest::newRow("comma in a point log") << header + "1;44211,5;1.5\r\n2;44211.5;2.5\r\n" << QChar('.')
                                           << std::vector<double>{44211.5} << std::vector<double>{2.5}
-                                          << QStringList{"2.5"};
+                                          << QStringList{"2.5"} << 1 << 4;
     QTest::newRow("exponent and sign") << header + "1;44211.5;1e3\r\n2;44211.5;+2\r\n" << QChar('.')
                                        << std::vector<double>{44211.5, 44211.5} << std::vector<double>{1000.0, 2.0}
-                                       << QStringList{"1e3", "+2"};
+                                       << QStringList{"1e3", "+2"} << 0 << 0;
+    QTest::newRow("fields after the value") << header + "1;44211.5;1.5;Flow 1.5\r\n2;44211.6;2;;\r\n" << QChar('.')
+                                            << std::vector<double>{44211.5, 44211.6} << std::vector<double>{1.5, 2.0}
+                                            << QStringList{"1.5", "2"} << 0 << 0;
 }
 
 void TstDataLogReader::parse()
@@ -78,11 +84,15 @@ void TstDataLogReader::parse()
     QFETCH(std::vector<double>, x);
     QFETCH(std::vector<double>, y);
     QFETCH(QStringList, texts);
+    QFETCH(int, damaged);
+    QFETCH(int, firstDamaged);
 
     const DataLogPoints points = parseDataLog(content, decimalPoint);
     QCOMPARE(points.x, x);
     QCOMPARE(points.y, y);
     QCOMPARE(QStringList(points.valueTexts.begin(), points.valueTexts.end()), texts);
+    QCOMPARE(points.damagedLines, damaged);
+    QCOMPARE(points.firstDamagedLine, firstDamaged);
 }
 
 void TstDataLogReader::readsWhatTheFileHolds()

@@ -13,7 +13,36 @@
 
 namespace {
 
-bool readLogs(const QString &path, bool folders, ChartView &chart, QString &error)
+// The damaged lines of every log read, told in one line.
+class DamagedLines {
+public:
+    void add(const LoadedLog &log)
+    {
+        if (log.damagedLines == 0)
+            return;
+        if (files == 0)
+            first = log;
+        lines += log.damagedLines;
+        ++files;
+    }
+    QString note() const
+    {
+        if (files <= 1)
+            return damagedLinesNote(first);
+        return QStringLiteral("%1 damaged lines of %2 files were left out; the first is line %3 of %4.")
+            .arg(lines)
+            .arg(files)
+            .arg(first.firstDamagedLine)
+            .arg(QFileInfo(first.path).fileName());
+    }
+
+private:
+    LoadedLog first;
+    int lines = 0;
+    int files = 0;
+};
+
+bool readLogs(const QString &path, bool folders, ChartView &chart, QString &error, QString &notice)
 {
     QStringList files{path};
     if (folders) {
@@ -23,6 +52,7 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
         files = run->files();
     }
     int shown = 0;
+    DamagedLines damaged;
     for (const QString &file : files) {
         const LoadedLog log = loadLogFile(file);
         // In a run, a file that is not a log is left out, as the Charts page does; one that cannot be read ends it.
@@ -32,9 +62,11 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
         }
         if (log.ok()) {
             addLogToChart(chart, log);
+            damaged.add(log);
             ++shown;
         }
     }
+    notice = damaged.note();
     if (shown == 0) {
         error = QStringLiteral("\"%1\" holds no log that can be read.").arg(path);
         return false;
@@ -59,7 +91,7 @@ bool readTable(const QString &path, ChartView &chart, QString &error)
 
 } // namespace
 
-bool readChartInput(const QString &path, bool folders, ChartView &chart, QString &error)
+bool readChartInput(const QString &path, bool folders, ChartView &chart, QString &error, QString &notice)
 {
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("The input \"%1\" does not exist or is not a file.").arg(path);
@@ -75,7 +107,7 @@ bool readChartInput(const QString &path, bool folders, ChartView &chart, QString
         return true;
     }
     if (name.contains(QLatin1String(".txt")) || name.contains(QLatin1String(".xls")))
-        return readLogs(path, folders, chart, error);
+        return readLogs(path, folders, chart, error, notice);
     if (name.contains(QLatin1String(".xml"))) {
         if (!ChartXmlFile::read(path, *chart.model(), error))
             return false;

@@ -14,9 +14,14 @@
 
 namespace {
 
-int fail(const QString &message)
+void tell(const QString &message)
 {
     std::fprintf(stderr, "kestrova-export: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+}
+
+int fail(const QString &message)
+{
+    tell(message);
     return 1;
 }
 
@@ -61,8 +66,12 @@ int main(int argc, char *argv[])
     page.applyStoredColours();
     ChartView &chart = *page.chart();
     chart.resize(options->size);
-    if (!readChartInput(options->input, options->folders, chart, error))
+    QString notice;
+    if (!readChartInput(options->input, options->folders, chart, error, notice))
         return fail(error);
+    // What was left out is said, but what could be read is written all the same.
+    if (!notice.isEmpty())
+        tell(notice);
     const ChartModel &model = *chart.model();
 
     if (options->summary) {

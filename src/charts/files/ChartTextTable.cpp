@@ -3,21 +3,26 @@
 #include "charts/files/ExactNumber.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ChartTime.h"
+#include "config/TableCellMarks.h"
 
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace {
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
-const QByteArray MissingReading = QByteArrayLiteral("32767");
+
+// What one series has at a row's X.
+struct Cell {
+    enum class Kind { NoPoint, Gap, Value };
+    Kind kind = Kind::NoPoint;
+    double value = 0;
+};
 
 struct Row {
     double x = 0;
-    // Per series: the value, or none for a gap or a series without a point here.
-    std::vector<std::optional<double>> values;
+    std::vector<Cell> cells; // per series
 };
 
 // Walks all series at once: each row takes the smallest X among the series'
@@ -28,7 +33,7 @@ void forEachRow(const ChartModel &model, OnRow onRow)
     const int count = model.seriesCount();
     std::vector<int> next(size_t(count), 0);
     Row row;
-    row.values.resize(size_t(count));
+    row.cells.resize(size_t(count));
     for (;;) {
         double x = std::numeric_limits<double>::infinity();
         bool any = false;
@@ -47,13 +52,13 @@ void forEachRow(const ChartModel &model, OnRow onRow)
         row.x = x;
         for (int s = 0; s < count; ++s) {
             const ChartSeries &series = *model.series(s);
-            std::optional<double> &value = row.values[size_t(s)];
-            value.reset();
+            Cell &cell = row.cells[size_t(s)];
+            cell = Cell{};
             if (next[size_t(s)] >= series.count() || series.point(next[size_t(s)]).x != x)
                 continue;
             const ChartPoint &point = series.point(next[size_t(s)]++);
-            if (!point.isNull && std::isfinite(point.y))
-                value = point.y;
+            const bool value = !point.isNull && std::isfinite(point.y);
+            cell = Cell{value ? Cell::Kind::Value : Cell::Kind::Gap, point.y};
         }
         onRow(row);
     }
@@ -68,19 +73,43 @@ QByteArray cellText(const QString &text)
     return cell.toLocal8Bit();
 }
 
+// A title for every series: the header ends at its first empty cell, and a
+// tab-separated log's fields never are empty.
+QByteArray titleCells(const ChartModel &model)
+{
+    QByteArray text;
+    for (int s = 0; s < model.seriesCount(); ++s) {
+        const QString title = model.series(s)->title();
+        text += '\t';
+        text += cellText(title.trimmed().isEmpty() ? QStringLiteral("Series %1").arg(s + 1) : title);
+    }
+    return text;
+}
+
+QByteArray valueCells(const Row &row, const QByteArray &noPoint)
+{
+    QByteArray text;
+    for (const Cell &cell : row.cells) {
+        text += '\t';
+        switch (cell.kind) {
+        case Cell::Kind::Value: text += exactNumberText(cell.value).toLatin1(); break;
+        case Cell::Kind::Gap: text += TableCellMarks::Gap; break;
+        case Cell::Kind::NoPoint: text += noPoint; break;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 namespace ChartTextTable {
 
 QByteArray toTabText(const ChartModel &model)
 {
-    QByteArray text;
+    QByteArray text = QByteArray(TableCellMarks::TitleRowStart) + titleCells(model) + LineEnd;
     forEachRow(model, [&](const Row &row) {
         text += ChartTime::daysToDateTime(row.x).toString(QStringLiteral("yyyy-MM-dd-hh:mm:ss.zzz")).toLatin1();
-        for (const std::optional<double> &value : row.values) {
-            text += '\t';
-            text += value ? exactNumberText(*value).toLatin1() : MissingReading;
-        }
+        text += valueCells(row, TableCellMarks::NoPoint);
         text += LineEnd;
     });
     return text;
@@ -88,22 +117,11 @@ QByteArray toTabText(const ChartModel &model)
 
 QByteArray toCsv(const ChartModel &model)
 {
-    QByteArray text = QByteArrayLiteral("Time\tDate");
-    for (int s = 0; s < model.seriesCount(); ++s) {
-        // The header ends at its first empty cell: an untitled series needs a name to keep its column.
-        const QString title = model.series(s)->title();
-        text += '\t';
-        text += cellText(title.trimmed().isEmpty() ? QStringLiteral("Series %1").arg(s + 1) : title);
-    }
-    text += LineEnd;
+    QByteArray text = QByteArrayLiteral("Time\tDate") + titleCells(model) + LineEnd;
     forEachRow(model, [&](const Row &row) {
         const QDateTime time = ChartTime::daysToDateTime(row.x);
         text += time.toString(QStringLiteral("hh:mm:ss.zzz\tdd.MM.yyyy")).toLatin1();
-        for (const std::optional<double> &value : row.values) {
-            text += '\t';
-            if (value)
-                text += exactNumberText(*value).toLatin1();
-        }
+        text += valueCells(row, QByteArray());
         text += LineEnd;
     });
     return text;

@@ -2,6 +2,7 @@
 
 #include "charts/model/ImportLimits.h"
 #include "config/NumberText.h"
+#include "config/TableCellMarks.h"
 
 #include <QDate>
 #include <QFile>
@@ -47,6 +48,31 @@ double days(QDate date, QTime time)
 {
     static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
     return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+std::optional<double> valueOfCell(const QString &cell)
+{
+    const QString trimmed = cell.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.compare(QLatin1String(TableCellMarks::Gap), Qt::CaseInsensitive) == 0)
+        return CsvTable::Gap;
+    return leadingNumber(trimmed);
+}
+
+// The values of one row, column by column.
+void addRowValues(CsvTable &table, const QStringList &cells)
+{
+    bool anyValue = false;
+    for (qsizetype column = 0; column < table.titles.size(); ++column) {
+        const std::optional<double> value = valueOfCell(cells.value(FirstValueColumn + column));
+        table.values[size_t(column)].push_back(value);
+        anyValue = anyValue || value;
+    }
+    if (anyValue)
+        return;
+    for (std::vector<std::optional<double>> &column : table.values)
+        column.back() = CsvTable::Gap;
 }
 
 QString withoutLineEnd(QStringView line)
@@ -102,11 +128,7 @@ CsvTable parseCsvTable(const QString &text)
                                        "the table is damaged.")
                             .arg(table.titles.size() + FirstValueColumn));
         table.x.push_back(days(*date, *time));
-        for (qsizetype column = 0; column < table.titles.size(); ++column) {
-            // An empty cell is a reading that is not there: a gap in the curve.
-            const QString cell = cells.value(FirstValueColumn + column);
-            table.values[size_t(column)].push_back(cell.trimmed().isEmpty() ? CsvTable::Gap : leadingNumber(cell));
-        }
+        addRowValues(table, cells);
     }
     return table;
 }

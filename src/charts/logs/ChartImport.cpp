@@ -2,11 +2,13 @@
 
 #include "charts/files/CsvTable.h"
 #include "charts/logs/LogFileLoad.h"
+#include "charts/model/CurveBreaks.h"
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/SeriesPalette.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,30 @@ void appendPoints(ChartSeries &series, const std::vector<LogPoint> &points)
     series.reserve(series.count() + int(points.size()));
     for (const LogPoint &point : points)
         series.addPoint(point.x, point.y, QString(), point.isNull);
+}
+
+// A data log's points after those of its curve, broken where the log went
+// without a reading for longer than its typical step allows.
+void appendBrokenAtOutages(ChartSeries &series, const std::vector<LogPoint> &points)
+{
+    std::vector<double> x(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        x[i] = points[i].x;
+    std::vector<double> steps;
+    steps.reserve(x.size());
+    CurveBreaks::addSteps(x, steps);
+    const double longest = CurveBreaks::longestBridge(0, CurveBreaks::median(steps));
+
+    series.reserve(series.count() + int(points.size()));
+    std::optional<double> previous;
+    if (series.count() > 0 && !series.last().isNull)
+        previous = series.last().x;
+    for (const LogPoint &point : points) {
+        if (previous && CurveBreaks::breaksBetween(*previous, point.x, longest))
+            series.addPoint(*previous, 0, QString(), true);
+        series.addPoint(point.x, point.y, QString(), point.isNull);
+        previous = point.isNull ? std::nullopt : std::optional<double>(point.x);
+    }
 }
 
 void addTabSeparated(ChartModel &model, const LoadedLog &log)
@@ -53,7 +79,7 @@ void addDataLog(ChartView &chart, const LoadedLog &log)
         }
         series = newSeries(model, records.title);
     }
-    appendPoints(*series, records.points);
+    appendBrokenAtOutages(*series, records.points);
     chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
 }
 
@@ -79,11 +105,15 @@ void addTableToChart(ChartView &chart, const CsvTable &table)
     model.beginUpdate();
     for (int column = 0; column < table.titles.size(); ++column) {
         ChartSeries *series = newSeries(model, table.titles[column]);
-        const std::vector<double> &values = table.values[size_t(column)];
+        const std::vector<std::optional<double>> &values = table.values[size_t(column)];
         series->reserve(table.rowCount());
-        for (int row = 0; row < table.rowCount(); ++row)
-            series->addPoint(table.x[size_t(row)], std::isnan(values[size_t(row)]) ? 0 : values[size_t(row)], QString(),
-                             std::isnan(values[size_t(row)]));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const std::optional<double> &value = values[size_t(row)];
+            if (!value)
+                continue; // the column has no point at this row's time
+            const bool gap = std::isnan(*value);
+            series->addPoint(table.x[size_t(row)], gap ? 0 : *value, QString(), gap);
+        }
     }
     model.endUpdate();
 }

@@ -9,7 +9,9 @@ struct LoadedLog;
 // A tab-separated log adds one untitled curve per value column, drawn with
 // point markers. A data log file's records join the curve titled with its
 // channel name, or start that curve; the first one on a chart whose value axis
-// has no caption yet gives the axis its caption and number of decimals.
+// has no caption yet gives the axis its caption and number of decimals. The
+// curve breaks where the log went without a reading for more than three of
+// its typical steps (CurveBreaks), as a live curve breaks.
 void addLogToChart(ChartView &chart, const LoadedLog &log);
 
 // One curve per value column of the table, titled with its header; the

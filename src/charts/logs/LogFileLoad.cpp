@@ -5,6 +5,7 @@
 #include "config/datalog/DataLogReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -53,6 +54,8 @@ void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content
         log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[FirstDataLine]);
         return;
     }
+    log.damagedLines = records.damagedLines;
+    log.firstDamagedLine = records.firstDamagedLine;
     LogSeries series;
     series.title = header.channelName;
     series.xIsDateTime = true;
@@ -118,4 +121,17 @@ LoadedLog loadLogFile(const QString &path)
         return log;
     }
     return loadLogContent(path, content);
+}
+
+QString damagedLinesNote(const LoadedLog &log)
+{
+    if (log.damagedLines == 0)
+        return QString();
+    const QString name = QFileInfo(log.path).fileName();
+    if (log.damagedLines == 1)
+        return QStringLiteral("1 damaged line of %1 was left out: line %2.").arg(name).arg(log.firstDamagedLine);
+    return QStringLiteral("%1 damaged lines of %2 were left out; the first is line %3.")
+        .arg(log.damagedLines)
+        .arg(name)
+        .arg(log.firstDamagedLine);
 }

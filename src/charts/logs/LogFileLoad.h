@@ -23,6 +23,10 @@ struct LoadedLog {
     // line 3, the number of decimals of its values.
     QString caption;
     int decimals = 0;
+    // A data log file only: record lines that were left out (cut short, run
+    // together, damaged), and the number of the first in the file (from 1).
+    int damagedLines = 0;
+    int firstDamagedLine = 0;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -33,6 +37,11 @@ QStringList textLines(const QString &text, int maxLines = -1);
 
 // Reads and classifies one log file. Data log records are read with the
 // decimal separator the file was written with; a record that is not a number,
-// a time and a value (a line cut short by a power failure) is left out.
+// a time and a value (a line cut short by a power failure) is left out and
+// counted.
 LoadedLog loadLogFile(const QString &path);
 LoadedLog loadLogContent(const QString &path, QByteArrayView content);
+
+// "2 damaged lines of Flow_3.txt were left out; the first is line 17.", or
+// empty when the log had none.
+QString damagedLinesNote(const LoadedLog &log);

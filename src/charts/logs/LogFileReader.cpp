@@ -3,6 +3,7 @@
 #include "charts/model/ImportLimits.h"
 #include "config/NumberText.h"
 #include "config/datalog/DataLogReader.h"
+#include "config/TableCellMarks.h"
 
 #include <QDate>
 
@@ -112,6 +113,8 @@ std::optional<double> LogFileReader::parseNumber(QStringView text)
 LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
 {
     lines = fileLines;
+    titles.clear();
+    titleRow = false;
     fields = 0;
     timestamped = false;
     unitColumn = false;
@@ -124,12 +127,37 @@ LogFileReader::Kind LogFileReader::classify(const QStringList &fileLines)
     QList<QStringView> firstFields;
     splitFields(first, Tab, firstFields);
     fields = int(firstFields.size());
+    if (!firstFields.isEmpty() && firstFields.first() == QLatin1String(TableCellMarks::TitleRowStart)) {
+        // Every further line starts with its time stamp.
+        titleRow = true;
+        timestamped = true;
+        for (qsizetype i = 1; i < firstFields.size(); ++i)
+            titles.append(firstFields[i].toString());
+        return Kind::TabSeparated;
+    }
     unitColumn = firstFields.isEmpty() || !parseNumber(firstFields.last());
     return Kind::TabSeparated;
 }
 
+LogFileReader::CellKind LogFileReader::readCell(QStringView field, double &value) const
+{
+    if (titleRow && field == QLatin1String(TableCellMarks::Gap))
+        return CellKind::Gap;
+    if (titleRow && field == QLatin1String(TableCellMarks::NoPoint))
+        return CellKind::NoPoint;
+    const std::optional<double> number = parseNumber(field);
+    if (!number)
+        return CellKind::NotANumber;
+    if (!titleRow && isMissingReading(*number))
+        return CellKind::Gap;
+    value = *number;
+    return CellKind::Value;
+}
+
 int LogFileReader::seriesCount() const
 {
+    if (titleRow)
+        return int(titles.size());
     return fields - (timestamped ? 1 : 0) - (unitColumn ? 1 : 0);
 }
 
@@ -144,7 +172,9 @@ LogFileReader::Build LogFileReader::buildSeries() const
         return build;
     }
     build.series.resize(size_t(count));
-    for (LogSeries &series : build.series) {
+    for (int column = 0; column < count; ++column) {
+        LogSeries &series = build.series[size_t(column)];
+        series.title = titles.value(column);
         series.xIsDateTime = timestamped;
         series.points.reserve(size_t(lines.size()));
     }
@@ -157,7 +187,7 @@ LogFileReader::Build LogFileReader::buildSeries() const
     };
 
     QList<QStringView> lineFields;
-    for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+    for (qsizetype lineIndex = titleRow ? 1 : 0; lineIndex < lines.size(); ++lineIndex) {
         lineFields.clear();
         splitFields(lines[lineIndex], Tab, lineFields);
         if (lineFields.size() < firstValueField + count)
@@ -169,12 +199,13 @@ LogFileReader::Build LogFileReader::buildSeries() const
             return fail(lineIndex, QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0])));
         for (int column = 0; column < count; ++column) {
             const QStringView field = lineFields[firstValueField + column];
-            const std::optional<double> value = parseNumber(field);
-            if (!value)
+            double value = 0;
+            const CellKind kind = readCell(field, value);
+            if (kind == CellKind::NotANumber)
                 return fail(lineIndex,
                             QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field)));
-            const bool missing = isMissingReading(*value);
-            build.series[size_t(column)].points.push_back(LogPoint{x, missing ? 0 : *value, missing});
+            if (kind != CellKind::NoPoint)
+                build.series[size_t(column)].points.push_back(LogPoint{x, value, kind == CellKind::Gap});
         }
     }
     return build;

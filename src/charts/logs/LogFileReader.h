@@ -33,6 +33,10 @@ struct LogSeries {
 // curve each; 32767 and -32768 mark a missing reading and become gaps. Numbers
 // always use "." as decimal separator, whatever the locale.
 //
+// Kestrova's own text export leads the log with a title row ("Time" and one
+// title per value column) and writes "gap" for a gap and "-" for a column
+// without a point at that time; in such a log 32767 and -32768 are values.
+//
 // Touches no widget and no global state, so it may run on any thread.
 class LogFileReader {
 public:
@@ -62,6 +66,8 @@ public:
     int seriesCount() const;
     bool isTimestamped() const { return timestamped; }
     bool hasUnitColumn() const { return unitColumn; }
+    // The log starts with a title row.
+    bool hasTitleRow() const { return titleRow; }
 
     // Appends the non-empty fields of text: runs of separators count as one,
     // separators at either end are ignored.
@@ -74,7 +80,12 @@ public:
     static std::optional<double> parseNumber(QStringView text);
 
 private:
+    enum class CellKind { Value, Gap, NoPoint, NotANumber };
+    CellKind readCell(QStringView field, double &value) const;
+
     QStringList lines;
+    QStringList titles;
+    bool titleRow = false;
     int fields = 0;
     bool timestamped = false;
     bool unitColumn = false;

@@ -285,6 +285,7 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
 
     QString failure;
     QStringList skipped;
+    QStringList damaged;
     connect(&progress, &QProgressDialog::canceled, &fileLoader, &LogLoader::cancel);
     connect(&fileLoader, &LogLoader::fileStarted, &progress, [&progress](int index, int total, const QString &path) {
         progress.setLabelText(tr("Reading %1 (%2 of %3)").arg(QDir::toNativeSeparators(path)).arg(index + 1).arg(total));
@@ -296,6 +297,8 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     connect(&fileLoader, &LogLoader::fileLoaded, this, [&](const LoadedLog &log) {
         if (log.ok()) {
             addLogToChart(*m_chart, log);
+            if (const QString note = damagedLinesNote(log); !note.isEmpty())
+                damaged << note;
             emit logFileShown(log.path);
         } else if (kind == LoadKind::SingleFile || log.unreadable) {
             // A file that cannot be read ends a run too; what was read stays.
@@ -316,9 +319,13 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     m_toolBar->setEnabled(true);
     if (!failure.isEmpty())
         showError(failure);
+    QStringList warnings;
     if (!skipped.isEmpty())
-        MessageSeam::current().show(QStringLiteral("Warning"),
-                                    tr("These files are not data logs and were left out:\n%1").arg(skipped.join(QLatin1Char('\n'))));
+        warnings << tr("These files are not data logs and were left out:\n%1").arg(skipped.join(QLatin1Char('\n')));
+    if (!damaged.isEmpty())
+        warnings << damaged.join(QLatin1Char('\n'));
+    if (!warnings.isEmpty())
+        MessageSeam::current().show(QStringLiteral("Warning"), warnings.join(QStringLiteral("\n\n")));
 }
 
 bool ChartsPage::importTable(const QString &path)

@@ -11,26 +11,28 @@ namespace {
 
 constexpr char Separator = DataLogFieldSeparator;
 
-void parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
+bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
 {
     const qsizetype first = line.indexOf(Separator);
     if (first < 0)
-        return;
+        return false;
     const qsizetype second = line.sliced(first + 1).indexOf(Separator);
     if (second < 0)
-        return;
+        return false;
     const QByteArrayView time = line.sliced(first + 1, second);
-    const QByteArrayView value = line.sliced(first + 1 + second + 1);
-    if (value.contains(Separator))
-        return;
+    QByteArrayView value = line.sliced(first + 1 + second + 1);
+    // A field after the value is not the log's own; the record stands without it.
+    if (const qsizetype third = value.indexOf(Separator); third >= 0)
+        value.truncate(third);
     const std::optional<double> x = realFromText(time, decimalPoint);
     const std::optional<double> y = realFromText(value, decimalPoint);
     if (!x || !y)
-        return;
+        return false;
     points.x.push_back(*x);
     points.y.push_back(*y);
     if (keepText)
         points.valueTexts.push_back(QString::fromLocal8Bit(value));
+    return true;
 }
 
 } // namespace
@@ -77,8 +79,10 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPo
         QByteArrayView line = content.sliced(start, (end < 0 ? content.size() : start + end) - start);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (lineIndex >= DataLogHeader::LineCount && !line.isEmpty())
-            parseDataLine(line, point, keepTexts, points);
+        if (lineIndex >= DataLogHeader::LineCount && !line.isEmpty() && !parseDataLine(line, point, keepTexts, points)) {
+            if (points.damagedLines++ == 0)
+                points.firstDamagedLine = lineIndex + 1;
+        }
         ++lineIndex;
         start = next;
     }

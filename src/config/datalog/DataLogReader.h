@@ -16,6 +16,9 @@ struct DataLogPoints {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<QString> valueTexts;
+    // Record lines that were left out, and the number of the first in the file (from 1; 0 for none).
+    int damagedLines = 0;
+    int firstDamagedLine = 0;
 
     enum class Texts { Kept, Dropped };
 
@@ -32,9 +35,10 @@ bool isDataLogStart(const QStringList &firstLines);
 QChar dataLogDecimalPoint(const QString &firstDataLine);
 
 // Reads the "number;time;value" lines that follow the three header lines.
-// Numbers use decimalPoint, the separator the log was written with. A line
-// that is not three fields with a finite time and value is skipped; CR LF and
-// LF both end a line. A file that cannot be read gives no points.
+// Numbers use decimalPoint, the separator the log was written with. Fields
+// after the third are ignored; a line without a finite time and value in its
+// second and third field is left out and counted, a blank line is skipped;
+// CR LF and LF both end a line. A file that cannot be read gives no points.
 DataLogPoints readDataLogFile(const QString &path, QChar decimalPoint,
                               DataLogPoints::Texts texts = DataLogPoints::Texts::Kept);
 DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint,
