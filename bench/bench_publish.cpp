@@ -15,6 +15,7 @@
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "acquisition/publish/PublishMessage.h"
+#include "acquisition/publish/PublishTopic.h"
 #include "acquisition/publish/PublishQueue.h"
 #include "config/datalog/DataLogFormat.h"
 

@@ -133,6 +133,11 @@ void OptionsDialog::onOkButtonClicked()
         MessageSeam::current().show(QStringLiteral("Warning"), problem);
         return;
     }
+    if (const QString caution = m_publishPage->caution();
+        !caution.isEmpty() && !MessageSeam::current().ask(QStringLiteral("Warning"), caution)) {
+        m_pageTabs->setCurrentWidget(m_publishPage);
+        return;
+    }
     if (!m_publishPage->storeShown())
         MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("The publishing settings cannot be stored."));
     if (m_startAtLogonBox->isChecked())

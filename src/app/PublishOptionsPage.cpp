@@ -1,5 +1,7 @@
 #include "app/PublishOptionsPage.h"
 
+#include "acquisition/publish/BrokerTls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -57,7 +59,8 @@ PublishOptionsPage::PublishOptionsPage(QWidget *parent) : QWidget(parent)
     form->addRow(QStringLiteral("Topic prefix"), m_topicPrefixEdit);
     m_qosCombo = new QComboBox(fields);
     m_qosCombo->setObjectName("qosCombo");
-    m_qosCombo->addItems({QStringLiteral("0 (at most once)"), QStringLiteral("1 (at least once)")});
+    m_qosCombo->addItems(
+        {QStringLiteral("0 (at most once)"), QStringLiteral("1 (at least once)"), QStringLiteral("2 (exactly once)")});
     form->addRow(QStringLiteral("QoS"), m_qosCombo);
     m_userEdit = makeEdit("userEdit", fields);
     form->addRow(QStringLiteral("User"), m_userEdit);
@@ -155,14 +158,17 @@ QString PublishOptionsPage::problem() const
     const PublishSettings settings = shownSettings();
     if (!settings.enabled)
         return {};
-    if (settings.host.isEmpty())
-        return QStringLiteral("Enter the host name or address of the MQTT broker.");
-    if (settings.topicPrefix.isEmpty())
-        return QStringLiteral("Enter a topic prefix, for example kestrova/line1.");
-    if (settings.topicPrefix.contains(QLatin1Char('+')) || settings.topicPrefix.contains(QLatin1Char('#')))
-        return QStringLiteral("A topic prefix cannot hold \"+\" or \"#\".");
-    if (settings.tls && settings.certFile.isEmpty() != settings.keyFile.isEmpty())
-        return QStringLiteral("A client certificate needs its key file, and a key file its certificate.");
+    if (QString problem = publishSettingsProblem(settings); !problem.isEmpty())
+        return problem;
+    return tlsFilesProblem(settings);
+}
+
+QString PublishOptionsPage::caution() const
+{
+    const PublishSettings settings = shownSettings();
+    if (settings.enabled && !settings.tls && !settings.password.isEmpty())
+        return QStringLiteral("Without TLS the password goes to the broker unencrypted: anyone on the network "
+                              "can read it. Store these settings all the same?");
     return {};
 }
 

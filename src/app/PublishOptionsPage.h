@@ -23,8 +23,10 @@ public:
 
     // Shows the stored settings.
     void loadStored();
-    // Why the shown settings cannot be used, or an empty text.
+    // Why the shown settings cannot be used (the TLS files checked too), or an empty text.
     QString problem() const;
+    // A question to ask before settings that work but put something at risk are stored, or an empty text.
+    QString caution() const;
     // Stores the shown settings and, when they differ from the stored ones,
     // emits settingsApplied. False when the store could not be written.
     bool storeShown();

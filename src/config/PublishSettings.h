@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@ struct PublishSettings {
     static constexpr int DefaultPort = 1883;
     static constexpr int DefaultQueueLimitMB = 100;
     static constexpr int MaxQueueLimitMB = 100000;
+    static constexpr int MaxQoS = 2;
 
     bool enabled = false;
     QString host = QStringLiteral("localhost");
@@ -41,6 +43,11 @@ struct PublishSettings {
     QString user;
     QString password;
     int queueLimitMB = DefaultQueueLimitMB;
+    // Stored values that could not be read ("Tls=\"maybe\" cannot be read …"): with
+    // any of them publishing stops and says so rather than guessing.
+    QStringList unreadable;
+    // What the operator should know but does not stop publishing (a password file others can read).
+    QStringList cautions;
 
     int64_t queueLimitBytes() const { return int64_t(queueLimitMB) * 1024 * 1024; }
 
@@ -51,15 +58,22 @@ struct PublishSettings {
     bool operator==(const PublishSettings &other) const = default;
 };
 
-// Reads the stored options; an absent or unusable value keeps its default.
+// Reads the stored options; an absent value keeps its default, one that cannot
+// be read (a flag that is no 1/0, true/false, a port beyond 65535, an unreadable
+// password file) keeps it too and is named in unreadable.
 PublishSettings readPublishSettings();
+// Why these settings can never make a connection, or an empty text: what could not
+// be read, no host, a port or QoS out of range, no topic prefix, a certificate
+// without its key.
+QString publishSettingsProblem(const PublishSettings &settings);
 // Stores every option and the password file (removed for an empty password).
 // False when the store or the password file could not be written.
 bool writePublishSettings(const PublishSettings &settings);
 
 // "publish-password" in the folder of the options file.
 QString publishPasswordFile();
-// The stored password; empty when there is none.
+// The stored password (one line end at its end, as scripts write it, left off);
+// empty when there is none.
 QString readPublishPassword();
 // Writes the password file readable and writable by its owner alone; an empty
 // password removes the file.

@@ -12,6 +12,7 @@
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "acquisition/publish/PublishMessage.h"
+#include "acquisition/publish/PublishTopic.h"
 #include "config/datalog/DataLogFormat.h"
 
 #include <QJsonDocument>

@@ -20,39 +20,12 @@ class TestPublishMessage : public QObject {
     Q_OBJECT
 
 private slots:
-    void topicsReplaceWildcardsInNames_data();
-    void topicsReplaceWildcardsInNames();
     void timeIsUtcWithThreeMillisecondDigits_data();
     void timeIsUtcWithThreeMillisecondDigits();
     void valuePayload_data();
     void valuePayload();
     void errorPayloadEscapesTheText();
 };
-
-void TestPublishMessage::topicsReplaceWildcardsInNames_data()
-{
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QString>("channel");
-    QTest::addColumn<QByteArray>("topic");
-
-    QTest::newRow("plain") << "kestrova/host1" << "Boiler" << "Flow" << QByteArray("kestrova/host1/Boiler/Flow");
-    QTest::newRow("slash in a name") << "k/h" << "Line 1/2" << "In/Out" << QByteArray("k/h/Line 1_2/In_Out");
-    QTest::newRow("wildcards in names") << "k/h" << "A+B" << "#1" << QByteArray("k/h/A_B/_1");
-    QTest::newRow("wildcards in the prefix, slashes kept") << "/k+/h#/" << "G" << "C" << QByteArray("k_/h_/G/C");
-    QTest::newRow("empty group keeps its level") << "k" << "" << "C" << QByteArray("k//C");
-    QTest::newRow("non-ASCII as UTF-8") << "k" << "Kessel" << "Temperatur °C" << QString("k/Kessel/Temperatur °C").toUtf8();
-}
-
-void TestPublishMessage::topicsReplaceWildcardsInNames()
-{
-    QFETCH(QString, prefix);
-    QFETCH(QString, group);
-    QFETCH(QString, channel);
-    QFETCH(QByteArray, topic);
-    QCOMPARE(valueTopic(prefix, group, channel), topic);
-    QCOMPARE(errorTopic(prefix, group, channel), topic + "/error");
-}
 
 void TestPublishMessage::timeIsUtcWithThreeMillisecondDigits_data()
 {

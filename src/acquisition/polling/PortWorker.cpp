@@ -660,11 +660,15 @@ void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString 
                                binding.title + QLatin1Char(' ') + valueText);
 }
 
-// A log that stopped or started again being written is told once, in the status bar
-// and in the channel's error log (which may be the one failing: its line then waits).
+// A log that stopped or started again being written, or values the value sink
+// could not pass on, are told once, in the status bar and in the channel's error
+// log (which may be the one failing: its line then waits).
 void PortWorker::tellLogNotices(ChannelSlot &slot)
 {
-    for (const std::optional<QString> &notice : {takeDataLogNotice(slot), takeErrorLogNotice(slot)}) {
+    ValueSink *sink = valueSink.load();
+    const std::optional<QString> sinkNotice =
+        sink ? sink->takeNotice(slot.groupName, slot.channelName) : std::optional<QString>();
+    for (const std::optional<QString> &notice : {takeDataLogNotice(slot), takeErrorLogNotice(slot), sinkNotice}) {
         if (!notice)
             continue;
         const QString text = slot.channelName + QStringLiteral(" : ") + *notice;

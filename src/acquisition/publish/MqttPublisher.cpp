@@ -1,6 +1,8 @@
 #include "acquisition/publish/MqttPublisher.h"
 
+#include "acquisition/publish/BrokerReplies.h"
 #include "acquisition/publish/PublishMessage.h"
+#include "acquisition/publish/PublishTopic.h"
 #include "config/datalog/DataLogFormat.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,27 +40,12 @@ void initLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-QString refusalText(int rc)
+// A topic as the status and the error log show it: long ones cut short.
+QString shownTopic(const QByteArray &topic)
 {
-    switch (rc) {
-    case 1:
-        return QStringLiteral("the broker does not speak MQTT 3.1.1");
-    case 2:
-        return QStringLiteral("the broker refused the client id");
-    case 3:
-        return QStringLiteral("the broker is unavailable");
-    case 4:
-    case 5:
-        return QStringLiteral("wrong user name or password");
-    default:
-        return QStringLiteral("the broker refused the connection (code %1)").arg(rc);
-    }
-}
-
-// A refusal that another try cannot mend before the operator changes something.
-bool isLastingRefusal(int rc)
-{
-    return rc == 2 || rc == 4 || rc == 5;
+    constexpr int MaxShown = 160;
+    const QString text = QString::fromUtf8(topic);
+    return text.size() > MaxShown ? text.left(MaxShown) + QStringLiteral("…") : text;
 }
 
 int secondsUntil(steady_clock::time_point when)
@@ -96,6 +84,16 @@ void MqttPublisher::takeError(const QString &groupName, const QString &channelNa
         hand(Handed{true, groupName, channelName, errorTime, message});
 }
 
+std::optional<QString> MqttPublisher::takeNotice(const QString &groupName, const QString &channelName)
+{
+    QString prefix;
+    {
+        QMutexLocker lock(&sharedLock);
+        prefix = noticePrefix;
+    }
+    return notices.take(valueTopic(prefix, groupName, channelName));
+}
+
 void MqttPublisher::hand(Handed &&item)
 {
     QMutexLocker lock(&sharedLock);
@@ -116,7 +114,8 @@ void MqttPublisher::apply(const PublishSettings &newSettings)
         accepting.store(newSettings.enabled, std::memory_order_release);
         sharedChanged.wakeAll();
     }
-    if (!isRunning() && newSettings.enabled)
+    // Settings that could not be read are said even while publishing is off.
+    if (!isRunning() && (newSettings.enabled || !newSettings.unreadable.isEmpty()))
         start();
 }
 
@@ -227,23 +226,37 @@ void MqttPublisher::moveHandedIntoQueue(std::deque<Handed> &items)
     }
     QList<PublishRecord> records;
     records.reserve(qsizetype(items.size()));
-    const auto qos = uint8_t(settings.qos);
     for (const Handed &item : items) {
-        if (item.isError) {
-            // The status bar's form names the channel first; the topic already does.
-            const QString lead = item.channelName + QStringLiteral(" : ");
-            const QString message = item.text.startsWith(lead) ? item.text.mid(lead.size()) : item.text;
-            records.append({errorTopic(settings.topicPrefix, item.groupName, item.channelName),
-                            errorPayload(item.time, message), qos, false});
-        }
-        else {
-            records.append({valueTopic(settings.topicPrefix, item.groupName, item.channelName),
-                            valuePayload(item.time, item.text, decimalSeparator), qos, true});
-        }
+        if (std::optional<PublishRecord> record = recordOf(item))
+            records.append(std::move(*record));
     }
     items.clear();
     if (!queue.append(records))
         setState(state, queue.errorText());
+}
+
+// The record of a value or error; none for a topic longer than MQTT allows,
+// which no broker would take (counted as dropped and told).
+std::optional<PublishRecord> MqttPublisher::recordOf(const Handed &item)
+{
+    const auto qos = uint8_t(settings.qos);
+    PublishRecord record;
+    if (item.isError) {
+        // The status bar's form names the channel first; the topic already does.
+        const QString lead = item.channelName + QStringLiteral(" : ");
+        const QString message = item.text.startsWith(lead) ? item.text.mid(lead.size()) : item.text;
+        record = {errorTopic(settings.topicPrefix, item.groupName, item.channelName), errorPayload(item.time, message),
+                  qos, false};
+    } else {
+        record = {valueTopic(settings.topicPrefix, item.groupName, item.channelName),
+                  valuePayload(item.time, item.text, decimalSeparator), qos, true};
+    }
+    if (record.topic.size() <= MaxTopicBytes)
+        return record;
+    queue.countDropped(1);
+    ++refusedCount;
+    noteRefusal(record.topic, QStringLiteral("the topic is %1 bytes long, MQTT allows %2").arg(record.topic.size()).arg(MaxTopicBytes));
+    return std::nullopt;
 }
 
 void MqttPublisher::reconfigure(const PublishSettings &newSettings)
@@ -258,8 +271,22 @@ void MqttPublisher::reconfigure(const PublishSettings &newSettings)
     queue.setLimitBytes(settings.queueLimitBytes());
     failedTries = 0;
     nextTry = Clock::now();
-    if (!settings.enabled) {
+    speaksMqtt5 = true;
+    notices.clear();
+    {
+        QMutexLocker lock(&sharedLock);
+        noticePrefix = settings.topicPrefix;
+    }
+    if (!settings.enabled && settings.unreadable.isEmpty()) {
         setState(PublishStatus::State::Off);
+        return;
+    }
+    // Settings that can never work are not tried until they change; values wait in the queue.
+    QString problem = publishSettingsProblem(settings);
+    if (problem.isEmpty())
+        problem = tlsFilesProblem(settings);
+    if (!problem.isEmpty()) {
+        setState(PublishStatus::State::Refused, problem);
         return;
     }
     if (createClient())
@@ -274,11 +301,11 @@ bool MqttPublisher::createClient()
         setState(PublishStatus::State::Refused, QStringLiteral("the MQTT client cannot be made"));
         return false;
     }
-    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_max_inflight_messages_set(client, MaxInFlight);
-    mosquitto_connect_callback_set(client, &MqttPublisher::onConnect);
-    mosquitto_disconnect_callback_set(client, &MqttPublisher::onDisconnect);
-    mosquitto_publish_callback_set(client, &MqttPublisher::onPublish);
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, speaksMqtt5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    mosquitto_int_option(client, MOSQ_OPT_SEND_MAXIMUM, MaxInFlight);
+    mosquitto_connect_v5_callback_set(client, &MqttPublisher::onConnect);
+    mosquitto_disconnect_v5_callback_set(client, &MqttPublisher::onDisconnect);
+    mosquitto_publish_v5_callback_set(client, &MqttPublisher::onPublish);
     mosquitto_log_callback_set(client, &MqttPublisher::onLog);
 
     const QByteArray willTopic = statusTopic(settings.topicPrefix);
@@ -292,30 +319,8 @@ bool MqttPublisher::createClient()
             != MOSQ_ERR_SUCCESS)
             problem = QStringLiteral("the user name cannot be used");
     }
-    if (problem.isEmpty() && settings.tls) {
-        const auto unreadable = [](const QString &path) { return !path.isEmpty() && !QFileInfo(path).isReadable(); };
-        if (unreadable(settings.caFile))
-            problem = QStringLiteral("the CA file \"%1\" cannot be read").arg(settings.caFile);
-        else if (unreadable(settings.certFile))
-            problem = QStringLiteral("the certificate file \"%1\" cannot be read").arg(settings.certFile);
-        else if (unreadable(settings.keyFile))
-            problem = QStringLiteral("the key file \"%1\" cannot be read").arg(settings.keyFile);
-        else if (settings.certFile.isEmpty() != settings.keyFile.isEmpty())
-            problem = QStringLiteral("a client certificate needs its key file, and a key file its certificate");
-        if (problem.isEmpty()) {
-            if (settings.caFile.isEmpty())
-                mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-            const QByteArray ca = settings.caFile.toLocal8Bit();
-            const QByteArray cert = settings.certFile.toLocal8Bit();
-            const QByteArray key = settings.keyFile.toLocal8Bit();
-            const auto orNull = [](const QByteArray &text) { return text.isEmpty() ? nullptr : text.constData(); };
-            if (!ca.isEmpty() || !cert.isEmpty()) {
-                const int rc = mosquitto_tls_set(client, orNull(ca), nullptr, orNull(cert), orNull(key), nullptr);
-                if (rc != MOSQ_ERR_SUCCESS)
-                    problem = QStringLiteral("TLS files refused: %1").arg(QString::fromUtf8(mosquitto_strerror(rc)));
-            }
-        }
-    }
+    if (problem.isEmpty() && settings.tls)
+        problem = tls.apply(client, settings);
     if (!problem.isEmpty()) {
         destroyClient();
         setState(PublishStatus::State::Refused, problem);
@@ -340,7 +345,8 @@ void MqttPublisher::destroyClient()
 
 void MqttPublisher::startConnect()
 {
-    lastLibraryError.clear();
+    libraryErrors.clear();
+    tls.forget();
     errno = 0;
     connectStarted = Clock::now();
     const QByteArray host = settings.host.toUtf8();
@@ -349,7 +355,7 @@ void MqttPublisher::startConnect()
                                  : mosquitto_connect_async(client, host.constData(), settings.port, KeepAliveSeconds);
     connectCalled = connectCalled || rc != MOSQ_ERR_INVAL;
     if (rc != MOSQ_ERR_SUCCESS) {
-        connectionFailed(failureText(rc), rc == MOSQ_ERR_INVAL);
+        connectionFailed(failureText(rc), rc == MOSQ_ERR_INVAL || certificateRefused());
         return;
     }
     isConnecting = true;
@@ -371,14 +377,27 @@ void MqttPublisher::serviceConnection(int timeoutMs)
     }
     if (!isConnected && !isConnecting)
         return; // the refusal was handled by connected()
-    connectionFailed(failureText(rc), false);
+    connectionFailed(failureText(rc), certificateRefused());
 }
 
-// What went wrong, from the library's code and its last error message.
+// A certificate that was refused stays refused until someone changes it: no quick retries.
+bool MqttPublisher::certificateRefused() const
+{
+    return settings.tls && !tls.refusal(false).isEmpty();
+}
+
+// What went wrong, from the library's code and its error messages.
 QString MqttPublisher::failureText(int rc) const
 {
-    if (rc == MOSQ_ERR_TLS && !lastLibraryError.isEmpty())
-        return QStringLiteral("TLS: ") + lastLibraryError;
+    if (settings.tls) {
+        const bool nameRefused = libraryErrors.contains(QStringLiteral("Error: host name verification failed."));
+        if (const QString refusal = tls.refusal(nameRefused); !refusal.isEmpty())
+            return QStringLiteral("TLS: ") + refusal;
+    }
+    if (rc == MOSQ_ERR_TLS && !libraryErrors.isEmpty())
+        return QStringLiteral("TLS: ") + libraryErrors.last();
+    if (rc == MOSQ_ERR_EAI)
+        return QStringLiteral("the broker's host name \"%1\" cannot be found").arg(settings.host);
     if (rc == MOSQ_ERR_ERRNO && errno != 0)
         return QString::fromLocal8Bit(strerror(errno));
     return QString::fromUtf8(mosquitto_strerror(rc));
@@ -407,20 +426,85 @@ void MqttPublisher::connectionFailed(const QString &why, bool refused)
 
 void MqttPublisher::fillWindow()
 {
-    if (!isConnected)
-        return;
+    while (isConnected && int(inFlight.size()) < SendWindow && publishNext()) {
+    }
+}
+
+// Hands the next record to the library; false when there is none or it has to wait.
+bool MqttPublisher::publishNext()
+{
     PublishRecord record;
     PublishQueue::Position end;
-    while (int(inFlight.size()) < SendWindow && queue.takeNext(record, end)) {
-        int mid = 0;
-        const int rc = mosquitto_publish(client, &mid, record.topic.constData(), int(record.payload.size()),
-                                         record.payload.constData(), record.qos, record.retain);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            queue.untake();
-            return;
-        }
-        inFlight.push_back(InFlight{mid, end, false});
+    if (!queue.takeNext(record, end))
+        return false;
+    int mid = 0;
+    const int rc = mosquitto_publish(client, &mid, record.topic.constData(), int(record.payload.size()),
+                                     record.payload.constData(), record.qos, record.retain);
+    if (rc == MOSQ_ERR_SUCCESS) {
+        inFlight.push_back(InFlight{mid, end, false, record.topic, {}});
+        return true;
     }
+    // A message the library will never send is dropped in its turn; it must not hold up those behind it.
+    if (const QString why = messageRefusalText(rc); !why.isEmpty()) {
+        inFlight.push_back(InFlight{0, end, true, record.topic, why});
+        settleInFlight();
+        return true;
+    }
+    queue.untake();
+    if (rc == MOSQ_ERR_QOS_NOT_SUPPORTED || rc == MOSQ_ERR_RETAIN_NOT_SUPPORTED) {
+        // The broker announced limits that these settings exceed: waiting cannot mend that.
+        mosquitto_disconnect(client);
+        connectionFailed(rc == MOSQ_ERR_QOS_NOT_SUPPORTED
+                             ? QStringLiteral("the broker does not take QoS %1").arg(settings.qos)
+                             : QStringLiteral("the broker does not keep retained messages"),
+                         true);
+    }
+    return false;
+}
+
+// Confirms the records in flight, in order, up to the first one still unanswered.
+void MqttPublisher::settleInFlight()
+{
+    PublishQueue::Position confirmedEnd;
+    bool any = false;
+    while (!inFlight.empty() && inFlight.front().done) {
+        const InFlight &front = inFlight.front();
+        if (!front.refusedWhy.isEmpty()) {
+            queue.countDropped(1);
+            ++refusedCount;
+            noteRefusal(front.topic, front.refusedWhy);
+        }
+        confirmedEnd = front.end;
+        inFlight.pop_front();
+        any = true;
+    }
+    if (any)
+        queue.confirm(confirmedEnd);
+}
+
+// Keeps the last refusal for the status, and tells each channel's first one to its error log.
+void MqttPublisher::noteRefusal(const QByteArray &topic, const QString &why)
+{
+    lastRefusal = QStringLiteral("%1 (%2)").arg(shownTopic(topic), why);
+    const QByteArray channelTopic = channelTopicOf(topic);
+    if (!channelTopic.isEmpty()
+        && notices.add(channelTopic, QStringLiteral("MQTT: \"%1\" was refused (%2); such values are dropped.")
+                                         .arg(shownTopic(topic), why)))
+        reportStatus(true);
+}
+
+// The value topic of the channel a value or error topic belongs to; empty for others (the status topic).
+QByteArray MqttPublisher::channelTopicOf(const QByteArray &topic) const
+{
+    const QByteArray prefix = topicPrefix(settings.topicPrefix).toUtf8();
+    if (!topic.startsWith(prefix + '/'))
+        return {};
+    const qsizetype levelsBelow = topic.mid(prefix.size() + 1).count('/') + 1;
+    if (levelsBelow == 2)
+        return topic;
+    if (levelsBelow == 3 && topic.endsWith("/error"))
+        return topic.chopped(6);
+    return {};
 }
 
 void MqttPublisher::publishStatusTopic(const QByteArray &text)
@@ -460,32 +544,39 @@ void MqttPublisher::sayOfflineAndDisconnect(Clock::time_point deadline)
 
 // ---- library callbacks (inside mosquitto_loop, on the publisher thread) ----------
 
-void MqttPublisher::onConnect(mosquitto *, void *self, int rc)
+void MqttPublisher::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_property *)
 {
     static_cast<MqttPublisher *>(self)->connected(rc);
 }
 
-void MqttPublisher::onDisconnect(mosquitto *, void *self, int rc)
+void MqttPublisher::onDisconnect(mosquitto *, void *self, int rc, const mosquitto_property *)
 {
     static_cast<MqttPublisher *>(self)->disconnected(rc);
 }
 
-void MqttPublisher::onPublish(mosquitto *, void *self, int mid)
+void MqttPublisher::onPublish(mosquitto *, void *self, int mid, int reasonCode, const mosquitto_property *)
 {
-    static_cast<MqttPublisher *>(self)->published(mid);
+    static_cast<MqttPublisher *>(self)->published(mid, reasonCode);
 }
 
 void MqttPublisher::onLog(mosquitto *, void *self, int level, const char *text)
 {
     if (level == MOSQ_LOG_ERR && text)
-        static_cast<MqttPublisher *>(self)->lastLibraryError = QString::fromUtf8(text);
+        static_cast<MqttPublisher *>(self)->libraryErrors.append(QString::fromUtf8(text));
 }
 
 void MqttPublisher::connected(int rc)
 {
     isConnecting = false;
+    if (rc != 0 && speaksMqtt5 && isOlderProtocolBroker(rc)) {
+        // A broker of MQTT 3.1.1: it is spoken from now on, at once.
+        speaksMqtt5 = false;
+        mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        nextTry = Clock::now();
+        return;
+    }
     if (rc != 0) {
-        connectionFailed(refusalText(rc), isLastingRefusal(rc));
+        connectionFailed(connectRefusalText(rc, speaksMqtt5), isLastingConnectRefusal(rc, speaksMqtt5));
         return;
     }
     isConnected = true;
@@ -498,33 +589,32 @@ void MqttPublisher::disconnected(int rc)
 {
     if (!isConnected)
         return;
-    // rc 0: our own disconnect.
+    // rc 0: our own disconnect. An MQTT 5 broker may say why it ends the connection.
     if (rc != 0)
-        connectionFailed(QStringLiteral("connection lost"), false);
+        connectionFailed(speaksMqtt5 && rc >= MQTT_RC_UNSPECIFIED
+                             ? QStringLiteral("the broker ended the connection: %1").arg(publishRefusalText(rc))
+                             : QStringLiteral("connection lost"),
+                         false);
     isConnected = false;
 }
 
-void MqttPublisher::published(int mid)
+void MqttPublisher::published(int mid, int reasonCode)
 {
+    const QString refusedWhy = isPublishRefusal(reasonCode) ? publishRefusalText(reasonCode) : QString();
     if (mid == statusMid) {
         statusConfirmed = true;
+        if (!refusedWhy.isEmpty())
+            noteRefusal(statusTopic(settings.topicPrefix), refusedWhy);
         return;
     }
     for (InFlight &entry : inFlight) {
         if (entry.mid == mid) {
             entry.done = true;
+            entry.refusedWhy = refusedWhy;
             break;
         }
     }
-    PublishQueue::Position confirmedEnd;
-    bool any = false;
-    while (!inFlight.empty() && inFlight.front().done) {
-        confirmedEnd = inFlight.front().end;
-        inFlight.pop_front();
-        any = true;
-    }
-    if (any)
-        queue.confirm(confirmedEnd);
+    settleInFlight();
 }
 
 // ---- status ---------------------------------------------------------------------
@@ -549,6 +639,13 @@ void MqttPublisher::reportStatus(bool force)
     current.detail = stateDetail;
     if (state == PublishStatus::State::Waiting || state == PublishStatus::State::Refused)
         current.retrySeconds = client ? secondsUntil(nextTry) : 0;
+    current.refused = refusedCount;
+    current.refusal = lastRefusal;
+    if (state != PublishStatus::State::Off) {
+        current.cautions = settings.cautions;
+        if (!settings.tls && !settings.password.isEmpty())
+            current.cautions.append(QStringLiteral("The password goes to the broker unencrypted: turn TLS on."));
+    }
     {
         QMutexLocker lock(&sharedLock);
         current.queued = queue.count() + int64_t(handed.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "acquisition/publish/BrokerTls.h"
+#include "acquisition/publish/ChannelNotices.h"
 #include "acquisition/publish/PublishQueue.h"
 #include "acquisition/publish/PublishStatus.h"
 #include "acquisition/publish/ValueSink.h"
@@ -17,6 +19,8 @@
 #include <optional>
 
 struct mosquitto;
+struct mqtt5__property;
+typedef struct mqtt5__property mosquitto_property;
 
 // Publishes every value and communication error of the channels to an MQTT
 // broker (libmosquitto), on a thread of its own. The workers only hand their
@@ -24,7 +28,9 @@ struct mosquitto;
 // queue on disk and sends them from there in order, removing each once the
 // broker has confirmed it (QoS 1) or it has been written out (QoS 0). A broker
 // that is away or slow therefore never holds up a poll or a log write; its
-// values wait in the queue, also across a restart of the program.
+// values wait in the queue, also across a restart of the program. It speaks
+// MQTT 5 (3.1.1 to a broker that knows no better), so that a broker can say
+// which messages it refuses; a refused message is dropped, counted and told.
 class MqttPublisher : public QThread, public ValueSink {
     Q_OBJECT
 
@@ -47,6 +53,7 @@ public:
                    const QString &valueText) override;
     void takeError(const QString &groupName, const QString &channelName, double errorTime,
                    const QString &message) override;
+    std::optional<QString> takeNotice(const QString &groupName, const QString &channelName) override;
 
     // Takes new settings (the thread starts on the first call). Switched off,
     // values are not kept; what the queue holds stays for later.
@@ -79,10 +86,14 @@ private:
         int mid = 0;
         PublishQueue::Position end;
         bool done = false;
+        QByteArray topic;
+        // Why the message was refused; empty when it went through.
+        QString refusedWhy;
     };
 
     void hand(Handed &&item);
     void moveHandedIntoQueue(std::deque<Handed> &items);
+    std::optional<PublishRecord> recordOf(const Handed &item);
     bool takeShared(std::deque<Handed> &items, std::optional<PublishSettings> &settings);
     void reconfigure(const PublishSettings &settings);
     bool createClient();
@@ -91,7 +102,12 @@ private:
     void serviceConnection(int timeoutMs);
     void connectionFailed(const QString &why, bool refused);
     QString failureText(int rc) const;
+    bool certificateRefused() const;
     void fillWindow();
+    bool publishNext();
+    void settleInFlight();
+    void noteRefusal(const QByteArray &topic, const QString &why);
+    QByteArray channelTopicOf(const QByteArray &topic) const;
     void publishStatusTopic(const QByteArray &text);
     void sayOfflineAndDisconnect(Clock::time_point deadline);
     void sendUntil(Clock::time_point deadline);
@@ -99,13 +115,13 @@ private:
     void shareCounts();
     void setState(PublishStatus::State state, const QString &detail = {});
 
-    static void onConnect(mosquitto *mosq, void *self, int rc);
-    static void onDisconnect(mosquitto *mosq, void *self, int rc);
-    static void onPublish(mosquitto *mosq, void *self, int mid);
+    static void onConnect(mosquitto *mosq, void *self, int rc, int flags, const mosquitto_property *properties);
+    static void onDisconnect(mosquitto *mosq, void *self, int rc, const mosquitto_property *properties);
+    static void onPublish(mosquitto *mosq, void *self, int mid, int reasonCode, const mosquitto_property *properties);
     static void onLog(mosquitto *mosq, void *self, int level, const char *text);
     void connected(int rc);
     void disconnected(int rc);
-    void published(int mid);
+    void published(int mid, int reasonCode);
 
     const QChar decimalSeparator;
 
@@ -123,20 +139,28 @@ private:
     int64_t moving = 0;
     PublishStatus m_status;
     std::atomic<bool> accepting{false};
+    // The topic prefix of the notices' topics, for takeNotice.
+    QString noticePrefix;
+    ChannelNotices notices;
 
     // Publisher-thread state.
     PublishQueue queue;
     bool queueOpen = false;
     PublishSettings settings;
     mosquitto *client = nullptr;
+    BrokerTls tls;
+    bool speaksMqtt5 = true;
     bool isConnected = false;
     bool isConnecting = false;
     Clock::time_point connectStarted;
     Clock::time_point nextTry;
     bool connectCalled = false;
     int failedTries = 0;
-    QString lastLibraryError;
+    // The library's error messages of the current connection attempt.
+    QStringList libraryErrors;
     std::deque<InFlight> inFlight;
+    int64_t refusedCount = 0;
+    QString lastRefusal;
     int statusMid = -1;
     bool statusConfirmed = false;
     PublishStatus::State state = PublishStatus::State::Off;

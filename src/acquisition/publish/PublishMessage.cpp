@@ -12,15 +12,6 @@
 
 namespace {
 
-QString replaceWildcards(QString text, bool levelSeparatorToo)
-{
-    for (QChar &c : text) {
-        if (c == QLatin1Char('+') || c == QLatin1Char('#') || (levelSeparatorToo && c == QLatin1Char('/')))
-            c = QLatin1Char('_');
-    }
-    return text;
-}
-
 // A JSON string literal, quotes included.
 QByteArray jsonString(const QString &text)
 {
@@ -30,37 +21,6 @@ QByteArray jsonString(const QString &text)
 }
 
 } // namespace
-
-QString topicLevel(const QString &name)
-{
-    return replaceWildcards(name, true);
-}
-
-QString topicPrefix(const QString &prefix)
-{
-    QString cleaned = replaceWildcards(prefix, false);
-    while (cleaned.endsWith(QLatin1Char('/')))
-        cleaned.chop(1);
-    while (cleaned.startsWith(QLatin1Char('/')))
-        cleaned.remove(0, 1);
-    return cleaned;
-}
-
-QByteArray valueTopic(const QString &prefix, const QString &groupName, const QString &channelName)
-{
-    return (topicPrefix(prefix) + QLatin1Char('/') + topicLevel(groupName) + QLatin1Char('/') + topicLevel(channelName))
-        .toUtf8();
-}
-
-QByteArray errorTopic(const QString &prefix, const QString &groupName, const QString &channelName)
-{
-    return valueTopic(prefix, groupName, channelName) + "/error";
-}
-
-QByteArray statusTopic(const QString &prefix)
-{
-    return (topicPrefix(prefix) + QStringLiteral("/status")).toUtf8();
-}
 
 QString utcTimeText(double localDays)
 {

@@ -18,6 +18,8 @@ constexpr int64_t MaxBodyBytes = 64 * 1024 * 1024;
 constexpr int64_t MinSegmentBytes = 4096;
 constexpr int64_t MaxSegmentBytes = 1024 * 1024;
 const QString SegmentSuffix = QStringLiteral(".seg");
+constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto OwnerOnlyFolder = OwnerOnly | QFileDevice::ExeOwner;
 
 QByteArray encodeRecord(const PublishRecord &record)
 {
@@ -114,6 +116,10 @@ bool PublishQueue::open()
         error = QStringLiteral("Cannot make the queue folder \"%1\".").arg(QDir::toNativeSeparators(folder));
         return false;
     }
+    // Also what an earlier version left open to others.
+    QFile::setPermissions(folder, OwnerOnlyFolder);
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QFile::setPermissions(QDir(folder).filePath(name), OwnerOnly);
     const QStringList names =
         QDir(folder).entryList({QStringLiteral("*") + SegmentSuffix}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
@@ -200,7 +206,7 @@ bool PublishQueue::startSegment()
     if (writer)
         writer->close();
     writer = std::make_unique<QFile>(segmentPath(number));
-    if (!writer->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writer->open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly)) {
         error = QStringLiteral("Cannot write the queue file \"%1\".").arg(QDir::toNativeSeparators(writer->fileName()));
         writer.reset();
         return false;
@@ -339,6 +345,12 @@ void PublishQueue::rewind()
     takenCount = 0;
 }
 
+void PublishQueue::countDropped(int64_t records)
+{
+    m_dropped += records;
+    stateDirty = true;
+}
+
 int64_t PublishQueue::sizeBytes() const
 {
     return totalBytes - confirmed.offset;
@@ -393,6 +405,7 @@ bool PublishQueue::saveState()
     QSaveFile file(statePath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    file.setPermissions(OwnerOnly);
     file.write(QByteArray::number(qlonglong(confirmed.segment)) + ' ' + QByteArray::number(qlonglong(confirmed.offset))
                + ' ' + QByteArray::number(qlonglong(confirmed.records)) + ' '
                + QByteArray::number(qlonglong(m_dropped)) + '\n');

@@ -24,7 +24,9 @@ struct PublishRecord {
 // program. Appended records are read back in order ("taken"), and a taken record
 // leaves the queue once the broker has confirmed it; records taken but not
 // confirmed can be taken again. Beyond the byte limit the oldest segments are
-// dropped and their records counted. Not thread-safe: one thread owns it.
+// dropped and their records counted. The folder and its files are the user's
+// alone (values of a plant are nobody else's business). Not thread-safe: one
+// thread owns it.
 class PublishQueue {
 public:
     // Where a record ends: its segment, the offset after it and the number of
@@ -59,6 +61,8 @@ public:
     void confirm(const Position &end);
     // Every record taken but not confirmed is taken again, in order.
     void rewind();
+    // Records that will never be sent (refused on their way), counted with the dropped ones.
+    void countDropped(int64_t records);
 
     // Records waiting (not confirmed), and those dropped since the queue was made.
     int64_t count() const { return m_count; }

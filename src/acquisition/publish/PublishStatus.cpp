@@ -25,9 +25,16 @@ QString PublishStatus::shortText() const
 {
     if (state == State::Off)
         return stateText(state);
-    QString text = stateText(state) + QStringLiteral(" · %1 queued").arg(queued);
+    return stateText(state) + counts();
+}
+
+QString PublishStatus::counts() const
+{
+    QString text = QStringLiteral(" · %1 queued").arg(queued);
     if (dropped > 0)
         text += QStringLiteral(" · %1 dropped").arg(dropped);
+    if (refused > 0)
+        text += QStringLiteral(" (%1 refused)").arg(refused);
     return text;
 }
 
@@ -40,8 +47,10 @@ QString PublishStatus::text() const
         text += QStringLiteral(" (%1)").arg(detail);
     if ((state == State::Waiting || state == State::Refused) && retrySeconds > 0)
         text += QStringLiteral(", retry in %1 s").arg(retrySeconds);
-    text += QStringLiteral(" · %1 queued").arg(queued);
-    if (dropped > 0)
-        text += QStringLiteral(" · %1 dropped").arg(dropped);
+    text += counts();
+    if (!refusal.isEmpty())
+        text += QStringLiteral("\nRefused: ") + refusal;
+    for (const QString &caution : cautions)
+        text += QLatin1Char('\n') + caution;
     return text;
 }
