@@ -1,6 +1,8 @@
 // Publishing to a real mosquitto broker on 127.0.0.1, started by the test:
 // values of a running channel, a broker that goes away and comes back, a
-// restart with a full queue, TLS, and a wrong password.
+// restart with a full queue, TLS (with the system's CAs too), a wrong password,
+// names no topic holds as they stand, messages the broker refuses, and stored
+// settings that cannot work.
 #include "LogFileLines.h"
 #include "MqttBroker.h"
 #include "MqttSubscriber.h"
@@ -12,11 +14,16 @@
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "acquisition/publish/PublishMessage.h"
+#include "acquisition/publish/PublishQueue.h"
 #include "acquisition/publish/PublishTopic.h"
 #include "config/datalog/DataLogFormat.h"
 
+#include "config/PublishSettings.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,12 +97,61 @@ bool waitForEmptyQueue(const MqttPublisher &publisher, int timeoutMs)
     return true;
 }
 
+// The value texts that arrived on a topic, in order.
+QStringList payloadTexts(const QList<ReceivedMessage> &messages, const QByteArray &topic)
+{
+    QStringList texts;
+    for (const ReceivedMessage &message : messages) {
+        if (message.topic == topic)
+            texts.append(json(message.payload).value("text").toString());
+    }
+    return texts;
+}
+
+QStringList numbers(int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(QString::number(i));
+    return texts;
+}
+
+// Waits until nothing is queued any more, whatever the state.
+bool waitForNothingQueued(const MqttPublisher &publisher, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (publisher.status().queued != 0) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+enum class BrokerKind { Plain, Tls, WrongName, Expired, SelfSigned };
+
+std::unique_ptr<MqttBroker> startBroker(BrokerKind kind)
+{
+    BrokerOptions options;
+    options.tls = kind != BrokerKind::Plain;
+    if (kind == BrokerKind::WrongName)
+        options.certificate = BrokerOptions::Certificate::WrongName;
+    else if (kind == BrokerKind::Expired)
+        options.certificate = BrokerOptions::Certificate::Expired;
+    else if (kind == BrokerKind::SelfSigned)
+        options.certificate = BrokerOptions::Certificate::SelfSigned;
+    return MqttBroker::start(options);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(BrokerKind)
 
 class TestMqttPublish : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -105,6 +161,14 @@ private slots:
     void restartSendsAFullQueue();
     void tlsWithTheTestCa();
     void wrongPasswordIsReportedWithoutARetryStorm();
+    void oddNamesNeitherStallNorShareATopic_data();
+    void oddNamesNeitherStallNorShareATopic();
+    void aQueuedRecordTheLibraryRefusesIsDroppedInItsTurn();
+    void refusalsOfTheBrokerAreCountedAndTold();
+    void systemCasAfterABrokerRestart_data();
+    void systemCasAfterABrokerRestart();
+    void storedSettingsSayWhyTheyCannotWork_data();
+    void storedSettingsSayWhyTheyCannotWork();
 
 private:
     // A Modbus TCP channel "Flow" (group Boiler) on a libmodbus peer, and "Bad"
@@ -113,6 +177,8 @@ private:
     void stopChannels();
     QString flowLogPath() const;
 
+    // The options store's folder is fixed at its first use: one for the whole run.
+    QTemporaryDir configHome;
     std::unique_ptr<QTemporaryDir> work;
     std::unique_ptr<ModbusPeer> peer;
     std::unique_ptr<MqttPublisher> publisher;
@@ -120,6 +186,12 @@ private:
     RecordingReport report;
     PortWorker *worker = nullptr;
 };
+
+void TestMqttPublish::initTestCase()
+{
+    QVERIFY(configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+}
 
 void TestMqttPublish::init()
 {
@@ -365,8 +437,8 @@ void TestMqttPublish::tlsWithTheTestCa()
     settings.caFile = broker->foreignCaFile();
     publisher->apply(settings);
     startChannels(20);
-    QVERIFY(waitForState(*publisher, PublishStatus::State::Waiting, 5000));
-    QVERIFY2(publisher->status().detail.contains("certificate verify failed"), qPrintable(publisher->status().text()));
+    QVERIFY(waitForState(*publisher, PublishStatus::State::Refused, 5000));
+    QVERIFY2(publisher->status().detail.contains("not signed by the CA file"), qPrintable(publisher->status().text()));
     QTest::qWait(300);
     QVERIFY(subscriber.liveValues().isEmpty());
 
@@ -414,6 +486,271 @@ void TestMqttPublish::wrongPasswordIsReportedWithoutARetryStorm()
     stopChannels();
     QVERIFY(waitForEmptyQueue(*publisher, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(payloadTimes(subscriber.liveValues(), FlowTopic), loggedTimes(flowLogPath()), 5000);
+}
+
+void TestMqttPublish::oddNamesNeitherStallNorShareATopic_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<bool>("publishable");
+
+    QTest::newRow("tab in the group") << "Boiler\tHall" << QStringList{"Flow"} << true;
+    QTest::newRow("U+FFFF in the group") << QString("Boiler") + QChar(0xFFFF) << QStringList{"Flow"} << true;
+    QTest::newRow("line end in the channel") << "Boiler" << QStringList{"Flow\r\n"} << true;
+    QTest::newRow("plus and underscore") << "Boiler" << QStringList{"Flow+", "Flow_"} << true;
+    QTest::newRow("slash and underscore") << "Boiler" << QStringList{"In/Out", "In_Out"} << true;
+    // Two bytes a character: MQTT's 65535 bytes end in the middle of one.
+    QTest::newRow("a name longer than a topic may be") << "Boiler" << QStringList{QString(33000, QChar(0xE9))} << false;
+}
+
+void TestMqttPublish::oddNamesNeitherStallNorShareATopic()
+{
+    QFETCH(QString, group);
+    QFETCH(QStringList, channels);
+    QFETCH(bool, publishable);
+    auto broker = MqttBroker::start();
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    MqttSubscriber subscriber(broker->port(), QStringLiteral("plant/#"));
+    QVERIFY(subscriber.connect());
+    publisher->apply(brokerSettings(broker->port()));
+    QVERIFY(waitForState(*publisher, PublishStatus::State::Connected, 5000));
+
+    constexpr int Values = 20;
+    const double start = localNowDays();
+    for (int i = 0; i < Values; ++i) {
+        const double time = start + i / 86400000.0;
+        for (int c = 0; c < channels.size(); ++c)
+            publisher->takeValue(group, channels.at(c), time, QStringLiteral("%1-%2").arg(c).arg(i));
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), time, QString::number(i));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(Values), 5000);
+    QVERIFY(waitForNothingQueued(*publisher, 5000));
+    const PublishStatus status = publisher->status();
+    if (!publishable) {
+        QCOMPARE(status.dropped, Values);
+        QCOMPARE(status.refused, Values);
+        QVERIFY2(status.refusal.contains("MQTT allows 65535"), qPrintable(status.text()));
+        const std::optional<QString> notice = publisher->takeNotice(group, channels.first());
+        QVERIFY(notice);
+        QVERIFY2(notice->contains("such values are dropped"), qPrintable(*notice));
+        QVERIFY(!publisher->takeNotice(group, channels.first()));
+        return;
+    }
+    QCOMPARE(status.dropped, 0);
+    QSet<QByteArray> topics{FlowTopic};
+    for (int c = 0; c < channels.size(); ++c) {
+        const QByteArray topic = valueTopic(Prefix, group, channels.at(c));
+        topics.insert(topic);
+        QStringList expected;
+        for (int i = 0; i < Values; ++i)
+            expected.append(QStringLiteral("%1-%2").arg(c).arg(i));
+        QCOMPARE(payloadTexts(subscriber.liveValues(), topic), expected);
+    }
+    QCOMPARE(topics.size(), channels.size() + 1);
+}
+
+void TestMqttPublish::aQueuedRecordTheLibraryRefusesIsDroppedInItsTurn()
+{
+    // An earlier run left a record whose topic is no UTF-8 ahead of good ones.
+    {
+        PublishQueue queue(work->filePath("queue"), 1024 * 1024);
+        QVERIFY(queue.open());
+        QList<PublishRecord> records{{"plant/logger1/Boiler/\xff\xfe", "{}", 1, true}};
+        for (int i = 0; i < 5; ++i)
+            records.append({FlowTopic, valuePayload(localNowDays(), QString::number(i), '.'), 1, true});
+        QVERIFY(queue.append(records));
+        queue.close();
+    }
+    auto broker = MqttBroker::start();
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    MqttSubscriber subscriber(broker->port(), QStringLiteral("plant/#"));
+    QVERIFY(subscriber.connect());
+    publisher->apply(brokerSettings(broker->port()));
+    QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(5), 5000);
+    QVERIFY(waitForEmptyQueue(*publisher, 5000));
+    QCOMPARE(publisher->status().dropped, 1);
+    QVERIFY2(publisher->status().refusal.contains("not valid UTF-8"), qPrintable(publisher->status().text()));
+}
+
+void TestMqttPublish::refusalsOfTheBrokerAreCountedAndTold()
+{
+    BrokerOptions options;
+    options.acl = QStringList{"topic deny " + QString(FlowTopic), "topic readwrite #"};
+    auto broker = MqttBroker::start(options);
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    MqttSubscriber subscriber(broker->port(), QStringLiteral("plant/#"));
+    QVERIFY(subscriber.connect());
+    publisher->apply(brokerSettings(broker->port()));
+    QVERIFY(waitForState(*publisher, PublishStatus::State::Connected, 5000));
+    startChannels(20, true);
+    QTRY_VERIFY_WITH_TIMEOUT(publisher->status().refused >= 10, 10000);
+    stopChannels();
+    QVERIFY(waitForEmptyQueue(*publisher, 5000));
+
+    // Every value of Flow was refused; they are not waiting, they are dropped, and the status says why.
+    const int logged = int(loggedTimes(flowLogPath()).size());
+    QVERIFY(logged >= 10);
+    QTRY_COMPARE_WITH_TIMEOUT(publisher->status().refused, logged, 5000);
+    const PublishStatus status = publisher->status();
+    QCOMPARE(status.dropped, logged);
+    QCOMPARE(status.shortText(), QStringLiteral("MQTT: connected · 0 queued · %1 dropped (%1 refused)").arg(logged));
+    QVERIFY2(status.text().contains(QStringLiteral("\nRefused: plant/logger1/Boiler/Flow (Not authorized, code 135)")),
+             qPrintable(status.text()));
+    QVERIFY(payloadTimes(subscriber.liveValues(), FlowTopic).isEmpty());
+
+    // Flow's error log says it once; the other channel's errors still arrive.
+    const QStringList errorLines = logFileLines(work->filePath("Flow_error.txt"));
+    QCOMPARE(errorLines.size(), 1);
+    QVERIFY2(errorLines.first().endsWith(
+                 "Flow : MQTT: \"plant/logger1/Boiler/Flow\" was refused (Not authorized, code 135); such values are dropped."),
+             qPrintable(errorLines.first()));
+    QVERIFY(!payloadTimes(subscriber.liveValues(), "plant/logger1/Boiler/Bad/error").isEmpty());
+}
+
+void TestMqttPublish::systemCasAfterABrokerRestart_data()
+{
+    QTest::addColumn<bool>("clientCertificate");
+    QTest::newRow("server certificate") << false;
+    QTest::newRow("client certificate too") << true;
+}
+
+void TestMqttPublish::systemCasAfterABrokerRestart()
+{
+    QFETCH(bool, clientCertificate);
+    BrokerOptions options;
+    options.tls = true;
+    options.clientCertificates = clientCertificate;
+    auto broker = MqttBroker::start(options);
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    // The test CA stands in for the system's store, as OpenSSL finds it.
+    QTemporaryDir emptyFolder;
+    qputenv("SSL_CERT_FILE", QFile::encodeName(broker->caFile()));
+    qputenv("SSL_CERT_DIR", QFile::encodeName(emptyFolder.path()));
+    const auto restoreStore = qScopeGuard([] {
+        qunsetenv("SSL_CERT_FILE");
+        qunsetenv("SSL_CERT_DIR");
+    });
+    MqttSubscriber subscriber(broker->port(), QStringLiteral("plant/#"));
+    subscriber.useTls(broker->caFile(), broker->clientCertificateFile(), broker->clientKeyFile());
+    QVERIFY(subscriber.connect());
+
+    PublishSettings settings = brokerSettings(broker->port());
+    settings.tls = true;
+    if (clientCertificate) {
+        settings.certFile = broker->clientCertificateFile();
+        settings.keyFile = broker->clientKeyFile();
+    }
+    publisher->apply(settings);
+    QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 5000), qPrintable(publisher->status().text()));
+    const double start = localNowDays();
+    for (int i = 0; i < 10; ++i)
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(10), 5000);
+
+    QVERIFY2(broker->restart(), qPrintable(broker->errorText()));
+    QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 15000), qPrintable(publisher->status().text()));
+    for (int i = 10; i < 20; ++i)
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+    QVERIFY2(waitForEmptyQueue(*publisher, 10000), qPrintable(publisher->status().text()));
+    QTRY_VERIFY_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic).endsWith(QString::number(19)), 10000);
+}
+
+void TestMqttPublish::storedSettingsSayWhyTheyCannotWork_data()
+{
+    QTest::addColumn<BrokerKind>("broker");
+    // What a script wrote below [Publish], beside Enabled, Host, Port, ClientId and TopicPrefix.
+    // {ca}, {foreign}, {cert}, {key} and {junk} stand for files of the test.
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("Tls=true is TLS") << BrokerKind::Tls << "Tls=true;CaFile={ca}" << true << "";
+    QTest::newRow("Tls=on is TLS") << BrokerKind::Tls << "Tls=on;CaFile={ca}" << true << "";
+    QTest::newRow("QoS 2") << BrokerKind::Plain << "QoS=2" << true << "";
+    QTest::newRow("Tls=maybe") << BrokerKind::Tls << "Tls=maybe;CaFile={ca}" << false
+                               << "Publish/Tls=\"maybe\" cannot be used: 1 or 0 (true or false) is expected.";
+    QTest::newRow("Port=0") << BrokerKind::Plain << "Port=0" << false
+                            << "Publish/Port=\"0\" cannot be used: a number from 1 to 65535 is expected.";
+    QTest::newRow("Port=70000") << BrokerKind::Plain << "Port=70000" << false
+                                << "Publish/Port=\"70000\" cannot be used: a number from 1 to 65535 is expected.";
+    QTest::newRow("QoS 3") << BrokerKind::Plain << "QoS=3" << false
+                           << "Publish/QoS=\"3\" cannot be used: a number from 0 to 2 is expected.";
+    QTest::newRow("empty host") << BrokerKind::Plain << "Host=" << false
+                                << "No broker is set: enter the host name or address of the MQTT broker.";
+    QTest::newRow("a CA file that is no certificate") << BrokerKind::Tls << "Tls=1;CaFile={junk}" << false
+                                                      << "The CA file \"{junk}\" holds no certificate (PEM).";
+    QTest::newRow("a key file that is no key") << BrokerKind::Tls << "Tls=1;CaFile={ca};CertFile={cert};KeyFile={junk}"
+                                               << false << "The key file \"{junk}\" holds no private key (PEM).";
+    QTest::newRow("a certificate for another name")
+        << BrokerKind::WrongName << "Tls=1;CaFile={ca}" << false
+        << "TLS: the broker's certificate is not made out for 127.0.0.1";
+    QTest::newRow("an expired certificate") << BrokerKind::Expired << "Tls=1;CaFile={ca}" << false
+                                            << "TLS: the broker's certificate has expired (valid from ";
+    QTest::newRow("a self-signed certificate")
+        << BrokerKind::SelfSigned << "Tls=1;CaFile={ca}" << false
+        << "TLS: the broker's certificate is self-signed, not signed by the CA file \"{ca}\"";
+    QTest::newRow("a CA that did not sign") << BrokerKind::Tls << "Tls=1;CaFile={foreign}" << false
+                                            << "TLS: the broker's certificate is not signed by the CA file \"{foreign}\"";
+}
+
+void TestMqttPublish::storedSettingsSayWhyTheyCannotWork()
+{
+    QFETCH(BrokerKind, broker);
+    QFETCH(QString, options);
+    QFETCH(bool, connects);
+    QFETCH(QString, detail);
+    auto peer = startBroker(broker);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    QFile junk(work->filePath("junk.pem"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("-----BEGIN NOTHING-----\nnot a certificate\n");
+    junk.close();
+    const auto withFiles = [&](QString text) {
+        return text.replace("{ca}", peer->caFile())
+            .replace("{foreign}", peer->foreignCaFile())
+            .replace("{cert}", peer->clientCertificateFile())
+            .replace("{key}", peer->clientKeyFile())
+            .replace("{junk}", junk.fileName());
+    };
+    {
+        QSettings store("Orvi", "Kestrova");
+        store.clear();
+        store.beginGroup("Publish");
+        const QStringList base = {"Enabled=1", "Host=127.0.0.1", QStringLiteral("Port=%1").arg(peer->port()),
+                                  "ClientId=kestrova-test", "TopicPrefix=" + Prefix};
+        for (const QString &pair : base + withFiles(options).split(';'))
+            store.setValue(pair.section('=', 0, 0), pair.section('=', 1));
+    }
+    MqttSubscriber subscriber(peer->port(), QStringLiteral("plant/#"));
+    if (broker == BrokerKind::Tls)
+        subscriber.useTls(peer->caFile());
+    if (connects)
+        QVERIFY(subscriber.connect());
+
+    publisher->apply(readPublishSettings());
+    publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), localNowDays(), QStringLiteral("23.5"));
+    if (connects) {
+        QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 5000), qPrintable(publisher->status().text()));
+        QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), QStringList{"23.5"}, 5000);
+        if (options.contains("QoS=2"))
+            QTRY_VERIFY_WITH_TIMEOUT(peer->logText().contains("(d0, q2, r1"), 5000);
+        return;
+    }
+    QVERIFY(waitForState(*publisher, PublishStatus::State::Refused, 5000));
+    QTest::qWait(1000);
+    const PublishStatus status = publisher->status();
+    QCOMPARE(status.state, PublishStatus::State::Refused);
+    QVERIFY2(status.detail.startsWith(withFiles(detail)), qPrintable(status.text()));
+    // Nothing lost: the value waits for settings that work.
+    QCOMPARE(status.queued, 1);
+    if (status.detail.startsWith("TLS: ")) {
+        // The broker's certificate may be mended on the broker: tried again, but only after the longest pause.
+        QVERIFY2(status.retrySeconds >= 20, qPrintable(status.text()));
+    } else {
+        // Settings that can never work are not tried at all.
+        QCOMPARE(status.retrySeconds, 0);
+        QCOMPARE(peer->connectionCount(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMqttPublish)

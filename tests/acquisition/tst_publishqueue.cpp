@@ -45,6 +45,7 @@ private slots:
     void unconfirmedRecordsAreTakenAgain();
     void beyondTheLimitTheOldestAreDroppedAndCounted();
     void aRecordCutShortByACrashEndsTheQueue();
+    void theQueueIsTheUsersAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -157,6 +158,40 @@ void TestPublishQueue::aRecordCutShortByACrashEndsTheQueue()
     QCOMPARE(again.count(), 10);
     QVERIFY(again.append(records(10, 5)));
     QCOMPARE(takeAll(again), records(0, 15));
+}
+
+void TestPublishQueue::theQueueIsTheUsersAlone()
+{
+    // A folder an earlier run left open to others, with a segment in it.
+    const QString path = folder->filePath("Publish");
+    constexpr auto Everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(QFile::setPermissions(path, Everyone));
+    {
+        PublishQueue queue(path, 64 * 1024);
+        QVERIFY(queue.open());
+        QVERIFY(queue.append(records(0, 10)));
+    }
+    QVERIFY(QFile::setPermissions(path + "/000000000001.seg", Everyone));
+
+    PublishQueue queue(path, 64 * 1024);
+    QVERIFY(queue.open());
+    // Enough to start new segments, and a confirmation for the state file.
+    QVERIFY(queue.append(records(10, 2000)));
+    PublishRecord next;
+    PublishQueue::Position end;
+    QVERIFY(queue.takeNext(next, end));
+    queue.confirm(end);
+    QVERIFY(queue.saveState());
+    constexpr auto Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & Others, QFileDevice::Permissions());
+    const QStringList names = QDir(path).entryList(QDir::Files);
+    QVERIFY(names.contains("state"));
+    QVERIFY(names.size() > 2);
+    for (const QString &name : names)
+        QVERIFY2((QFile::permissions(path + "/" + name) & Others) == QFileDevice::Permissions(), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestPublishQueue)

@@ -31,8 +31,14 @@ public:
     KeptMessages() { MessageSeam::install(this); }
     ~KeptMessages() override { MessageSeam::install(nullptr); }
     void show(const QString &caption, const QString &text) override { messages << caption + ": " + text; }
-    bool ask(const QString &, const QString &) override { return false; }
+    bool ask(const QString &caption, const QString &text) override
+    {
+        questions << caption + ": " + text;
+        return answer;
+    }
     QStringList messages;
+    QStringList questions;
+    bool answer = false;
 };
 
 void type(QLineEdit *edit, const QString &text)
@@ -52,6 +58,7 @@ private slots:
     void cleanupTestCase();
     void pageShowsTheStoredSettings();
     void okStoresAndAppliesOnlyAChange();
+    void aPasswordWithoutTlsIsStoredOnlyWhenConfirmed();
     void cancelDropsTheChanges();
     void unusableSettingsKeepTheDialogOpen_data();
     void unusableSettingsKeepTheDialogOpen();
@@ -134,6 +141,10 @@ void TestPublishOptions::okStoresAndAppliesOnlyAChange()
     type(page->topicPrefixEdit(), "site/line7");
     type(page->userEdit(), "logger");
     type(page->passwordEdit(), "pa ss");
+    QCOMPARE(page->qosCombo()->count(), 3);
+    page->qosCombo()->setCurrentIndex(2);
+    KeptMessages seam;
+    seam.answer = true;
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(applied.size(), 1);
@@ -145,11 +156,39 @@ void TestPublishOptions::okStoresAndAppliesOnlyAChange()
     QCOMPARE(store.value("Publish/Host").toString(), QString("10.0.0.5"));
     QCOMPARE(store.value("Publish/TopicPrefix").toString(), QString("site/line7"));
     QCOMPARE(store.value("Publish/Enabled").toInt(), 1);
+    QCOMPARE(store.value("Publish/QoS").toInt(), 2);
 
     // OK again without a change applies nothing anew.
     dialog.show();
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(applied.size(), 1);
+}
+
+void TestPublishOptions::aPasswordWithoutTlsIsStoredOnlyWhenConfirmed()
+{
+    KeptMessages seam;
+    OptionsDialog dialog;
+    dialog.show();
+    dialog.pageTabs()->setCurrentIndex(0);
+    PublishOptionsPage *page = dialog.publishPage();
+    page->enabledBox()->setChecked(true);
+    type(page->userEdit(), "logger");
+    type(page->passwordEdit(), "pa ss");
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(seam.questions.size(), 1);
+    QVERIFY2(seam.questions.first().startsWith("Warning: Without TLS the password goes to the broker unencrypted"),
+             qPrintable(seam.questions.first()));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.pageTabs()->currentWidget(), page);
+    QVERIFY(!QSettings("Orvi", "Kestrova").contains("Publish/Host"));
+    QVERIFY(!QFile::exists(publishPasswordFile()));
+
+    // With TLS nothing is asked.
+    page->tlsBox()->setChecked(true);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(seam.questions.size(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readPublishPassword(), QString("pa ss"));
 }
 
 void TestPublishOptions::cancelDropsTheChanges()
@@ -173,11 +212,19 @@ void TestPublishOptions::unusableSettingsKeepTheDialogOpen_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("certFile");
+    QTest::addColumn<QString>("caFile");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no host") << "" << "k/h" << "" << "Warning: Enter the host name or address of the MQTT broker.";
-    QTest::newRow("wildcard in the prefix") << "b" << "k/#" << "" << "Warning: A topic prefix cannot hold \"+\" or \"#\".";
+    QTest::newRow("no host") << "" << "k/h" << "" << ""
+                             << "Warning: No broker is set: enter the host name or address of the MQTT broker.";
+    QTest::newRow("wildcard in the prefix") << "b" << "k/#" << "" << ""
+                                            << "Warning: A topic prefix cannot hold \"+\" or \"#\".";
     QTest::newRow("certificate without key")
-        << "b" << "k/h" << "/c.crt" << "Warning: A client certificate needs its key file, and a key file its certificate.";
+        << "b" << "k/h" << "/c.crt" << ""
+        << "Warning: A client certificate needs its key file, and a key file its certificate.";
+    QTest::newRow("a CA file that is no certificate")
+        << "b" << "k/h" << "" << "{junk}" << "Warning: The CA file \"{junk}\" holds no certificate (PEM).";
+    QTest::newRow("a CA file that is not there")
+        << "b" << "k/h" << "" << "/nowhere/ca.crt" << "Warning: The CA file \"/nowhere/ca.crt\" cannot be read.";
 }
 
 void TestPublishOptions::unusableSettingsKeepTheDialogOpen()
@@ -185,7 +232,14 @@ void TestPublishOptions::unusableSettingsKeepTheDialogOpen()
     QFETCH(QString, host);
     QFETCH(QString, prefix);
     QFETCH(QString, certFile);
+    QFETCH(QString, caFile);
     QFETCH(QString, message);
+    QFile junk(home.filePath("junk.pem"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("no certificate\n");
+    junk.close();
+    caFile.replace("{junk}", junk.fileName());
+    message.replace("{junk}", junk.fileName());
     KeptMessages seam;
     OptionsDialog dialog;
     dialog.show();
@@ -196,6 +250,7 @@ void TestPublishOptions::unusableSettingsKeepTheDialogOpen()
     type(page->hostEdit(), host);
     type(page->topicPrefixEdit(), prefix);
     type(page->certFileEdit(), certFile);
+    type(page->caFileEdit(), caFile);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(seam.messages, QStringList{message});
     QVERIFY(dialog.isVisible());

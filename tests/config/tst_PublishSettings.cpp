@@ -18,8 +18,13 @@ private slots:
     void defaultsWhenNothingIsStored();
     void everyOptionIsStoredUnderItsKey();
     void passwordLivesInAFileOnlyTheUserReads();
-    void unusableStoredValuesKeepTheirDefaults_data();
-    void unusableStoredValuesKeepTheirDefaults();
+    void unusableStoredValuesKeepTheirDefaultsAndAreNamed_data();
+    void unusableStoredValuesKeepTheirDefaultsAndAreNamed();
+    void flagsAreReadInEitherForm_data();
+    void flagsAreReadInEitherForm();
+    void oneLineEndOfAScriptedPasswordIsLeftOff_data();
+    void oneLineEndOfAScriptedPasswordIsLeftOff();
+    void aPasswordFileOthersCanReadIsUsedWithACaution();
 
 private:
     // The options store's folder is fixed at its first use: one for the whole run.
@@ -117,26 +122,107 @@ void TestPublishSettings::passwordLivesInAFileOnlyTheUserReads()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestPublishSettings::unusableStoredValuesKeepTheirDefaults_data()
+void TestPublishSettings::unusableStoredValuesKeepTheirDefaultsAndAreNamed_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("port 0") << "Port" << QVariant(0);
-    QTest::newRow("port beyond 65535") << "Port" << QVariant(70000);
-    QTest::newRow("port as text") << "Port" << QVariant("broker");
-    QTest::newRow("QoS 2") << "QoS" << QVariant(2);
-    QTest::newRow("queue limit 0") << "QueueLimitMB" << QVariant(0);
+    QTest::addColumn<QString>("message");
+    const QString port = "a number from 1 to 65535 is expected.";
+    QTest::newRow("port 0") << "Port" << QVariant(0) << "Publish/Port=\"0\" cannot be used: " + port;
+    QTest::newRow("port beyond 65535") << "Port" << QVariant(70000) << "Publish/Port=\"70000\" cannot be used: " + port;
+    QTest::newRow("port as text") << "Port" << QVariant("broker") << "Publish/Port=\"broker\" cannot be used: " + port;
+    QTest::newRow("QoS 3") << "QoS" << QVariant(3)
+                           << "Publish/QoS=\"3\" cannot be used: a number from 0 to 2 is expected.";
+    QTest::newRow("queue limit 0") << "QueueLimitMB" << QVariant(0)
+                                   << "Publish/QueueLimitMB=\"0\" cannot be used: a number from 1 to 100000 is expected.";
+    QTest::newRow("TLS neither on nor off") << "Tls" << QVariant("maybe")
+                                            << "Publish/Tls=\"maybe\" cannot be used: 1 or 0 (true or false) is expected.";
+    QTest::newRow("Enabled in another language") << "Enabled" << QVariant("ja")
+                                                  << "Publish/Enabled=\"ja\" cannot be used: 1 or 0 (true or false) is expected.";
 }
 
-void TestPublishSettings::unusableStoredValuesKeepTheirDefaults()
+void TestPublishSettings::unusableStoredValuesKeepTheirDefaultsAndAreNamed()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, value);
+    QFETCH(QString, message);
     {
         QSettings store("Orvi", "Kestrova");
         store.setValue("Publish/" + key, value);
     }
-    QCOMPARE(readPublishSettings(), PublishSettings());
+    PublishSettings settings = readPublishSettings();
+    QCOMPARE(settings.unreadable, QStringList{message});
+    QCOMPARE(publishSettingsProblem(settings), message);
+    settings.unreadable.clear();
+    QCOMPARE(settings, PublishSettings());
+}
+
+void TestPublishSettings::flagsAreReadInEitherForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("False") << "False" << false;
+    QTest::newRow("yes") << "yes" << true;
+    QTest::newRow("no") << "no" << false;
+    QTest::newRow("ON with blanks") << " ON " << true;
+    QTest::newRow("off") << "off" << false;
+}
+
+void TestPublishSettings::flagsAreReadInEitherForm()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, on);
+    {
+        QSettings store("Orvi", "Kestrova");
+        store.setValue("Publish/Tls", text);
+        store.setValue("Publish/Enabled", text);
+    }
+    const PublishSettings settings = readPublishSettings();
+    QVERIFY2(settings.unreadable.isEmpty(), qPrintable(settings.unreadable.join('\n')));
+    QCOMPARE(settings.tls, on);
+    QCOMPARE(settings.enabled, on);
+}
+
+void TestPublishSettings::oneLineEndOfAScriptedPasswordIsLeftOff_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("as Kestrova writes it") << QByteArray("s3cret") << "s3cret";
+    QTest::newRow("echo") << QByteArray("s3cret\n") << "s3cret";
+    QTest::newRow("a Windows line end") << QByteArray("s3cret\r\n") << "s3cret";
+    QTest::newRow("only one line end") << QByteArray("s3cret\n\n") << "s3cret\n";
+    QTest::newRow("blanks are the password's") << QByteArray(" s3cret \n") << " s3cret ";
+}
+
+void TestPublishSettings::oneLineEndOfAScriptedPasswordIsLeftOff()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QVERIFY(QDir().mkpath(QFileInfo(publishPasswordFile()).absolutePath()));
+    QFile file(publishPasswordFile());
+    QVERIFY(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    file.write(content);
+    file.close();
+    const PublishSettings settings = readPublishSettings();
+    QCOMPARE(settings.password, password);
+    QVERIFY(settings.cautions.isEmpty());
+}
+
+void TestPublishSettings::aPasswordFileOthersCanReadIsUsedWithACaution()
+{
+    PublishSettings stored;
+    stored.password = "s3cret";
+    QVERIFY(writePublishSettings(stored));
+    QFile::setPermissions(publishPasswordFile(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const PublishSettings settings = readPublishSettings();
+    QCOMPARE(settings.password, QString("s3cret"));
+    QCOMPARE(settings.cautions.size(), 1);
+    QVERIFY2(settings.cautions.first().contains("can be read by other users"), qPrintable(settings.cautions.first()));
+    QVERIFY(publishSettingsProblem(settings).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPublishSettings)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -44,7 +45,7 @@ std::unique_ptr<MqttBroker> MqttBroker::start(const BrokerOptions &options)
         broker->error = QStringLiteral("no temporary folder");
         return broker;
     }
-    if ((options.tls && !broker->makeCertificates()) || !broker->writeConfig(options))
+    if ((options.tls && !broker->makeCertificates(options.certificate)) || !broker->writeConfig(options))
         return broker;
     broker->ready = broker->startProcess();
     return broker;
@@ -68,20 +69,44 @@ QString MqttBroker::foreignCaFile() const
     return folder.filePath(QStringLiteral("foreign-ca.crt"));
 }
 
-bool MqttBroker::makeCertificates()
+QString MqttBroker::clientCertificateFile() const
 {
+    return folder.filePath(QStringLiteral("client.crt"));
+}
+
+QString MqttBroker::clientKeyFile() const
+{
+    return folder.filePath(QStringLiteral("client.key"));
+}
+
+bool MqttBroker::makeCertificates(BrokerOptions::Certificate certificate)
+{
+    using Certificate = BrokerOptions::Certificate;
     const QString dir = folder.path();
     const QStringList ecKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     QFile extensions(folder.filePath("server.ext"));
     if (!extensions.open(QIODevice::WriteOnly))
         return false;
-    extensions.write("subjectAltName=IP:127.0.0.1\n");
+    const bool wrongName = certificate == Certificate::WrongName;
+    extensions.write(wrongName ? "subjectAltName=DNS:broker.elsewhere.example\n" : "subjectAltName=IP:127.0.0.1\n");
     extensions.close();
-    return run("openssl", QStringList{"req", "-x509"} + ecKey + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Kestrova Test CA"}, dir, error)
-        && run("openssl", QStringList{"req", "-x509"} + ecKey + QStringList{"-keyout", "foreign-ca.key", "-out", "foreign-ca.crt", "-days", "2", "-subj", "/CN=Someone Else"}, dir, error)
-        && run("openssl", QStringList{"req"} + ecKey + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}, dir, error)
-        && run("openssl", {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
-                           "-out", "server.crt", "-days", "2", "-extfile", "server.ext"}, dir, error);
+    const QString serverName = wrongName ? QStringLiteral("/CN=broker.elsewhere.example") : QStringLiteral("/CN=127.0.0.1");
+    // A negative number of days makes a certificate that expired before it was made.
+    const QString days = certificate == Certificate::Expired ? QStringLiteral("-1") : QStringLiteral("2");
+    const bool authorities =
+        run("openssl", QStringList{"req", "-x509"} + ecKey + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Kestrova Test CA"}, dir, error)
+        && run("openssl", QStringList{"req", "-x509"} + ecKey + QStringList{"-keyout", "foreign-ca.key", "-out", "foreign-ca.crt", "-days", "2", "-subj", "/CN=Someone Else"}, dir, error);
+    if (!authorities)
+        return false;
+    const bool server = certificate == Certificate::SelfSigned
+        ? run("openssl", QStringList{"req", "-x509"} + ecKey + QStringList{"-keyout", "server.key", "-out", "server.crt", "-days", "2", "-subj", serverName, "-addext", "subjectAltName=IP:127.0.0.1"}, dir, error)
+        : run("openssl", QStringList{"req"} + ecKey + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", serverName}, dir, error)
+            && run("openssl", {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+                               "-out", "server.crt", "-days", days, "-extfile", "server.ext"}, dir, error);
+    return server
+        && run("openssl", QStringList{"req"} + ecKey + QStringList{"-keyout", "client.key", "-out", "client.csr", "-subj", "/CN=kestrova-test"}, dir, error)
+        && run("openssl", {"x509", "-req", "-in", "client.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+                           "-out", "client.crt", "-days", "2"}, dir, error);
 }
 
 bool MqttBroker::writeConfig(const BrokerOptions &options)
@@ -101,6 +126,17 @@ bool MqttBroker::writeConfig(const BrokerOptions &options)
     if (options.tls) {
         lines << QStringLiteral("cafile %1").arg(caFile()) << QStringLiteral("certfile %1").arg(folder.filePath("server.crt"))
               << QStringLiteral("keyfile %1").arg(folder.filePath("server.key"));
+        if (options.clientCertificates)
+            lines << QStringLiteral("require_certificate true");
+    }
+    if (!options.acl.isEmpty()) {
+        QFile acl(folder.filePath("acl"));
+        if (!acl.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("cannot write the access control list");
+            return false;
+        }
+        acl.write(options.acl.join(QLatin1Char('\n')).toUtf8() + '\n');
+        lines << QStringLiteral("acl_file %1").arg(acl.fileName());
     }
     if (options.user.isEmpty()) {
         lines << QStringLiteral("allow_anonymous true");
@@ -129,7 +165,7 @@ bool MqttBroker::startProcess()
         return false;
     }
     QFile::remove(folder.filePath("broker.log"));
-    probeConnections = 0;
+    probePorts.clear();
     // Busy machines start slowly: wait until the port takes a connection.
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
@@ -140,7 +176,7 @@ bool MqttBroker::startProcess()
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(tcpPort));
         if (probe.waitForConnected(200)) {
-            ++probeConnections;
+            probePorts.insert(probe.localPort());
             probe.abort();
             return true;
         }
@@ -171,7 +207,14 @@ bool MqttBroker::restart()
 
 int MqttBroker::connectionCount()
 {
-    return int(logText().count(QStringLiteral("New connection from"))) - probeConnections;
+    // The probes of startProcess do not count, whether the broker logged them or not.
+    static const QRegularExpression newConnection(QStringLiteral("New connection from [0-9.]+:(\\d+) "));
+    int count = 0;
+    for (const QRegularExpressionMatch &match : newConnection.globalMatch(logText())) {
+        if (!probePorts.contains(quint16(match.captured(1).toUInt())))
+            ++count;
+    }
+    return count;
 }
 
 QString MqttBroker::logText()

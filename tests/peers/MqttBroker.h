@@ -1,16 +1,29 @@
 #pragma once
 
 #include <QProcess>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 // How the test broker is set up.
 struct BrokerOptions {
-    bool tls = false;     // TLS only, with a CA and a server certificate made for 127.0.0.1
+    // The server certificate of a TLS broker.
+    enum class Certificate {
+        Signed,     // signed by the test CA, made out for 127.0.0.1
+        WrongName,  // signed by the test CA, made out for another host
+        Expired,    // signed by the test CA, made out for 127.0.0.1, expired yesterday
+        SelfSigned, // made out for 127.0.0.1, signed by itself
+    };
+    bool tls = false;     // TLS only, with a CA and a server certificate
+    Certificate certificate = Certificate::Signed;
+    bool clientCertificates = false; // TLS clients must show a certificate of the test CA
     QString user;         // with a user: that user and password only, no anonymous clients
     QString password;
+    // Lines of an access control list ("topic deny a/b", "topic readwrite #"); none: everything allowed.
+    QStringList acl;
 };
 
 // A real mosquitto broker on a free 127.0.0.1 port, started by the test and
@@ -30,6 +43,9 @@ public:
     // The CA that signed the server certificate (TLS only), and a CA that did not.
     QString caFile() const;
     QString foreignCaFile() const;
+    // A client certificate of the test CA and its key (TLS only).
+    QString clientCertificateFile() const;
+    QString clientKeyFile() const;
 
     // Ends the broker (SIGTERM: it saves its sessions); the port stays reserved for restart().
     void stop();
@@ -42,13 +58,14 @@ public:
 private:
     MqttBroker() = default;
     bool writeConfig(const BrokerOptions &options);
-    bool makeCertificates();
+    bool makeCertificates(BrokerOptions::Certificate certificate);
     bool startProcess();
 
     QTemporaryDir folder;
     QProcess process;
     int tcpPort = 0;
-    int probeConnections = 0;
+    // The ports the start-up probes connected from.
+    QSet<quint16> probePorts;
     QString error;
     bool ready = false;
 };

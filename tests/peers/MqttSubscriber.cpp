@@ -25,9 +25,12 @@ MqttSubscriber::~MqttSubscriber()
     mosquitto_destroy(client);
 }
 
-void MqttSubscriber::useTls(const QString &caFile)
+void MqttSubscriber::useTls(const QString &caFile, const QString &certFile, const QString &keyFile)
 {
-    mosquitto_tls_set(client, caFile.toLocal8Bit().constData(), nullptr, nullptr, nullptr, nullptr);
+    const QByteArray cert = certFile.toLocal8Bit();
+    const QByteArray key = keyFile.toLocal8Bit();
+    mosquitto_tls_set(client, caFile.toLocal8Bit().constData(), nullptr, cert.isEmpty() ? nullptr : cert.constData(),
+                      key.isEmpty() ? nullptr : key.constData(), nullptr);
 }
 
 void MqttSubscriber::useLogin(const QString &user, const QString &password)

@@ -28,8 +28,8 @@ public:
     MqttSubscriber(const MqttSubscriber &) = delete;
     MqttSubscriber &operator=(const MqttSubscriber &) = delete;
 
-    // For a TLS broker: call before connect().
-    void useTls(const QString &caFile);
+    // For a TLS broker: call before connect(); with a client certificate and key when the broker asks for one.
+    void useTls(const QString &caFile, const QString &certFile = {}, const QString &keyFile = {});
     void useLogin(const QString &user, const QString &password);
     // Connects and subscribes; true once the subscription is confirmed (bounded wait).
     bool connect(int timeoutMs = 5000);

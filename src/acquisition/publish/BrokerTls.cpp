@@ -178,6 +178,9 @@ QString BrokerTls::refusal(bool hostNameRefused) const
 {
     if (!checked || passed)
         return {};
+    // The library checks the name itself and then leaves no code of its own.
+    if (hostNameRefused)
+        return QStringLiteral("the broker's certificate is not made out for %1").arg(host);
     switch (errorCode) {
     case X509_V_OK:
     case X509_V_ERR_HOSTNAME_MISMATCH:
@@ -197,7 +200,6 @@ QString BrokerTls::refusal(bool hostNameRefused) const
     default:
         break;
     }
-    Q_UNUSED(hostNameRefused);
     return QStringLiteral("the broker's certificate was refused: %1")
         .arg(QString::fromUtf8(X509_verify_cert_error_string(errorCode)));
 }

@@ -139,6 +139,7 @@ PublishStatus MqttPublisher::status() const
     PublishStatus current = m_status;
     current.queued = queuedNow + moving + int64_t(handed.size());
     current.dropped = droppedNow + droppedWaiting;
+    current.refused = refusedNow;
     return current;
 }
 
@@ -202,6 +203,7 @@ void MqttPublisher::shareCounts()
     QMutexLocker lock(&sharedLock);
     queuedNow = queue.count();
     droppedNow = queue.droppedCount();
+    refusedNow = refusedCount;
     moving = 0;
 }
 
@@ -390,7 +392,7 @@ bool MqttPublisher::certificateRefused() const
 QString MqttPublisher::failureText(int rc) const
 {
     if (settings.tls) {
-        const bool nameRefused = libraryErrors.contains(QStringLiteral("Error: host name verification failed."));
+        const bool nameRefused = !libraryErrors.filter(QStringLiteral("host name verification failed")).isEmpty();
         if (const QString refusal = tls.refusal(nameRefused); !refusal.isEmpty())
             return QStringLiteral("TLS: ") + refusal;
     }
@@ -652,6 +654,7 @@ void MqttPublisher::reportStatus(bool force)
         current.dropped = queue.droppedCount() + droppedWaiting;
         queuedNow = queue.count();
         droppedNow = queue.droppedCount();
+        refusedNow = refusedCount;
         if (current == m_status)
             return;
         m_status = current;

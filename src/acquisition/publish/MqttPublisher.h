@@ -136,6 +136,7 @@ private:
     // The queue's figures as of the publisher's last round, and what it is moving into it.
     int64_t queuedNow = 0;
     int64_t droppedNow = 0;
+    int64_t refusedNow = 0;
     int64_t moving = 0;
     PublishStatus m_status;
     std::atomic<bool> accepting{false};
