@@ -4,6 +4,7 @@
 // names no topic holds as they stand, messages the broker refuses, and stored
 // settings that cannot work.
 #include "LogFileLines.h"
+#include "Mqtt311Gate.h"
 #include "MqttBroker.h"
 #include "MqttSubscriber.h"
 #include "RecordingReport.h"
@@ -165,6 +166,7 @@ private slots:
     void oddNamesNeitherStallNorShareATopic();
     void aQueuedRecordTheLibraryRefusesIsDroppedInItsTurn();
     void refusalsOfTheBrokerAreCountedAndTold();
+    void aBrokerOfMqtt311IsSpokenTo();
     void systemCasAfterABrokerRestart_data();
     void systemCasAfterABrokerRestart();
     void storedSettingsSayWhyTheyCannotWork_data();
@@ -607,6 +609,26 @@ void TestMqttPublish::refusalsOfTheBrokerAreCountedAndTold()
     QVERIFY(!payloadTimes(subscriber.liveValues(), "plant/logger1/Boiler/Bad/error").isEmpty());
 }
 
+void TestMqttPublish::aBrokerOfMqtt311IsSpokenTo()
+{
+    auto broker = MqttBroker::start();
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    Mqtt311Gate gate(broker->port());
+    QVERIFY(gate.isReady());
+    MqttSubscriber subscriber(broker->port(), QStringLiteral("plant/#"));
+    QVERIFY(subscriber.connect());
+    publisher->apply(brokerSettings(gate.port()));
+    QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 5000), qPrintable(publisher->status().text()));
+    QCOMPARE(gate.refusedCount(), 1);
+    QCOMPARE(gate.passedCount(), 1);
+    const double start = localNowDays();
+    for (int i = 0; i < 10; ++i)
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(10), 5000);
+    QVERIFY(waitForEmptyQueue(*publisher, 5000));
+    QVERIFY2(broker->logText().contains(QStringLiteral("as kestrova-test (p2, c1, k30")), "the gate passed an MQTT 3.1.1 client");
+}
+
 void TestMqttPublish::systemCasAfterABrokerRestart_data()
 {
     QTest::addColumn<bool>("clientCertificate");
@@ -659,7 +681,7 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork_data()
 {
     QTest::addColumn<BrokerKind>("broker");
     // What a script wrote below [Publish], beside Enabled, Host, Port, ClientId and TopicPrefix.
-    // {ca}, {foreign}, {cert}, {key} and {junk} stand for files of the test.
+    // {ca}, {foreign}, {cert}, {key}, {lockedkey}, {otherkey} and {junk} stand for files of the test.
     QTest::addColumn<QString>("options");
     QTest::addColumn<bool>("connects");
     QTest::addColumn<QString>("detail");
@@ -681,6 +703,12 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork_data()
                                                       << "The CA file \"{junk}\" holds no certificate (PEM).";
     QTest::newRow("a key file that is no key") << BrokerKind::Tls << "Tls=1;CaFile={ca};CertFile={cert};KeyFile={junk}"
                                                << false << "The key file \"{junk}\" holds no private key (PEM).";
+    QTest::newRow("a key of another certificate")
+        << BrokerKind::Tls << "Tls=1;CaFile={ca};CertFile={cert};KeyFile={otherkey}" << false
+        << "The key file \"{otherkey}\" is not the key of the certificate \"{cert}\".";
+    QTest::newRow("a key behind a pass phrase")
+        << BrokerKind::Tls << "Tls=1;CaFile={ca};CertFile={cert};KeyFile={lockedkey}" << false
+        << "The key file \"{lockedkey}\" is protected by a pass phrase, which Kestrova cannot enter: use a key without one.";
     QTest::newRow("a certificate for another name")
         << BrokerKind::WrongName << "Tls=1;CaFile={ca}" << false
         << "TLS: the broker's certificate is not made out for 127.0.0.1";
@@ -710,6 +738,8 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork()
             .replace("{foreign}", peer->foreignCaFile())
             .replace("{cert}", peer->clientCertificateFile())
             .replace("{key}", peer->clientKeyFile())
+            .replace("{lockedkey}", peer->lockedClientKeyFile())
+            .replace("{otherkey}", peer->foreignKeyFile())
             .replace("{junk}", junk.fileName());
     };
     {

@@ -79,6 +79,16 @@ QString MqttBroker::clientKeyFile() const
     return folder.filePath(QStringLiteral("client.key"));
 }
 
+QString MqttBroker::lockedClientKeyFile() const
+{
+    return folder.filePath(QStringLiteral("client-locked.key"));
+}
+
+QString MqttBroker::foreignKeyFile() const
+{
+    return folder.filePath(QStringLiteral("foreign-ca.key"));
+}
+
 bool MqttBroker::makeCertificates(BrokerOptions::Certificate certificate)
 {
     using Certificate = BrokerOptions::Certificate;
@@ -106,7 +116,9 @@ bool MqttBroker::makeCertificates(BrokerOptions::Certificate certificate)
     return server
         && run("openssl", QStringList{"req"} + ecKey + QStringList{"-keyout", "client.key", "-out", "client.csr", "-subj", "/CN=kestrova-test"}, dir, error)
         && run("openssl", {"x509", "-req", "-in", "client.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
-                           "-out", "client.crt", "-days", "2"}, dir, error);
+                           "-out", "client.crt", "-days", "2"}, dir, error)
+        && run("openssl", {"pkey", "-in", "client.key", "-out", "client-locked.key", "-aes256", "-passout", "pass:plant"},
+               dir, error);
 }
 
 bool MqttBroker::writeConfig(const BrokerOptions &options)

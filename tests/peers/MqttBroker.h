@@ -43,9 +43,12 @@ public:
     // The CA that signed the server certificate (TLS only), and a CA that did not.
     QString caFile() const;
     QString foreignCaFile() const;
-    // A client certificate of the test CA and its key (TLS only).
+    // A client certificate of the test CA and its key, the same key behind a pass
+    // phrase, and a key of another certificate (TLS only).
     QString clientCertificateFile() const;
     QString clientKeyFile() const;
+    QString lockedClientKeyFile() const;
+    QString foreignKeyFile() const;
 
     // Ends the broker (SIGTERM: it saves its sessions); the port stays reserved for restart().
     void stop();

@@ -9,13 +9,13 @@ bool ChannelNotices::add(const QByteArray &valueTopic, const QString &text)
         return false;
     told.insert(valueTopic);
     waiting.insert(valueTopic, text);
-    anyWaiting.store(true, std::memory_order_release);
+    waitingFlag.store(true, std::memory_order_release);
     return true;
 }
 
 std::optional<QString> ChannelNotices::take(const QByteArray &valueTopic)
 {
-    if (!anyWaiting.load(std::memory_order_acquire))
+    if (!anyWaiting())
         return std::nullopt;
     QMutexLocker guard(&lock);
     const auto found = waiting.constFind(valueTopic);
@@ -23,7 +23,7 @@ std::optional<QString> ChannelNotices::take(const QByteArray &valueTopic)
         return std::nullopt;
     const QString text = *found;
     waiting.erase(found);
-    anyWaiting.store(!waiting.isEmpty(), std::memory_order_release);
+    waitingFlag.store(!waiting.isEmpty(), std::memory_order_release);
     return text;
 }
 
@@ -32,5 +32,5 @@ void ChannelNotices::clear()
     QMutexLocker guard(&lock);
     waiting.clear();
     told.clear();
-    anyWaiting.store(false, std::memory_order_release);
+    waitingFlag.store(false, std::memory_order_release);
 }

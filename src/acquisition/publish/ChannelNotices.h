@@ -19,6 +19,8 @@ public:
     // True when it was added.
     bool add(const QByteArray &valueTopic, const QString &text);
     std::optional<QString> take(const QByteArray &valueTopic);
+    // Whether any notice waits: one atomic load, for callers that must first work out the topic.
+    bool anyWaiting() const { return waitingFlag.load(std::memory_order_acquire); }
     // Forgets what was told (new settings, new topics).
     void clear();
 
@@ -26,5 +28,5 @@ private:
     mutable QMutex lock;
     QHash<QByteArray, QString> waiting;
     QSet<QByteArray> told;
-    std::atomic<bool> anyWaiting{false};
+    std::atomic<bool> waitingFlag{false};
 };

@@ -86,6 +86,8 @@ void MqttPublisher::takeError(const QString &groupName, const QString &channelNa
 
 std::optional<QString> MqttPublisher::takeNotice(const QString &groupName, const QString &channelName)
 {
+    if (!notices.anyWaiting())
+        return std::nullopt;
     QString prefix;
     {
         QMutexLocker lock(&sharedLock);
