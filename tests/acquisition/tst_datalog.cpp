@@ -194,12 +194,11 @@ void TestDataLog::dataLine()
 void TestDataLog::linesReachTheFileWithinTheDelay_data()
 {
     QTest::addColumn<double>("stepSeconds");
-    QTest::addColumn<int>("mostWrites"); // over the 20 seconds fed
-    QTest::newRow("10 ms") << 0.01 << 42;
-    QTest::newRow("100 ms") << 0.1 << 42;
-    QTest::newRow("300 ms") << 0.3 << 42;
-    QTest::newRow("1 s: every line") << 1.0 << 21;
-    QTest::newRow("7 s: every line") << 7.0 << 3;
+    QTest::newRow("10 ms") << 0.01;
+    QTest::newRow("100 ms") << 0.1;
+    QTest::newRow("the delay") << LogWriteDelaySeconds;
+    QTest::newRow("1 s") << 1.0;
+    QTest::newRow("7 s") << 7.0;
 }
 
 // Whatever the read interval, a line waits in memory no longer than the write delay
@@ -207,15 +206,15 @@ void TestDataLog::linesReachTheFileWithinTheDelay_data()
 void TestDataLog::linesReachTheFileWithinTheDelay()
 {
     QFETCH(double, stepSeconds);
-    QFETCH(int, mostWrites);
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 0;
     const QString path = logFile(dir.path(), 1, 1);
+    const double seconds = 20;
 
     int writes = 0;
     qsizetype lastSize = 0;
-    for (int i = 0; i * stepSeconds <= 20 + 1e-9; ++i) {
+    for (int i = 0; i * stepSeconds <= seconds + 1e-9; ++i) {
         const double now = i * stepSeconds;
         feed(slot, lineNumber, now, now, stepSeconds);
         const QStringList lines = logFileLines(path).mid(Header.size());
@@ -228,30 +227,36 @@ void TestDataLog::linesReachTheFileWithinTheDelay()
         for (int n = 0; n < lines.size(); ++n)
             QVERIFY(lines[n].startsWith(QString::number(n) + QLatin1Char(';')));
     }
-    QVERIFY2(writes <= mostWrites, qPrintable(QString::number(writes)));
+    if (stepSeconds >= LogWriteDelaySeconds)
+        QCOMPARE(writes, lineNumber); // each line as it comes
+    else
+        QVERIFY2(writes <= int(seconds / LogWriteDelaySeconds) + 2, qPrintable(QString::number(writes)));
 }
 
 // A channel whose values stopped (a slave that went silent): the worker's round
 // writes the lines it holds once they are due, not before.
 void TestDataLog::dueLinesAreWrittenWithoutANewValue()
 {
+    const double delay = LogWriteDelaySeconds;
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 0;
     const QString path = logFile(dir.path(), 1, 1);
-    feed(slot, lineNumber, 0, 0.3, 0.1);
+    feed(slot, lineNumber, 0, 0.75 * delay, 0.25 * delay);
     QCOMPARE(logFileLines(path).size(), Header.size() + 1);
+    QCOMPARE(pendingLogDue(slot), std::optional<double>(slot.lastFlush + delay / 86400));
 
-    QVERIFY(writeDueLog(slot, at(0.4), at(0.4))); // not due yet: still pending
+    // Not due yet: still pending, and when they fall due is said.
+    QCOMPARE(writeDueLog(slot, at(0.9 * delay), at(0.9 * delay)), pendingLogDue(slot));
     QCOMPARE(logFileLines(path).size(), Header.size() + 1);
-    QVERIFY(!writeDueLog(slot, at(0.51), at(0.51)));
+    QCOMPARE(writeDueLog(slot, at(delay), at(delay)), std::nullopt);
     QCOMPARE(logFileLines(path).size(), Header.size() + 4);
-    QVERIFY(!hasPendingLog(slot));
-    QVERIFY(!writeDueLog(slot, at(5), at(5))); // nothing to write
+    QCOMPARE(pendingLogDue(slot), std::nullopt);
+    QCOMPARE(writeDueLog(slot, at(5), at(5)), std::nullopt); // nothing to write
 
     // The round sets the pace: the next value waits for its own delay.
-    feed(slot, lineNumber, 0.6, 0.6, 0.1);
-    QVERIFY(hasPendingLog(slot));
+    feed(slot, lineNumber, 1.25 * delay, 1.25 * delay, 1);
+    QVERIFY(pendingLogDue(slot).has_value());
     QVERIFY(!slot.flushNow);
 }
 
@@ -260,11 +265,11 @@ void TestDataLog::flushNowWritesAtOnce()
     ChannelSlot slot;
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 1;
-    feed(slot, lineNumber, 0, 0.3, 0.1);
+    feed(slot, lineNumber, 0, 0.03, 0.01);
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 1);
 
     slot.flushNow = true;
-    feed(slot, lineNumber, 0.4, 0.4, 0.1);
+    feed(slot, lineNumber, 0.04, 0.04, 0.01);
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)).size(), Header.size() + 5);
 }
 

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double SecondsPerDay = 86400.0;
+// Sample times keep ten decimals of a day (under 9 us): a write due within that is due.
+constexpr double DueTolerance = 1e-4 / SecondsPerDay;
 
 // Where the interval of the next file or folder ends, in days, rounded like log times.
 double intervalDays(uint32_t amount, double unitsPerDay)
@@ -42,12 +44,19 @@ bool newFileDue(const ChannelSlot &slot, double sampleTime)
 // Pending lines go out once LogWriteDelaySeconds of sample time passed since the last
 // write; a new file or a big batch at once, unless writing fails (then it is tried
 // again at that pace only).
-bool writeDue(const ChannelSlot &slot, double sampleTime)
+std::optional<double> dueTime(const ChannelSlot &slot)
 {
     if (slot.pendingLog.isEmpty())
+        return std::nullopt;
+    return slot.lastFlush + LogWriteDelaySeconds / SecondsPerDay;
+}
+
+bool writeDue(const ChannelSlot &slot, double sampleTime)
+{
+    const std::optional<double> due = dueTime(slot);
+    if (!due)
         return false;
-    if (slot.flushNow.load(std::memory_order_acquire)
-        || (sampleTime - slot.lastFlush) * SecondsPerDay >= LogWriteDelaySeconds)
+    if (slot.flushNow.load(std::memory_order_acquire) || sampleTime >= *due - DueTolerance)
         return true;
     return !slot.logWrite.failing && (newFileDue(slot, sampleTime) || slot.pendingLog.size() >= LogWriteChars);
 }
@@ -239,18 +248,21 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, cons
     return writePending(slot, sampleTime, now);
 }
 
-bool writeDueLog(ChannelSlot &slot, double sampleTime, double now)
+std::optional<double> pendingLogDue(ChannelSlot &slot)
 {
     QMutexLocker lock(&slot.pendingLogLock);
-    if (writeDue(slot, sampleTime))
-        writePending(slot, sampleTime, now);
-    return !slot.pendingLog.isEmpty();
+    return dueTime(slot);
 }
 
-bool hasPendingLog(ChannelSlot &slot)
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double now)
 {
     QMutexLocker lock(&slot.pendingLogLock);
-    return !slot.pendingLog.isEmpty();
+    if (writeDue(slot, sampleTime)) {
+        // A round decides no new file: that is left to the lines themselves.
+        slot.lastFlush = sampleTime;
+        writePending(slot, 0, now);
+    }
+    return dueTime(slot);
 }
 
 bool writePendingLog(ChannelSlot &slot, double now)

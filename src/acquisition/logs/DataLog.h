@@ -16,7 +16,7 @@
 // FileSyncer, which brings it to the disk. Every function here takes the slot's
 // pendingLogLock itself.
 
-constexpr double LogWriteDelaySeconds = 0.5;
+constexpr double LogWriteDelaySeconds = 0.3;
 constexpr qsizetype LogWriteChars = qsizetype(64) * 1024;
 
 // The most a channel keeps pending while its log cannot be written (a full disk, a
@@ -38,11 +38,13 @@ QString nextDataLogFilePath(const ChannelSlot &slot);
 bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
                     double now = localNowDays(), const QString &decimalPoint = systemDecimalPoint());
 
-// Writes the pending lines if they are due by sampleTime, a time of the slot's own
-// sample clock (the worker between two polls, when no value came to write them).
-// True while lines stay pending.
-bool writeDueLog(ChannelSlot &slot, double sampleTime, double now = localNowDays());
-bool hasPendingLog(ChannelSlot &slot);
+// When the slot's pending lines fall due, as a time of the slot's own sample clock;
+// nullopt when none are pending.
+std::optional<double> pendingLogDue(ChannelSlot &slot);
+// Writes the pending lines if they are due by sampleTime, a time of the slot's sample
+// clock (the worker between two polls, when no value came to write them). Returns when
+// the lines still pending fall due.
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double now = localNowDays());
 
 // Writes what pendingLog holds now, adding no line (a channel being stopped). Returns
 // false when the lines could not be written; they stay pending.

@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #ifdef Q_OS_LINUX
@@ -30,8 +31,6 @@ constexpr double MsPerDay = 86400000.0;
 constexpr int CallerPumpMs = 20;
 // A counter value later than any due time: nothing is due.
 constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
-// While log lines are pending, how often the worker looks whether they fell due.
-constexpr int64_t LogRoundCounts = 100 * (MonotonicClock::Frequency / 1000);
 
 // The due time of the poll after one that was due at `due` and made at `pollCounter`:
 // the next point of the slot's grid after the poll. Points that passed while the
@@ -60,6 +59,13 @@ double sampleTimeAt(const ChannelSlot &slot, int64_t counter)
 {
     const int64_t sinceStartMs = MonotonicClock::elapsedMs(slot.startCounter, counter);
     return roundToLogTime(slot.startTime + static_cast<double>(sinceStartMs) / MsPerDay);
+}
+
+// The counter value at a time of the slot's sample clock, on the whole millisecond after.
+int64_t counterAt(const ChannelSlot &slot, double sampleTime)
+{
+    const auto sinceStartMs = static_cast<int64_t>(std::ceil((sampleTime - slot.startTime) * MsPerDay));
+    return slot.startCounter + sinceStartMs * (MonotonicClock::Frequency / 1000);
 }
 
 QChar firstCharOr(const QString &text, QChar fallback)
@@ -604,8 +610,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         target->showChannelValue(slot.channelName, text);
     if (timed) {
         appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
-        if (nextLogRound == NeverDue && hasPendingLog(slot))
-            nextLogRound = slot.lastPollCounter + LogRoundCounts;
+        noteLogDue(slot, pendingLogDue(slot));
     }
     if (ValueSink *sink = valueSink.load())
         sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
@@ -621,9 +626,15 @@ void PortWorker::writeDueLogs(int64_t by)
     const int count = visitCount();
     for (int index = 0; index < count; ++index) {
         ChannelSlot &slot = channelSlots[index];
-        if (slot.active.load(std::memory_order_acquire) && writeDueLog(slot, sampleTimeAt(slot, by)))
-            nextLogRound = std::min(nextLogRound, MonotonicClock::counter() + LogRoundCounts);
+        if (slot.active.load(std::memory_order_acquire))
+            noteLogDue(slot, writeDueLog(slot, sampleTimeAt(slot, by)));
     }
+}
+
+void PortWorker::noteLogDue(const ChannelSlot &slot, std::optional<double> due)
+{
+    if (due)
+        nextLogRound = std::min(nextLogRound, counterAt(slot, *due));
 }
 
 void PortWorker::writeAllLogs()

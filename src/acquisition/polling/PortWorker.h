@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 class EngineReport;
 class ValueSink;
@@ -25,8 +26,8 @@ class ValueSink;
 // last and polls the first that is due, so due slots take turns in slot order;
 // when none is due it sleeps until the next one is, a command comes or a slot is
 // started. Between polls it also writes the data log lines that no value wrote in
-// time (writeDueLog), so that none waits in memory for more than about half a
-// second. The GUI thread changes slots only while a slot is inactive or the
+// time (writeDueLog), so that none waits in memory for more than about a third
+// of a second. The GUI thread changes slots only while a slot is inactive or the
 // worker is parked (closePort); closePort parks the worker between two polls,
 // never inside one.
 class PortWorker : public QThread {
@@ -128,8 +129,9 @@ private:
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
     void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
     // Writes the pending log lines of the active slots that are due by the counter
-    // value `by`; while lines stay pending, the next round comes a little later.
+    // value `by`; the next round comes when the lines still pending fall due.
     void writeDueLogs(int64_t by);
+    void noteLogDue(const ChannelSlot &slot, std::optional<double> due);
     // Writes every active slot's pending log lines (before the port closes or pauses).
     void writeAllLogs();
     void showCommMessage(const QString &text);
@@ -169,7 +171,7 @@ private:
     std::array<int64_t, SlotCount> nextDue{};
     // Where the walk over the slots starts again: the one after this.
     int lastPolledSlot = -1;
-    // When the worker looks again at the log lines pending (NeverDue: none).
+    // When the first of the log lines pending falls due (never: none pending).
     int64_t nextLogRound = std::numeric_limits<int64_t>::max();
     SerialTransport serialTransport;
     TcpTransport socketTransport;
