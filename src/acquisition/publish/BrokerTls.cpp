@@ -170,7 +170,8 @@ int BrokerTls::verifyChain(X509_STORE_CTX *store, void *self)
     me->errorCode = X509_STORE_CTX_get_error(store);
     if (const X509 *certificate = X509_STORE_CTX_get_current_cert(store))
         me->certificateDates = QStringLiteral("valid from %1 to %2")
-                                   .arg(dateText(X509_get0_notBefore(certificate)), dateText(X509_get0_notAfter(certificate)));
+                                   .arg(dateText(X509_get0_notBefore(certificate)),
+                                        dateText(X509_get0_notAfter(certificate)));
     return result;
 }
 

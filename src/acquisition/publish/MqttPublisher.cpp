@@ -6,7 +6,6 @@
 #include "config/datalog/DataLogFormat.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
@@ -259,7 +258,8 @@ std::optional<PublishRecord> MqttPublisher::recordOf(const Handed &item)
         return record;
     queue.countDropped(1);
     ++refusedCount;
-    noteRefusal(record.topic, QStringLiteral("the topic is %1 bytes long, MQTT allows %2").arg(record.topic.size()).arg(MaxTopicBytes));
+    noteRefusal(record.topic,
+                QStringLiteral("the topic is %1 bytes long, MQTT allows %2").arg(record.topic.size()).arg(MaxTopicBytes));
     return std::nullopt;
 }
 
@@ -305,7 +305,8 @@ bool MqttPublisher::createClient()
         setState(PublishStatus::State::Refused, QStringLiteral("the MQTT client cannot be made"));
         return false;
     }
-    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, speaksMqtt5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    // MQTT 5 first: its broker says which messages it refuses. connected() falls back to 3.1.1.
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client, MOSQ_OPT_SEND_MAXIMUM, MaxInFlight);
     mosquitto_connect_v5_callback_set(client, &MqttPublisher::onConnect);
     mosquitto_disconnect_v5_callback_set(client, &MqttPublisher::onDisconnect);
