@@ -169,6 +169,8 @@ private slots:
     void aBrokerOfMqtt311IsSpokenTo();
     void systemCasAfterABrokerRestart_data();
     void systemCasAfterABrokerRestart();
+    void aPortWithOrWithoutTlsIsNamed_data();
+    void aPortWithOrWithoutTlsIsNamed();
     void storedSettingsSayWhyTheyCannotWork_data();
     void storedSettingsSayWhyTheyCannotWork();
 
@@ -675,6 +677,32 @@ void TestMqttPublish::systemCasAfterABrokerRestart()
         publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
     QVERIFY2(waitForEmptyQueue(*publisher, 10000), qPrintable(publisher->status().text()));
     QTRY_VERIFY_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic).endsWith(QString::number(19)), 10000);
+}
+
+void TestMqttPublish::aPortWithOrWithoutTlsIsNamed_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("plain to a TLS port") << false
+                                         << "the broker closed the connection before answering: does port %1 want TLS?";
+    QTest::newRow("TLS to a plain port") << true << "TLS: the broker gave no TLS answer: does port %1 speak TLS?";
+}
+
+void TestMqttPublish::aPortWithOrWithoutTlsIsNamed()
+{
+    QFETCH(bool, tls);
+    QFETCH(QString, detail);
+    auto tlsBroker = startBroker(BrokerKind::Tls);
+    QVERIFY2(tlsBroker->isReady(), qPrintable(tlsBroker->errorText()));
+    auto plainBroker = startBroker(BrokerKind::Plain);
+    QVERIFY2(plainBroker->isReady(), qPrintable(plainBroker->errorText()));
+    const int port = tls ? plainBroker->port() : tlsBroker->port();
+    PublishSettings settings = brokerSettings(port);
+    settings.tls = tls;
+    settings.caFile = tls ? tlsBroker->caFile() : QString();
+    publisher->apply(settings);
+    QVERIFY(waitForState(*publisher, PublishStatus::State::Waiting, 5000));
+    QCOMPARE(publisher->status().detail, detail.arg(port));
 }
 
 void TestMqttPublish::storedSettingsSayWhyTheyCannotWork_data()

@@ -63,6 +63,7 @@ private slots:
     void unusableSettingsKeepTheDialogOpen_data();
     void unusableSettingsKeepTheDialogOpen();
     void statusBarShowsTheBrokerAndTheQueue();
+    void aRefusalShowsInTheBarAndItsTooltip();
 
 private:
     // The options store's folder is fixed at its first use: one for the whole run.
@@ -294,6 +295,39 @@ void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 15000);
     publisher.finish();
     QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 2000);
+}
+
+void TestPublishOptions::aRefusalShowsInTheBarAndItsTooltip()
+{
+    BrokerOptions options;
+    options.acl = QStringList{"topic deny site/line7/Boiler/Flow", "topic readwrite #"};
+    auto broker = MqttBroker::start(options);
+    QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
+    MainWindow mainWindow;
+    MqttPublisher publisher(publishQueueFolder());
+    PortRegistry registry(&mainWindow);
+    mainWindow.setPortRegistry(&registry);
+    OptionsDialog dialog;
+    installPublishing(mainWindow, dialog, registry, publisher);
+    mainWindow.show();
+    auto *label = mainWindow.commStatusBar()->findChild<PublishStatusLabel *>("publishStatusLabel");
+    QVERIFY(label);
+
+    dialog.show();
+    PublishOptionsPage *page = dialog.publishPage();
+    page->enabledBox()->setChecked(true);
+    type(page->hostEdit(), "127.0.0.1");
+    page->portSpin()->setValue(broker->port());
+    type(page->topicPrefixEdit(), "site/line7");
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 5000);
+    for (int i = 0; i < 3; ++i)
+        registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued · 3 dropped (3 refused)"), 5000);
+    QVERIFY2(label->toolTip().endsWith("\nRefused: site/line7/Boiler/Flow (Not authorized, code 135)"),
+             qPrintable(label->toolTip()));
+    QVERIFY(label->styleSheet().contains("color: rgb(255, 0, 0)"));
+    publisher.finish();
 }
 
 QTEST_MAIN(TestPublishOptions)

@@ -399,6 +399,15 @@ QString MqttPublisher::failureText(int rc) const
         if (const QString refusal = tls.refusal(nameRefused); !refusal.isEmpty())
             return QStringLiteral("TLS: ") + refusal;
     }
+    // TLS towards a port without it, and the other way round, each has a sign of its own.
+    // (A broker without TLS answers a TLS greeting in plain text, or hangs up.)
+    const bool noTlsAnswer = !libraryErrors.filter(QStringLiteral("wrong version number")).isEmpty()
+        || !libraryErrors.filter(QStringLiteral("unexpected eof while reading")).isEmpty();
+    if (settings.tls && noTlsAnswer)
+        return QStringLiteral("TLS: the broker gave no TLS answer: does port %1 speak TLS?").arg(settings.port);
+    if (!settings.tls && isConnecting && (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_PROTOCOL))
+        return QStringLiteral("the broker closed the connection before answering: does port %1 want TLS?")
+            .arg(settings.port);
     if (rc == MOSQ_ERR_TLS && !libraryErrors.isEmpty())
         return QStringLiteral("TLS: ") + libraryErrors.last();
     if (rc == MOSQ_ERR_EAI)
