@@ -1,5 +1,7 @@
 #include "config/PublishSettings.h"
 
+#include "Unprivileged.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@ private slots:
     void oneLineEndOfAScriptedPasswordIsLeftOff_data();
     void oneLineEndOfAScriptedPasswordIsLeftOff();
     void aPasswordFileOthersCanReadIsUsedWithACaution();
+    void aPasswordFileThatCannotBeReadIsNamed();
 
 private:
     // The options store's folder is fixed at its first use: one for the whole run.
@@ -223,6 +226,23 @@ void TestPublishSettings::aPasswordFileOthersCanReadIsUsedWithACaution()
     QCOMPARE(settings.cautions.size(), 1);
     QVERIFY2(settings.cautions.first().contains("can be read by other users"), qPrintable(settings.cautions.first()));
     QVERIFY(publishSettingsProblem(settings).isEmpty());
+}
+
+void TestPublishSettings::aPasswordFileThatCannotBeReadIsNamed()
+{
+    KESTROVA_RUN_AS_UNPRIVILEGED_USER();
+    PublishSettings stored;
+    stored.user = "logger";
+    stored.password = "s3cret";
+    QVERIFY(writePublishSettings(stored));
+    QVERIFY(QFile::setPermissions(publishPasswordFile(), QFileDevice::WriteOwner));
+    const PublishSettings settings = readPublishSettings();
+    QVERIFY(settings.password.isEmpty());
+    QCOMPARE(settings.unreadable.size(), 1);
+    QVERIFY2(settings.unreadable.first().startsWith(
+                 QString("The password file \"%1\" cannot be read").arg(QDir::toNativeSeparators(publishPasswordFile()))),
+             qPrintable(settings.unreadable.first()));
+    QCOMPARE(publishSettingsProblem(settings), settings.unreadable.first());
 }
 
 QTEST_GUILESS_MAIN(TestPublishSettings)
