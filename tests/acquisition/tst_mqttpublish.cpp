@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -66,47 +67,59 @@ QStringList loggedTimes(const QString &path)
     return times;
 }
 
-QStringList payloadTimes(const QList<ReceivedMessage> &messages, const QByteArray &topic)
+// A field of the payloads that arrived on a topic, in order: "t" the time, "text" the value text.
+QStringList payloadField(const QList<ReceivedMessage> &messages, const QByteArray &topic, const QString &field)
 {
-    QStringList times;
+    QStringList values;
     for (const ReceivedMessage &message : messages) {
         if (message.topic == topic)
-            times.append(json(message.payload).value("t").toString());
+            values.append(json(message.payload).value(field).toString());
     }
-    return times;
+    return values;
+}
+
+QStringList payloadTimes(const QList<ReceivedMessage> &messages, const QByteArray &topic)
+{
+    return payloadField(messages, topic, QStringLiteral("t"));
+}
+
+QStringList payloadTexts(const QList<ReceivedMessage> &messages, const QByteArray &topic)
+{
+    return payloadField(messages, topic, QStringLiteral("text"));
+}
+
+// Waits, bounded, until the publisher's status is as wanted.
+bool waitForStatus(const MqttPublisher &publisher, const std::function<bool(const PublishStatus &)> &wanted,
+                   int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!wanted(publisher.status())) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 bool waitForState(const MqttPublisher &publisher, PublishStatus::State state, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (publisher.status().state != state) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return waitForStatus(publisher, [state](const PublishStatus &status) { return status.state == state; }, timeoutMs);
 }
 
 bool waitForEmptyQueue(const MqttPublisher &publisher, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (publisher.status().queued != 0 || publisher.status().state != PublishStatus::State::Connected) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return waitForStatus(
+        publisher,
+        [](const PublishStatus &status) {
+            return status.queued == 0 && status.state == PublishStatus::State::Connected;
+        },
+        timeoutMs);
 }
 
-// The value texts that arrived on a topic, in order.
-QStringList payloadTexts(const QList<ReceivedMessage> &messages, const QByteArray &topic)
+// Nothing queued any more, whatever the state.
+bool waitForNothingQueued(const MqttPublisher &publisher, int timeoutMs)
 {
-    QStringList texts;
-    for (const ReceivedMessage &message : messages) {
-        if (message.topic == topic)
-            texts.append(json(message.payload).value("text").toString());
-    }
-    return texts;
+    return waitForStatus(publisher, [](const PublishStatus &status) { return status.queued == 0; }, timeoutMs);
 }
 
 QStringList numbers(int count)
@@ -115,18 +128,6 @@ QStringList numbers(int count)
     for (int i = 0; i < count; ++i)
         texts.append(QString::number(i));
     return texts;
-}
-
-// Waits until nothing is queued any more, whatever the state.
-bool waitForNothingQueued(const MqttPublisher &publisher, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (publisher.status().queued != 0) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 enum class BrokerKind { Plain, Tls, WrongName, Expired, SelfSigned };

@@ -47,6 +47,36 @@ void type(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// The main window with publishing installed as main() does, and its status panel.
+struct PublishingWindow {
+    PublishingWindow() : publisher(publishQueueFolder()), registry(&mainWindow)
+    {
+        mainWindow.setPortRegistry(&registry);
+        installPublishing(mainWindow, dialog, registry, publisher);
+        mainWindow.show();
+        label = mainWindow.commStatusBar()->findChild<PublishStatusLabel *>("publishStatusLabel");
+    }
+
+    // Publishing on, to a broker on 127.0.0.1, through the options page's OK.
+    void publishTo(int port, const QString &prefix = {})
+    {
+        dialog.show();
+        PublishOptionsPage *page = dialog.publishPage();
+        page->enabledBox()->setChecked(true);
+        type(page->hostEdit(), "127.0.0.1");
+        page->portSpin()->setValue(port);
+        if (!prefix.isEmpty())
+            type(page->topicPrefixEdit(), prefix);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    }
+
+    MainWindow mainWindow;
+    MqttPublisher publisher;
+    PortRegistry registry;
+    OptionsDialog dialog;
+    PublishStatusLabel *label = nullptr;
+};
+
 } // namespace
 
 class TestPublishOptions : public QObject {
@@ -263,23 +293,12 @@ void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
 {
     auto broker = MqttBroker::start();
     QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
-    MainWindow mainWindow;
-    MqttPublisher publisher(publishQueueFolder());
-    PortRegistry registry(&mainWindow);
-    mainWindow.setPortRegistry(&registry);
-    OptionsDialog dialog;
-    installPublishing(mainWindow, dialog, registry, publisher);
-    mainWindow.show();
-    auto *label = mainWindow.commStatusBar()->findChild<PublishStatusLabel *>("publishStatusLabel");
+    PublishingWindow window;
+    PublishStatusLabel *label = window.label;
     QVERIFY(label);
     QVERIFY(!label->isVisible());
 
-    dialog.show();
-    PublishOptionsPage *page = dialog.publishPage();
-    page->enabledBox()->setChecked(true);
-    type(page->hostEdit(), "127.0.0.1");
-    page->portSpin()->setValue(broker->port());
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    window.publishTo(broker->port());
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 5000);
     QVERIFY(label->isVisible());
 
@@ -287,13 +306,13 @@ void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
     broker->stop();
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith("MQTT: broker away"), 5000);
     for (int i = 0; i < 25; ++i)
-        registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+        window.registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
     QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith("· 25 queued"), 5000);
     QVERIFY2(label->toolTip().contains(", retry in "), qPrintable(label->toolTip()));
 
     QVERIFY(broker->restart());
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 15000);
-    publisher.finish();
+    window.publisher.finish();
     QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 2000);
 }
 
@@ -303,31 +322,19 @@ void TestPublishOptions::aRefusalShowsInTheBarAndItsTooltip()
     options.acl = QStringList{"topic deny site/line7/Boiler/Flow", "topic readwrite #"};
     auto broker = MqttBroker::start(options);
     QVERIFY2(broker->isReady(), qPrintable(broker->errorText()));
-    MainWindow mainWindow;
-    MqttPublisher publisher(publishQueueFolder());
-    PortRegistry registry(&mainWindow);
-    mainWindow.setPortRegistry(&registry);
-    OptionsDialog dialog;
-    installPublishing(mainWindow, dialog, registry, publisher);
-    mainWindow.show();
-    auto *label = mainWindow.commStatusBar()->findChild<PublishStatusLabel *>("publishStatusLabel");
+    PublishingWindow window;
+    PublishStatusLabel *label = window.label;
     QVERIFY(label);
 
-    dialog.show();
-    PublishOptionsPage *page = dialog.publishPage();
-    page->enabledBox()->setChecked(true);
-    type(page->hostEdit(), "127.0.0.1");
-    page->portSpin()->setValue(broker->port());
-    type(page->topicPrefixEdit(), "site/line7");
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    window.publishTo(broker->port(), "site/line7");
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 5000);
     for (int i = 0; i < 3; ++i)
-        registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+        window.registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued · 3 dropped (3 refused)"), 5000);
     QVERIFY2(label->toolTip().endsWith("\nRefused: site/line7/Boiler/Flow (Not authorized, code 135)"),
              qPrintable(label->toolTip()));
     QVERIFY(label->styleSheet().contains("color: rgb(255, 0, 0)"));
-    publisher.finish();
+    window.publisher.finish();
 }
 
 QTEST_MAIN(TestPublishOptions)
