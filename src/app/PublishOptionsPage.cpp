@@ -166,10 +166,17 @@ QString PublishOptionsPage::problem() const
 QString PublishOptionsPage::caution() const
 {
     const PublishSettings settings = shownSettings();
+    QStringList risks;
+    // The page shows defaults in their place: OK would store those, TLS off among them.
+    if (!shown.unreadable.isEmpty())
+        risks << shown.unreadable.join(QLatin1Char(' '))
+                     + QStringLiteral(" The page shows the default instead, and OK stores what it shows.");
     if (settings.enabled && !settings.tls && !settings.password.isEmpty())
-        return QStringLiteral("Without TLS the password goes to the broker unencrypted: anyone on the network "
-                              "can read it. Store these settings all the same?");
-    return {};
+        risks << QStringLiteral("Without TLS the password goes to the broker unencrypted: anyone on the network "
+                                "can read it.");
+    if (risks.isEmpty())
+        return {};
+    return risks.join(QLatin1Char('\n')) + QStringLiteral("\nStore these settings all the same?");
 }
 
 bool PublishOptionsPage::storeShown()

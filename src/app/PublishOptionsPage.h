@@ -25,7 +25,8 @@ public:
     void loadStored();
     // Why the shown settings cannot be used (the TLS files checked too), or an empty text.
     QString problem() const;
-    // A question to ask before settings that work but put something at risk are stored, or an empty text.
+    // A question to ask before settings that put something at risk are stored (a password
+    // without TLS, stored values that could not be read and would be replaced), or an empty text.
     QString caution() const;
     // Stores the shown settings and, when they differ from the stored ones,
     // emits settingsApplied. False when the store could not be written.

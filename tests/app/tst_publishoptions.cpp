@@ -89,6 +89,7 @@ private slots:
     void pageShowsTheStoredSettings();
     void okStoresAndAppliesOnlyAChange();
     void aPasswordWithoutTlsIsStoredOnlyWhenConfirmed();
+    void storedValuesThatCannotBeReadAreReplacedOnlyWhenConfirmed();
     void cancelDropsTheChanges();
     void unusableSettingsKeepTheDialogOpen_data();
     void unusableSettingsKeepTheDialogOpen();
@@ -220,6 +221,33 @@ void TestPublishOptions::aPasswordWithoutTlsIsStoredOnlyWhenConfirmed()
     QCOMPARE(seam.questions.size(), 1);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(readPublishPassword(), QString("pa ss"));
+}
+
+void TestPublishOptions::storedValuesThatCannotBeReadAreReplacedOnlyWhenConfirmed()
+{
+    {
+        QSettings store("Orvi", "Kestrova");
+        store.setValue("Publish/Enabled", 1);
+        store.setValue("Publish/Tls", "maybe");
+    }
+    KeptMessages seam;
+    OptionsDialog dialog;
+    dialog.show();
+    dialog.pageTabs()->setCurrentIndex(0);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(seam.questions.size(), 1);
+    QVERIFY2(seam.questions.first().startsWith("Warning: Publish/Tls=\"maybe\" cannot be used"),
+             qPrintable(seam.questions.first()));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.pageTabs()->currentWidget(), dialog.publishPage());
+    QCOMPARE(QSettings("Orvi", "Kestrova").value("Publish/Tls").toString(), QString("maybe"));
+
+    // Confirmed, what the page shows is stored.
+    seam.answer = true;
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(QSettings("Orvi", "Kestrova").value("Publish/Tls").toInt(), 0);
+    QVERIFY(readPublishSettings().unreadable.isEmpty());
 }
 
 void TestPublishOptions::cancelDropsTheChanges()
