@@ -8,12 +8,28 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
 #include <utility>
 
 namespace {
+
+// The CPU time of the calling thread so far.
+std::chrono::nanoseconds threadCpuTime()
+{
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME &time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
+#else
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+#endif
+}
 
 #ifdef Q_OS_WIN
 std::wstring nativePath(const QString &path)
@@ -128,13 +144,16 @@ FileSyncer::Noted FileSyncer::takeNoted()
     return std::exchange(noted, {});
 }
 
-// Waits for a first note, lets the writes of a period gather, syncs them all.
+// Waits for a note, lets the writes gather until a period has passed since the last
+// round began (a round that took longer is followed at once), syncs them all.
 void FileSyncer::run()
 {
     std::unique_lock guard(lock);
+    auto roundStart = std::chrono::steady_clock::now() - Period;
     for (;;) {
         wake.wait(guard, [this] { return ending || !noted.files.empty() || !noted.folders.empty(); });
-        wake.wait_for(guard, Period, [this] { return ending; });
+        wake.wait_until(guard, roundStart + Period, [this] { return ending; });
+        roundStart = std::chrono::steady_clock::now();
         const bool last = ending;
         Noted taken = std::exchange(noted, {});
         guard.unlock();
@@ -150,6 +169,7 @@ void FileSyncer::sync(const Noted &taken)
     if (taken.files.empty() && taken.folders.empty())
         return;
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = threadCpuTime();
     int64_t failed = 0;
     // Files first: a name that survives should lead to the data it names.
     for (const NativePath &file : taken.files)
@@ -157,9 +177,11 @@ void FileSyncer::sync(const Noted &taken)
     for (const NativePath &folder : taken.folders)
         failed += syncFolder(folder) ? 0 : 1;
     const auto busy = std::chrono::steady_clock::now() - start;
+    const auto cpu = threadCpuTime() - cpuStart;
     std::lock_guard guard(lock);
     ++done.rounds;
     done.files += int64_t(taken.files.size() + taken.folders.size());
     done.failed += failed;
     done.busy += std::chrono::duration_cast<std::chrono::nanoseconds>(busy);
+    done.cpu += cpu;
 }

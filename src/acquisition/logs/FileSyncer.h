@@ -13,8 +13,9 @@
 // Brings what the logs and the publish queue wrote from the system's cache to the
 // disk (fdatasync, FlushFileBuffers on Windows), on a thread of its own, so that a
 // power cut loses only the last few seconds. Writers only name the files they
-// wrote; nothing they do waits for the disk. A file noted is synced within Period
-// of its first note, plus the time the disk takes; a file made new also has its
+// wrote; nothing they do waits for the disk. Rounds begin Period apart (or one
+// right after the other, when the disk takes longer); a file noted is synced by the
+// next round, within Period plus the time the disk takes. A file made new also has its
 // folder synced, so that its name survives as well as its contents. What was
 // noted last is synced when the syncer ends (the end of the program).
 class FileSyncer {
@@ -27,6 +28,7 @@ public:
         int64_t files = 0;   // files and folders synced
         int64_t failed = 0;  // of those, refused (gone, unreadable)
         std::chrono::nanoseconds busy{0}; // time spent syncing
+        std::chrono::nanoseconds cpu{0};  // CPU time of that
     };
 
     // The one syncer of the program.
