@@ -130,12 +130,14 @@ QStringList numbers(int count)
     return texts;
 }
 
-enum class BrokerKind { Plain, Tls, WrongName, Expired, SelfSigned };
+enum class BrokerKind { Plain, UpToQoS1, Tls, WrongName, Expired, SelfSigned };
 
 std::unique_ptr<MqttBroker> startBroker(BrokerKind kind)
 {
     BrokerOptions options;
-    options.tls = kind != BrokerKind::Plain;
+    options.tls = kind != BrokerKind::Plain && kind != BrokerKind::UpToQoS1;
+    if (kind == BrokerKind::UpToQoS1)
+        options.config << QStringLiteral("max_qos 1");
     if (kind == BrokerKind::WrongName)
         options.certificate = BrokerOptions::Certificate::WrongName;
     else if (kind == BrokerKind::Expired)
@@ -726,6 +728,8 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork_data()
                                 << "Publish/Port=\"70000\" cannot be used: a number from 1 to 65535 is expected.";
     QTest::newRow("QoS 3") << BrokerKind::Plain << "QoS=3" << false
                            << "Publish/QoS=\"3\" cannot be used: a number from 0 to 2 is expected.";
+    QTest::newRow("QoS 2 to a broker of QoS 1") << BrokerKind::UpToQoS1 << "QoS=2" << false
+                                                << "the broker does not take QoS 2";
     QTest::newRow("empty host") << BrokerKind::Plain << "Host=" << false
                                 << "No broker is set: enter the host name or address of the MQTT broker.";
     QTest::newRow("a CA file that is no certificate") << BrokerKind::Tls << "Tls=1;CaFile={junk}" << false
@@ -802,8 +806,8 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork()
     QVERIFY2(status.detail.startsWith(withFiles(detail)), qPrintable(status.text()));
     // Nothing lost: the value waits for settings that work.
     QCOMPARE(status.queued, 1);
-    if (status.detail.startsWith("TLS: ")) {
-        // The broker's certificate may be mended on the broker: tried again, but only after the longest pause.
+    if (status.detail.startsWith("TLS: ") || status.detail.startsWith("the broker ")) {
+        // The broker's certificate or limits may be mended on the broker: tried again, but only after the longest pause.
         QVERIFY2(status.retrySeconds >= 20, qPrintable(status.text()));
     } else {
         // Settings that can never work are not tried at all.

@@ -158,6 +158,7 @@ bool MqttBroker::writeConfig(const BrokerOptions &options)
             return false;
         lines << QStringLiteral("allow_anonymous false") << QStringLiteral("password_file %1").arg(passwords);
     }
+    lines << options.config;
     QFile config(folder.filePath("mosquitto.conf"));
     if (!config.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("cannot write the broker configuration");

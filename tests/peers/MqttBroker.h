@@ -24,6 +24,8 @@ struct BrokerOptions {
     QString password;
     // Lines of an access control list ("topic deny a/b", "topic readwrite #"); none: everything allowed.
     QStringList acl;
+    // More lines of the broker's configuration ("max_qos 1").
+    QStringList config;
 };
 
 // A real mosquitto broker on a free 127.0.0.1 port, started by the test and
