@@ -6,8 +6,6 @@
 
 class QTimer;
 class PortRegistry;
-class PortWorker;
-struct ChannelSlot;
 
 // What happens when the main window is asked to close: the operator's question,
 // then every channel stopped with its pending data log lines written out, the
@@ -55,8 +53,6 @@ public:
 
 private:
     void finishExit();
-    // The slots of every channel, with their workers.
-    void forEachChannel(const std::function<void(PortWorker &, ChannelSlot &)> &visit);
 
     PortRegistry &registry;
     std::function<bool()> autoSaveSettings;

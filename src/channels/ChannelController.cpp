@@ -1,14 +1,14 @@
 #include "channels/ChannelController.h"
 
 #include "acquisition/logs/DataLog.h"
-#include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/transport/SerialTransport.h"
 #include "channels/ChannelDialog.h"
 #include "channels/ChannelViews.h"
 #include "channels/ChartBindingEdits.h"
-#include "channels/SlotClaim.h"
+#include "service/SlotClaim.h"
+#include "service/StoredChannel.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ChartSeries.h"
 #include "charts/plot/ChartStyle.h"
@@ -36,7 +36,6 @@ namespace {
 
 const QString Warning = QStringLiteral("Warning");
 const QString Error = QStringLiteral("Error");
-constexpr int MinReadIntervalMs = 10;
 
 } // namespace
 
@@ -53,36 +52,8 @@ ChannelController::ChannelController(PortRegistry &portRegistry, ChannelDialog &
 
 void ChannelController::fillSlot(ChannelPosition position)
 {
-    const ChannelSettings &settings = dialog.currentSettings();
-    const ChannelFileFields fields = dialog.dialogFields();
-    PortWorker &thread = *registry.worker(position.port);
-    ChannelSlot &slot = thread.channelSlot(position.slot);
-    const double now = localNowDays();
-
-    thread.commType.store(settings.commType);
-    slot.commType = settings.commType;
-    slot.comPort = settings.portId;
-    slot.slaveId = settings.slaveId;
-    slot.function = settings.functionCode;
-    slot.offset = settings.offset;
-    slot.quantity = settings.quantity;
-    slot.ioType = settings.ioType;
-    slot.responseLength = settings.responseLength;
-    slot.requestCheck = makeRequestCheck(slot, thread.protocol.load());
-    slot.readInterval = settings.readInterval;
-    slot.responseTime = settings.responseTime;
-    slot.timeOut = settings.timeOut;
-    slot.channelName = settings.channelName;
-    slot.groupName = settings.groupName;
-    slot.directory = settings.directory;
-    slot.startTime = now;
-    slot.decimalsIndex = fields.decimalsIndex;
-    slot.newFileInterval = static_cast<uint32_t>(std::max(settings.newFileInterval, 0));
-    slot.newFolderInterval = static_cast<uint32_t>(std::max(settings.newFolderInterval, 0));
-    slot.titleName = settings.titleName;
-    slot.logOnlyChanges = settings.logOnlyChanges;
-    slot.lastFlush = now;
-    thread.portIndex.store(position.port);
+    fillChannelSlot(*registry.worker(position.port), position, dialog.currentSettings(),
+                    dialog.dialogFields().decimalsIndex);
     views.setChartColours(position, dialog.chartColours());
 }
 
@@ -129,15 +100,7 @@ void ChannelController::setActive(ChannelPosition position, bool active)
 {
     PortWorker &thread = *registry.worker(position.port);
     thread.channelSlot(position.slot).active.store(active, std::memory_order_release);
-    // runningChannels counts exactly the active slots of the port, however
-    // the slots got there (the start-up loader sets active itself).
-    int running = 0;
-    const int slotCount = std::min(registry.channelNames(position.port).count(), int(PortWorker::SlotCount));
-    for (int slot = 0; slot < slotCount; ++slot) {
-        if (thread.channelSlot(slot).active.load(std::memory_order_acquire))
-            ++running;
-    }
-    thread.runningChannels.store(running);
+    countRunningChannels(thread, registry.channelNames(position.port));
 }
 
 // ---- starting ------------------------------------------------------------------------
@@ -338,58 +301,25 @@ void ChannelController::restartChannel(ChannelPosition position)
 std::optional<ChannelPosition> ChannelController::registerLoadedChannel(const ChannelFileFields &fields,
                                                                           QString *problem)
 {
-    const auto refuse = [&](const QString &why) -> std::optional<ChannelPosition> {
-        if (problem)
-            *problem = QStringLiteral("The channel %1 was not loaded: %2").arg(fields.channelName, why);
+    const std::optional<RegisteredChannel> channel = registerStoredChannel(registry, fields, LoadMode::Run, problem);
+    if (!channel)
         return std::nullopt;
-    };
-    // Checked before the dialog takes the fields: a value it cannot show
-    // (a list index out of range, no folder) would leave the previous channel's.
-    if (fields.directory.trimmed().isEmpty())
-        return refuse(QStringLiteral("its channel file names no logging Directory."));
-    if (const QString valueProblem = channelValueProblem(fields, QLocale().decimalPoint().at(0));
-        !valueProblem.isEmpty())
-        return refuse(valueProblem);
+    showLoadedChannel(*channel, fields);
+    return channel->position;
+}
+
+void ChannelController::showLoadedChannel(const RegisteredChannel &channel, const ChannelFileFields &fields)
+{
+    // The dialog shows the channel last loaded, as if it had been opened from its file.
     dialog.showFields(fields);
-    const QString portId = dialog.dialogPortId();
-    const int port = portId.isEmpty() ? -1 : registry.portIndex(portId);
-    if (!registry.worker(port))
-        return refuse(QStringLiteral("its port %1 is not registered.").arg(fields.comPort));
-    if (const QString nameProblem = KestrovaPaths::channelNameProblem(fields.channelName); !nameProblem.isEmpty())
-        return refuse(nameProblem);
-    if (registry.findChannel(fields.channelName))
-        return refuse(QStringLiteral("a channel of that name is registered already."));
-    QString conversionError;
-    const ChannelSettings settings = dialog.readDialog(&conversionError);
-    if (!conversionError.isEmpty())
-        return refuse(conversionError);
-    if (settings.readInterval < MinReadIntervalMs)
-        return refuse(QStringLiteral("Min interval time is 10 msec!"));
-    const std::optional<int> slotIndex = freeSlot(registry.channelNames(port));
-    if (!slotIndex)
-        return refuse(QStringLiteral("the port %1 has no free slot.").arg(portId));
-
-    addToDevices(portId);
-    const ChannelPosition position{port, *slotIndex};
-    claimSlot(registry.channelNames(port), position.slot, fields.channelName);
+    dialog.readDialog();
+    const ChannelPosition position = channel.position;
     dialog.addChartListItem({fields.channelName, position});
-    fillSlot(position);
-    PortWorker &thread = *registry.worker(port);
-    resetLogState(thread, position.slot);
-    treeNodes.insert(position, views.addChannelNode(position, settings.groupName, fields.channelName));
-
-    ChannelSlot &slot = thread.channelSlot(position.slot);
-    slot.setChartBindings({{fields.channelName, position}});
+    views.setChartColours(position, {fields.pointColor, fields.backgroundColor, fields.gridColor, fields.axisColor});
+    treeNodes.insert(position, views.addChannelNode(position, channel.settings.groupName, fields.channelName));
     makeGraphWindow(position);
     views.showGraphWindow(position);
-
-    // Counted now: the loader makes the slot active once every channel is in.
-    thread.runningChannels.fetch_add(1);
-    startCounting(slot);
-    slot.fileStart = 0;
-    slot.lastFlush = 0;
-    views.addChannelRow(settings);
-    return position;
+    views.addChannelRow(channel.settings);
 }
 
 // ---- conf.ini --------------------------------------------------------------------

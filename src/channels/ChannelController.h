@@ -12,6 +12,7 @@
 class ChannelDialog;
 class ChannelViews;
 class PortRegistry;
+struct RegisteredChannel;
 
 // Starts, restarts, stops and removes channels on behalf of the channel
 // dialog ("Start Logging", "Stop Logging", "Remove Channel") and keeps the
@@ -36,6 +37,10 @@ public:
     // opens the ports. Shows nothing: on failure *problem says why.
     std::optional<ChannelPosition> registerLoadedChannel(const ChannelFileFields &fields,
                                                           QString *problem = nullptr);
+    // The screen's part of a stored channel the engine registered: the dialog
+    // shows its fields, and its chart list item, tree node, graph window with
+    // its curve, and list row are made.
+    void showLoadedChannel(const RegisteredChannel &channel, const ChannelFileFields &fields);
 
     // "Stop Logging": the channel's slot is skipped from now on; no file changes.
     void stopLogging();

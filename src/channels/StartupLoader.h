@@ -1,25 +1,23 @@
 #pragma once
 
-#include "channels/ChannelController.h"
 #include "channels/StartupSplash.h"
+#include "service/ChannelLoadHooks.h"
 
-#include <QList>
-#include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class ChannelController;
 class ChannelViews;
 class PortRegistry;
-class PortWorker;
 
-// Recreates the ports and channels of the previous run at start-up: every
-// port of DEVICES with its stored settings, every channel of its list from
-// its channel file, the channels' log numbering and curves from their data
-// logs; then every channel is made active and every port opened. Runs on the
-// GUI thread before the message loop.
-class StartupLoader {
+// The desktop program's start-up loading: the engine's loading of the stored
+// ports and channels (StoredChannelLoader), shown on the screen: a splash
+// window with its progress, each channel's row, tree node and graph window,
+// its curves refilled from its data logs, and one "Warning" for whatever did
+// not load. Runs on the GUI thread before the message loop.
+class StartupLoader : private ChannelLoadHooks {
 public:
     // Pause after every channel and every port whose list was read.
     static constexpr int PauseMs = 50;
@@ -46,21 +44,22 @@ public:
     const QStringList &problems() const { return m_problems; }
 
 private:
-    // False when something stored for the port did not load.
-    bool loadPort(int deviceIndex, const QString &portId, int portSteps, StartupSplash *splash);
-    // False when the channel did not load (a missing file is forgotten, not failed).
-    bool loadChannel(const QString &portId, const QString &channelName);
-    void keepDevices(const QStringList &stored, const QStringList &kept);
-    void forgetChannel(const QString &portId, const QString &channelName);
-    void applyPortSettings(PortWorker &thread, const QString &portId);
-    void restoreSlot(ChannelPosition position, bool graphStartup);
-    void pause();
+    void loadingBegins(const StartupOptions &options, int portSteps) override;
+    void portBegins(int deviceIndex, int portSteps, int channelSteps) override;
+    void channelStep(int done, int steps) override;
+    void pause() override;
+    void channelRegistered(const RegisteredChannel &channel, const ChannelFileFields &fields) override;
+    DataLogPoints::Texts logTexts(const ChannelSlot &slot) const override;
+    void channelResumed(ChannelPosition position, const std::vector<DataLogPoints> &files,
+                        bool graphStartup) override;
+    void portsOpened() override;
+    void loadingEnds() override;
 
     PortRegistry &registry;
     ChannelController &controller;
     ChannelViews &views;
     std::function<std::unique_ptr<StartupSplash>()> splashFactory;
     std::function<void()> showTrayIcon;
-    QList<ChannelPosition> loaded;
+    std::unique_ptr<StartupSplash> splash;
     QStringList m_problems;
 };

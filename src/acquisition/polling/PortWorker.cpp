@@ -29,6 +29,8 @@ namespace {
 constexpr double MsPerDay = 86400000.0;
 // How often a caller waiting for the worker keeps its own window painted.
 constexpr int CallerPumpMs = 20;
+// The longest a waiting worker sleeps without coming round (see lastRound).
+constexpr int HeartbeatMs = 1000;
 // A counter value later than any due time: nothing is due.
 constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
 
@@ -121,8 +123,10 @@ bool PortWorker::openPort()
         return true;
     if (stopRequested.load())
         return false;
-    if (!isRunning())
+    if (!isRunning()) {
+        comeRound();
         start(QThread::TimeCriticalPriority);
+    }
     issueCommand(Command::Open);
     return portOpen.load() == 1;
 }
@@ -132,6 +136,18 @@ bool PortWorker::closePort()
     if (isRunning())
         issueCommand(Command::Park);
     return portOpen.load() == 0;
+}
+
+void PortWorker::hold()
+{
+    if (isRunning())
+        issueCommand(Command::Hold);
+}
+
+void PortWorker::release()
+{
+    if (isRunning())
+        issueCommand(Command::Release);
 }
 
 bool PortWorker::isPortOpen() const
@@ -267,6 +283,7 @@ void PortWorker::run()
     prctl(PR_SET_TIMERSLACK, 1UL);
 #endif
     while (serviceCommands()) {
+        comeRound();
         int64_t earliestDue = NeverDue;
         const int64_t now = MonotonicClock::counter();
         const int slotIndex = nextDueSlot(now, earliestDue);
@@ -301,6 +318,12 @@ bool PortWorker::serviceCommands()
             closeTransport();
             parked = true;
             break;
+        case Command::Hold:
+            held = true;
+            break;
+        case Command::Release:
+            held = false;
+            break;
         case Command::Open: {
             lock.unlock();
             noteConnection(openTransport());
@@ -321,9 +344,10 @@ bool PortWorker::serviceCommands()
         }
         if (stopping)
             return false;
-        if (!parked)
+        if (!parked && !held)
             return true;
-        controlChanged.wait(&controlLock);
+        controlChanged.wait(&controlLock, HeartbeatMs);
+        comeRound();
     }
 }
 
@@ -364,6 +388,11 @@ void PortWorker::closeTransport()
     portOpen.store(0);
 }
 
+void PortWorker::comeRound()
+{
+    lastRoundCounter.store(MonotonicClock::counter(), std::memory_order_relaxed);
+}
+
 bool PortWorker::commandWaiting() const
 {
     return commandPending.load() || stopRequested.load();
@@ -374,9 +403,9 @@ bool PortWorker::pauseUnlessCommanded(uint32_t ms)
 {
     QMutexLocker lock(&controlLock);
     const QDeadlineTimer deadline(ms);
-    while (!commandWaiting()) {
-        if (!controlChanged.wait(&controlLock, deadline))
-            break;
+    while (!commandWaiting() && !deadline.hasExpired()) {
+        controlChanged.wait(&controlLock, std::min(deadline, QDeadlineTimer(HeartbeatMs)));
+        comeRound();
     }
     return !commandWaiting();
 }
@@ -418,9 +447,10 @@ void PortWorker::waitForDueSlot(int64_t dueCounter)
 {
     QMutexLocker lock(&controlLock);
     const QDeadlineTimer deadline = deadlineAt(dueCounter);
-    while (!commandWaiting() && !scheduleChanged) {
-        if (!controlChanged.wait(&controlLock, deadline))
-            break;
+    while (!commandWaiting() && !scheduleChanged && !deadline.hasExpired()) {
+        // Woken at least every HeartbeatMs, so that a long sleep still counts as a round.
+        controlChanged.wait(&controlLock, std::min(deadline, QDeadlineTimer(HeartbeatMs, Qt::PreciseTimer)));
+        comeRound();
     }
     scheduleChanged = false;
 }

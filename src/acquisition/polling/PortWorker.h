@@ -68,11 +68,19 @@ public:
     // Parks the worker between two polls and closes the port. True if the port
     // is closed afterwards.
     bool closePort();
+    // Holds the worker between two polls, its port left open, until release():
+    // meanwhile its slots may be changed. Returns at once when the thread has
+    // not started.
+    void hold();
+    void release();
     bool isPortOpen() const;
     // The worker waits between polls with its port closed.
     bool isParked() const;
     // Ends the worker for good and releases the port.
     void stop();
+    // When the worker last came round its loop or woke from a wait (monotonic
+    // counter); a worker stuck inside a poll or a connect stops advancing it.
+    int64_t lastRound() const { return lastRoundCounter.load(std::memory_order_relaxed); }
 
     // Makes this an Ethernet node port; the address is given by setSocketAddress.
     void createSocket();
@@ -100,7 +108,7 @@ protected:
     void run() override;
 
 private:
-    enum class Command { None, Open, Park, Stop };
+    enum class Command { None, Open, Park, Hold, Release, Stop };
 
     bool issueCommand(Command command);
     bool serviceCommands();
@@ -115,6 +123,7 @@ private:
     void closeTransport();
     bool pauseUnlessCommanded(uint32_t ms);
     bool commandWaiting() const;
+    void comeRound();
 
     int visitCount() const;
     int nextDueSlot(int64_t now, int64_t &earliestDue) const;
@@ -160,10 +169,12 @@ private:
     uint64_t issuedCommands = 0;
     uint64_t completedCommands = 0;
     bool parked = true;
+    bool held = false;
     bool scheduleChanged = false;
     std::atomic<bool> commandPending{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> socketCreated{false};
+    std::atomic<int64_t> lastRoundCounter{0};
 
     // Worker-thread state.
     // When each slot's next poll is due (monotonic counter); meaningful once the

@@ -1,0 +1,56 @@
+#include "JournalReport.h"
+
+#include "JournalLine.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+// A lost connection is an error, one back is good news, the rest are the
+// slaves' refusals and broken answers.
+JournalLevel levelOf(const QString &text)
+{
+    if (text.endsWith(QLatin1String(" : NO CONNECTION")))
+        return JournalLevel::Error;
+    if (text.endsWith(QLatin1String(" : CONNECTION RESTORED")))
+        return JournalLevel::Notice;
+    return JournalLevel::Warning;
+}
+
+} // namespace
+
+JournalReport::JournalReport()
+{
+    clock.start();
+}
+
+void JournalReport::showChannelValue(const QString &, const QString &)
+{
+}
+
+void JournalReport::feedChartPoint(const QString &, ChannelPosition, double, double, const QString &)
+{
+}
+
+void JournalReport::showCommMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QString line = text;
+    {
+        QMutexLocker locker(&lock);
+        const qint64 now = clock.elapsed();
+        auto it = shown.find(text);
+        if (it != shown.end() && now - it->atMs < RepeatPauseMs) {
+            ++it->repeats;
+            return;
+        }
+        if (it != shown.end() && it->repeats > 0)
+            line += QStringLiteral(" (%1 more times since)").arg(it->repeats);
+        shown.insert(text, {now, 0});
+        // Texts not seen for a long time are forgotten.
+        if (shown.size() > 4096)
+            shown.removeIf([now](const auto &entry) { return now - entry.value().atMs >= RepeatPauseMs; });
+    }
+    writeJournal(levelOf(text), line);
+}

@@ -1,0 +1,14 @@
+#include "JournalSeam.h"
+
+#include "JournalLine.h"
+
+void JournalSeam::show(const QString &caption, const QString &text)
+{
+    writeJournal(caption == QLatin1String("Error") ? JournalLevel::Error : JournalLevel::Warning, text);
+}
+
+bool JournalSeam::ask(const QString &, const QString &text)
+{
+    writeJournal(JournalLevel::Notice, text + QStringLiteral(" (answered No: nobody is there to answer)"));
+    return false;
+}
