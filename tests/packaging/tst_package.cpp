@@ -52,6 +52,10 @@ private slots:
     void iconIsScalable();
     void installedProgramStarts();
     void installedSimulatorRuns();
+    void installedLoggerChecks();
+    void unitVerifies_data();
+    void unitVerifies();
+    void maintainerScriptsMakeTheServiceUser();
 
 private:
     QString installed(const QString &path) const { return root.filePath(path); }
@@ -85,6 +89,9 @@ void TestPackage::holdsFile_data()
     QTest::newRow("program") << "usr/bin/kestrova";
     QTest::newRow("simulator") << "usr/bin/kestrova-sim";
     QTest::newRow("exporter") << "usr/bin/kestrova-export";
+    QTest::newRow("logger") << "usr/bin/kestrova-logger";
+    QTest::newRow("system unit") << "usr/lib/systemd/system/kestrova-logger.service";
+    QTest::newRow("user unit") << "usr/lib/systemd/user/kestrova-logger.service";
     QTest::newRow("desktop entry") << "usr/share/applications/Kestrova.desktop";
     QTest::newRow("icon") << "usr/share/icons/hicolor/scalable/apps/kestrova.svg";
     QTest::newRow("metainfo") << "usr/share/metainfo/" + AppId + ".metainfo.xml";
@@ -208,6 +215,95 @@ void TestPackage::installedSimulatorRuns()
     const Run help = run(installed(QStringLiteral("usr/bin/kestrova-sim")), {QStringLiteral("--help")});
     QVERIFY2(help.exitCode == 0, qPrintable(help.output));
     QVERIFY(help.output.contains(QLatin1String("holding")));
+}
+
+void TestPackage::installedLoggerChecks()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess logger;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTROVA_HOME"), home.filePath(QStringLiteral("base")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    logger.setProcessEnvironment(environment);
+    logger.setProcessChannelMode(QProcess::MergedChannels);
+    logger.start(installed(QStringLiteral("usr/bin/kestrova-logger")), {QStringLiteral("--check")});
+    QVERIFY(logger.waitForFinished(30000));
+    // An empty base folder has nothing that would not load.
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(logger.readAll(), QByteArray());
+}
+
+void TestPackage::unitVerifies_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("system") << "system";
+    QTest::newRow("user") << "user";
+}
+
+void TestPackage::unitVerifies()
+{
+    QFETCH(QString, kind);
+    QFile unit(installed(QStringLiteral("usr/lib/systemd/%1/kestrova-logger.service").arg(kind)));
+    QVERIFY(unit.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(unit.readAll());
+    const QString program = QStringLiteral("/usr/bin/kestrova-logger");
+    QVERIFY(text.contains(QStringLiteral("ExecStart=") + program + '\n'));
+    QVERIFY(text.contains(QStringLiteral("Type=notify\n")));
+    QVERIFY(text.contains(QStringLiteral("WatchdogSec=")));
+    if (kind == QLatin1String("system")) {
+        QVERIFY(text.contains(QStringLiteral("User=kestrova\n")));
+        QVERIFY(text.contains(QStringLiteral("KESTROVA_HOME=/var/lib/kestrova")));
+    }
+    // The unit as it would run here: its program is the one the package installs.
+    text.replace(QStringLiteral("ExecStart=") + program, QStringLiteral("ExecStart=") + installed(program.mid(1)));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QDir(folder.path()).mkpath(QStringLiteral("units"));
+    QDir(folder.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString copy = folder.filePath(QStringLiteral("units/kestrova-logger.service"));
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+
+    QProcess analyze;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.filePath(QStringLiteral("runtime")));
+    analyze.setProcessEnvironment(environment);
+    analyze.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{QStringLiteral("verify"), copy};
+    if (kind == QLatin1String("user"))
+        arguments.prepend(QStringLiteral("--user"));
+    analyze.start(QStringLiteral("systemd-analyze"), arguments);
+    QVERIFY2(analyze.waitForFinished(60000), "systemd-analyze did not finish");
+    const QString said = QString::fromLocal8Bit(analyze.readAll());
+    QVERIFY2(analyze.exitStatus() == QProcess::NormalExit && analyze.exitCode() == 0, qPrintable(said));
+    QVERIFY2(said.trimmed().isEmpty(), qPrintable(said));
+}
+
+void TestPackage::maintainerScriptsMakeTheServiceUser()
+{
+    QTemporaryDir control;
+    QVERIFY(control.isValid());
+    const Run extract = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), deb, control.path()});
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.output));
+    for (const char *script : {"postinst", "prerm", "postrm"}) {
+        const QFileInfo info(control.filePath(QLatin1String(script)));
+        QVERIFY2(info.isExecutable(), script);
+        const Run syntax = run(QStringLiteral("sh"), {QStringLiteral("-n"), info.filePath()});
+        QVERIFY2(syntax.exitCode == 0, qPrintable(syntax.output));
+    }
+    QFile postinst(control.filePath(QStringLiteral("postinst")));
+    QVERIFY(postinst.open(QIODevice::ReadOnly));
+    const QByteArray text = postinst.readAll();
+    QVERIFY(text.contains("adduser --system --group --home /var/lib/kestrova"));
+    QVERIFY(text.contains("chown kestrova:kestrova /var/lib/kestrova"));
+    const Run depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
+    QVERIFY2(depends.output.contains(QRegularExpression(QStringLiteral("(^|[ ,])adduser( |,|$)"))),
+             qPrintable(depends.output));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

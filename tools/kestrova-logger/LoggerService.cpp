@@ -82,8 +82,23 @@ void LoggerService::stop()
 
 void LoggerService::reload()
 {
-    if (stopping)
+    // Waiting for a worker to come between two polls lets events in, a second
+    // SIGHUP among them: it is served once this reading is done.
+    if (reloading) {
+        reloadAgain = true;
         return;
+    }
+    reloading = true;
+    do {
+        reloadAgain = false;
+        if (!stopping)
+            readConfigurationAgain();
+    } while (reloadAgain);
+    reloading = false;
+}
+
+void LoggerService::readConfigurationAgain()
+{
     notifier.notify("RELOADING=1");
     const ChannelReload::Changes changes = channelReload.reload();
     for (const QString &problem : changes.problems)

@@ -33,6 +33,7 @@ public:
 private:
     void stop();
     void reload();
+    void readConfigurationAgain();
     void tellWatchdog();
     // The ports whose worker has not come round within the watchdog time.
     QStringList hungPorts() const;
@@ -50,4 +51,6 @@ private:
     PublishStatus::State publishState = PublishStatus::State::Off;
     QStringList reportedHung;
     bool stopping = false;
+    bool reloading = false;
+    bool reloadAgain = false;
 };
