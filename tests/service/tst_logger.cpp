@@ -229,6 +229,7 @@ class TestLogger : public QObject {
 private slots:
     void initTestCase();
     void logsAsTheDesktopProgramDoes();
+    void continuesWhatTheDesktopProgramLogged();
     void checkListsWhatWouldNotLoad_data();
     void checkListsWhatWouldNotLoad();
     void hangupAppliesTheChangedConfiguration();
@@ -285,6 +286,45 @@ void TestLogger::logsAsTheDesktopProgramDoes()
     // The stop wrote out what was still pending: the last line is from its last poll.
     QVERIFY((stoppedAt - previous) * 86400.0 < 3.0);
     QVERIFY(lines.size() - 4 >= 5);
+}
+
+void TestLogger::continuesWhatTheDesktopProgramLogged()
+{
+    auto peer = ModbusPeer::startLibmodbusTcp();
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    BaseFolder base;
+    const QString node = QStringLiteral("127.0.0.1:%1").arg(peer->port());
+    base.store(base.channel("Flow", node));
+    base.writeNodes({{node, {"Flow"}}});
+
+    {
+        Program desktop(DesktopProgram, base.path());
+        QVERIFY(waitForLines(base, "Flow", 5));
+        QCOMPARE(desktop.terminate(), 0);
+    }
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray conf = contents(KestrovaPaths::confFile());
+    const QByteArray channelFile = contents(*KestrovaPaths::channelFilePath("Flow"));
+    const QByteArray desktopLog = contents(dataLogFilePath(base.logs(), "Flow", 1, 1));
+    const int desktopLines = base.dataLogs("Flow").first().count();
+
+    Program logger(LoggerProgram, base.path());
+    QVERIFY(waitForLines(base, "Flow", desktopLines + 5));
+    QCOMPARE(logger.terminate(), 0);
+
+    // The logger went on as a second start of the desktop program would: the next
+    // file, the same header, the running number after the lines before.
+    QCOMPARE(contents(dataLogFilePath(base.logs(), "Flow", 1, 1)), desktopLog);
+    const QByteArray next = contents(dataLogFilePath(base.logs(), "Flow", 1, 2));
+    const QByteArray header = "Flow\r\nLevel\r\n1\r\n";
+    QVERIFY(desktopLog.startsWith(header));
+    QVERIFY(next.startsWith(header));
+    QVERIFY2(next.mid(header.size()).startsWith(QByteArray::number(desktopLines) + ';'), next.constData());
+    QCOMPARE(contents(KestrovaPaths::confFile()), conf);
+    QCOMPARE(contents(*KestrovaPaths::channelFilePath("Flow")), channelFile);
 }
 
 void TestLogger::checkListsWhatWouldNotLoad_data()
