@@ -358,24 +358,37 @@ void TestMqttPublish::brokerAwayLosesNothing()
     QTest::qWait(300);
     stopChannels();
     QVERIFY(waitForEmptyQueue(*publisher, 10000));
+    // The broker took every value it was sent.
+    QVERIFY2(publisher->status().dropped == 0, qPrintable(publisher->status().text()));
 
     // Repeats do not count: the broker may still be passing on the last values
-    // when the resent ones have already made up the number.
+    // when the resent ones have already made up the number. Two values may share
+    // a millisecond (a poll that caught up after a stall): a time is a repeat only
+    // beyond the number of times it was logged.
     const QStringList logged = loggedTimes(flowLogPath());
+    QHash<QString, int> timesLogged;
+    for (const QString &time : logged)
+        ++timesLogged[time];
     QStringList firstArrivals;
     QStringList repeats;
     const auto sortArrivals = [&] {
         firstArrivals.clear();
         repeats.clear();
+        QHash<QString, int> timesArrived;
         for (const QString &time : payloadTimes(subscriber.liveValues(), FlowTopic)) {
-            if (firstArrivals.contains(time))
+            if (++timesArrived[time] > timesLogged.value(time))
                 repeats.append(time);
             else
                 firstArrivals.append(time);
         }
         return firstArrivals.size();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(sortArrivals() >= logged.size(), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(sortArrivals() >= logged.size(),
+                              qPrintable(QStringLiteral("%1 of %2 arrived; %3")
+                                             .arg(firstArrivals.size())
+                                             .arg(logged.size())
+                                             .arg(broker->logText().right(3000))),
+                              15000);
     QCOMPARE(firstArrivals, logged);
     // A repeat is only the resending, marked as such, of a message that was on
     // its way when the broker went: to it from the publisher (at most the
