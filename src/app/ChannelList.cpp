@@ -1,5 +1,7 @@
 #include "app/ChannelList.h"
 
+#include "acquisition/polling/EngineReport.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -107,7 +109,8 @@ void ChannelList::addRow(const QStringList &settingsTexts)
     QStringList texts = settingsTexts.mid(0, ValueColumn);
     while (texts.size() < ValueColumn)
         texts.append(QString());
-    texts.append(QString()); // no value before the first reading: nothing looks read that was not
+    // No value before the first reading: nothing looks read that was not.
+    texts.append(lostPorts.contains(texts.at(PortColumn)) ? NoConnectionText : QString());
     addTopLevelItem(new QTreeWidgetItem(texts));
     // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
     scheduleColumnResize();
@@ -143,6 +146,23 @@ void ChannelList::showChannelValue(const QString &channelName, const QString &va
 {
     if (QTreeWidgetItem *item = rowOf(channelName))
         item->setText(ValueColumn, valueText);
+}
+
+void ChannelList::setPortConnected(const QString &portId, bool connected)
+{
+    if (connected)
+        lostPorts.remove(portId);
+    else
+        lostPorts.insert(portId);
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (item->text(PortColumn) != portId)
+            continue;
+        if (!connected)
+            item->setText(ValueColumn, NoConnectionText);
+        else if (item->text(ValueColumn) == NoConnectionText)
+            item->setText(ValueColumn, QString());
+    }
 }
 
 void ChannelList::removeRows(const QString &channelName)

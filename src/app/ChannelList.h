@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,15 +15,20 @@ class ChannelList : public QTreeWidget {
 
 public:
     static constexpr int ColumnCount = 10;
+    static constexpr int PortColumn = 5;
     static constexpr int ValueColumn = 9;
 
     explicit ChannelList(QWidget *parent = nullptr);
     ~ChannelList() override;
 
-    // Appends a row: caption and the eight settings columns; the value column starts at "0".
+    // Appends a row: caption and the eight settings columns; the value column starts
+    // empty ("NO CONNECTION" on a port whose connection is lost).
     void addRow(const QStringList &settingsTexts);
     // Sets the value cell of the first row whose caption equals the name ignoring letter case.
     void showChannelValue(const QString &channelName, const QString &valueText);
+    // The rows of the port show "NO CONNECTION" instead of a value while its
+    // connection is lost, and no value once it is back, until the next one comes.
+    void setPortConnected(const QString &portId, bool connected);
     // Deletes every row whose caption equals the name.
     void removeRows(const QString &channelName);
     // Puts the settings texts into the rows whose caption equals the first text;
@@ -49,6 +55,7 @@ private:
     // go, move or change their caption, so a value finds its row at once.
     QHash<QString, QTreeWidgetItem *> rowsByCaption;
     bool rowsByCaptionStale = true;
+    QSet<QString> lostPorts;
     QTimer columnResizeTimer;
 
     int sortColumn = 0;

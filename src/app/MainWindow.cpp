@@ -328,7 +328,52 @@ void MainWindow::showChannelValue(const QString &channelName, const QString &val
 
 void MainWindow::showCommMessage(const QString &text)
 {
-    carried.post([this, text] { m_commStatusBar->setPanelText(1, text); });
+    carried.post([this, text] { setCommMessage(text); });
+}
+
+void MainWindow::setCommMessage(const QString &text)
+{
+    if (!text.isEmpty() || lostConnections.isEmpty()) {
+        m_commStatusBar->setPanelText(1, text);
+        return;
+    }
+    QStringList lost;
+    for (const auto &[portName, message] : std::as_const(lostConnections))
+        lost << message;
+    m_commStatusBar->setPanelText(1, lost.join(QStringLiteral("; ")));
+}
+
+void MainWindow::showPortConnection(const QString &portName, bool connected, const QString &message)
+{
+    carried.post([=, this] { markPortConnection(portName, connected, message); });
+}
+
+void MainWindow::markPortConnection(const QString &portName, bool connected, const QString &message)
+{
+    lostConnections.removeIf([&](const auto &lost) { return lost.first == portName; });
+    if (!connected)
+        lostConnections.append({portName, message});
+    setCommMessage(message);
+    m_channelList->setPortConnected(portName, connected);
+    const int port = m_portRegistry ? m_portRegistry->portIndex(portName) : -1;
+    if (port < 0)
+        return;
+    for (int slot = 0; slot < GraphWindowTable::SlotCount; ++slot) {
+        if (GraphWindow *window = graphWindowTable.at({port, slot}))
+            window->setConnectionNotice(connected ? QString() : message);
+    }
+}
+
+QString MainWindow::lostConnectionMessage(int portIndex) const
+{
+    if (!m_portRegistry || portIndex < 0 || portIndex >= m_portRegistry->portCount())
+        return QString();
+    const QString portName = m_portRegistry->ports().at(portIndex);
+    for (const auto &[lostPort, message] : lostConnections) {
+        if (lostPort == portName)
+            return message;
+    }
+    return QString();
 }
 
 void MainWindow::breakChartCurve(const QString &title, ChannelPosition position)
@@ -396,6 +441,7 @@ GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, Ch
     window->setWindowFlags(Qt::Widget); // docked: no border of its own
     if (const ChannelSlot *slot = m_portRegistry ? m_portRegistry->slotAt(position) : nullptr)
         window->chart()->setLeftAxisTitle(slot->titleName);
+    window->setConnectionNotice(lostConnectionMessage(position.port));
     if (!m_graphSplitterState.isEmpty())
         window->restoreSplitterState(m_graphSplitterState);
     m_mainStack->addWidget(window);
@@ -472,7 +518,7 @@ void MainWindow::onClockTick()
             continue;
         if (++m_messageClearingCounter > 2) {
             m_messageClearingCounter = 0;
-            m_commStatusBar->setPanelText(1, QString());
+            setCommMessage(QString());
         }
     }
 }

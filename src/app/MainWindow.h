@@ -45,6 +45,10 @@ public:
     // EngineReport; safe from any thread.
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
+    // A lost port stays in sight until it is back: its status text comes back to
+    // the message panel whenever that would be empty, its channels' rows show
+    // "NO CONNECTION" instead of a value, and their graph windows say so above the chart.
+    void showPortConnection(const QString &portName, bool connected, const QString &message) override;
     void breakChartCurve(const QString &title, ChannelPosition window) override;
     void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
                         const QString &label) override;
@@ -121,6 +125,11 @@ private:
     // curve the point colour of the channel of that name.
     uint32_t curveColour(const GraphWindow &window, const QString &channelName) const;
     void followTitleChartVisibility(bool seen);
+    // The message panel shows `text`; an empty text gives way to the lost ports' texts.
+    void setCommMessage(const QString &text);
+    void markPortConnection(const QString &portName, bool connected, const QString &message);
+    // The status text of a port whose connection is lost; empty while it is connected.
+    QString lostConnectionMessage(int portIndex) const;
 
     void showChartsPage();
     void showChannelList();
@@ -142,6 +151,8 @@ private:
     QPointer<QWidget> frontAtFirstShow;
     bool titleAnimationStopped = false;
     int m_messageClearingCounter = 0;
+    // The ports whose connection is lost, in the order lost, with their status texts.
+    QList<std::pair<QString, QString>> lostConnections;
 
     QLabel *clockLabel = nullptr;
     QLabel *clockDateLabel = nullptr;

@@ -13,9 +13,10 @@ QStringList columnTexts(const ChannelList &list, int column)
     return texts;
 }
 
-void addRow(ChannelList &list, const QString &name, const QString &readInterval = "1000")
+void addRow(ChannelList &list, const QString &name, const QString &readInterval = "1000",
+            const QString &port = "COM3")
 {
-    list.addRow({name, "G", readInterval, "50", "200", "COM3", "1", "3", "0"});
+    list.addRow({name, "G", readInterval, "50", "200", port, "1", "3", "0"});
 }
 
 // A click on a header section, as the operator makes it.
@@ -45,6 +46,7 @@ private slots:
     void valueFindsItsRowAfterTheRowsChanged();
     void headerArrowShowsTheSortDirection();
     void updateRowsShowsEditedSettingsAndKeepsTheValue();
+    void rowsOfALostPortSayNoConnectionUntilItIsBack();
 };
 
 void TestChannelList::compareText_data()
@@ -236,6 +238,25 @@ void TestChannelList::updateRowsShowsEditedSettingsAndKeepsTheValue()
     QCOMPARE(flow->text(8), QString("12"));
     QCOMPARE(flow->text(ChannelList::ValueColumn), QString("23.5"));
     QCOMPARE(list.topLevelItem(1)->text(2), QString("500"));
+}
+
+void TestChannelList::rowsOfALostPortSayNoConnectionUntilItIsBack()
+{
+    ChannelList list;
+    addRow(list, "Flow", "1000", "COM3");
+    addRow(list, "Temp", "1000", "COM4");
+    list.showChannelValue("Flow", "23.5");
+    list.showChannelValue("Temp", "7");
+    list.setPortConnected("COM3", false);
+    // A channel started on the port while it is lost says so from the start.
+    addRow(list, "Level", "1000", "COM3");
+    QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({"NO CONNECTION", "7", "NO CONNECTION"}));
+    // Back: no value is shown until the next one comes, which nothing hides.
+    list.setPortConnected("COM3", true);
+    QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({"", "7", ""}));
+    list.showChannelValue("Flow", "24.0");
+    addRow(list, "Pump", "1000", "COM3");
+    QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({"24.0", "7", "", ""}));
 }
 
 QTEST_MAIN(TestChannelList)

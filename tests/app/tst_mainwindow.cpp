@@ -79,6 +79,7 @@ private slots:
     void statusPanelsDrawAsDesigned();
     void messageClearing_data();
     void messageClearing();
+    void lostPortsComeBackToAnEmptiedPanel();
     void hintsReachPanelZero();
 
     void treeParentRule_data();
@@ -177,6 +178,38 @@ void TestMainWindow::messageClearing()
     }
     if (!startupLoaded)
         QCOMPARE(form.messageClearingCounter(), 0);
+}
+
+void TestMainWindow::lostPortsComeBackToAnEmptiedPanel()
+{
+    MainWindow form;
+    PortRegistry registry(&form);
+    for (const char *port : {"COM1", "COM2", "COM3"})
+        registry.registerPort(port);
+    registry.worker(0)->errorCount = 3; // COM1 keeps failing: the clock clears the panel
+    registry.setStartupLoaded(true);
+    form.setPortRegistry(&registry);
+    const auto panel = [&] { return form.commStatusBar()->panelText(1); };
+
+    form.showPortConnection("COM2", false, "COM2 : NO CONNECTION");
+    QCOMPARE(panel(), QString("COM2 : NO CONNECTION"));
+    form.showCommMessage("Flow : TIMEOUT ERROR");
+    QCOMPARE(panel(), QString("Flow : TIMEOUT ERROR"));
+    for (int tick = 0; tick < 3; ++tick)
+        form.onClockTick();
+    QCOMPARE(panel(), QString("COM2 : NO CONNECTION"));
+    form.showPortConnection("COM3", false, "COM3 : NO CONNECTION");
+    form.showCommMessage(QString()); // another port's good answer
+    QCOMPARE(panel(), QString("COM2 : NO CONNECTION; COM3 : NO CONNECTION"));
+
+    form.showPortConnection("COM2", true, "COM2 : CONNECTION RESTORED");
+    QCOMPARE(panel(), QString("COM2 : CONNECTION RESTORED"));
+    form.showCommMessage(QString());
+    QCOMPARE(panel(), QString("COM3 : NO CONNECTION"));
+    form.showPortConnection("COM3", true, "COM3 : CONNECTION RESTORED");
+    form.showCommMessage(QString());
+    QCOMPARE(panel(), QString());
+    form.setPortRegistry(nullptr);
 }
 
 void TestMainWindow::hintsReachPanelZero()

@@ -1,11 +1,13 @@
-// Graph windows across a lost and restored connection, in the real windows and
-// engine against a Modbus TCP slave on 127.0.0.1 that is stopped and started
-// again: a window shown again afterwards still shows its curves where they are,
-// not the empty second around 30 December 1899 that the start's zoom keys
-// (all four "0") would give.
+// Graph windows and the status bar across a lost and restored connection, in the
+// real windows and engine against Modbus TCP slaves on 127.0.0.1 that are stopped
+// and started again: a window shown again afterwards still shows its curves where
+// they are, not the empty second around 30 December 1899 that the start's zoom
+// keys (all four "0") would give; a node that is down stays in sight (message
+// panel, channel row, graph window) while another port's answers come, until it is back.
 #include "PeerRegisterMap.h"
 #include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
+#include "app/ChannelList.h"
 #include "app/CommStatusBar.h"
 #include "app/InstallExitAndWrite.h"
 #include "app/MainWindow.h"
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -100,11 +103,12 @@ private slots:
     void cleanupTestCase();
     void windowShownAgainAfterReconnectShowsItsCurves_data();
     void windowShownAgainAfterReconnectShowsItsCurves();
+    void deadNodeStaysInSightUntilBack();
 
 private:
-    ChannelFileFields fields(const QString &name, uint32_t colour, int offset) const;
+    ChannelFileFields fields(const QString &name, uint32_t colour, int offset, int tcpPort) const;
     // A channel file as a channel's start leaves it: the zoom keys all "0".
-    void storeChannel(const QString &name, uint32_t colour, int offset, const QString &seriesList);
+    void storeChannel(const QString &name, uint32_t colour, int offset, const QString &seriesList, int tcpPort = 0);
 
     QTemporaryDir work;
     QuietSeam seam;
@@ -136,7 +140,7 @@ void TestReconnectChart::cleanupTestCase()
     peer.reset();
 }
 
-ChannelFileFields TestReconnectChart::fields(const QString &name, uint32_t colour, int offset) const
+ChannelFileFields TestReconnectChart::fields(const QString &name, uint32_t colour, int offset, int tcpPort) const
 {
     ChannelFileFields channel;
     channel.channelName = name;
@@ -145,7 +149,7 @@ ChannelFileFields TestReconnectChart::fields(const QString &name, uint32_t colou
     channel.responseTime = QStringLiteral("50");
     channel.timeOut = QStringLiteral("500");
     channel.commType = 2;
-    channel.comPort = QStringLiteral("127.0.0.1:%1").arg(peer->port());
+    channel.comPort = QStringLiteral("127.0.0.1:%1").arg(tcpPort);
     channel.slaveId = QStringLiteral("1");
     channel.function = 1;
     channel.offset = QString::number(offset);
@@ -158,10 +162,11 @@ ChannelFileFields TestReconnectChart::fields(const QString &name, uint32_t colou
     return channel;
 }
 
-void TestReconnectChart::storeChannel(const QString &name, uint32_t colour, int offset, const QString &seriesList)
+void TestReconnectChart::storeChannel(const QString &name, uint32_t colour, int offset, const QString &seriesList,
+                                      int tcpPort)
 {
     const QString path = *KestrovaPaths::channelFilePath(name);
-    QVERIFY(saveChannelFile(path, fields(name, colour, offset)));
+    QVERIFY(saveChannelFile(path, fields(name, colour, offset, tcpPort ? tcpPort : peer->port())));
     for (const char *key : {"LeftMin", "LeftMax", "BottomMin", "BottomMax"})
         QVERIFY(ValueFile::writeKey(path, QString::fromLatin1(key), QStringLiteral("0")));
     if (!seriesList.isEmpty())
@@ -242,6 +247,72 @@ void TestReconnectChart::windowShownAgainAfterReconnectShowsItsCurves()
     const QImage picture = plot.grab().toImage();
     picture.save(work.filePath("chart.png"));
     QVERIFY(curvePixels(plot, picture, secondChannel ? TempColour : FlowColour) > 20);
+    run.mainWindow.close();
+}
+
+void TestReconnectChart::deadNodeStaysInSightUntilBack()
+{
+    // Flow's node answers; Tank's node is down when the program starts.
+    std::unique_ptr<ModbusPeer> tankPeer = ModbusPeer::startLibmodbusTcp();
+    QVERIFY2(tankPeer && tankPeer->isReady(), "no second Modbus TCP peer");
+    tankPeer->stop();
+    const QString flowNode = QStringLiteral("127.0.0.1:%1").arg(peer->port());
+    const QString tankNode = QStringLiteral("127.0.0.1:%1").arg(tankPeer->port());
+    storeChannel("Flow", 0x00FF00, PeerRegisterMap::HoldingS16, QString());
+    storeChannel("Tank", 0x0000FF, PeerRegisterMap::HoldingS16, QString(), tankPeer->port());
+    const QString confFile = KestrovaPaths::confFile();
+    QVERIFY(ValueFile::writeKey(confFile, "DEVICES", flowNode + ";" + tankNode + ";"));
+    for (const QString &node : {flowNode, tankNode})
+        QVERIFY(ValueFile::writeKey(confFile, "Set" + node, "2;0;"));
+    QVERIFY(ValueFile::writeKey(confFile, flowNode, "Flow;"));
+    QVERIFY(ValueFile::writeKey(confFile, tankNode, "Tank;"));
+
+    ProgramRun run;
+    QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
+    const ChannelPosition tankAt{run.registry.portIndex(tankNode), 0};
+    QVERIFY(tankAt.port >= 0);
+    GraphWindow *tankWindow = run.views.graphWindow(tankAt);
+    GraphWindow *flowWindow = run.views.graphWindow({run.registry.portIndex(flowNode), 0});
+    QVERIFY(tankWindow && flowWindow);
+    const ChartSeries *flow = flowWindow->chartModel()->findSeriesByTitle("Flow");
+    const ChartSeries *tank = tankWindow->chartModel()->findSeriesByTitle("Tank");
+    QVERIFY(flow && tank);
+    const QString lost = tankNode + " : NO CONNECTION";
+    const auto panelText = [&] { return run.mainWindow.commStatusBar()->panelText(1); };
+    const auto tankRowValue = [&] {
+        const ChannelList &list = *run.mainWindow.channelList();
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            if (list.topLevelItem(row)->text(0) == "Tank")
+                return list.topLevelItem(row)->text(ChannelList::ValueColumn);
+        return QStringLiteral("(no row)");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(panelText(), lost, 10000);
+
+    // Flow's good answers and the clock's clearing of the panel do not wipe it out.
+    const int flowBefore = flow->count();
+    QTRY_VERIFY_WITH_TIMEOUT(flow->count() >= flowBefore + 12, 10000);
+    QCOMPARE(panelText(), lost);
+    QCOMPARE(tankRowValue(), QStringLiteral("NO CONNECTION"));
+    run.mainWindow.bringGraphWindowToFront(tankAt);
+    QTRY_VERIFY(tankWindow->isVisible());
+    const auto *notice = tankWindow->findChild<QLabel *>("connectionNotice");
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), lost);
+    QCOMPARE(tank->count(), 0);
+    // Its empty chart's time axis shows today, not the last days of 1899.
+    tankWindow->chart()->replotNow();
+    const double today = ChartTime::dateTimeToDays(QDateTime::currentDateTime());
+    const ZoomWindow shown = tankWindow->chart()->zoomWindow();
+    QVERIFY2(shown.bottomMin > today - 1 && shown.bottomMax < today + 1,
+             qPrintable(ChartTime::daysToText(shown.bottomMin) + " to " + ChartTime::daysToText(shown.bottomMax)));
+
+    // The node comes back: its values come, and nothing says it is lost any more.
+    QVERIFY(tankPeer->restart());
+    QTRY_VERIFY_WITH_TIMEOUT(tank->count() >= 2, 20000);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(tankRowValue(), "23" + QLocale().decimalPoint() + "5");
+    QTRY_VERIFY_WITH_TIMEOUT(!panelText().contains("NO CONNECTION"), 10000);
     run.mainWindow.close();
 }
 

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// What a channel of a port whose connection is lost shows instead of a value,
+// and the word of the status text after "<port> : ".
+inline const QString NoConnectionText = QStringLiteral("NO CONNECTION");
+
 // How the engine reports to the screen. Workers call these from their own
 // threads; the implementation carries each call over to the GUI thread and
 // applies the calls there in the order they were made.
@@ -15,6 +19,13 @@ public:
     virtual void showChannelValue(const QString &channelName, const QString &valueText) = 0;
     // Shows a message in the status bar's message panel (empty text clears it).
     virtual void showCommMessage(const QString &text) = 0;
+    // The port's connection was lost or is back, told once per change; `message` is
+    // the status text ("<port> : NO CONNECTION", "<port> : CONNECTION RESTORED").
+    // A report that shows the port's channels marks them cut off until it is back.
+    virtual void showPortConnection(const QString & /*portName*/, bool /*connected*/, const QString &message)
+    {
+        showCommMessage(message);
+    }
     // Adds one point to the series titled `title` (a channel's name) in the graph
     // window of the channel at `window`, creating the series in that channel's
     // curve colour if it has none.

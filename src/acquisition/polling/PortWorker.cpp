@@ -564,8 +564,16 @@ void PortWorker::noteConnection(bool connected)
     if (connected != connectionLost)
         return;
     connectionLost = !connected;
-    const QString text = portName() + (connected ? QStringLiteral(" : CONNECTION RESTORED") : QStringLiteral(" : NO CONNECTION"));
-    showCommMessage(text);
+    const QString state = connected ? QStringLiteral("CONNECTION RESTORED") : NoConnectionText;
+    const QString text = portName() + QStringLiteral(" : ") + state;
+    lastCommMessage = text;
+    if (EngineReport *target = report.load()) {
+        // The register write's borrowed connection says nothing of the port's own.
+        if (portIndex.load() == WritePortIndex)
+            target->showCommMessage(text);
+        else
+            target->showPortConnection(portName(), connected, text);
+    }
     const int count = visitCount();
     for (int index = 0; index < count; ++index) {
         ChannelSlot &slot = channelSlots[index];

@@ -115,9 +115,9 @@ private:
     bool openTransport();
     // Opens the port's device or connection; true once it can be used.
     bool connectTransport(const PortTransport::InterruptTest &interrupted);
-    // The connection was lost or is back: told once per change, in the status bar
-    // ("<port> : NO CONNECTION", "<port> : CONNECTION RESTORED") and in the error
-    // log of every channel of the port.
+    // The connection was lost or is back: told once per change to the report
+    // ("<port> : NO CONNECTION", "<port> : CONNECTION RESTORED"), which marks the
+    // port's channels while it is lost, and in the error log of every channel of the port.
     void noteConnection(bool connected);
     void loseSerialDevice();
     void closeTransport();

@@ -541,12 +541,25 @@ void ChartView::updateLegendTexts()
     }
 }
 
+bool ChartView::showsAnyPoint() const
+{
+    for (int i = 0; i < m_model->seriesCount(); ++i) {
+        const ChartSeries *series = m_model->series(i);
+        if (series->visible() && series->count() > 0)
+            return true;
+    }
+    return false;
+}
+
+void ChartView::setIdleBottomWindow(double minimum, double maximum)
+{
+    if (bottomAutomatic && !showsAnyPoint())
+        applyRange(false, minimum, maximum);
+}
+
 void ChartView::rescaleAutomaticAxes()
 {
-    const bool anyData = std::any_of(curves.begin(), curves.end(), [](const Curve &curve) {
-        return curve.series->visible() && curve.series->count() > 0;
-    });
-    if (!anyData)
+    if (!showsAnyPoint())
         return;
     applyingRange = true;
     if (leftAutomatic)

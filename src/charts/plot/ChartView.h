@@ -69,6 +69,10 @@ public:
     // Above 100 a closer view (the range divided by percent/100), below 100 a wider one.
     void zoomPercent(double percent);
     void fitBest();
+    // An automatic bottom axis with no point to scale to shows this window instead
+    // of the plot's default (days 0 to 5, the last days of 1899); its scaling stays
+    // automatic. Ignored while a point is shown or the axis has a window of its own.
+    void setIdleBottomWindow(double minimum, double maximum);
     bool leftAxisAutomatic() const { return leftAutomatic; }
     bool bottomAxisAutomatic() const { return bottomAutomatic; }
 
@@ -128,6 +132,7 @@ private:
     void drawSortedCopy(Curve &curve);
     void updateLegendTexts();
     void rescaleAutomaticAxes();
+    bool showsAnyPoint() const;
     void applyRange(bool leftAxis, double minimum, double maximum);
     void onReplotTimer();
     bool canBeSeen() const;

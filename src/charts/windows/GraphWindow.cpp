@@ -4,6 +4,7 @@
 #include "charts/grid/ValueGridModel.h"
 #include "charts/grid/ValueGridView.h"
 #include "charts/model/ChartModel.h"
+#include "charts/model/ChartTime.h"
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ExportDialog.h"
@@ -12,7 +13,9 @@
 #include "config/MessageSeam.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
@@ -30,6 +33,7 @@ constexpr double ZoomOutPercent = 80;
 constexpr double DaysPerMillisecond = 1.0 / 86400000.0;
 constexpr int GridHeight = 141;
 constexpr int GridColumnWidth = 110;
+constexpr double IdleWindowDays = 60.0 / 86400.0;
 } // namespace
 
 GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartModel(this))
@@ -41,6 +45,11 @@ GraphWindow::GraphWindow(QWidget *parent) : QWidget(nullptr), model(new ChartMod
     m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setLegendLastValues(true);
     connect(m_chart, &ChartView::aboutToDraw, this, &GraphWindow::followLastValue);
+    showIdleTimeWindow();
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName(QStringLiteral("connectionNotice"));
+    noticeLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(255,0,0); font-weight: bold; padding: 2px 6px; }"));
+    noticeLabel->hide();
     makeButtons();
     if (parent)
         setParent(parent);
@@ -96,6 +105,7 @@ void GraphWindow::ensureBuilt()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
+    layout->addWidget(noticeLabel);
     layout->addWidget(splitter, 1);
     if (isVisible()) {
         toolBar->show();
@@ -187,6 +197,17 @@ void GraphWindow::applyDialogButtonsVisible()
         for (QAction *action : toolBar->actions())
             if (toolBar->widgetForAction(action) == button)
                 action->setVisible(dialogButtonsVisible);
+}
+
+void GraphWindow::setConnectionNotice(const QString &text)
+{
+    noticeLabel->setText(text);
+    noticeLabel->setVisible(!text.isEmpty());
+}
+
+QString GraphWindow::connectionNotice() const
+{
+    return noticeLabel->text();
 }
 
 void GraphWindow::exportChart()
@@ -314,6 +335,13 @@ void GraphWindow::showEvent(QShowEvent *event)
     if (shownBefore)
         restoreZoomOnShow();
     shownBefore = true;
+    showIdleTimeWindow();
+}
+
+void GraphWindow::showIdleTimeWindow()
+{
+    const double now = ChartTime::dateTimeToDays(QDateTime::currentDateTime());
+    m_chart->setIdleBottomWindow(now - IdleWindowDays, now);
 }
 
 QByteArray GraphWindow::splitterState() const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QLabel;
 class QSplitter;
 class QTableView;
 class QToolBar;
@@ -47,6 +48,11 @@ public:
     QTableView *grid();
 
     void setVisible(bool visible) override;
+
+    // A line above the chart that says why no values come (the channel's port has
+    // lost its connection); an empty text hides it.
+    void setConnectionNotice(const QString &text);
+    QString connectionNotice() const;
 
     // "Channel Settings" and "Write Single Register" stay hidden until their dialogs are connected.
     void setDialogButtonsVisible(bool visible);
@@ -95,6 +101,8 @@ private:
     void ensureBuilt();
     void applyDialogButtonsVisible();
     void restoreZoomOnShow();
+    // With no point yet, the time axis shows the minute up to now.
+    void showIdleTimeWindow();
     void followLastValue();
     void keepChartShare();
     std::optional<QString> channelFile() const;
@@ -113,6 +121,7 @@ private:
 
     ChartModel *model = nullptr;
     QToolBar *toolBar = nullptr;
+    QLabel *noticeLabel = nullptr;
     ChartView *m_chart = nullptr;
     QSplitter *splitter = nullptr;
     QTableView *m_grid = nullptr;
