@@ -32,7 +32,8 @@ double localNowDays();
 QString systemDecimalPoint();
 // Days as "00000.0000000000": five integer digits at least, ten decimals.
 QString formatLogTime(double days, const QString &decimalPoint);
-// Days rounded to the ten decimals the log time text keeps.
+// Days rounded to the ten decimals the log time text keeps: the double nearest to
+// the time as that text writes it (halves away from zero).
 double roundToLogTime(double days);
 
 // One data line with its line end. Composed whole: a long value text is never cut
