@@ -40,8 +40,7 @@ void feedRound(ChartModel &model, int index)
 {
     for (int s = 0; s < Series; ++s) {
         const double y = valueAt(index, s);
-        model.feedPoint(title(s), Start + index * TenMs, y, title(s) + QStringLiteral(" %1").arg(y, 0, 'f', 1),
-                        0x00FFFF);
+        model.feedPoint(title(s), Sample{Start + index * TenMs, y, QString::number(y, 'f', 1)}, 0x00FFFF);
     }
 }
 

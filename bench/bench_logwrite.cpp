@@ -116,8 +116,9 @@ void logInRealTime(std::vector<std::unique_ptr<ChannelSlot>> &logged, double int
         std::this_thread::sleep_until(due);
         const size_t channel = size_t(k % (long long)logged.size());
         const double cpuBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        appendLogSample(*logged[channel], lineNumbers[channel], at(sinceStart), QString::number(k % 1000) + ".5",
-                        at(sinceStart), QStringLiteral("."));
+        appendLogSample(*logged[channel], lineNumbers[channel],
+                        Sample{at(sinceStart), k % 1000 + 0.5, QString::number(k % 1000) + ".5"}, at(sinceStart),
+                        QStringLiteral("."));
         if (warm)
             loggerCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     }

@@ -44,7 +44,7 @@ public:
         starts[slot].push_back(double(worker->channelSlot(slot).lastPollCounter) / 1000.0);
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
+    void feedChartPoint(const QString &, ChannelPosition, const Sample &) override {}
 
     std::vector<std::vector<double>> take(size_t channels)
     {

@@ -54,7 +54,7 @@ public:
         }
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
+    void feedChartPoint(const QString &, ChannelPosition, const Sample &) override {}
 
     std::vector<double> takeArrivals()
     {
@@ -223,7 +223,8 @@ int main(int argc, char *argv[])
         QList<PublishRecord> batch;
         for (int i = 0; queue.droppedCount() == 0; ++i) {
             batch.append({valueTopic(settings.topicPrefix, "Line0", "P0C0"),
-                          valuePayload(now + i / 8640000.0, QString::number(20.0 + (i % 1000) / 10.0, 'f', 1), '.'),
+                          valuePayload(Sample{now + i / 8640000.0, 20.0 + (i % 1000) / 10.0,
+                                              QString::number(20.0 + (i % 1000) / 10.0, 'f', 1)}),
                           1, true});
             if (batch.size() == 1000) {
                 queue.append(batch);

@@ -384,12 +384,11 @@ void MainWindow::breakChartCurve(const QString &title, ChannelPosition position)
     });
 }
 
-void MainWindow::feedChartPoint(const QString &title, ChannelPosition position, double x, double y,
-                               const QString &label)
+void MainWindow::feedChartPoint(const QString &title, ChannelPosition position, const Sample &sample)
 {
     carried.post([=, this] {
         if (GraphWindow *window = graphWindowTable.at(position))
-            window->feedChartPoint(title, x, y, label, curveColour(*window, title));
+            window->feedChartPoint(title, sample, curveColour(*window, title));
     });
 }
 

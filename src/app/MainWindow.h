@@ -50,8 +50,7 @@ public:
     // "NO CONNECTION" instead of a value, and their graph windows say so above the chart.
     void showPortConnection(const QString &portName, bool connected, const QString &message) override;
     void breakChartCurve(const QString &title, ChannelPosition window) override;
-    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                        const QString &label) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
 
     // Channel list.
     void addChannelRow(const ChannelSettings &settings);

@@ -167,7 +167,7 @@ void StartupLoader::channelResumed(ChannelPosition position, const std::vector<D
                 if (labelFormat)
                     series->addPoint(x, y, *labelFormat);
                 else
-                    series->addPoint(x, y, name + QLatin1Char(' ') + file.valueTexts[size_t(i)]);
+                    series->addSample(Sample{x, y, file.valueTexts[size_t(i)]});
             }
         }
         model.endUpdate();

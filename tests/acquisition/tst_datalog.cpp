@@ -19,6 +19,12 @@ namespace {
 
 const double Start = 44211.5; // 15 Jan 2021 12:00
 
+// A sample as the log takes it: the log writes its time and text, never its value.
+Sample logged(double time, const QString &text)
+{
+    return Sample{time, 23.5, text};
+}
+
 // Sample time `seconds` after Start, rounded like the worker's sample times.
 double at(double seconds)
 {
@@ -53,7 +59,7 @@ void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSecon
 {
     for (int i = 0; fromSeconds + i * stepSeconds <= toSeconds + 1e-9; ++i) {
         const double s = fromSeconds + i * stepSeconds;
-        appendLogSample(slot, lineNumber, at(s), QStringLiteral("23.5"), at(s), QStringLiteral("."));
+        appendLogSample(slot, lineNumber, logged(at(s), QStringLiteral("23.5")), at(s), QStringLiteral("."));
     }
 }
 
@@ -142,7 +148,7 @@ void TestDataLog::firstValueStartsFirstFileWithHeader()
     prepareFreshChannel(slot, dir.path());
     int lineNumber = 0;
 
-    QVERIFY(appendLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(appendLogSample(slot, lineNumber, logged(at(0), QStringLiteral("23.5")), at(0), QStringLiteral(".")));
 
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{"0;44211.5000000000;23.5"});
     QCOMPARE(slot.fileNumber, 2);
@@ -185,7 +191,7 @@ void TestDataLog::dataLine()
     prepareFreshChannel(slot, dir.path());
     slot.folderStart = sampleTime;
     int running = lineNumber;
-    QVERIFY(appendLogSample(slot, running, sampleTime, valueText, sampleTime, decimalPoint));
+    QVERIFY(appendLogSample(slot, running, logged(sampleTime, valueText), sampleTime, decimalPoint));
 
     QCOMPARE(logFileLines(logFile(dir.path(), 1, 1)), Header + QStringList{line});
     QCOMPARE(running, lineNumber + 1);
@@ -324,7 +330,7 @@ void TestDataLog::exitFlushAddsNoRecord()
         QVERIFY(flushPendingLog(slot, at(11)));
     } else {
         slot.flushNow = true;
-        QVERIFY(appendLogSample(slot, lineNumber, 0, QStringLiteral("0"), at(11), QStringLiteral(".")));
+        QVERIFY(appendLogSample(slot, lineNumber, logged(0, QStringLiteral("0")), at(11), QStringLiteral(".")));
     }
 
     const QStringList lines = logFileLines(logFile(dir.path(), 1, 1));
@@ -477,7 +483,7 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     prepareFreshChannel(slot, blocker + QStringLiteral("/logs"));
     int lineNumber = 1;
 
-    QVERIFY(!appendLogSample(slot, lineNumber, at(0), QStringLiteral("23.5"), at(0), QStringLiteral(".")));
+    QVERIFY(!appendLogSample(slot, lineNumber, logged(at(0), QStringLiteral("23.5")), at(0), QStringLiteral(".")));
     feed(slot, lineNumber, 60, 120, 60);
     QVERIFY(!flushPendingLog(slot, at(121)));
     QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 3);
@@ -606,7 +612,7 @@ void TestDataLog::pendingLinesAreBounded()
     int lineNumber = 1;
     const int lines = int(MaxPendingLogChars / longValue.size()) + 100;
     for (int i = 0; i < lines; ++i)
-        appendLogSample(slot, lineNumber, at(i), longValue, at(i), QStringLiteral("."));
+        appendLogSample(slot, lineNumber, logged(at(i), longValue), at(i), QStringLiteral("."));
     QVERIFY(slot.pendingLog.size() <= MaxPendingLogChars);
     QVERIFY(slot.pendingLog.startsWith(QString::number(slot.logWrite.droppedLines + 1) + QLatin1Char(';')));
     QVERIFY(slot.logWrite.droppedLines >= 100);

@@ -2,17 +2,20 @@
 
 #include <QTest>
 
+#include <bit>
+#include <cmath>
+
 class TestFormatValue : public QObject {
     Q_OBJECT
 
 private slots:
-    void valueText_data();
-    void valueText();
+    void sample_data();
+    void sample();
     void registerPair_data();
     void registerPair();
 };
 
-void TestFormatValue::valueText_data()
+void TestFormatValue::sample_data()
 {
     QTest::addColumn<uint>("raw");
     QTest::addColumn<int>("ioType");
@@ -76,14 +79,25 @@ void TestFormatValue::valueText_data()
     }
 }
 
-void TestFormatValue::valueText()
+// The value is the very double its text reads as (a text that is none, NaN), and
+// +0 where the text shows no sign.
+void TestFormatValue::sample()
 {
     QFETCH(uint, raw);
     QFETCH(int, ioType);
     QFETCH(int, decimalsIndex);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    QCOMPARE(formatValue(raw, uint8_t(ioType), decimalsIndex, separator), expected);
+    const Sample sample = decodeSample(46000.25, raw, uint8_t(ioType), decimalsIndex, separator);
+    QCOMPARE(sample.text, expected);
+    QCOMPARE(sample.time, 46000.25);
+
+    bool isNumber = false;
+    const double read = QString(expected).replace(separator, QLatin1Char('.')).toDouble(&isNumber);
+    if (!isNumber || std::isnan(read))
+        QVERIFY(std::isnan(sample.value));
+    else
+        QCOMPARE(std::bit_cast<quint64>(sample.value), std::bit_cast<quint64>(read));
 }
 
 void TestFormatValue::registerPair_data()

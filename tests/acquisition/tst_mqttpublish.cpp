@@ -413,8 +413,8 @@ void TestMqttPublish::restartSendsAFullQueue()
     constexpr int Fed = 30000;
     const double start = localNowDays();
     for (int i = 0; i < Fed; ++i)
-        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0,
-                             QString::number(i));
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"),
+                             Sample{start + i / 86400000.0, double(i), QString::number(i)});
     const auto isFull = [&] {
         const PublishStatus now = publisher->status();
         return now.dropped > 0 && now.queued + now.dropped == Fed;
@@ -540,8 +540,8 @@ void TestMqttPublish::oddNamesNeitherStallNorShareATopic()
     for (int i = 0; i < Values; ++i) {
         const double time = start + i / 86400000.0;
         for (int c = 0; c < channels.size(); ++c)
-            publisher->takeValue(group, channels.at(c), time, QStringLiteral("%1-%2").arg(c).arg(i));
-        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), time, QString::number(i));
+            publisher->takeValue(group, channels.at(c), Sample{time, qQNaN(), QStringLiteral("%1-%2").arg(c).arg(i)});
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), Sample{time, double(i), QString::number(i)});
     }
     QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(Values), 5000);
     QVERIFY(waitForNothingQueued(*publisher, 5000));
@@ -577,7 +577,7 @@ void TestMqttPublish::aQueuedRecordTheLibraryRefusesIsDroppedInItsTurn()
         QVERIFY(queue.open());
         QList<PublishRecord> records{{"plant/logger1/Boiler/\xff\xfe", "{}", 1, true}};
         for (int i = 0; i < 5; ++i)
-            records.append({FlowTopic, valuePayload(localNowDays(), QString::number(i), '.'), 1, true});
+            records.append({FlowTopic, valuePayload(Sample{localNowDays(), double(i), QString::number(i)}), 1, true});
         QVERIFY(queue.append(records));
         queue.close();
     }
@@ -641,7 +641,8 @@ void TestMqttPublish::aBrokerOfMqtt311IsSpokenTo()
     QCOMPARE(gate.passedCount(), 1);
     const double start = localNowDays();
     for (int i = 0; i < 10; ++i)
-        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"),
+                             Sample{start + i / 86400000.0, double(i), QString::number(i)});
     QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(10), 5000);
     QVERIFY(waitForEmptyQueue(*publisher, 5000));
     QVERIFY2(broker->logText().contains(QStringLiteral("as kestrova-test (p2, c1, k30")), "the gate passed an MQTT 3.1.1 client");
@@ -684,13 +685,15 @@ void TestMqttPublish::systemCasAfterABrokerRestart()
     QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 5000), qPrintable(publisher->status().text()));
     const double start = localNowDays();
     for (int i = 0; i < 10; ++i)
-        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"),
+                             Sample{start + i / 86400000.0, double(i), QString::number(i)});
     QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), numbers(10), 5000);
 
     QVERIFY2(broker->restart(), qPrintable(broker->errorText()));
     QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 15000), qPrintable(publisher->status().text()));
     for (int i = 10; i < 20; ++i)
-        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), start + i / 86400000.0, QString::number(i));
+        publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"),
+                             Sample{start + i / 86400000.0, double(i), QString::number(i)});
     QVERIFY2(waitForEmptyQueue(*publisher, 10000), qPrintable(publisher->status().text()));
     QTRY_VERIFY_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic).endsWith(QString::number(19)), 10000);
 }
@@ -804,7 +807,7 @@ void TestMqttPublish::storedSettingsSayWhyTheyCannotWork()
         QVERIFY(subscriber.connect());
 
     publisher->apply(readPublishSettings());
-    publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), localNowDays(), QStringLiteral("23.5"));
+    publisher->takeValue(QStringLiteral("Boiler"), QStringLiteral("Flow"), Sample{localNowDays(), 23.5, QStringLiteral("23.5")});
     if (connects) {
         QVERIFY2(waitForState(*publisher, PublishStatus::State::Connected, 5000), qPrintable(publisher->status().text()));
         QTRY_COMPARE_WITH_TIMEOUT(payloadTexts(subscriber.liveValues(), FlowTopic), QStringList{"23.5"}, 5000);

@@ -1,14 +1,43 @@
+#include "LogFileLines.h"
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "acquisition/publish/ValueSink.h"
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <bit>
+
+namespace {
+
+// Keeps the samples the worker hands to the value sink.
+class RecordingSink final : public ValueSink {
+public:
+    void takeValue(const QString &, const QString &, const Sample &sample) override
+    {
+        QMutexLocker locker(&lock);
+        taken.append(sample);
+    }
+    void takeError(const QString &, const QString &, double, const QString &) override {}
+    QList<Sample> samples() const
+    {
+        QMutexLocker locker(&lock);
+        return taken;
+    }
+
+private:
+    mutable QMutex lock;
+    QList<Sample> taken;
+};
+
+} // namespace
 
 // The poll loop against a libmodbus Modbus TCP slave: visiting order, read
 // interval, the idle pause, the change filter, delivery, parking and reconnecting.
@@ -187,10 +216,13 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     channel.directory = logs->path();
     startTestChannel(*thread, 0, channel);
     thread->channelSlot(0).setChartBindings({{QStringLiteral("Flow"), {3, 0}}, {QStringLiteral("Flow"), {5, 7}}});
+    RecordingSink sink;
+    thread->setValueSink(&sink);
     QVERIFY(thread->openPort());
 
-    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1 && !sink.samples().isEmpty(), 5000);
     thread->closePort();
+    thread->setValueSink(nullptr);
     const QStringList events = report.events();
     QVERIFY(events.size() >= 3);
     QCOMPARE(events.mid(0, 3), (QStringList{QStringLiteral("chart Flow"), QStringLiteral("chart Flow"),
@@ -201,7 +233,7 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     QCOMPARE(points[0].window, (ChannelPosition{3, 0}));
     QCOMPARE(points[1].window, (ChannelPosition{5, 7}));
     QCOMPARE(points[0].y, 23.5);
-    QCOMPARE(points[0].label, QStringLiteral("Flow ") + text);
+    QCOMPARE(points[0].text, text);
     // The sample time is the start time plus the time to the request, kept to
     // ten decimals of a day (so a request in the first millisecond may round below,
     // by half a step and the double's own rounding of a five-digit day count).
@@ -210,6 +242,15 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     // The first value starts the data log file at once.
     QVERIFY(QFile::exists(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1)));
     QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
+
+    // The log, the curves and the sink have the one sample of the answer.
+    const Sample published = sink.samples().first();
+    QCOMPARE(std::bit_cast<quint64>(published.time), std::bit_cast<quint64>(points[0].x));
+    QCOMPARE(std::bit_cast<quint64>(published.value), std::bit_cast<quint64>(points[0].y));
+    QCOMPARE(published.text, text);
+    const QStringList logged = logFileLines(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1));
+    QVERIFY(logged.size() >= 4);
+    QCOMPARE(logged.at(3).section(';', 1), formatLogTime(points[0].x, systemDecimalPoint()) + ';' + text);
 }
 
 void TestSeriThread::curvesBreakAfterASilence()

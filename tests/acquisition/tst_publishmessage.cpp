@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 // Local days since 30 Dec 1899 of a UTC moment, as the logs count them.
@@ -48,27 +50,32 @@ void TestPublishMessage::timeIsUtcWithThreeMillisecondDigits()
 
 void TestPublishMessage::valuePayload_data()
 {
+    QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QChar>("separator");
     QTest::addColumn<QByteArray>("json");
 
     const QByteArray t = "{\"t\":\"2026-12-20T21:55:20.504Z\",";
-    QTest::newRow("decimal") << "23.5" << QChar('.') << t + "\"v\":23.5,\"text\":\"23.5\"}";
-    QTest::newRow("comma separator") << "23,5" << QChar(',') << t + "\"v\":23.5,\"text\":\"23,5\"}";
-    QTest::newRow("negative integer") << "-32768" << QChar('.') << t + "\"v\":-32768,\"text\":\"-32768\"}";
-    QTest::newRow("shortest form") << "0.1" << QChar('.') << t + "\"v\":0.1,\"text\":\"0.1\"}";
-    QTest::newRow("NAN is null") << "NAN" << QChar('.') << t + "\"v\":null,\"text\":\"NAN\"}";
-    QTest::newRow("INF is null") << "INF" << QChar('.') << t + "\"v\":null,\"text\":\"INF\"}";
-    QTest::newRow("empty text is null") << "" << QChar('.') << t + "\"v\":null,\"text\":\"\"}";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("decimal") << 23.5 << "23.5" << t + "\"v\":23.5,\"text\":\"23.5\"}";
+    QTest::newRow("comma separator") << 23.5 << "23,5" << t + "\"v\":23.5,\"text\":\"23,5\"}";
+    QTest::newRow("negative integer") << -32768.0 << "-32768" << t + "\"v\":-32768,\"text\":\"-32768\"}";
+    QTest::newRow("shortest form") << 0.1 << "0.1" << t + "\"v\":0.1,\"text\":\"0.1\"}";
+    QTest::newRow("fixed decimals") << 0.1 << "0.100000" << t + "\"v\":0.1,\"text\":\"0.100000\"}";
+    QTest::newRow("NAN is null") << nan << "NAN" << t + "\"v\":null,\"text\":\"NAN\"}";
+    QTest::newRow("INF is null") << inf << "INF" << t + "\"v\":null,\"text\":\"INF\"}";
+    QTest::newRow("-INF is null") << -inf << "-INF" << t + "\"v\":null,\"text\":\"-INF\"}";
+    QTest::newRow("no value is null") << nan << "" << t + "\"v\":null,\"text\":\"\"}";
+    QTest::newRow("text escaped") << 1.0 << "1\"\\" << t + "\"v\":1,\"text\":\"1\\\"\\\\\"}";
 }
 
 void TestPublishMessage::valuePayload()
 {
+    QFETCH(double, value);
     QFETCH(QString, text);
-    QFETCH(QChar, separator);
     QFETCH(QByteArray, json);
     const QDateTime utc(QDate(2026, 12, 20), QTime(21, 55, 20, 504), QTimeZone::utc());
-    QCOMPARE(::valuePayload(localDaysOf(utc), text, separator), json);
+    QCOMPARE(::valuePayload(Sample{localDaysOf(utc), value, text}), json);
 }
 
 void TestPublishMessage::errorPayloadEscapesTheText()

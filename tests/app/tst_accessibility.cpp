@@ -156,7 +156,7 @@ void TestAccessibility::channelListExposesItsCells()
 void TestAccessibility::valueGridExposesItsCells()
 {
     GraphWindow window;
-    window.feedChartPoint("Flow", 44986.5, 23.5, "Flow 23.5", 0xFF);
+    window.feedChartPoint("Flow", Sample{44986.5, 23.5, "23.5"}, 0xFF);
     window.show();
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.grid());
     QVERIFY(accessible && accessible->tableInterface());

@@ -53,7 +53,7 @@ public:
         ++m_values;
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
+    void feedChartPoint(const QString &, ChannelPosition, const Sample &) override {}
     void reset()
     {
         QMutexLocker lock(&mutex);

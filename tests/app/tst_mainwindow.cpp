@@ -324,7 +324,7 @@ void TestMainWindow::windowsBehindTheFrontOneWaitHiddenAndUndrawn()
     QList<QSignalSpy *> drawn;
     for (int slot = 0; slot < 3; ++slot) {
         GraphWindow *window = views.createChannelGraphWindow(QStringLiteral("Ch%1").arg(slot), {0, slot});
-        window->feedChartPoint(window->title(), 45000.5, slot, QString(), 0xFF);
+        window->feedChartPoint(window->title(), Sample{45000.5, double(slot), QString::number(slot)}, 0xFF);
         views.showGraphWindow({0, slot});
         windows << window;
         drawn << new QSignalSpy(window->chart()->plot(), &QCustomPlot::afterReplot);
@@ -433,7 +433,7 @@ void TestMainWindow::graphWindowsStack()
 
     delete second; // a removed channel's window leaves an empty entry behind
     QCOMPARE(form.graphWindow({0, 1}), nullptr);
-    form.feedChartPoint("Temp", {0, 1}, 45000.5, 1, "Temp 1");
+    form.feedChartPoint("Temp", {0, 1}, Sample{45000.5, 1, "1"});
 }
 
 void TestMainWindow::treeClickRaisesWindowAndShowsMainPage()
@@ -621,7 +621,7 @@ void TestMainWindow::workerReportsArriveInOrderAndRender()
                 const double x = 45000.0 + i / 86400.0;
                 const double y = (slot + 1) * 10 + (i % 17);
                 const QString text = QString::number(i);
-                report.feedChartPoint(names.at(slot), {0, slot}, x, y, names.at(slot) + " " + text);
+                report.feedChartPoint(names.at(slot), {0, slot}, Sample{x, y, text});
                 report.showChannelValue(names.at(slot), text);
             }
             report.showCommMessage(QString("Temp : message %1").arg(i));
@@ -666,8 +666,8 @@ void TestMainWindow::pointsForAWindowBehindAreDrawnInFront()
     std::thread worker([&form] {
         EngineReport &report = form;
         for (int i = 1; i <= Samples; ++i) {
-            report.feedChartPoint("Flow", {0, 0}, 45000.0 + i / 86400.0, i, QString());
-            report.feedChartPoint("Temp", {0, 1}, 45000.0 + i / 86400.0, i, QString());
+            report.feedChartPoint("Flow", {0, 0}, Sample{45000.0 + i / 86400.0, double(i), QString::number(i)});
+            report.feedChartPoint("Temp", {0, 1}, Sample{45000.0 + i / 86400.0, double(i), QString::number(i)});
         }
     });
     worker.join();
@@ -705,8 +705,8 @@ void TestMainWindow::curveBroughtByAPointTakesItsChannelsColour()
     model->addSeries(QStringLiteral("Temp"), 0x0000FF00);
 
     // Flow is drawn in Temp's window too; its curve there comes with its first point.
-    form.feedChartPoint(QStringLiteral("Flow"), {port, 1}, 45000.5, 1.5, QStringLiteral("Flow 1.5"));
-    form.feedChartPoint(QStringLiteral("Temp"), {port, 1}, 45000.5, 7, QStringLiteral("Temp 7"));
+    form.feedChartPoint(QStringLiteral("Flow"), {port, 1}, Sample{45000.5, 1.5, QStringLiteral("1.5")});
+    form.feedChartPoint(QStringLiteral("Temp"), {port, 1}, Sample{45000.5, 7, QStringLiteral("7")});
     QTRY_COMPARE(model->seriesCount(), 2);
     QTRY_COMPARE(model->findSeriesByTitle(QStringLiteral("Temp"))->count(), 1);
     QCOMPARE(model->findSeriesByTitle(QStringLiteral("Flow"))->colour(), flowColours.point);

@@ -334,7 +334,7 @@ void TestPublishOptions::statusBarShowsTheBrokerAndTheQueue()
     broker->stop();
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith("MQTT: broker away"), 5000);
     for (int i = 0; i < 25; ++i)
-        window.registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+        window.registry.valueSink()->takeValue("Boiler", "Flow", Sample{46000.5 + i / 86400.0, 23.5, "23.5"});
     QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith("· 25 queued"), 5000);
     QVERIFY2(label->toolTip().contains(", retry in "), qPrintable(label->toolTip()));
 
@@ -357,7 +357,7 @@ void TestPublishOptions::aRefusalShowsInTheBarAndItsTooltip()
     window.publishTo(broker->port(), "site/line7");
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued"), 5000);
     for (int i = 0; i < 3; ++i)
-        window.registry.valueSink()->takeValue("Boiler", "Flow", 46000.5 + i / 86400.0, "23.5");
+        window.registry.valueSink()->takeValue("Boiler", "Flow", Sample{46000.5 + i / 86400.0, 23.5, "23.5"});
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("MQTT: connected · 0 queued · 3 dropped (3 refused)"), 5000);
     QVERIFY2(label->toolTip().endsWith("\nRefused: site/line7/Boiler/Flow (Not authorized, code 135)"),
              qPrintable(label->toolTip()));

@@ -38,7 +38,7 @@ public:
         m_values.append(valueText);
     }
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
+    void feedChartPoint(const QString &, ChannelPosition, const Sample &) override {}
 
     QStringList values() const
     {

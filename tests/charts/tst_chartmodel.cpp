@@ -15,12 +15,15 @@ private slots:
     void capDropsOldestPoint();
     void feedPointReachesEveryCurveOfThatTitle();
     void feedPointCreatesMissingCurve();
+    void feedPointFollowsRenamedAndRemovedCurves();
     void changesInsideAnUpdateAreAnnouncedOnce();
     void deleteOldestKeepsOrder();
     void breakSeriesEndsTheStretch_data();
     void breakSeriesEndsTheStretch();
     void labelsReadAsGiven_data();
     void labelsReadAsGiven();
+    void sampleLabelsAreTitleAndText_data();
+    void sampleLabelsAreTitleAndText();
     void formattedLabelsUseTheDecimalPoint();
     void gapsAndValuesThatAreNoNumber();
 };
@@ -76,13 +79,15 @@ void TestChartModel::feedPointReachesEveryCurveOfThatTitle()
     ChartSeries *other = model.addSeries("Level", 2);
     ChartSeries *second = model.addSeries("Flow", 3);
 
-    model.feedPoint("Flow", 45000.5, 23.5, "Flow 23.5", 9);
+    model.feedPoint("Flow", Sample{45000.5, 23.5, "23.5"}, 9);
 
     QCOMPARE(model.seriesCount(), 3);
     QCOMPARE(first->count(), 1);
     QCOMPARE(second->count(), 1);
     QCOMPARE(other->count(), 0);
+    QCOMPARE(second->last().x, 45000.5);
     QCOMPARE(second->last().y, 23.5);
+    QCOMPARE(first->label(0), QString("Flow 23.5"));
     QCOMPARE(second->label(0), QString("Flow 23.5"));
     QCOMPARE(first->colour(), 1u);
 }
@@ -93,8 +98,8 @@ void TestChartModel::feedPointCreatesMissingCurve()
     model.addSeries("Flow", 1);
     QSignalSpy listChanged(&model, &ChartModel::seriesListChanged);
 
-    model.feedPoint("Level", 45000.5, 7, "Level 7", 0x00FF00);
-    model.feedPoint("Level", 45000.6, 8, "Level 8", 0x00FF00);
+    model.feedPoint("Level", Sample{45000.5, 7, "7"}, 0x00FF00);
+    model.feedPoint("Level", Sample{45000.6, 8, "8"}, 0x00FF00);
 
     QCOMPARE(listChanged.count(), 1);
     ChartSeries *created = model.findSeriesByTitle("Level");
@@ -102,6 +107,41 @@ void TestChartModel::feedPointCreatesMissingCurve()
     QCOMPARE(model.indexOf(created), 1);
     QCOMPARE(created->colour(), 0x00FF00u);
     QCOMPARE(created->count(), 2);
+}
+
+// Which curves a title names follows every change of the list and of the titles.
+void TestChartModel::feedPointFollowsRenamedAndRemovedCurves()
+{
+    ChartModel model;
+    ChartSeries *flow = model.addSeries("Flow", 1);
+    ChartSeries *level = model.addSeries("Level", 2);
+    model.feedPoint("Flow", Sample{1, 1, "1"}, 9);
+
+    flow->setTitle("Tank");
+    model.feedPoint("Tank", Sample{2, 2, "2"}, 9);
+    QCOMPARE(flow->count(), 2);
+    QCOMPARE(flow->label(1), QString("Tank 2"));
+    QCOMPARE(flow->label(0), QString("Flow 1")); // a label keeps the title it was made with
+
+    model.feedPoint("Flow", Sample{3, 3, "3"}, 5); // no curve has the title any more
+    QCOMPARE(model.seriesCount(), 3);
+    ChartSeries *newFlow = model.findSeriesByTitle("Flow");
+    QCOMPARE(model.indexOf(newFlow), 2);
+    QCOMPARE(newFlow->colour(), 5u);
+
+    level->setTitle("Flow"); // now two curves titled "Flow", the earlier one first
+    QCOMPARE(model.findSeriesByTitle("Flow"), level);
+    model.feedPoint("Flow", Sample{4, 4, "4"}, 5);
+    QCOMPARE(level->count(), 1);
+    QCOMPARE(newFlow->count(), 2);
+
+    model.removeSeries(level);
+    QCOMPARE(model.findSeriesByTitle("Flow"), newFlow);
+    model.clear();
+    QVERIFY(!model.findSeriesByTitle("Tank"));
+    model.feedPoint("Tank", Sample{5, 5, "5"}, 7);
+    QCOMPARE(model.seriesCount(), 1);
+    QCOMPARE(model.series(0)->count(), 1);
 }
 
 void TestChartModel::changesInsideAnUpdateAreAnnouncedOnce()
@@ -161,12 +201,12 @@ void TestChartModel::breakSeriesEndsTheStretch()
     ChartSeries *flow = model.addSeries("Flow", 0xFF);
     ChartSeries *other = model.addSeries("Other", 0xFF00);
     for (int i = 1; i <= pointsBefore; ++i) {
-        model.feedPoint("Flow", i, i, QString(), 0xFF);
-        model.feedPoint("Other", i, i, QString(), 0xFF00);
+        model.feedPoint("Flow", Sample{double(i), double(i), QString::number(i)}, 0xFF);
+        model.feedPoint("Other", Sample{double(i), double(i), QString::number(i)}, 0xFF00);
     }
     for (int i = 0; i < breaks; ++i)
         model.breakSeries("Flow");
-    model.feedPoint("Flow", 10, 9, QString(), 0xFF);
+    model.feedPoint("Flow", Sample{10, 9, "9"}, 0xFF);
 
     QStringList curve;
     for (int i = 0; i < flow->count(); ++i)
@@ -217,6 +257,55 @@ void TestChartModel::labelsReadAsGiven()
     labels.append(labels.last());
     for (int i = 0; i < series->count(); ++i)
         QCOMPARE(series->label(i), labels[i]);
+}
+
+void TestChartModel::sampleLabelsAreTitleAndText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("texts");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("fixed decimals") << "Flow" << QList<double>{1.5, -2.25, 0, 10}
+                                    << QStringList{"1.50", "-2.25", "0.00", "10.00"};
+    QTest::newRow("decimal comma") << "Flow" << QList<double>{23.5, 24} << QStringList{"23,5", "24,0"};
+    QTest::newRow("whole numbers") << "Flow" << QList<double>{12, -40000} << QStringList{"12", "-40000"};
+    QTest::newRow("decimals change") << "Flow" << QList<double>{1.5, 1.5, 2} << QStringList{"1.5", "1.500", "2"};
+    QTest::newRow("text that is not the value") << "Flow" << QList<double>{3, 3, 4} << QStringList{"7", "", "4"};
+    QTest::newRow("floats that are no number") << "Flow" << QList<double>{nan, inf, -inf, 1}
+                                               << QStringList{"NAN", "INF", "-INF", "1.0"};
+    QTest::newRow("title with blanks") << "Tank 2 level" << QList<double>{5.25, 6} << QStringList{"5.25", "6.00"};
+    QTest::newRow("empty title") << "" << QList<double>{5.25, 6} << QStringList{"5.25", "6.00"};
+    QTest::newRow("more digits than a double holds")
+        << "Flow" << QList<double>{12345678901234567890.0, 0.1}
+        << QStringList{"12345678901234567890", "0.10000000000000000001"};
+    QTest::newRow("two numbers") << "Flow" << QList<double>{1.5} << QStringList{"1.5.5"};
+    QTest::newRow("the largest float") << "Flow" << QList<double>{3.4028234663852886e38}
+                                       << QStringList{"340282346638528859811704183484516925440.000000"};
+}
+
+// A live point's label is the curve's title, a blank and the sample's text, whatever the text.
+void TestChartModel::sampleLabelsAreTitleAndText()
+{
+    QFETCH(QString, title);
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, texts);
+
+    ChartModel model;
+    ChartSeries *series = model.addSeries(title, 0xFF);
+    for (int i = 0; i < values.size(); ++i)
+        series->addSample(Sample{double(i), values[i], texts[i]});
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(series->label(i), title + ' ' + texts[i]);
+
+    // The oldest point goes, a point like the newest comes: every label stays with its point.
+    series->deleteOldest();
+    series->addSample(Sample{double(values.size()), values.last(), texts.last()});
+    texts.removeFirst();
+    texts.append(texts.last());
+    for (int i = 0; i < series->count(); ++i)
+        QCOMPARE(series->label(i), title + ' ' + texts[i]);
 }
 
 void TestChartModel::formattedLabelsUseTheDecimalPoint()

@@ -170,8 +170,8 @@ void TestExportDialog::graphWindowExportsItsOwnChart()
     GraphWindow levelWindow;
     flowWindow.setChannelName(QStringLiteral("Flow"));
     levelWindow.setChannelName(QStringLiteral("Level"));
-    flowWindow.feedChartPoint(QStringLiteral("Flow"), SampleChart::Start, 1.5, QString(), 0x0000FF);
-    levelWindow.feedChartPoint(QStringLiteral("Level"), SampleChart::Start, 7, QString(), 0x00FF00);
+    flowWindow.feedChartPoint(QStringLiteral("Flow"), Sample{SampleChart::Start, 1.5, "1.5"}, 0x0000FF);
+    levelWindow.feedChartPoint(QStringLiteral("Level"), Sample{SampleChart::Start, 7, "7"}, 0x00FF00);
     flowWindow.show();
     levelWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&flowWindow));

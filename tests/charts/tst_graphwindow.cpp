@@ -13,7 +13,6 @@
 #include <QSplitterHandle>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -58,7 +57,6 @@ private slots:
     void closeSavesZoomAndDeletes();
     void gridHasColumnsPerSeriesAndGrowsWithPoints();
     void renderedWindowShowsTheCurve();
-    void pointsFromAWorkerArriveInOrder();
     void threeDButtonToggles();
     void dialogButtonsStayHiddenUntilWanted();
     void unshownWindowWorksButBuildsAndDrawsNothing();
@@ -110,8 +108,8 @@ void TestGraphWindow::followModeKeepsNewestPointInMiddle()
     toolButton(form, "zoomLastButton")->click();
     QVERIFY(form.followsLastValue());
     for (int i = 0; i < 5; ++i)
-        form.feedChartPoint(Channel, Noon + i * Second, 10 + i, QString("Flow %1").arg(10 + i), 0xFF);
-    form.feedChartPoint("Other", Noon, 500, "Other 500", 0xFF00);
+        form.feedChartPoint(Channel, Sample{Noon + i * Second, 10.0 + i, QString::number(10 + i)}, 0xFF);
+    form.feedChartPoint("Other", Sample{Noon, 500, "500"}, 0xFF00);
 
     const double lastX = Noon + 4 * Second;
     QTRY_VERIFY(near(form.chart()->zoomWindow().leftMin, 13.98, 1e-9));
@@ -120,7 +118,7 @@ void TestGraphWindow::followModeKeepsNewestPointInMiddle()
     QVERIFY(near((window.bottomMin + window.bottomMax) / 2, lastX, 1e-9));
     QVERIFY(near((window.bottomMax - window.bottomMin) * 86400, 12.0, 1e-3));
 
-    form.feedChartPoint(Channel, Noon + 5 * Second, 20, "Flow 20", 0xFF);
+    form.feedChartPoint(Channel, Sample{Noon + 5 * Second, 20, "20"}, 0xFF);
     QTRY_VERIFY(near(form.chart()->zoomWindow().leftMax, 20.02, 1e-9));
     window = form.chart()->zoomWindow();
     QVERIFY(near((window.bottomMin + window.bottomMax) / 2, Noon + 5 * Second, 1e-9));
@@ -297,7 +295,7 @@ void TestGraphWindow::secondShowingKeepsScalingWhereNothingWasSaved()
     form.setChannelName(Channel);
     form.resize(600, 400);
     for (int i = 0; i < 5; ++i)
-        form.feedChartPoint(Channel, Noon + i * Second, 20 + i, QString(), 0xFF);
+        form.feedChartPoint(Channel, Sample{Noon + i * Second, 20.0 + i, QString::number(20 + i)}, 0xFF);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.hide();
@@ -354,9 +352,9 @@ void TestGraphWindow::gridHasColumnsPerSeriesAndGrowsWithPoints()
     form.resize(700, 500);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
-    form.feedChartPoint(Channel, Noon + Second, 2.5, "Flow 2.5", 0xFF);
-    form.feedChartPoint("Level", Noon, 7, "Level 7", 0xFF00);
+    form.feedChartPoint(Channel, Sample{Noon, 1.5, "1.5"}, 0xFF);
+    form.feedChartPoint(Channel, Sample{Noon + Second, 2.5, "2.5"}, 0xFF);
+    form.feedChartPoint("Level", Sample{Noon, 7, "7"}, 0xFF00);
 
     QAbstractItemModel *grid = form.grid()->model();
     QTRY_COMPARE(grid->rowCount(), 2);
@@ -370,7 +368,7 @@ void TestGraphWindow::gridHasColumnsPerSeriesAndGrowsWithPoints()
     QCOMPARE(form.grid()->horizontalHeader()->sectionSize(0), 110);
     QVERIFY(!(grid->flags(grid->index(0, 1)) & Qt::ItemIsEditable));
 
-    form.feedChartPoint(Channel, Noon + 2 * Second, 3.5, "Flow 3.5", 0xFF);
+    form.feedChartPoint(Channel, Sample{Noon + 2 * Second, 3.5, "3.5"}, 0xFF);
     QTRY_COMPARE(grid->rowCount(), 3);
     QCOMPARE(form.chart()->legendText(0), QString("4"));
 }
@@ -382,7 +380,7 @@ void TestGraphWindow::renderedWindowShowsTheCurve()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (int i = 0; i < 50; ++i)
-        form.feedChartPoint(Channel, Noon + i * Second, (i % 10) * 1.0, "Flow", 0x00FFFF);
+        form.feedChartPoint(Channel, Sample{Noon + i * Second, (i % 10) * 1.0, QString::number(i % 10)}, 0x00FFFF);
     QTRY_COMPARE(form.grid()->model()->rowCount(), 50);
 
     const QImage image = form.chart()->grab().toImage();
@@ -392,24 +390,6 @@ void TestGraphWindow::renderedWindowShowsTheCurve()
             if (image.pixelColor(x, y) == QColor(255, 255, 0))
                 ++curvePixels;
     QVERIFY2(curvePixels > 100, qPrintable(QString::number(curvePixels)));
-}
-
-void TestGraphWindow::pointsFromAWorkerArriveInOrder()
-{
-    GraphWindow form;
-    QThread *worker = QThread::create([&form] {
-        for (int i = 0; i < 500; ++i)
-            form.feedChartPoint(Channel, Noon + i * Second, i, QString(), 0xFF);
-    });
-    worker->start();
-    QVERIFY(worker->wait(10000));
-    delete worker;
-    QTRY_VERIFY(form.chartModel()->findSeriesByTitle(Channel) &&
-                form.chartModel()->findSeriesByTitle(Channel)->count() == 500);
-    const ChartSeries *series = form.chartModel()->findSeriesByTitle(Channel);
-    QCOMPARE(form.chartModel()->seriesCount(), 1);
-    for (int i = 0; i < series->count(); ++i)
-        QCOMPARE(series->point(i).y, double(i));
 }
 
 void TestGraphWindow::threeDButtonToggles()
@@ -453,7 +433,7 @@ void TestGraphWindow::unshownWindowWorksButBuildsAndDrawsNothing()
     form.setChannelName(Channel);
     form.resize(700, 500);
     QSignalSpy drawn(form.chart()->plot(), &QCustomPlot::afterReplot);
-    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
+    form.feedChartPoint(Channel, Sample{Noon, 1.5, "1.5"}, 0xFF);
     form.setDialogButtonsVisible(true);
     QTest::qWait(100);
     QCOMPARE(drawn.count(), 0);
@@ -479,7 +459,7 @@ void TestGraphWindow::unshownWindowWorksButBuildsAndDrawsNothing()
 void TestGraphWindow::gridAskedForBeforeTheShowIsMade()
 {
     GraphWindow form;
-    form.feedChartPoint(Channel, Noon, 1.5, "Flow 1.5", 0xFF);
+    form.feedChartPoint(Channel, Sample{Noon, 1.5, "1.5"}, 0xFF);
     QTableView *grid = form.grid();
     QVERIFY(grid);
     QCOMPARE(grid->accessibleName(), QString("Values"));
@@ -543,10 +523,10 @@ void TestGraphWindow::brokenCurveLeavesTheSilenceEmpty()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Ten seconds of values, twenty without, ten with again.
     for (int i = 0; i < 10; ++i)
-        form.feedChartPoint(Channel, Noon + i * Second, 4 + i % 3, "Flow", 0x00FFFF);
+        form.feedChartPoint(Channel, Sample{Noon + i * Second, 4.0 + i % 3, QString::number(4 + i % 3)}, 0x00FFFF);
     form.breakCurve(Channel);
     for (int i = 30; i < 40; ++i)
-        form.feedChartPoint(Channel, Noon + i * Second, 4 + i % 3, "Flow", 0x00FFFF);
+        form.feedChartPoint(Channel, Sample{Noon + i * Second, 4.0 + i % 3, QString::number(4 + i % 3)}, 0x00FFFF);
     form.chart()->fitBest();
     form.chart()->replotNow();
 

@@ -37,11 +37,11 @@ struct FuzzInput {
         context.showCommMessage = [this](const QString &text) { lastMessage = text; };
     }
 
-    // The value text is made for every result, as the worker does for a good one.
+    // The sample is made for every result, as the worker does for a good one.
     void useResult(const ParseResult &result)
     {
         for (int format = 0; format <= 6; ++format)
-            (void)formatValue(result.raw, result.type, format, QLatin1Char(','));
+            (void)decodeSample(1, result.raw, result.type, format, QLatin1Char(','));
     }
 
     ChannelSlot slot;

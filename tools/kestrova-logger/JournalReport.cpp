@@ -28,7 +28,7 @@ void JournalReport::showChannelValue(const QString &, const QString &)
 {
 }
 
-void JournalReport::feedChartPoint(const QString &, ChannelPosition, double, double, const QString &)
+void JournalReport::feedChartPoint(const QString &, ChannelPosition, const Sample &)
 {
 }
 

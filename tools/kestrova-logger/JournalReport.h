@@ -18,8 +18,7 @@ public:
 
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
-    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                        const QString &label) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
 
 private:
     struct Shown {

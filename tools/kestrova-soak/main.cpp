@@ -43,7 +43,7 @@ public:
         if (!text.isEmpty())
             messages.fetch_add(1);
     }
-    void feedChartPoint(const QString &, ChannelPosition, double, double, const QString &) override {}
+    void feedChartPoint(const QString &, ChannelPosition, const Sample &) override {}
 
     std::atomic<qint64> values{0};
     std::atomic<qint64> messages{0};

@@ -233,13 +233,14 @@ QString nextDataLogFilePath(const ChannelSlot &slot)
     return dataLogFilePath(slot.directory, slot.channelName, slot.folderNumber, slot.fileNumber);
 }
 
-bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
-                    double now, const QString &decimalPoint)
+bool appendLogSample(ChannelSlot &slot, int &lineNumber, const Sample &sample, double now,
+                     const QString &decimalPoint)
 {
+    const double sampleTime = sample.time;
     QMutexLocker lock(&slot.pendingLogLock);
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
     if (sampleTime != 0) {
-        slot.pendingLog += dataLogLine(lineNumber, sampleTime, valueText, decimalPoint);
+        slot.pendingLog += dataLogLine(lineNumber, sampleTime, sample.text, decimalPoint);
         ++lineNumber;
         boundPendingLog(slot);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/ChannelSlot.h"
+#include "config/Sample.h"
 #include "config/datalog/DataLogFormat.h"
 
 #include <QString>
@@ -30,13 +31,13 @@ QString dataLogFilePath(const ChannelSlot &slot);
 // The file the slot starts next: number fileNumber.
 QString nextDataLogFilePath(const ChannelSlot &slot);
 
-// Logs one accepted value taken at sampleTime (days). A sample time of 0 adds no line
+// Logs one accepted value, its time (days) and its text. A sample time of 0 adds no line
 // (the exit flush). lineNumber is the running number of the slot's next line; it is
 // advanced here and reset to 1 when logging moves to a new folder. now is the clock the
 // new file and folder start times are taken from. Returns false when the pending
 // lines could not be written this time; they are then kept for the next write.
-bool appendLogSample(ChannelSlot &slot, int &lineNumber, double sampleTime, const QString &valueText,
-                    double now = localNowDays(), const QString &decimalPoint = systemDecimalPoint());
+bool appendLogSample(ChannelSlot &slot, int &lineNumber, const Sample &sample, double now = localNowDays(),
+                     const QString &decimalPoint = systemDecimalPoint());
 
 // When the slot's pending lines fall due, as a time of the slot's own sample clock;
 // nullopt when none are pending.

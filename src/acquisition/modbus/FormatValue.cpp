@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,43 +21,55 @@ QString fixedPointText(bool negative, QString digits, int decimals, QChar decima
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-QString integerText(int64_t value, int formatIndex, QChar decimalSeparator)
+// steps: a whole number of 10^-decimals, exact in a double. Dividing two exact
+// doubles gives the double nearest to the quotient, which is the number the text
+// spells, so the value is what reading the text would give, without reading it.
+double fixedPointValue(bool negative, double steps, int decimals)
+{
+    const double magnitude = steps / PowersOfTen[decimals];
+    return negative ? -magnitude : magnitude;
+}
+
+Sample integerSample(double time, int64_t value, int formatIndex, QChar decimalSeparator)
 {
     // Shifting the decimal point of the exact integer gives what scaling by
     // 10^-k and rounding to k decimals gives, without rounding noise.
     const int decimals = formatIndex >= 1 && formatIndex <= MaxIntegerDecimals ? formatIndex : 0;
     const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    return fixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator);
+    return Sample{time, fixedPointValue(value < 0, double(magnitude), decimals),
+                  fixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator)};
 }
 
-QString floatText(float value, int formatIndex, QChar decimalSeparator)
+Sample floatSample(double time, float value, int formatIndex, QChar decimalSeparator)
 {
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return Sample{time, double(value), QStringLiteral("NAN")};
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return Sample{time, double(value), value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF")};
     // An index outside the list formats like its first entry, "0".
     const int decimals = formatIndex >= 0 && formatIndex <= MaxFloatDecimals ? formatIndex : 0;
     // A float times 10^6 is exact in a double (24 + 14 mantissa bits), so the
     // rounding sees the true value and halves round away from zero.
     const double scaled = std::round(std::fabs(double(value)) * PowersOfTen[decimals]);
     const bool negative = value < 0 && scaled != 0;
-    return fixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator);
+    return Sample{time, fixedPointValue(negative, scaled, decimals),
+                  fixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator)};
 }
 
 } // namespace
 
-QString formatValue(uint32_t raw, uint8_t ioType, int decimalsIndex, QChar decimalSeparator)
+Sample decodeSample(double time, uint32_t raw, uint8_t ioType, int decimalsIndex, QChar decimalSeparator)
 {
     switch (ioType) {
-    case 0: return integerText(int16_t(raw & 0xFFFF), decimalsIndex, decimalSeparator);
-    case 1: return integerText(raw & 0xFFFF, decimalsIndex, decimalSeparator);
+    case 0: return integerSample(time, int16_t(raw & 0xFFFF), decimalsIndex, decimalSeparator);
+    case 1: return integerSample(time, raw & 0xFFFF, decimalsIndex, decimalSeparator);
     case 2:
-    case 6: return integerText(int32_t(raw), decimalsIndex, decimalSeparator);
+    case 6: return integerSample(time, int32_t(raw), decimalsIndex, decimalSeparator);
     case 3:
-    case 5: return integerText(raw, decimalsIndex, decimalSeparator);
-    case 4: return floatText(std::bit_cast<float>(raw), decimalsIndex, decimalSeparator);
-    default: return QString(); // a register write carries no value
+    case 5: return integerSample(time, raw, decimalsIndex, decimalSeparator);
+    case 4: return floatSample(time, std::bit_cast<float>(raw), decimalsIndex, decimalSeparator);
+    default: // a register write carries no value
+        return Sample{time, std::numeric_limits<double>::quiet_NaN(), QString()};
     }
 }
 

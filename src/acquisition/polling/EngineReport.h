@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/ChannelPosition.h"
+#include "config/Sample.h"
 
 #include <QString>
 
@@ -26,11 +27,10 @@ public:
     {
         showCommMessage(message);
     }
-    // Adds one point to the series titled `title` (a channel's name) in the graph
-    // window of the channel at `window`, creating the series in that channel's
-    // curve colour if it has none.
-    virtual void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                                const QString &label) = 0;
+    // Adds the sample as one point to the series titled `title` (a channel's name)
+    // in the graph window of the channel at `window`, creating the series in that
+    // channel's curve colour if it has none.
+    virtual void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) = 0;
     // The channel had no answer for a while: the series titled `title` in that
     // graph window ends at its last point, and the next point starts a new stretch.
     virtual void breakChartCurve(const QString & /*title*/, ChannelPosition /*window*/) {}

@@ -633,9 +633,9 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
         slot.curveBreakPending = true;
     slot.lastAnswerTime = sampleTime;
 
-    const QString text = formatValue(result.raw, result.type, slot.decimalsIndex, decimalSeparator);
-    const bool repeated = slot.logOnlyChanges && text == slot.lastValue;
-    slot.lastValue = text;
+    const Sample sample = decodeSample(sampleTime, result.raw, result.type, slot.decimalsIndex, decimalSeparator);
+    const bool repeated = slot.logOnlyChanges && sample.text == slot.lastValue;
+    slot.lastValue = sample.text;
     if (repeated)
         return false;
 
@@ -643,15 +643,15 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     // other one, and the log line out of order: such a value is only shown.
     const bool timed = sampleTime > 0;
     if (timed)
-        feedCharts(slot, sampleTime, text);
+        feedCharts(slot, sample);
     if (EngineReport *target = report.load())
-        target->showChannelValue(slot.channelName, text);
+        target->showChannelValue(slot.channelName, sample.text);
     if (timed) {
-        appendLogSample(slot, lineNumber[slotIndex], sampleTime, text);
+        appendLogSample(slot, lineNumber[slotIndex], sample);
         noteLogDue(slot, pendingLogDue(slot));
     }
     if (ValueSink *sink = valueSink.load())
-        sink->takeValue(slot.groupName, slot.channelName, sampleTime, text);
+        sink->takeValue(slot.groupName, slot.channelName, sample);
     tellLogNotices(slot);
     return true;
 }
@@ -686,17 +686,11 @@ void PortWorker::writeAllLogs()
     nextLogRound = NeverDue;
 }
 
-void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText)
+void PortWorker::feedCharts(ChannelSlot &slot, const Sample &sample)
 {
     EngineReport *target = report.load();
-    if (!target)
-        return;
-    QString numberText = valueText;
-    numberText.replace(decimalSeparator, QLatin1Char('.'));
-    bool isNumber = false;
-    const double value = numberText.toDouble(&isNumber);
-    // A text that is no number (an F32 NaN) has no place on a curve.
-    if (!isNumber)
+    // A type that carries no value has no place on a curve.
+    if (!target || sample.text.isEmpty())
         return;
     const ChartBindingList bindings = slot.chartBindings();
     if (slot.curveBreakPending) {
@@ -705,8 +699,7 @@ void PortWorker::feedCharts(ChannelSlot &slot, double sampleTime, const QString 
         slot.curveBreakPending = false;
     }
     for (const ChartBinding &binding : bindings)
-        target->feedChartPoint(binding.title, binding.window, sampleTime, value,
-                               binding.title + QLatin1Char(' ') + valueText);
+        target->feedChartPoint(binding.title, binding.window, sample);
 }
 
 // A log that stopped or started again being written, or values the value sink

@@ -4,6 +4,7 @@
 #include "acquisition/transport/SerialSettings.h"
 #include "acquisition/transport/SerialTransport.h"
 #include "acquisition/transport/TcpTransport.h"
+#include "config/Sample.h"
 
 #include <QMutex>
 #include <QString>
@@ -136,7 +137,7 @@ private:
     void pauseAndReconnect();
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
-    void feedCharts(ChannelSlot &slot, double sampleTime, const QString &valueText);
+    void feedCharts(ChannelSlot &slot, const Sample &sample);
     // Writes the pending log lines of the active slots that are due by the counter
     // value `by`; the next round comes when the lines still pending fall due.
     void writeDueLogs(int64_t by);

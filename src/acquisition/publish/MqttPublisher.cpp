@@ -56,8 +56,7 @@ int secondsUntil(steady_clock::time_point when)
 } // namespace
 
 MqttPublisher::MqttPublisher(QString queueFolder, QObject *parent)
-    : QThread(parent), decimalSeparator(systemDecimalPoint().isEmpty() ? QLatin1Char('.') : systemDecimalPoint().at(0)),
-      queue(std::move(queueFolder), int64_t(PublishSettings::DefaultQueueLimitMB) * 1024 * 1024)
+    : QThread(parent), queue(std::move(queueFolder), int64_t(PublishSettings::DefaultQueueLimitMB) * 1024 * 1024)
 {
     qRegisterMetaType<PublishStatus>();
 }
@@ -69,18 +68,17 @@ MqttPublisher::~MqttPublisher()
 
 // ---- from the other threads -----------------------------------------------------
 
-void MqttPublisher::takeValue(const QString &groupName, const QString &channelName, double sampleTime,
-                              const QString &valueText)
+void MqttPublisher::takeValue(const QString &groupName, const QString &channelName, const Sample &sample)
 {
     if (accepting.load(std::memory_order_acquire))
-        hand(Handed{false, groupName, channelName, sampleTime, valueText});
+        hand(Handed{false, groupName, channelName, sample});
 }
 
 void MqttPublisher::takeError(const QString &groupName, const QString &channelName, double errorTime,
                               const QString &message)
 {
     if (accepting.load(std::memory_order_acquire))
-        hand(Handed{true, groupName, channelName, errorTime, message});
+        hand(Handed{true, groupName, channelName, Sample{errorTime, 0, message}});
 }
 
 std::optional<QString> MqttPublisher::takeNotice(const QString &groupName, const QString &channelName)
@@ -247,12 +245,13 @@ std::optional<PublishRecord> MqttPublisher::recordOf(const Handed &item)
     if (item.isError) {
         // The status bar's form names the channel first; the topic already does.
         const QString lead = item.channelName + QStringLiteral(" : ");
-        const QString message = item.text.startsWith(lead) ? item.text.mid(lead.size()) : item.text;
-        record = {errorTopic(settings.topicPrefix, item.groupName, item.channelName), errorPayload(item.time, message),
-                  qos, false};
+        const QString &text = item.sample.text;
+        const QString message = text.startsWith(lead) ? text.mid(lead.size()) : text;
+        record = {errorTopic(settings.topicPrefix, item.groupName, item.channelName),
+                  errorPayload(item.sample.time, message), qos, false};
     } else {
-        record = {valueTopic(settings.topicPrefix, item.groupName, item.channelName),
-                  valuePayload(item.time, item.text, decimalSeparator), qos, true};
+        record = {valueTopic(settings.topicPrefix, item.groupName, item.channelName), valuePayload(item.sample), qos,
+                  true};
     }
     if (record.topic.size() <= MaxTopicBytes)
         return record;

@@ -49,8 +49,7 @@ public:
     ~MqttPublisher() override;
 
     // ValueSink, from any thread; returns at once.
-    void takeValue(const QString &groupName, const QString &channelName, double sampleTime,
-                   const QString &valueText) override;
+    void takeValue(const QString &groupName, const QString &channelName, const Sample &sample) override;
     void takeError(const QString &groupName, const QString &channelName, double errorTime,
                    const QString &message) override;
     std::optional<QString> takeNotice(const QString &groupName, const QString &channelName) override;
@@ -79,8 +78,8 @@ private:
         bool isError = false;
         QString groupName;
         QString channelName;
-        double time = 0;
-        QString text;
+        // An error: its time and its message as the text.
+        Sample sample;
     };
     struct InFlight {
         int mid = 0;
@@ -122,8 +121,6 @@ private:
     void connected(int rc);
     void disconnected(int rc);
     void published(int mid, int reasonCode);
-
-    const QChar decimalSeparator;
 
     // Shared with the other threads.
     mutable QMutex sharedLock;

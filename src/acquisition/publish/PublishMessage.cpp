@@ -32,17 +32,13 @@ QString utcTimeText(double localDays)
     return local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QByteArray valuePayload(double localDays, const QString &valueText, QChar decimalSeparator)
+QByteArray valuePayload(const Sample &sample)
 {
-    QString numberText = valueText.trimmed();
-    numberText.replace(decimalSeparator, QLatin1Char('.'));
-    bool isNumber = false;
-    const double value = QLocale::c().toDouble(numberText, &isNumber);
-    const QByteArray number = isNumber && std::isfinite(value)
-        ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
+    const QByteArray number = std::isfinite(sample.value)
+        ? QByteArray::number(sample.value, 'g', QLocale::FloatingPointShortest)
         : QByteArrayLiteral("null");
-    return "{\"t\":\"" + utcTimeText(localDays).toLatin1() + "\",\"v\":" + number + ",\"text\":" + jsonString(valueText)
-        + "}";
+    return "{\"t\":\"" + utcTimeText(sample.time).toLatin1() + "\",\"v\":" + number + ",\"text\":"
+        + jsonString(sample.text) + "}";
 }
 
 QByteArray errorPayload(double localDays, const QString &message)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "config/Sample.h"
+
 #include <QByteArray>
-#include <QChar>
 #include <QString>
 
 // The payloads of what is published to the broker (the topics: PublishTopic.h).
@@ -9,8 +10,7 @@
 // A local time in days since 30 Dec 1899 as UTC, "2026-12-20T21:55:20.504Z".
 QString utcTimeText(double localDays);
 
-// {"t":"…","v":23.5,"text":"23.5"}; v is null for a text that is no finite number.
-// The value text uses decimalSeparator.
-QByteArray valuePayload(double localDays, const QString &valueText, QChar decimalSeparator);
+// {"t":"…","v":23.5,"text":"23.5"} of a sample; v is null for a value that is no finite number.
+QByteArray valuePayload(const Sample &sample);
 // {"t":"…","text":"TIMEOUT ERROR"}
 QByteArray errorPayload(double localDays, const QString &message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Sample.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,9 +14,8 @@ class ValueSink {
 public:
     virtual ~ValueSink() = default;
 
-    // sampleTime is the log's sample time (local days since 30 Dec 1899).
-    virtual void takeValue(const QString &groupName, const QString &channelName, double sampleTime,
-                           const QString &valueText) = 0;
+    // The sample as the log takes it (its time the log's sample time).
+    virtual void takeValue(const QString &groupName, const QString &channelName, const Sample &sample) = 0;
     // errorTime is the error log's time stamp (local days).
     virtual void takeError(const QString &groupName, const QString &channelName, double errorTime,
                            const QString &message) = 0;

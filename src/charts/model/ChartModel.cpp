@@ -27,16 +27,29 @@ int ChartModel::indexOf(const ChartSeries *item) const
 
 ChartSeries *ChartModel::findSeriesByTitle(const QString &title) const
 {
-    for (const auto &item : m_series)
-        if (item->title() == title)
-            return item.get();
-    return nullptr;
+    const QList<ChartSeries *> &titled = seriesTitled(title);
+    return titled.isEmpty() ? nullptr : titled.first();
+}
+
+const QList<ChartSeries *> &ChartModel::seriesTitled(const QString &title) const
+{
+    if (byTitleStale) {
+        byTitle.clear();
+        for (const auto &item : m_series)
+            byTitle[item->title()].append(item.get());
+        byTitleStale = false;
+    }
+    static const QList<ChartSeries *> none;
+    const auto found = byTitle.constFind(title);
+    return found == byTitle.cend() ? none : *found;
 }
 
 ChartSeries *ChartModel::addSeries(const QString &title, uint32_t colour)
 {
     auto item = std::make_unique<ChartSeries>(title, colour);
     item->model = this;
+    if (!byTitleStale)
+        byTitle[title].append(item.get());
     m_series.push_back(std::move(item));
     notifySeriesList();
     return m_series.back().get();
@@ -52,6 +65,7 @@ void ChartModel::removeSeriesAt(int index)
     if (index < 0 || index >= seriesCount())
         return;
     m_series.erase(m_series.begin() + index);
+    titlesChanged();
     notifySeriesList();
 }
 
@@ -60,29 +74,28 @@ void ChartModel::clear()
     if (m_series.empty())
         return;
     m_series.clear();
+    byTitle.clear();
     notifySeriesList();
 }
 
-void ChartModel::feedPoint(const QString &title, double x, double y, const QString &label, uint32_t colour)
+void ChartModel::feedPoint(const QString &title, const Sample &sample, uint32_t colour)
 {
     beginUpdate();
-    bool found = false;
-    for (const auto &item : m_series) {
-        if (item->title() != title)
-            continue;
-        item->addPointCapped(x, y, label);
-        found = true;
+    const QList<ChartSeries *> &titled = seriesTitled(title);
+    if (titled.isEmpty()) {
+        addSeries(title, colour)->addSampleCapped(sample);
+    } else {
+        for (ChartSeries *item : titled)
+            item->addSampleCapped(sample);
     }
-    if (!found)
-        addSeries(title, colour)->addPointCapped(x, y, label);
     endUpdate();
 }
 
 void ChartModel::breakSeries(const QString &title)
 {
     beginUpdate();
-    for (const auto &item : m_series) {
-        if (item->title() == title && item->count() > 0 && !item->last().isNull)
+    for (ChartSeries *item : seriesTitled(title)) {
+        if (item->count() > 0 && !item->last().isNull)
             item->addPointCapped(item->last().x, 0, QString(), true);
     }
     endUpdate();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "charts/model/ChartSeries.h"
+#include "config/Sample.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -27,10 +30,10 @@ public:
     void removeSeriesAt(int index);
     void clear();
 
-    // One live point for the curves titled `title`: every such curve gets it
+    // One live sample for the curves titled `title`: every such curve gets it
     // (capped at ChartSeries::MaxLivePoints); without one, a curve with
     // that title and colour is created first.
-    void feedPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+    void feedPoint(const QString &title, const Sample &sample, uint32_t colour);
     // The curves titled `title` end at their last point: a null point there keeps
     // the line from bridging to the next point. Empty or already broken curves stay.
     void breakSeries(const QString &title);
@@ -48,11 +51,18 @@ signals:
 
 private:
     friend class ChartSeries;
+    // The curves titled `title`, in list order.
+    const QList<ChartSeries *> &seriesTitled(const QString &title) const;
+    // A curve came, went or was renamed: the curves by title are looked up afresh.
+    void titlesChanged() { byTitleStale = true; }
     void notifySeriesData();
     void notifySeriesLook();
     void notifySeriesList();
 
     std::vector<std::unique_ptr<ChartSeries>> m_series;
+    // The curves of each title, made again from m_series when asked for after a change.
+    mutable QHash<QString, QList<ChartSeries *>> byTitle;
+    mutable bool byTitleStale = false;
     int updateDepth = 0;
     bool pendingList = false;
     bool pendingData = false;

@@ -58,6 +58,8 @@ void ChartSeries::setTitle(const QString &newTitle)
     if (m_title == newTitle)
         return;
     m_title = newTitle;
+    if (model)
+        model->titlesChanged();
     notifyLook();
 }
 
@@ -105,9 +107,15 @@ void ChartSeries::reserve(int count)
 
 void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull)
 {
-    const double value = storedValue(y, isNull);
-    labels.add(m_addedTotal, shownValue(value), label);
-    appendPoint(x, value);
+    labels.add(m_addedTotal, label);
+    appendPoint(x, storedValue(y, isNull));
+}
+
+void ChartSeries::addSample(const Sample &sample)
+{
+    const double value = storedValue(sample.value, false);
+    labels.add(m_addedTotal, m_title, shownValue(value), sample.text);
+    appendPoint(sample.time, value);
 }
 
 void ChartSeries::addPoint(double x, double y, const LabelFormat &label)
@@ -132,6 +140,17 @@ void ChartSeries::appendPoint(double x, double value)
 void ChartSeries::addPointCapped(double x, double y, const QString &label, bool isNull)
 {
     addPoint(x, y, label, isNull);
+    keepLivePoints();
+}
+
+void ChartSeries::addSampleCapped(const Sample &sample)
+{
+    addSample(sample);
+    keepLivePoints();
+}
+
+void ChartSeries::keepLivePoints()
+{
     if (count() == MaxLivePoints)
         points->holdAbout(MaxLivePoints);
     else if (count() > MaxLivePoints)

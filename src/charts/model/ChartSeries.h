@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/model/PointLabels.h"
+#include "config/Sample.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -50,8 +51,13 @@ public:
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
     // A point whose label the format makes from its value.
     void addPoint(double x, double y, const LabelFormat &label);
+    // A channel's value: X the sample's time, Y its value, labelled with the
+    // curve's title, a blank and the sample's text.
+    void addSample(const Sample &sample);
     // addPoint, then drop the oldest point when the curve holds more than MaxLivePoints.
     void addPointCapped(double x, double y, const QString &label = QString(), bool isNull = false);
+    // addSample, capped like addPointCapped.
+    void addSampleCapped(const Sample &sample);
     // Room for `count` points in all (a file's worth about to be added).
     void reserve(int count);
     int count() const;
@@ -77,6 +83,7 @@ public:
 private:
     friend class ChartModel;
     void appendPoint(double x, double value);
+    void keepLivePoints();
     void notifyData();
     void notifyLook();
 

@@ -12,6 +12,19 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The prefix is the title and one blank.
+bool isPrefixOf(const QString &prefix, const QString &title)
+{
+    return prefix.size() == title.size() + 1 && prefix.startsWith(title) && prefix.back() == u' ';
+}
+
+// The whole label is the title, a blank and the value text.
+bool isLabelOf(const QString &label, const QString &title, const QString &valueText)
+{
+    return label.size() == title.size() + 1 + valueText.size() && label.startsWith(title) &&
+           label.at(title.size()) == u' ' && label.endsWith(valueText);
+}
+
 } // namespace
 
 QString LabelFormat::text(double value) const
@@ -29,11 +42,11 @@ QString LabelFormat::valueText(double value) const
     return number;
 }
 
-void PointLabels::add(uint64_t number, double value, const QString &label)
+void PointLabels::add(uint64_t number, const QString &label)
 {
-    if (lastRunMakes(label, value))
+    if (!runs.empty() && runs.back().format.decimals < 0 && runs.back().format.prefix == label)
         return;
-    runs.push_back(Run{number, formatOf(label, value)});
+    runs.push_back(Run{number, LabelFormat{label, -1}});
 }
 
 void PointLabels::add(uint64_t number, const LabelFormat &format)
@@ -41,6 +54,13 @@ void PointLabels::add(uint64_t number, const LabelFormat &format)
     if (!runs.empty() && runs.back().format == format)
         return;
     runs.push_back(Run{number, format});
+}
+
+void PointLabels::add(uint64_t number, const QString &title, double value, const QString &valueText)
+{
+    if (lastRunMakes(title, value, valueText))
+        return;
+    runs.push_back(Run{number, formatOf(title, value, valueText)});
 }
 
 QString PointLabels::label(uint64_t number, double value) const
@@ -58,37 +78,33 @@ void PointLabels::removeBefore(uint64_t number)
         runs.pop_front();
 }
 
-bool PointLabels::lastRunMakes(const QString &label, double value) const
+bool PointLabels::lastRunMakes(const QString &title, double value, const QString &valueText) const
 {
     if (runs.empty())
         return false;
     const LabelFormat &format = runs.back().format;
     if (format.decimals < 0)
-        return label == format.prefix;
-    return label.size() > format.prefix.size() && label.startsWith(format.prefix) &&
-           QStringView(label).sliced(format.prefix.size()) == format.valueText(value);
+        return isLabelOf(format.prefix, title, valueText);
+    return isPrefixOf(format.prefix, title) && format.valueText(value) == valueText;
 }
 
-// A label such as "Flow 23.50": the prefix up to its last blank, then the value
-// with as many decimals as follow the one non-digit (the decimal point). Kept
-// only when it makes the very same text again; otherwise the label is kept as it is.
-LabelFormat PointLabels::formatOf(const QString &label, double value) const
+// A value text such as "23.50": digits, then as many decimals as follow the one
+// non-digit (the decimal point). The format is kept only when it makes the very
+// same text again from the value; otherwise the label is kept as it is.
+LabelFormat PointLabels::formatOf(const QString &title, double value, const QString &valueText) const
 {
-    const LabelFormat fixed{label, -1};
-    const qsizetype blank = label.lastIndexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return fixed;
-    const QStringView tail = QStringView(label).sliced(blank + 1);
-    LabelFormat format{label.left(blank + 1), 0};
+    const QString prefix = title + QLatin1Char(' ');
+    const LabelFormat fixed{prefix + valueText, -1};
+    LabelFormat format{prefix, 0};
     bool pointSeen = false;
-    for (qsizetype i = 0; i < tail.size(); ++i) {
-        const QChar c = tail[i];
+    for (qsizetype i = 0; i < valueText.size(); ++i) {
+        const QChar c = valueText[i];
         if (isDigit(c) || (i == 0 && c == u'-'))
             continue;
         if (pointSeen || i == 0)
             return fixed;
         pointSeen = true;
-        format.decimals = int(tail.size() - i - 1);
+        format.decimals = int(valueText.size() - i - 1);
         format.decimalPoint = QString(c);
     }
     if (format.decimals > MostDecimals)
@@ -96,5 +112,5 @@ LabelFormat PointLabels::formatOf(const QString &label, double value) const
     // The prefix of the run before, when it is the same, is shared rather than stored again.
     if (!runs.empty() && runs.back().format.prefix == format.prefix)
         format.prefix = runs.back().format.prefix;
-    return format.text(value) == label ? format : fixed;
+    return format.valueText(value) == valueText ? format : fixed;
 }

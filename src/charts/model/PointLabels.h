@@ -21,13 +21,16 @@ struct LabelFormat {
 
 // The labels of a curve's points, made when asked for. Points are numbered in
 // the order they were added. Consecutive points whose labels one format makes
-// share a run that stores only that format; a label no format makes exactly is
-// kept as its own text, for as many points in a row as carry it.
+// from their values share a run that stores only that format; a label no format
+// makes exactly is kept as its own text, for as many points in a row as carry it.
 class PointLabels {
 public:
-    // The label of point `number`, whose value (as the curve gives it) is `value`.
-    void add(uint64_t number, double value, const QString &label);
+    // A label given whole.
+    void add(uint64_t number, const QString &label);
     void add(uint64_t number, const LabelFormat &format);
+    // The label `title` + " " + valueText of a point whose value (as the curve
+    // gives it) is `value`, valueText being that value as a channel writes it.
+    void add(uint64_t number, const QString &title, double value, const QString &valueText);
     QString label(uint64_t number, double value) const;
     // Forgets the labels of the points numbered below `number`.
     void removeBefore(uint64_t number);
@@ -39,8 +42,8 @@ private:
         LabelFormat format;
     };
 
-    bool lastRunMakes(const QString &label, double value) const;
-    LabelFormat formatOf(const QString &label, double value) const;
+    bool lastRunMakes(const QString &title, double value, const QString &valueText) const;
+    LabelFormat formatOf(const QString &title, double value, const QString &valueText) const;
 
     std::deque<Run> runs;
 };

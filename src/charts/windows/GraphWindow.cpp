@@ -19,7 +19,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -266,15 +265,9 @@ void GraphWindow::followLastValue()
     m_chart->setZoomWindow(followWindow(last.x, last.y, readInterval, decimalsIndex));
 }
 
-void GraphWindow::feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour)
+void GraphWindow::feedChartPoint(const QString &title, const Sample &sample, uint32_t colour)
 {
-    // Curves belong to the GUI thread; a call from a worker is carried over, in order.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [=, this] { model->feedPoint(title, x, y, label, colour); },
-                                  Qt::QueuedConnection);
-        return;
-    }
-    model->feedPoint(title, x, y, label, colour);
+    model->feedPoint(title, sample, colour);
 }
 
 void GraphWindow::breakCurve(const QString &title)

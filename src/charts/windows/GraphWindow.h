@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/model/ZoomWindow.h"
+#include "config/Sample.h"
 
 #include <QByteArray>
 #include <QList>
@@ -76,8 +77,8 @@ public:
     static double timeStep(uint32_t readIntervalMs);
 
 public slots:
-    // A live point for the curves titled `title` (created when there is none).
-    void feedChartPoint(const QString &title, double x, double y, const QString &label, uint32_t colour);
+    // A live sample for the curves titled `title` (created when there is none); on the GUI thread.
+    void feedChartPoint(const QString &title, const Sample &sample, uint32_t colour);
     // The curves titled `title` end here; their next point starts a new stretch.
     void breakCurve(const QString &title);
 

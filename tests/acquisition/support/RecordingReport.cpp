@@ -17,11 +17,10 @@ void RecordingReport::showCommMessage(const QString &text)
     eventLines.append(QStringLiteral("message ") + text);
 }
 
-void RecordingReport::feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                                      const QString &label)
+void RecordingReport::feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample)
 {
     QMutexLocker locker(&lock);
-    pointList.append({title, window, x, y, label});
+    pointList.append({title, window, sample.time, sample.value, sample.text});
     eventLines.append(QStringLiteral("chart ") + title);
 }
 

@@ -15,13 +15,12 @@ public:
         ChannelPosition window;
         double x = 0;
         double y = 0;
-        QString label;
+        QString text;
     };
 
     void showChannelValue(const QString &channelName, const QString &valueText) override;
     void showCommMessage(const QString &text) override;
-    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                        const QString &label) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
     void breakChartCurve(const QString &title, ChannelPosition window) override;
 
     // "channel=value" per delivered value, oldest first.

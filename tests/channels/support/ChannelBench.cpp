@@ -22,14 +22,13 @@
 #include <QLocale>
 #include <QTest>
 
-void ViewsReport::feedChartPoint(const QString &title, ChannelPosition position, double x, double y,
-                                  const QString &label)
+void ViewsReport::feedChartPoint(const QString &title, ChannelPosition position, const Sample &sample)
 {
     QMetaObject::invokeMethod(
         &views.page,
         [=, this] {
             if (GraphWindow *window = views.graphWindow(position))
-                window->feedChartPoint(title, x, y, label, views.chartColoursOf(title).point);
+                window->feedChartPoint(title, sample, views.chartColoursOf(title).point);
         },
         Qt::QueuedConnection);
 }

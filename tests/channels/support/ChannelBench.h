@@ -25,8 +25,7 @@ public:
     explicit ViewsReport(FakeChannelViews &views) : views(views) {}
     void showChannelValue(const QString &, const QString &) override {}
     void showCommMessage(const QString &) override {}
-    void feedChartPoint(const QString &title, ChannelPosition window, double x, double y,
-                        const QString &label) override;
+    void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
 
 private:
     FakeChannelViews &views;
