@@ -36,6 +36,7 @@ namespace {
 
 const QString Warning = QStringLiteral("Warning");
 const QString Error = QStringLiteral("Error");
+constexpr uint8_t CoilsFunction = 1;
 
 } // namespace
 
@@ -91,6 +92,12 @@ void ChannelController::makeGraphWindow(ChannelPosition position)
     window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     window->setReadInterval(slot.readInterval);
     window->setDecimalsIndex(slot.decimalsIndex);
+    // Coils are bits: a value holds until the next one.
+    window->setCurveStepsRule([this](const QString &title) {
+        const std::optional<ChannelPosition> channel = registry.findChannel(title);
+        const ChannelSlot *shown = channel ? registry.slotAt(*channel) : nullptr;
+        return shown && shown->function == CoilsFunction;
+    });
     connect(window, &GraphWindow::channelSettingsRequested, this,
             [this, position] { showChannelSettings(position); });
     applyChartStyle(position);
@@ -290,6 +297,10 @@ void ChannelController::restartChannel(ChannelPosition position)
         window->setReadInterval(slot.readInterval);
         window->setDecimalsIndex(slot.decimalsIndex);
     }
+    // The function may have changed: the curves of this channel in every window.
+    for (const ChartBinding &binding : slot.chartBindings())
+        if (GraphWindow *window = views.graphWindow(binding.window))
+            window->applyCurveSteps();
     dialog.saveToFile();
     startCounting(slot);
     setActive(position, true);

@@ -229,15 +229,24 @@ ChartBindingsPage::ChartBindingsPage(QWidget *parent) : QWidget(parent)
     }
     grid->setRowStretch(grid->rowCount(), 1);
 
-    // Outside the group: the dialog enables the list on its own.
+    // Outside the group: the dialog enables the list on its own. Its caption says
+    // which way the drawing goes: the ticked channels into this channel's window.
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(2);
+    channelsListCaption = new QLabel(QStringLiteral("Also draw the ticked channels in this channel's window:"), this);
+    channelsListCaption->setObjectName(QStringLiteral("channelsListCaption"));
+    channelsListCaption->setWordWrap(true);
+    listColumn->addWidget(channelsListCaption);
     channelsList = new QTreeWidget(this);
+    channelsListCaption->setBuddy(channelsList);
     channelsList->setAccessibleName(QStringLiteral("Channels drawn in this window"));
     channelsList->setColumnCount(1);
     channelsList->setHeaderLabels({QStringLiteral("Channel Name")});
     channelsList->setRootIsDecorated(false);
     channelsList->setUniformRowHeights(true);
     channelsList->setToolTip(QStringLiteral("Select channels to observe in graph panel"));
-    pageLayout->addWidget(channelsList, 1);
+    listColumn->addWidget(channelsList, 1);
+    pageLayout->addLayout(listColumn, 1);
 }
 
 const QStringList LoggingPage::ValueFormatItems = {

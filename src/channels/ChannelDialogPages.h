@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -83,7 +84,9 @@ public:
     ColourSquare *gridColorSwatch = nullptr;
     ColourSquare *axisColorSwatch = nullptr;
     // Every channel of the program; each item carries its channel's ChartBinding.
+    // A ticked channel is drawn in this channel's window as well.
     QTreeWidget *channelsList = nullptr;
+    QLabel *channelsListCaption = nullptr;
 };
 
 class LoggingPage : public QWidget {

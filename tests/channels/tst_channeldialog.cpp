@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -199,6 +200,10 @@ void tst_ChannelDialog::pagesAndToolbar()
     QCOMPARE(dialog->chartPage()->channelsList->headerItem()->text(0), QStringLiteral("Channel Name"));
     QCOMPARE(dialog->chartPage()->channelsList->toolTip(),
              QStringLiteral("Select channels to observe in graph panel"));
+    // The list draws the ticked channels into this channel's window, and its caption says so.
+    QLabel *caption = dialog->chartPage()->channelsListCaption;
+    QCOMPARE(caption->text(), QStringLiteral("Also draw the ticked channels in this channel's window:"));
+    QCOMPARE(caption->buddy(), dialog->chartPage()->channelsList);
 }
 
 void tst_ChannelDialog::listItems_data()

@@ -58,6 +58,7 @@ private slots:
     void channelOpenedFromItsFile_data();
     void channelOpenedFromItsFile();
     void stopAndRestartWithNewInterval();
+    void coilCurvesAreDrawnAsSteps();
     void refusals_data();
     void refusals();
     void loadingPathRegistersWithoutStarting();
@@ -317,6 +318,25 @@ void TestChannelStart::stopAndRestartWithNewInterval()
     bench.pressStart();
     QCOMPARE(bench.thread(0).runningChannels.load(), 1);
     QCOMPARE(bench.views.windowsCreated, 1);
+}
+
+void TestChannelStart::coilCurvesAreDrawnAsSteps()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("Valve");
+    bench.dialog->modbusPage()->functionCombo->setCurrentIndex(0); // Read Coils
+    bench.pressStart();
+    QVERIFY(bench.seam.messages.isEmpty());
+    const ChartSeries *own = bench.views.graphWindow({0, 0})->chartModel()->series(0);
+    QVERIFY(own->drawnAsSteps());
+
+    // Edited into a register channel, its curve goes back to lines.
+    bench.dialog->stopLoggingAction->trigger();
+    bench.dialog->modbusPage()->functionCombo->setCurrentIndex(1);
+    bench.dialog->startLoggingAction->trigger();
+    QVERIFY(bench.seam.messages.isEmpty());
+    QVERIFY(!own->drawnAsSteps());
 }
 
 void TestChannelStart::refusals_data()

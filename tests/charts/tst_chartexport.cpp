@@ -155,6 +155,8 @@ private slots:
     void xmlVectorsHoldAPathPerSeries_data();
     void xmlVectorsHoldAPathPerSeries();
     void pictureFollowsTheZoom();
+    void threeDExportIsThePictureOnScreen_data();
+    void threeDExportIsThePictureOnScreen();
     void failedExportKeepsTheFile();
     void longCurveExports_data();
     void longCurveExports();
@@ -323,6 +325,57 @@ void TestChartExport::pictureFollowsTheZoom()
     const QImage zoomed = ChartRender::image(chart.view, Size);
     QVERIFY(zoomed != whole);
     QVERIFY(PictureChecks::countNear(zoomed, SampleChart::Red, 0) > 400);
+}
+
+void TestChartExport::threeDExportIsThePictureOnScreen_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("PNG") << int(ExportFormat::Png);
+    QTest::newRow("PDF") << int(ExportFormat::Pdf);
+}
+
+// A chart in 3D leaves as it is seen: the file is the screen's picture, not the flat chart.
+void TestChartExport::threeDExportIsThePictureOnScreen()
+{
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    SampleChart chart;
+    chart.view.resize(Size);
+    chart.view.set3D(true);
+    chart.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart.view));
+    QTRY_VERIFY(chart.view.replotCount() > 0);
+    const QImage screen = chart.view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QString path = exportTo(chart, ExportFormat(format), dir, screen.size());
+    QImage file;
+    if (ExportFormat(format) == ExportFormat::Pdf) {
+        QVERIFY2(PictureChecks::available(QStringLiteral("pdftoppm")), "poppler-utils missing (scripts/bootstrap)");
+        QString error;
+        file = PictureChecks::renderPdf(path, 96, error).scaled(screen.size());
+        QVERIFY2(!file.isNull(), qPrintable(error));
+    } else {
+        file = QImage(path);
+    }
+    file = file.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(file.size(), screen.size());
+    // The left wall of the box, where the flat chart has its black margin.
+    const QRect wall(62, 200, 10, 100);
+    const QImage screenWall = screen.copy(wall);
+    QVERIFY(PictureChecks::countNear(screenWall, QColor(Qt::black), 30) < wall.width() * wall.height() / 10);
+    QVERIFY(PictureChecks::countNear(file.copy(wall), QColor(Qt::black), 30) < wall.width() * wall.height() / 10);
+    int differing = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor a = screen.pixelColor(x, y);
+            const QColor b = file.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60)
+                ++differing;
+        }
+    // A PDF keeps the picture compressed: its thin lines differ a little.
+    const int share = ExportFormat(format) == ExportFormat::Pdf ? 12 : 50;
+    QVERIFY2(differing < screen.width() * screen.height() / share, qPrintable(QString::number(differing)));
+    QVERIFY(PictureChecks::countDominant(file, SampleChart::Red) > 300);
 }
 
 void TestChartExport::failedExportKeepsTheFile()

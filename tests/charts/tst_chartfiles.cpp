@@ -198,7 +198,7 @@ void TestChartFiles::refusedChartFiles_data()
     QCOMPARE(withDouble(zoomAt + 24, sampleSettings().zoom.bottomMax), good);
     QTest::newRow("value labels of a billion decimals") << withInt(decimalsAt, 0x58000000) << QStringLiteral("damaged");
     QTest::newRow("16 decimals") << withInt(decimalsAt, 16) << QStringLiteral("damaged");
-    QTest::newRow("decimals -2") << withInt(decimalsAt, -2) << QStringLiteral("damaged");
+    QTest::newRow("decimals -3") << withInt(decimalsAt, -3) << QStringLiteral("damaged");
     QTest::newRow("increment 0") << withDouble(incrementAt, 0) << QStringLiteral("damaged");
     QTest::newRow("increment NaN") << withDouble(incrementAt, std::nan("")) << QStringLiteral("damaged");
     QTest::newRow("zoom to infinity") << withDouble(zoomAt + 8, HUGE_VAL) << QStringLiteral("damaged");

@@ -139,6 +139,7 @@ private slots:
     void tabSeparatedLogAddsUntitledCurvesWithMarkers();
     void failingLogAttachesNothing();
     void dataLogBreaksWhereItWentSilent();
+    void valueAxisShowsWholeNumbersInDigitGroups();
     void damagedLinesAreToldWithTheFirstOne_data();
     void damagedLinesAreToldWithTheFirstOne();
     void folderWalkReadsTheWholeRunIntoOneCurve();
@@ -293,6 +294,24 @@ void TestChartsPage::failingLogAttachesNothing()
     QCOMPARE(page->chartModel()->seriesCount(), 1);
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Error: Line 2:")), qPrintable(seam->messages[0]));
+}
+
+void TestChartsPage::valueAxisShowsWholeNumbersInDigitGroups()
+{
+    // "#,#" until a data log or a table sets a format of its own.
+    QCOMPARE(page->chart()->leftAxisDecimals(), ChartView::GroupedWholeNumbers);
+    ChartSeries *flow = page->chartModel()->addSeries(QStringLiteral("Flow"), 0x00FF00);
+    flow->addPoint(Day, 0);
+    flow->addPoint(Day + Second, 24000);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    page->chart()->replotNow();
+    QLocale grouping = page->chart()->plot()->locale();
+    grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QVector<QString> labels = page->chart()->plot()->yAxis->tickVectorLabels();
+    QVERIFY2(labels.contains(grouping.toString(20000.0, 'f', 0)), qPrintable(QStringList(labels.begin(), labels.end()).join('|')));
+    QVERIFY(labels.contains(QStringLiteral("0")));
+    page->grab().save(QDir::temp().filePath(QStringLiteral("kestrova-chartspage.png")));
 }
 
 void TestChartsPage::dataLogBreaksWhereItWentSilent()

@@ -56,6 +56,10 @@ private slots:
     void zoomPercent_data();
     void zoomPercent();
     void fitBestScalesToData();
+    void automaticValueAxisLeavesRoomAroundTheValues_data();
+    void automaticValueAxisLeavesRoomAroundTheValues();
+    void bitCurveIsDrawnAsSteps_data();
+    void bitCurveIsDrawnAsSteps();
     void zoomWindowRoundTripInDays();
     void bottomAxisShowsTimeOfDay();
     void perspectiveDrawsThePlot();
@@ -217,10 +221,84 @@ void TestChartView::fitBestScalesToData()
     QVERIFY(view.leftAxisAutomatic());
     QVERIFY(view.bottomAxisAutomatic());
     const ZoomWindow window = view.zoomWindow();
-    QCOMPARE(window.leftMin, 10.0);
-    QCOMPARE(window.leftMax, 20.0);
+    // The values 10 to 20, with a twentieth of their span above and below.
+    QCOMPARE(window.leftMin, 9.5);
+    QCOMPARE(window.leftMax, 20.5);
     QVERIFY(qAbs(window.bottomMin - Noon) < 1e-9);
     QVERIFY(qAbs(window.bottomMax - (Noon + 10 * Second)) < 1e-9);
+}
+
+void TestChartView::automaticValueAxisLeavesRoomAroundTheValues_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("flat line") << QList<double>{5, 5, 5, 5};
+    QTest::newRow("ramp") << QList<double>{0, 2, 4, 6, 8, 10};
+    QTest::newRow("below zero") << QList<double>{-10, -6, -2};
+    QTest::newRow("a coil") << QList<double>{0, 1, 0, 1};
+}
+
+// Neither the highest nor the lowest value lies on the frame, and the highest
+// value's tick keeps its label.
+void TestChartView::automaticValueAxisLeavesRoomAroundTheValues()
+{
+    QFETCH(QList<double>, values);
+    ChartView view;
+    view.resize(500, 300);
+    ChartSeries *series = view.model()->addSeries("Flow", 0x00FFFF);
+    for (int i = 0; i < values.size(); ++i)
+        series->addPoint(Noon + i * Second, values[i]);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+
+    const double lowest = *std::min_element(values.begin(), values.end());
+    const double highest = *std::max_element(values.begin(), values.end());
+    QCPAxis *axis = view.plot()->yAxis;
+    const QRect frame = view.plot()->axisRect()->rect();
+    QVERIFY2(axis->coordToPixel(highest) > frame.top() + 4, qPrintable(QString::number(axis->range().upper)));
+    QVERIFY2(axis->coordToPixel(lowest) < frame.bottom() - 4, qPrintable(QString::number(axis->range().lower)));
+    if (lowest == highest)
+        QVERIFY(std::abs(axis->coordToPixel(highest) - frame.center().y()) < 3);
+    const QVector<double> ticks = axis->tickVector();
+    QVERIFY(std::any_of(ticks.begin(), ticks.end(), [&](double tick) { return std::abs(tick - highest) < 1e-9; }));
+}
+
+void TestChartView::bitCurveIsDrawnAsSteps_data()
+{
+    QTest::addColumn<bool>("steps");
+    QTest::newRow("steps") << true;
+    QTest::newRow("ramps") << false;
+}
+
+// 0, 1, 0, 1 a second apart: as steps the curve holds 1 for the whole second
+// after it became 1; as ramps it is half way down half a second later.
+void TestChartView::bitCurveIsDrawnAsSteps()
+{
+    QFETCH(bool, steps);
+    ChartView view;
+    view.resize(500, 300);
+    ChartSeries *coil = view.model()->addSeries("Valve", 0x00FFFF); // yellow
+    coil->setDrawnAsSteps(steps);
+    for (int i = 0; i < 4; ++i)
+        coil->addPoint(Noon + i * Second, i % 2);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QCOMPARE(view.graphOf(coil)->lineStyle(), steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+
+    const QImage image = view.grab().toImage();
+    const QPoint origin = view.plot()->mapTo(&view, QPoint(0, 0));
+    const int x = origin.x() + int(view.plot()->xAxis->coordToPixel(Noon + 1.5 * Second));
+    const int high = origin.y() + int(view.plot()->yAxis->coordToPixel(1));
+    const auto yellowNear = [&](int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixelColor(x, y + dy) == QColor(Qt::yellow))
+                return true;
+        return false;
+    };
+    QCOMPARE(yellowNear(high), steps);
+    const int middle = origin.y() + int(view.plot()->yAxis->coordToPixel(0.5));
+    QCOMPARE(yellowNear(middle), !steps);
 }
 
 void TestChartView::zoomWindowRoundTripInDays()
@@ -345,12 +423,12 @@ void TestChartView::lightLegendTextHasDarkRim()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(view.replotCount() > 0);
-    QCOMPARE(view.legendText(0), QString("1019"));
+    QCOMPARE(view.legendText(0), QString("Flow 1019"));
 
     const QRect box = view.legendCheckBoxRect(0);
     QVERIFY(!box.isEmpty());
     const QFontMetrics metrics(view.plot()->legend->font());
-    const QRect textArea(box.right() + 4, box.top() - 3, metrics.horizontalAdvance("1019") + 6, box.height() + 6);
+    const QRect textArea(box.right() + 4, box.top() - 3, metrics.horizontalAdvance("Flow 1019") + 6, box.height() + 6);
     const QImage image = view.grab().toImage();
     int dark = 0;
     for (int y = textArea.top(); y <= textArea.bottom(); ++y)

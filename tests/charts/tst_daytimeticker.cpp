@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 struct Ticks {
@@ -11,14 +13,20 @@ struct Ticks {
 };
 
 // The plot's own date-time ticker over the same span in its seconds, as DayTimeTicker labels it.
+// Its milliseconds are left out where its ticks are whole seconds apart.
 Ticks plainTicks(double fromDays, double toDays, const QString &format, const QLocale &locale)
 {
     QCPAxisTickerDateTime plain;
     plain.setDateTimeSpec(Qt::UTC);
     plain.setDateTimeFormat(format);
     Ticks result;
-    plain.generate(QCPRange(ChartTime::daysToPlotSeconds(fromDays), ChartTime::daysToPlotSeconds(toDays)), locale,
-                   QLatin1Char('g'), 6, result.ticks, nullptr, &result.labels);
+    const QCPRange seconds(ChartTime::daysToPlotSeconds(fromDays), ChartTime::daysToPlotSeconds(toDays));
+    plain.generate(seconds, locale, QLatin1Char('g'), 6, result.ticks, nullptr, &result.labels);
+    if (result.ticks.size() >= 2) {
+        const double step = std::round((result.ticks[1] - result.ticks[0]) * 1000) / 1000;
+        plain.setDateTimeFormat(DayTimeTicker::formatForStep(format, step));
+        plain.generate(seconds, locale, QLatin1Char('g'), 6, result.ticks, nullptr, &result.labels);
+    }
     for (double &tick : result.ticks)
         tick = ChartTime::plotSecondsToDays(tick);
     return result;
@@ -38,6 +46,8 @@ class TestDayTimeTicker : public QObject {
 private slots:
     void labelsAsThePlotsTickerMakesThem_data();
     void labelsAsThePlotsTickerMakesThem();
+    void millisecondsOnlyBetweenWholeSeconds_data();
+    void millisecondsOnlyBetweenWholeSeconds();
 };
 
 void TestDayTimeTicker::labelsAsThePlotsTickerMakesThem_data()
@@ -79,6 +89,29 @@ void TestDayTimeTicker::labelsAsThePlotsTickerMakesThem()
         for (int i = 0; i < got.ticks.size(); ++i)
             QVERIFY(qFuzzyCompare(got.ticks[i], expected.ticks[i]));
     }
+}
+
+void TestDayTimeTicker::millisecondsOnlyBetweenWholeSeconds_data()
+{
+    QTest::addColumn<double>("spanSeconds");
+    QTest::addColumn<QString>("firstLabel");
+    QTest::newRow("a second") << 1.0 << "12:00:00:000\n21.12.2025";
+    QTest::newRow("a minute") << 60.0 << "12:00:00\n21.12.2025";
+    QTest::newRow("a day") << 86400.0 << "12:00:00\n21.12.2025";
+}
+
+// "18:22:05:000" tells nothing the whole second does not.
+void TestDayTimeTicker::millisecondsOnlyBetweenWholeSeconds()
+{
+    QFETCH(double, spanSeconds);
+    QFETCH(QString, firstLabel);
+    DayTimeTicker ticker;
+    ticker.setDateTimeSpec(Qt::UTC);
+    ticker.setDateTimeFormat(QStringLiteral("hh:mm:ss:zzz\ndd.MM.yyyy"));
+    const double noon = 46012.5; // 21 Dec 2025
+    const Ticks got = dayTicks(ticker, noon, noon + spanSeconds / ChartTime::SecondsPerDay, QLocale::c());
+    QVERIFY(got.labels.size() >= 2);
+    QCOMPARE(got.labels.first(), firstLabel);
 }
 
 QTEST_MAIN(TestDayTimeTicker)

@@ -126,8 +126,10 @@ void TestGraphWindow::followModeKeepsNewestPointInMiddle()
     toolButton(form, "fitBestButton")->click();
     QVERIFY(!form.followsLastValue());
     QVERIFY(form.chart()->leftAxisAutomatic());
-    QTRY_VERIFY(form.chart()->zoomWindow().leftMax >= 500);
-    QVERIFY(near(form.chart()->zoomWindow().leftMin, 10, 1e-9));
+    // Every value in view, with room above and below.
+    QTRY_VERIFY(form.chart()->zoomWindow().leftMax > 500);
+    QVERIFY(form.chart()->zoomWindow().leftMin < 10);
+    QVERIFY(form.chart()->zoomWindow().leftMin > 10 - 0.1 * 490);
 }
 
 void TestGraphWindow::fitBestAndFollowArePairedToggles()
@@ -370,7 +372,7 @@ void TestGraphWindow::gridHasColumnsPerSeriesAndGrowsWithPoints()
 
     form.feedChartPoint(Channel, Sample{Noon + 2 * Second, 3.5, "3.5"}, 0xFF);
     QTRY_COMPARE(grid->rowCount(), 3);
-    QCOMPARE(form.chart()->legendText(0), QString("4"));
+    QCOMPARE(form.chart()->legendText(0), Channel + QString(" 4"));
 }
 
 void TestGraphWindow::renderedWindowShowsTheCurve()

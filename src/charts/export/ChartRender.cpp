@@ -8,6 +8,20 @@
 #include <QSvgGenerator>
 #include <qcustomplot.h>
 
+namespace {
+
+// A document holds the chart's vectors; its 3D look is a picture (the box is
+// drawn pixel by pixel, from the plot's picture).
+void drawDocument(ChartView &view, QCPPainter &painter, QSize size)
+{
+    if (view.is3D())
+        painter.drawImage(QRect(QPoint(0, 0), size), view.perspectivePicture(size));
+    else
+        ChartRender::draw(view, painter, size, true);
+}
+
+} // namespace
+
 namespace ChartRender {
 
 void draw(ChartView &view, QCPPainter &painter, QSize size, bool asVectors)
@@ -21,6 +35,8 @@ void draw(ChartView &view, QCPPainter &painter, QSize size, bool asVectors)
 
 QImage image(ChartView &view, QSize size)
 {
+    if (view.is3D())
+        return view.perspectivePicture(size);
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(view.plot()->axisRect()->backgroundBrush().color());
     QCPPainter painter(&picture);
@@ -52,7 +68,7 @@ QByteArray pdf(ChartView &view, QSize size)
         writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / Dpi, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QCPPainter painter(&writer);
-        draw(view, painter, size, true);
+        drawDocument(view, painter, size);
         painter.end();
     }
     return bytes;
@@ -71,7 +87,7 @@ QByteArray svg(ChartView &view, QSize size)
     generator.setTitle(QStringLiteral("Chart"));
     generator.setDescription(QStringLiteral("Written by Kestrova"));
     QCPPainter painter(&generator);
-    draw(view, painter, size, true);
+    drawDocument(view, painter, size);
     painter.end();
     return bytes;
 }

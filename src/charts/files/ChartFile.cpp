@@ -21,7 +21,8 @@ constexpr quint8 MarkersFlag = 0x04;
 constexpr quint8 KnownSeriesFlags = VisibleFlag | PlainXFlag | MarkersFlag;
 constexpr qsizetype PointBytes = 8 + 8 + 1;
 // Value labels show at most the digits a double holds; -1 is the general format.
-constexpr qint32 FewestAxisDecimals = -1;
+// -1: general number format; -2: whole numbers in digit groups.
+constexpr qint32 FewestAxisDecimals = -2;
 constexpr qint32 MostAxisDecimals = 15;
 
 class Writer {

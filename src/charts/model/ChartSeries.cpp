@@ -95,6 +95,14 @@ void ChartSeries::setPointMarkers(bool shown)
     notifyLook();
 }
 
+void ChartSeries::setDrawnAsSteps(bool steps)
+{
+    if (m_steps == steps)
+        return;
+    m_steps = steps;
+    notifyLook();
+}
+
 int ChartSeries::count() const
 {
     return points->size();

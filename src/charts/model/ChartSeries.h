@@ -47,6 +47,9 @@ public:
     // A small circle drawn at every point, besides the line.
     bool pointMarkers() const { return m_pointMarkers; }
     void setPointMarkers(bool shown);
+    // Each value holds until the next point (a coil's 0 and 1): drawn as steps.
+    bool drawnAsSteps() const { return m_steps; }
+    void setDrawnAsSteps(bool steps);
 
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
     // A point whose label the format makes from its value.
@@ -93,6 +96,7 @@ private:
     bool m_visible = true;
     bool m_xIsDateTime = true;
     bool m_pointMarkers = false;
+    bool m_steps = false;
     QSharedPointer<SeriesPoints> points;
     PointLabels labels;
     // Places where X goes back, and X values that are no number: the points are in key order without any.

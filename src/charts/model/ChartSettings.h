@@ -15,7 +15,8 @@ struct ChartSettings {
     uint32_t gridColour = 0x004000;
     uint32_t labelColour = 0xFFFFFF;
     QString leftAxisTitle;
-    // Fixed decimals of the value-axis labels; negative: general number format.
+    // Fixed decimals of the value-axis labels; -1: general number format; -2:
+    // whole numbers in digit groups ("#,#").
     int leftAxisDecimals = 0;
     double leftAxisIncrement = 1;
     QString bottomAxisDateTimeFormat;

@@ -25,6 +25,8 @@ namespace {
 // Redraws start at least this far apart (about 40 a second at most).
 constexpr int ReplotGapMs = 25;
 constexpr double MarkerSize = 3;
+// Room above and below the values on an automatic value axis, as a share of their span.
+constexpr double ValueAxisMargin = 0.05;
 
 QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
 {
@@ -114,13 +116,37 @@ void ChartView::setUpPlot()
     perspective->installEventFilter(this);
     // The 3D view draws the plot itself, at the size and detail it needs.
     perspective->setPictureRenderer([this](QImage &target, const QTransform &placement, const QSize &size) {
-        QCPPainter painter(&target);
-        painter.setTransform(placement);
-        if (placement.m11() > 1.0) // magnified lines keep their proportions
-            painter.setMode(QCPPainter::pmNonCosmetic);
-        // The picture holds the chart's colour already (setBackgroundColour gives both the same).
-        m_plot->toPainterOverBackground(&painter, size.width(), size.height());
+        drawPlotPicture(target, placement, size);
     });
+}
+
+void ChartView::drawPlotPicture(QImage &target, const QTransform &placement, const QSize &size)
+{
+    QCPPainter painter(&target);
+    painter.setTransform(placement);
+    if (placement.m11() > 1.0) // magnified lines keep their proportions
+        painter.setMode(QCPPainter::pmNonCosmetic);
+    // The picture holds the chart's colour already (setBackgroundColour gives both the same).
+    m_plot->toPainterOverBackground(&painter, size.width(), size.height());
+}
+
+QImage ChartView::perspectivePicture(QSize size)
+{
+    replotNow();
+    // A view of its own at that size, seen as this one is seen.
+    PerspectiveView picture;
+    picture.resize(size);
+    picture.setBackground(m_plot->axisRect()->backgroundBrush().color());
+    picture.setSurround(surroundBrush);
+    picture.setDepth(depthPercent);
+    picture.setView(elevation, rotation, m_zoom3D, perspectivePercent);
+    picture.setPictureRenderer([this](QImage &target, const QTransform &placement, const QSize &pictureSize) {
+        drawPlotPicture(target, placement, pictureSize);
+    });
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(m_plot->axisRect()->backgroundBrush().color());
+    picture.render(&image);
+    return image;
 }
 
 QCustomPlot *ChartView::plot() const
@@ -181,10 +207,11 @@ void ChartView::setLabelColour(const QColor &colour)
 
 void ChartView::setLeftAxisDecimals(int decimals)
 {
-    leftDecimals = decimals;
-    if (decimals >= 0) {
+    leftDecimals = decimals < 0 && decimals != GroupedWholeNumbers ? -1 : decimals;
+    m_plot->yAxis->ticker().staticCast<IncrementTicker>()->setGroupedWholeNumbers(decimals == GroupedWholeNumbers);
+    if (decimals >= 0 || decimals == GroupedWholeNumbers) {
         m_plot->yAxis->setNumberFormat(QStringLiteral("f"));
-        m_plot->yAxis->setNumberPrecision(decimals);
+        m_plot->yAxis->setNumberPrecision(std::max(decimals, 0));
     } else {
         m_plot->yAxis->setNumberFormat(QStringLiteral("g"));
         m_plot->yAxis->setNumberPrecision(6);
@@ -380,12 +407,14 @@ void ChartView::setPerspective3D(double percent)
 
 void ChartView::setDepth3D(double percent)
 {
+    depthPercent = percent;
     perspective->setDepth(percent);
 }
 
 void ChartView::setSurround3D(const QBrush &brush)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, brush.style() == Qt::NoBrush || brush.isOpaque());
+    surroundBrush = brush;
     perspective->setSurround(brush);
 }
 
@@ -478,6 +507,8 @@ void ChartView::applyLook()
         curve.graph->setScatterStyle(curve.series->pointMarkers()
                                          ? QCPScatterStyle(QCPScatterStyle::ssCircle, MarkerSize)
                                          : QCPScatterStyle(QCPScatterStyle::ssNone));
+        // A value that holds until the next one (a coil) is drawn as steps, not as ramps.
+        curve.graph->setLineStyle(curve.series->drawnAsSteps() ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
         curve.graph->setName(curve.series->title());
         curve.graph->setVisible(curve.series->visible());
         curve.legendItem->setFont(m_plot->legend->font());
@@ -527,17 +558,15 @@ void ChartView::updateLegendTexts()
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     for (Curve &curve : curves) {
         const ChartSeries &series = *curve.series;
-        if (!legendLastValues) {
+        // The last value comes after the curve's name, which says whose value it is.
+        if (!legendLastValues || series.count() == 0 || series.last().isNull) {
             curve.legendItem->setText(series.title());
             continue;
         }
-        if (series.count() == 0 || series.last().isNull) {
-            curve.legendItem->setText(QString());
-            continue;
-        }
         const double y = series.last().y;
-        curve.legendItem->setText(leftDecimals >= 0 ? locale.toString(y, 'f', leftDecimals)
-                                                    : locale.toString(y, 'g', 15));
+        const QString value = leftDecimals == -1 ? locale.toString(y, 'g', 15)
+                                                 : locale.toString(y, 'f', std::max(leftDecimals, 0));
+        curve.legendItem->setText(series.title().isEmpty() ? value : series.title() + QLatin1Char(' ') + value);
     }
 }
 
@@ -563,10 +592,45 @@ void ChartView::rescaleAutomaticAxes()
         return;
     applyingRange = true;
     if (leftAutomatic)
-        m_plot->yAxis->rescale(true);
+        fitValueAxis();
     if (bottomAutomatic)
         m_plot->xAxis->rescale(true);
     applyingRange = false;
+}
+
+void ChartView::fitValueAxis()
+{
+    QCPRange values;
+    bool any = false;
+    for (const Curve &curve : curves) {
+        if (!curve.graph->visible())
+            continue;
+        bool found = false;
+        const QCPRange range = curve.graph->getValueRange(found);
+        if (!found)
+            continue;
+        if (any)
+            values.expand(range);
+        else
+            values = range;
+        any = true;
+    }
+    if (!any)
+        return;
+    // A flat line lies in the middle, the highest and lowest values off the frame
+    // with their labels in view.
+    const double span = values.size();
+    const double margin = span > 0 ? span * ValueAxisMargin
+                                   : std::max(fixedTicker(m_plot)->tickStep(), std::abs(values.upper) * ValueAxisMargin);
+    double lower = values.lower - margin;
+    double upper = values.upper + margin;
+    if (!QCPRange::validRange(lower, upper)) {
+        const double room = std::max(std::abs(lower), std::abs(upper)) * ValueAxisMargin;
+        lower -= room;
+        upper += room;
+    }
+    if (QCPRange::validRange(lower, upper))
+        m_plot->yAxis->setRange(lower, upper);
 }
 
 void ChartView::drawPerspective()

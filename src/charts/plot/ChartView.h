@@ -51,8 +51,12 @@ public:
     void setGridStyle(Qt::PenStyle style);
     // Axis labels, tick texts, the axis title and the zoom rectangle.
     void setLabelColour(const QColor &colour);
-    // Fixed decimals for the left-axis labels; negative: general format.
+    // The value-axis format "#,#": whole numbers with the locale's digit groups.
+    static constexpr int GroupedWholeNumbers = -2;
+    // Fixed decimals for the left-axis labels; GroupedWholeNumbers; otherwise
+    // negative: general format.
     void setLeftAxisDecimals(int decimals);
+    int leftAxisDecimals() const { return leftDecimals; }
     // The smallest step between left-axis ticks; multiples are used when labels would crowd.
     void setLeftAxisIncrement(double increment);
     void setLeftAxisTitle(const QString &title);
@@ -76,7 +80,7 @@ public:
     bool leftAxisAutomatic() const { return leftAutomatic; }
     bool bottomAxisAutomatic() const { return bottomAutomatic; }
 
-    // Legend entries show each curve's last value instead of its title.
+    // Legend entries show each curve's last value after its title.
     void setLegendLastValues(bool lastValues);
     void setLegendVisible(bool visible);
     // What setLegendVisible asked for (an empty chart shows no legend either way).
@@ -95,6 +99,8 @@ public:
     // What is drawn around the 3D box, in the chart's coordinates (a gradient can
     // go on with the one behind the chart); a transparent brush shows what lies behind.
     void setSurround3D(const QBrush &brush);
+    // The chart in its perspective look at `size`, as the 3D view shows it.
+    QImage perspectivePicture(QSize size);
     double elevation3D() const { return elevation; }
     double zoom3D() const { return m_zoom3D; }
 
@@ -133,12 +139,14 @@ private:
     void updateLegendTexts();
     void rescaleAutomaticAxes();
     bool showsAnyPoint() const;
+    void fitValueAxis();
     void applyRange(bool leftAxis, double minimum, double maximum);
     void onReplotTimer();
     bool canBeSeen() const;
     bool onPlotMouseEvent(QMouseEvent *event);
     void onAxisRangeChanged(bool leftAxis);
     void drawPerspective();
+    void drawPlotPicture(QImage &target, const QTransform &placement, const QSize &size);
 
     ChartModel *m_model = nullptr;
     QStackedLayout *stack = nullptr;
@@ -169,4 +177,6 @@ private:
     double rotation = 345;
     double m_zoom3D = 100;
     double perspectivePercent = 15;
+    double depthPercent = 15;
+    QBrush surroundBrush;
 };

@@ -15,7 +15,7 @@ ChartSettings chartSettingsOf(const ChartView &view)
     settings.gridColour = colourValue(left.grid()->pen().color());
     settings.labelColour = colourValue(left.tickLabelColor());
     settings.leftAxisTitle = left.label();
-    settings.leftAxisDecimals = left.numberFormat().startsWith(QLatin1Char('f')) ? left.numberPrecision() : -1;
+    settings.leftAxisDecimals = view.leftAxisDecimals();
     if (const auto fixed = left.ticker().dynamicCast<QCPAxisTickerFixed>())
         settings.leftAxisIncrement = fixed->tickStep();
     settings.bottomAxisDateTimeFormat = view.bottomAxisDateTimeFormat();

@@ -74,7 +74,7 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     m_chart->setGridStyle(Qt::DashLine);
     m_chart->setGridColour(StartGridColour);
     m_chart->setLabelColour(Qt::white);
-    m_chart->setLeftAxisDecimals(0);
+    m_chart->setLeftAxisDecimals(ChartView::GroupedWholeNumbers); // "#,#"
     m_chart->setLeftAxisIncrement(1);
     m_chart->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     m_chart->setLegendVisible(true);

@@ -265,6 +265,22 @@ void GraphWindow::followLastValue()
     m_chart->setZoomWindow(followWindow(last.x, last.y, readInterval, decimalsIndex));
 }
 
+void GraphWindow::setCurveStepsRule(std::function<bool(const QString &title)> drawnAsSteps)
+{
+    stepsRule = std::move(drawnAsSteps);
+    // A curve of another channel comes with its first point.
+    connect(model, &ChartModel::seriesListChanged, this, &GraphWindow::applyCurveSteps, Qt::UniqueConnection);
+    applyCurveSteps();
+}
+
+void GraphWindow::applyCurveSteps()
+{
+    if (!stepsRule)
+        return;
+    for (int i = 0; i < model->seriesCount(); ++i)
+        model->series(i)->setDrawnAsSteps(stepsRule(model->series(i)->title()));
+}
+
 void GraphWindow::feedChartPoint(const QString &title, const Sample &sample, uint32_t colour)
 {
     model->feedPoint(title, sample, colour);

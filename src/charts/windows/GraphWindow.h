@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QSplitter;
@@ -42,6 +43,11 @@ public:
     // value-format index (the number of decimals).
     void setReadInterval(uint32_t milliseconds) { readInterval = milliseconds; }
     void setDecimalsIndex(int index) { decimalsIndex = index; }
+
+    // Which curves are drawn as steps (the channels whose values are bits): asked
+    // for every curve the chart has and gets, and again by applyCurveSteps().
+    void setCurveStepsRule(std::function<bool(const QString &title)> drawnAsSteps);
+    void applyCurveSteps();
 
     ChartView *chart() const { return m_chart; }
     ChartModel *chartModel() const { return model; }
@@ -119,6 +125,8 @@ private:
     QList<QWidget *> toolItems;
     // A splitter state handed over before the splitter is made.
     QByteArray pendingSplitterState;
+
+    std::function<bool(const QString &title)> stepsRule;
 
     ChartModel *model = nullptr;
     QToolBar *toolBar = nullptr;
