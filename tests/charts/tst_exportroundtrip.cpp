@@ -108,12 +108,14 @@ QString TestExportRoundTrip::exportFrom(ChartsPage &page, ExportFormat format)
 void TestExportRoundTrip::xmlKeepsEverySeries()
 {
     source->chartModel()->series(1)->setVisible(false);
+    source->chartModel()->series(1)->setDrawnAsSteps(true); // a coil's curve
     target->openFile(exportFrom(*source, ExportFormat::Xml));
     compareSeries(*target->chartModel(), *source->chartModel(), true);
     for (int s = 0; s < 2; ++s) {
         QCOMPARE(target->chartModel()->series(s)->title(), source->chartModel()->series(s)->title());
         QCOMPARE(target->chartModel()->series(s)->colour(), source->chartModel()->series(s)->colour());
         QCOMPARE(target->chartModel()->series(s)->visible(), source->chartModel()->series(s)->visible());
+        QCOMPARE(target->chartModel()->series(s)->drawnAsSteps(), s == 1);
         QVERIFY(target->chartModel()->series(s)->xIsDateTime());
     }
 }
@@ -130,9 +132,12 @@ void TestExportRoundTrip::chartFileKeepsSeriesAxesAndZoom()
     const ZoomWindow zoom{-10, 20.5, Noon + 100 * Millisecond, Noon + 2000 * Millisecond};
     chart.setZoomWindow(zoom);
 
+    source->chartModel()->series(0)->setDrawnAsSteps(true);
     target->chartModel()->addSeries(QStringLiteral("Replaced"), 0)->addPoint(Noon, 1);
     target->openFile(exportFrom(*source, ExportFormat::ChartFile));
     compareSeries(*target->chartModel(), *source->chartModel(), true);
+    QVERIFY(target->chartModel()->series(0)->drawnAsSteps());
+    QVERIFY(!target->chartModel()->series(1)->drawnAsSteps());
     QCOMPARE(target->chartModel()->series(0)->title(), QStringLiteral("Flow"));
     const ChartView &read = *target->chart();
     QCOMPARE(read.leftAxisTitle(), QStringLiteral("m³/h"));

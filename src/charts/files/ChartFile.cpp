@@ -18,7 +18,8 @@ constexpr quint8 GapFlag = 0x01;
 constexpr quint8 VisibleFlag = 0x01;
 constexpr quint8 PlainXFlag = 0x02;
 constexpr quint8 MarkersFlag = 0x04;
-constexpr quint8 KnownSeriesFlags = VisibleFlag | PlainXFlag | MarkersFlag;
+constexpr quint8 StepsFlag = 0x08;
+constexpr quint8 KnownSeriesFlags = VisibleFlag | PlainXFlag | MarkersFlag | StepsFlag;
 constexpr qsizetype PointBytes = 8 + 8 + 1;
 // Value labels show at most the digits a double holds; -1 is the general format.
 // -1: general number format; -2: whole numbers in digit groups.
@@ -126,7 +127,7 @@ bool possibleSettings(const ChartSettings &settings)
 quint8 seriesFlags(const ChartSeries &series)
 {
     return quint8((series.visible() ? VisibleFlag : 0) | (series.xIsDateTime() ? 0 : PlainXFlag) |
-                  (series.pointMarkers() ? MarkersFlag : 0));
+                  (series.pointMarkers() ? MarkersFlag : 0) | (series.drawnAsSteps() ? StepsFlag : 0));
 }
 
 } // namespace
@@ -229,6 +230,7 @@ bool ChartFile::fromBytes(const QByteArray &bytes, ChartModel &model, ChartSetti
         data.visible = flags & VisibleFlag;
         data.xIsDateTime = !(flags & PlainXFlag);
         data.pointMarkers = flags & MarkersFlag;
+        data.drawnAsSteps = flags & StepsFlag;
         const quint32 points = in.u32();
         if (in.failed || qsizetype(points) * PointBytes > in.remaining()) {
             in.failed = true;

@@ -86,7 +86,7 @@ private:
         if (visible != u"true" && visible != u"false")
             return fail(error, QStringLiteral("The series \"%1\" has no valid visibility.").arg(data.title));
         data.visible = visible == u"true";
-        // Optional: the X values' kind and the point markers.
+        // Optional: the X values' kind, the point markers and the steps.
         const QStringView xValues = attributes.value(QStringLiteral("xvalues"));
         if (!xValues.isEmpty() && xValues != u"date-time" && xValues != u"numbers")
             return fail(error, QStringLiteral("The series \"%1\" has no valid kind of X values.").arg(data.title));
@@ -95,6 +95,10 @@ private:
         if (!markers.isEmpty() && markers != u"true" && markers != u"false")
             return fail(error, QStringLiteral("The series \"%1\" has no valid point markers.").arg(data.title));
         data.pointMarkers = markers == u"true";
+        const QStringView steps = attributes.value(QStringLiteral("steps"));
+        if (!steps.isEmpty() && steps != u"true" && steps != u"false")
+            return fail(error, QStringLiteral("The series \"%1\" has no valid line kind.").arg(data.title));
+        data.drawnAsSteps = steps == u"true";
         while (xml.readNextStartElement()) {
             const bool gap = xml.name() == GapElement;
             if (!gap && xml.name() != PointElement)
@@ -147,6 +151,8 @@ QByteArray ChartXmlFile::toBytes(const ChartModel &model)
             xml.writeAttribute(QStringLiteral("xvalues"), QStringLiteral("numbers"));
         if (series.pointMarkers())
             xml.writeAttribute(QStringLiteral("markers"), QStringLiteral("true"));
+        if (series.drawnAsSteps())
+            xml.writeAttribute(QStringLiteral("steps"), QStringLiteral("true"));
         for (int p = 0; p < series.count(); ++p) {
             const ChartPoint &point = series.point(p);
             xml.writeEmptyElement(point.isNull ? GapElement : PointElement);

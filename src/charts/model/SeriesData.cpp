@@ -10,6 +10,7 @@ void appendSeries(ChartModel &model, const std::vector<SeriesData> &series)
         added->setVisible(data.visible);
         added->setXIsDateTime(data.xIsDateTime);
         added->setPointMarkers(data.pointMarkers);
+        added->setDrawnAsSteps(data.drawnAsSteps);
         added->reserve(int(data.points.size()));
         for (const ChartPoint &point : data.points)
             added->addPoint(point.x, point.y, QString(), point.isNull);

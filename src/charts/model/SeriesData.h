@@ -19,6 +19,8 @@ struct SeriesData {
     bool xIsDateTime = true;
     // A small circle at every point besides the line.
     bool pointMarkers = false;
+    // Each value holds until the next point (a coil): drawn as steps.
+    bool drawnAsSteps = false;
     std::vector<ChartPoint> points;
 };
 
