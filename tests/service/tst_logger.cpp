@@ -148,7 +148,12 @@ public:
             QTest::qWait(50);
         return errors().contains(text);
     }
-    bool signal(int number) { return ::kill(pid_t(process.processId()), number) == 0; }
+    // Only to the program itself: a pid of 0 would signal the whole process group.
+    bool signal(int number)
+    {
+        const qint64 pid = process.processId();
+        return pid > 0 && ::kill(pid_t(pid), number) == 0;
+    }
     // Sends SIGTERM and waits for the end; the exit code, -1 when it did not end.
     int terminate()
     {

@@ -124,7 +124,9 @@ QStringList LoggerService::hungPorts() const
     QStringList hung;
     for (int port = 0; port < registry.portCount(); ++port) {
         const PortWorker *worker = registry.worker(port);
-        if (worker && worker->isRunning() && MonotonicClock::elapsedMs(worker->lastRound(), now) > limitMs)
+        // A worker that sleeps (until a poll is due, or parked) is not stuck.
+        if (worker && worker->isRunning() && !worker->isWaiting() &&
+            MonotonicClock::elapsedMs(worker->lastRound(), now) > limitMs)
             hung << registry.ports().at(port);
     }
     return hung;

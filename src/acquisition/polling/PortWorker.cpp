@@ -29,8 +29,6 @@ namespace {
 constexpr double MsPerDay = 86400000.0;
 // How often a caller waiting for the worker keeps its own window painted.
 constexpr int CallerPumpMs = 20;
-// The longest a waiting worker sleeps without coming round (see lastRound).
-constexpr int HeartbeatMs = 1000;
 // A counter value later than any due time: nothing is due.
 constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
 
@@ -346,8 +344,8 @@ bool PortWorker::serviceCommands()
             return false;
         if (!parked && !held)
             return true;
-        controlChanged.wait(&controlLock, HeartbeatMs);
-        comeRound();
+        const WaitMark mark(*this);
+        controlChanged.wait(&controlLock);
     }
 }
 
@@ -393,6 +391,17 @@ void PortWorker::comeRound()
     lastRoundCounter.store(MonotonicClock::counter(), std::memory_order_relaxed);
 }
 
+PortWorker::WaitMark::WaitMark(PortWorker &owner) : worker(owner)
+{
+    worker.waiting.store(true, std::memory_order_relaxed);
+}
+
+PortWorker::WaitMark::~WaitMark()
+{
+    worker.comeRound();
+    worker.waiting.store(false, std::memory_order_relaxed);
+}
+
 bool PortWorker::commandWaiting() const
 {
     return commandPending.load() || stopRequested.load();
@@ -403,9 +412,10 @@ bool PortWorker::pauseUnlessCommanded(uint32_t ms)
 {
     QMutexLocker lock(&controlLock);
     const QDeadlineTimer deadline(ms);
-    while (!commandWaiting() && !deadline.hasExpired()) {
-        controlChanged.wait(&controlLock, std::min(deadline, QDeadlineTimer(HeartbeatMs)));
-        comeRound();
+    const WaitMark mark(*this);
+    while (!commandWaiting()) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
     }
     return !commandWaiting();
 }
@@ -447,10 +457,10 @@ void PortWorker::waitForDueSlot(int64_t dueCounter)
 {
     QMutexLocker lock(&controlLock);
     const QDeadlineTimer deadline = deadlineAt(dueCounter);
-    while (!commandWaiting() && !scheduleChanged && !deadline.hasExpired()) {
-        // Woken at least every HeartbeatMs, so that a long sleep still counts as a round.
-        controlChanged.wait(&controlLock, std::min(deadline, QDeadlineTimer(HeartbeatMs, Qt::PreciseTimer)));
-        comeRound();
+    const WaitMark mark(*this);
+    while (!commandWaiting() && !scheduleChanged) {
+        if (!controlChanged.wait(&controlLock, deadline))
+            break;
     }
     scheduleChanged = false;
 }

@@ -82,6 +82,8 @@ public:
     // When the worker last came round its loop or woke from a wait (monotonic
     // counter); a worker stuck inside a poll or a connect stops advancing it.
     int64_t lastRound() const { return lastRoundCounter.load(std::memory_order_relaxed); }
+    // The worker sleeps until a poll is due, a command comes or a pause ends.
+    bool isWaiting() const { return waiting.load(std::memory_order_relaxed); }
 
     // Makes this an Ethernet node port; the address is given by setSocketAddress.
     void createSocket();
@@ -176,6 +178,13 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> socketCreated{false};
     std::atomic<int64_t> lastRoundCounter{0};
+    std::atomic<bool> waiting{false};
+    // Marks the worker as waiting for its lifetime; it comes round when it ends.
+    struct WaitMark {
+        explicit WaitMark(PortWorker &owner);
+        ~WaitMark();
+        PortWorker &worker;
+    };
 
     // Worker-thread state.
     // When each slot's next poll is due (monotonic counter); meaningful once the
