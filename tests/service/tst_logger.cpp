@@ -256,11 +256,16 @@ void TestLogger::logsAsTheDesktopProgramDoes()
     BaseFolder base;
     const QString node = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     base.store(base.channel("Flow", node));
-    base.writeNodes({{node, {"Flow"}}});
+    // A node nobody listens on.
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(ModbusPeer::freeTcpPort());
+    base.store(base.channel("Far", nowhere));
+    base.writeNodes({{node, {"Flow"}}, {nowhere, {"Far"}}});
 
     Program logger(LoggerProgram, base.path());
-    QVERIFY2(logger.waitForError("<6>Logging 1 channels on 1 ports"), qPrintable(logger.errors()));
+    QVERIFY2(logger.waitForError("<6>Logging 2 channels on 2 ports"), qPrintable(logger.errors()));
     QVERIFY(waitForLines(base, "Flow", 5));
+    // The status bar's texts, with the level the journal shows.
+    QVERIFY2(logger.errors().contains("<3>" + nowhere + " : NO CONNECTION\n"), qPrintable(logger.errors()));
     QTest::qWait(300); // lines that wait in memory when the stop comes
     QCOMPARE(logger.terminate(), 0);
     QVERIFY2(logger.errors().contains("<6>Stopped."), qPrintable(logger.errors()));

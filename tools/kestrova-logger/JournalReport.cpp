@@ -4,21 +4,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-
-// A lost connection is an error, one back is good news, the rest are the
-// slaves' refusals and broken answers.
-JournalLevel levelOf(const QString &text)
-{
-    if (text.endsWith(QLatin1String(" : NO CONNECTION")))
-        return JournalLevel::Error;
-    if (text.endsWith(QLatin1String(" : CONNECTION RESTORED")))
-        return JournalLevel::Notice;
-    return JournalLevel::Warning;
-}
-
-} // namespace
-
 JournalReport::JournalReport()
 {
     clock.start();
@@ -30,6 +15,11 @@ void JournalReport::showChannelValue(const QString &, const QString &)
 
 void JournalReport::feedChartPoint(const QString &, ChannelPosition, const Sample &)
 {
+}
+
+void JournalReport::showPortConnection(const QString &, bool connected, const QString &message)
+{
+    writeJournal(connected ? JournalLevel::Notice : JournalLevel::Error, message);
 }
 
 void JournalReport::showCommMessage(const QString &text)
@@ -52,5 +42,5 @@ void JournalReport::showCommMessage(const QString &text)
         if (shown.size() > 4096)
             shown.removeIf([now](const auto &entry) { return now - entry.value().atMs >= RepeatPauseMs; });
     }
-    writeJournal(levelOf(text), line);
+    writeJournal(JournalLevel::Warning, line);
 }
