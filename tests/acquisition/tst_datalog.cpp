@@ -54,12 +54,14 @@ QString logFile(const QString &directory, int folder, int file)
 const QStringList Header = {QStringLiteral("Boiler"), QStringLiteral("Boiler outlet"), QStringLiteral("1")};
 
 // Feeds one value per `stepSeconds` from `fromSeconds` up to `toSeconds`, the clock
-// running with the sample times.
-void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds)
+// running with the sample times (`clockAheadSeconds` ahead of them).
+void feed(ChannelSlot &slot, int &lineNumber, double fromSeconds, double toSeconds, double stepSeconds,
+          double clockAheadSeconds = 0)
 {
     for (int i = 0; fromSeconds + i * stepSeconds <= toSeconds + 1e-9; ++i) {
         const double s = fromSeconds + i * stepSeconds;
-        appendLogSample(slot, lineNumber, logged(at(s), QStringLiteral("23.5")), at(s), QStringLiteral("."));
+        appendLogSample(slot, lineNumber, logged(at(s), QStringLiteral("23.5")), at(s + clockAheadSeconds),
+                        QStringLiteral("."));
     }
 }
 
@@ -107,6 +109,8 @@ private slots:
     void exitFlushAddsNoRecord_data();
     void exitFlushAddsNoRecord();
     void newFileAfterInterval();
+    void filesHoldTheMinutesTheySay_data();
+    void filesHoldTheMinutesTheySay();
     void newFolderAfterIntervalRestartsNumbering();
     void existingFilesAreNeverTouched();
     void fullDiskKeepsLinesUntilItRecovers();
@@ -253,12 +257,12 @@ void TestDataLog::dueLinesAreWrittenWithoutANewValue()
     QCOMPARE(pendingLogDue(slot), std::optional<double>(slot.lastFlush + delay / 86400));
 
     // Not due yet: still pending, and when they fall due is said.
-    QCOMPARE(writeDueLog(slot, at(0.9 * delay), at(0.9 * delay)), pendingLogDue(slot));
+    QCOMPARE(writeDueLog(slot, at(0.9 * delay)), pendingLogDue(slot));
     QCOMPARE(logFileLines(path).size(), Header.size() + 1);
-    QCOMPARE(writeDueLog(slot, at(delay), at(delay)), std::nullopt);
+    QCOMPARE(writeDueLog(slot, at(delay)), std::nullopt);
     QCOMPARE(logFileLines(path).size(), Header.size() + 4);
     QCOMPARE(pendingLogDue(slot), std::nullopt);
-    QCOMPARE(writeDueLog(slot, at(5), at(5)), std::nullopt); // nothing to write
+    QCOMPARE(writeDueLog(slot, at(5)), std::nullopt); // nothing to write
 
     // The round sets the pace: the next value waits for its own delay.
     feed(slot, lineNumber, 1.25 * delay, 1.25 * delay, 1);
@@ -327,7 +331,7 @@ void TestDataLog::exitFlushAddsNoRecord()
     QCOMPARE(pendingLines, 10);
 
     if (throughFlushPendingLog) {
-        QVERIFY(flushPendingLog(slot, at(11)));
+        QVERIFY(flushPendingLog(slot));
     } else {
         slot.flushNow = true;
         QVERIFY(appendLogSample(slot, lineNumber, logged(0, QStringLiteral("0")), at(11), QStringLiteral(".")));
@@ -353,7 +357,7 @@ void TestDataLog::newFileAfterInterval()
     QVERIFY(!QFile::exists(logFile(dir.path(), 1, 2)));
 
     feed(slot, lineNumber, 3607, 3700, 7);
-    QVERIFY(flushPendingLog(slot, at(3701)));
+    QVERIFY(flushPendingLog(slot));
     const QStringList first = logFileLines(logFile(dir.path(), 1, 1));
     const QStringList second = logFileLines(logFile(dir.path(), 1, 2));
     QCOMPARE(first.mid(0, 3), Header);
@@ -367,6 +371,48 @@ void TestDataLog::newFileAfterInterval()
     const double lastTimeInFirst = first.last().section(';', 1, 1).toDouble();
     QVERIFY(lastTimeInFirst > at(3600 - 60) && lastTimeInFirst < at(3600 + 60));
     QCOMPARE(slot.fileNumber, 3);
+}
+
+void TestDataLog::filesHoldTheMinutesTheySay_data()
+{
+    QTest::addColumn<double>("stepSeconds");
+    QTest::addColumn<double>("clockAheadSeconds");
+    QTest::newRow("10 ms") << 0.01 << 0.0;
+    QTest::newRow("1 s") << 1.0 << 0.0;
+    QTest::newRow("7 s") << 7.0 << 0.0;
+    QTest::newRow("1 s, the clock set 30 s ahead") << 1.0 << 30.0;
+}
+
+// With a new file every minute, file k holds the lines of minute k after the first
+// line, however the values come and whatever the clock says: a line of the next
+// minute starts the next file, and the lines before it stay in theirs.
+void TestDataLog::filesHoldTheMinutesTheySay()
+{
+    QFETCH(double, stepSeconds);
+    QFETCH(double, clockAheadSeconds);
+    ChannelSlot slot;
+    prepareFreshChannel(slot, dir.path());
+    slot.newFileInterval = 1;
+    int lineNumber = 1;
+    const double seconds = 4 * 60 + 30;
+    feed(slot, lineNumber, 0, seconds, stepSeconds, clockAheadSeconds);
+    QVERIFY(flushPendingLog(slot));
+
+    const int files = 5;
+    QCOMPARE(slot.fileNumber, files + 1);
+    int record = 1;
+    for (int file = 1; file <= files; ++file) {
+        const QStringList lines = logFileLines(logFile(dir.path(), 1, file));
+        QCOMPARE(lines.mid(0, 3), Header);
+        QVERIFY(lines.size() > 3);
+        for (const QString &line : lines.mid(3)) {
+            QVERIFY2(line.startsWith(QString::number(record++) + ';'), qPrintable(line));
+            const double second = (line.section(';', 1, 1).toDouble() - Start) * 86400.0;
+            const int minute = std::max(1, int(std::ceil(second / 60 - 1e-6)));
+            QVERIFY2(minute == file, qPrintable(QStringLiteral("file %1 holds %2").arg(file).arg(line)));
+        }
+    }
+    QCOMPARE(record, lineNumber);
 }
 
 void TestDataLog::newFolderAfterIntervalRestartsNumbering()
@@ -395,10 +441,11 @@ void TestDataLog::newFolderAfterIntervalRestartsNumbering()
     QCOMPARE(logFileLines(logFile(dir.path(), 2, 1)).size(), 3 + lineNumber - 1);
     QVERIFY(slot.pendingLog.isEmpty());
 
-    // The new file falls due an hour after the last one began: file 1 goes on.
+    // The new file falls due an hour after the last one began: file 1 goes on, its
+    // interval beginning on the hour after the last one's.
     feed(slot, lineNumber, day + 1861, day + 1861, 60);
     QCOMPARE(slot.fileNumber, 2);
-    QCOMPARE(slot.fileStart, at(day + 1861));
+    QCOMPARE(slot.fileStart, at(day + 1800));
     const QStringList lines = logFileLines(logFile(dir.path(), 2, 1));
     QCOMPARE(lines.mid(0, 3), Header);
     QCOMPARE(lines.size(), 3 + lineNumber - 1);
@@ -427,7 +474,7 @@ void TestDataLog::existingFilesAreNeverTouched()
     int lineNumber = 1;
     feed(slot, lineNumber, 0, 0, 1);           // starts Boiler_2.txt
     feed(slot, lineNumber, 3601, 3601, 1);     // an hour later the next file is due: not Boiler_3.txt
-    QVERIFY(flushPendingLog(slot, at(3602)));
+    QVERIFY(flushPendingLog(slot));
 
     for (const int file : {1, 3}) {
         QFile existing(logFile(dir.path(), 1, file));
@@ -465,7 +512,7 @@ void TestDataLog::lockedFileKeepsLinesPending()
         file.write(started);
     }
     feed(slot, lineNumber, 61, 120, 1);
-    QVERIFY(flushPendingLog(slot, at(121)));
+    QVERIFY(flushPendingLog(slot));
     const QStringList lines = logFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 121);
     QVERIFY(lines.last().startsWith(QLatin1String("121;")));
@@ -485,7 +532,7 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
 
     QVERIFY(!appendLogSample(slot, lineNumber, logged(at(0), QStringLiteral("23.5")), at(0), QStringLiteral(".")));
     feed(slot, lineNumber, 60, 120, 60);
-    QVERIFY(!flushPendingLog(slot, at(121)));
+    QVERIFY(!flushPendingLog(slot));
     QCOMPARE(slot.pendingLog.count(QLatin1String("\r\n")), 3);
     QCOMPARE(slot.fileNumber, 1);
     const std::optional<QString> failed = takeDataLogNotice(slot);
@@ -493,7 +540,7 @@ void TestDataLog::unwritableDirectoryKeepsLinesPending()
     QCOMPARE(takeDataLogNotice(slot), std::nullopt); // once per outage
 
     QVERIFY(QFile::remove(blocker));
-    QVERIFY(flushPendingLog(slot, at(122)));
+    QVERIFY(flushPendingLog(slot));
     QCOMPARE(takeDataLogNotice(slot), std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN")));
     const QStringList lines = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));
     QCOMPARE(lines, Header + QStringList({"1;44211.5000000000;23.5", "2;44211.5006944444;23.5",
@@ -545,7 +592,7 @@ void TestDataLog::readOnlyPlaceKeepsLinesPending()
 
     // Writable again: the next write takes every kept line, in order.
     QVERIFY(QFile::setPermissions(place, writable));
-    QVERIFY(flushPendingLog(slot, at(241)));
+    QVERIFY(flushPendingLog(slot));
     QCOMPARE(takeDataLogNotice(slot), std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN")));
     const QStringList lines = logFileLines(path);
     QCOMPARE(lines.mid(0, Header.size()), Header);
@@ -568,9 +615,9 @@ void TestDataLog::flushDuringAppendsLosesNothing()
         done = true;
     });
     for (int flushes = 0; !done && flushes < 100000; ++flushes)
-        flushPendingLog(slot, at(samples));
+        flushPendingLog(slot);
     worker.join();
-    QVERIFY(flushPendingLog(slot, at(samples)));
+    QVERIFY(flushPendingLog(slot));
 
     const QStringList records = logFileLines(logFile(dir.path(), 1, 1)).mid(Header.size());
     QCOMPARE(records.size(), samples);
@@ -588,11 +635,11 @@ void TestDataLog::fullDiskKeepsLinesUntilItRecovers()
     {
         FullDisk full(rlim_t(QFileInfo(path).size()));
         feed(slot, lineNumber, 1, 120, 1);
-        QVERIFY(!flushPendingLog(slot, at(121)));
+        QVERIFY(!flushPendingLog(slot));
     }
     QCOMPARE(logFileLines(path).size(), Header.size() + 1); // nothing half written
     QVERIFY(takeDataLogNotice(slot).has_value());
-    QVERIFY(flushPendingLog(slot, at(122)));
+    QVERIFY(flushPendingLog(slot));
     const QStringList lines = logFileLines(path);
     QCOMPARE(lines.size(), Header.size() + 121);
     for (int i = 1; i <= 121; ++i)
@@ -620,7 +667,7 @@ void TestDataLog::pendingLinesAreBounded()
     QVERIFY(takeDataLogNotice(slot).has_value());
 
     QVERIFY(QFile::remove(blocker));
-    QVERIFY(flushPendingLog(slot, at(lines)));
+    QVERIFY(flushPendingLog(slot));
     QCOMPARE(takeDataLogNotice(slot),
              std::optional<QString>(QStringLiteral("DATA LOG WRITTEN AGAIN, %1 OLDEST LINES LOST").arg(dropped)));
     const QStringList written = logFileLines(dataLogFilePath(blocker + QStringLiteral("/logs"), QStringLiteral("Boiler"), 1, 1));

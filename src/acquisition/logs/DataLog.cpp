@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -35,10 +37,23 @@ void rollFolderIfDue(ChannelSlot &slot, int &lineNumber, double sampleTime, doub
     lineNumber = 1;
 }
 
-// File rollover: newFileInterval minutes of sample time after fileStart.
-bool newFileDue(const ChannelSlot &slot, double sampleTime)
+// File rollover: a line more than newFileInterval minutes of sample time after
+// fileStart belongs to the next file (one on the end of the interval still to this one).
+bool beyondFileInterval(const ChannelSlot &slot, double sampleTime)
 {
-    return sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0);
+    return sampleTime - slot.fileStart > intervalDays(slot.newFileInterval, 1440.0) + DueTolerance;
+}
+
+// Where the file interval that holds sampleTime starts: the first file of a run at its
+// first line, every later one a whole number of intervals after it, so that each file
+// holds the minutes it says, whenever its lines were written.
+double fileIntervalStart(const ChannelSlot &slot, double sampleTime)
+{
+    const double interval = intervalDays(slot.newFileInterval, 1440.0);
+    if (slot.fileStart == 0 || interval <= 0)
+        return sampleTime;
+    const double passed = std::ceil((sampleTime - slot.fileStart - DueTolerance) / interval) - 1;
+    return roundToLogTime(slot.fileStart + std::max(passed, 1.0) * interval);
 }
 
 // Pending lines go out once LogWriteDelaySeconds of sample time passed since the last
@@ -58,7 +73,7 @@ bool writeDue(const ChannelSlot &slot, double sampleTime)
         return false;
     if (slot.flushNow.load(std::memory_order_acquire) || sampleTime >= *due - DueTolerance)
         return true;
-    return !slot.logWrite.failing && (newFileDue(slot, sampleTime) || slot.pendingLog.size() >= LogWriteChars);
+    return !slot.logWrite.failing && (slot.logWrite.newFileDue || slot.pendingLog.size() >= LogWriteChars);
 }
 
 bool ensureFolder(const ChannelSlot &slot)
@@ -163,7 +178,7 @@ AppendResult appendToFile(ChannelSlot &slot, const QString &path)
 
 // The new file that fell due. When the lines since the folder began went ahead into
 // it already (beginNextFile), it is continued.
-bool startNextFile(ChannelSlot &slot, double now)
+bool startNextFile(ChannelSlot &slot)
 {
     LogWriteState &state = slot.logWrite;
     const AppendResult continued =
@@ -174,7 +189,7 @@ bool startNextFile(ChannelSlot &slot, double now)
     if (continued == AppendResult::FileNotStarted && !createNextFile(slot))
         return false;
     slot.fileNumber += 1;
-    slot.fileStart = now;
+    state.newFileDue = false;
     return true;
 }
 
@@ -193,9 +208,9 @@ bool beginNextFile(ChannelSlot &slot)
     return true;
 }
 
-// Writes the pending lines; sampleTime (0: none) decides a new file and is the time
-// of this write for the next one.
-bool writePending(ChannelSlot &slot, double sampleTime, double now)
+// Writes the pending lines, into the next file when a line of its interval is among
+// them; sampleTime (0: none) is the time of this write for the next one.
+bool writePending(ChannelSlot &slot, double sampleTime)
 {
     if (slot.pendingLog.isEmpty())
         return true;
@@ -207,8 +222,8 @@ bool writePending(ChannelSlot &slot, double sampleTime, double now)
                              + QStringLiteral(": the folder cannot be made"));
         return false;
     }
-    if (newFileDue(slot, sampleTime))
-        return startNextFile(slot, now);
+    if (slot.logWrite.newFileDue)
+        return startNextFile(slot);
     const QString path = slot.logWrite.nextFileBegun ? nextDataLogFilePath(slot) : dataLogFilePath(slot);
     switch (appendToFile(slot, path)) {
     case AppendResult::Written:
@@ -219,6 +234,17 @@ bool writePending(ChannelSlot &slot, double sampleTime, double now)
         break;
     }
     return beginNextFile(slot);
+}
+
+// A line of the next file interval came: the lines of the interval that ends go to
+// their file first (while a file of this run takes lines), and the next write
+// starts the next file. A write that fails keeps its lines for the next file.
+void endFileInterval(ChannelSlot &slot, double sampleTime)
+{
+    if (slot.fileStart != 0 && !slot.logWrite.newFileDue)
+        writePending(slot, 0);
+    slot.fileStart = fileIntervalStart(slot, sampleTime);
+    slot.logWrite.newFileDue = true;
 }
 
 } // namespace
@@ -240,13 +266,15 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, const Sample &sample, d
     QMutexLocker lock(&slot.pendingLogLock);
     rollFolderIfDue(slot, lineNumber, sampleTime, now);
     if (sampleTime != 0) {
+        if (beyondFileInterval(slot, sampleTime))
+            endFileInterval(slot, sampleTime);
         slot.pendingLog += dataLogLine(lineNumber, sampleTime, sample.text, decimalPoint);
         ++lineNumber;
         boundPendingLog(slot);
     }
     if (!writeDue(slot, sampleTime))
         return true;
-    return writePending(slot, sampleTime, now);
+    return writePending(slot, sampleTime);
 }
 
 std::optional<double> pendingLogDue(ChannelSlot &slot)
@@ -255,27 +283,27 @@ std::optional<double> pendingLogDue(ChannelSlot &slot)
     return dueTime(slot);
 }
 
-std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double now)
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime)
 {
     QMutexLocker lock(&slot.pendingLogLock);
     if (writeDue(slot, sampleTime)) {
         // A round decides no new file: that is left to the lines themselves.
         slot.lastFlush = sampleTime;
-        writePending(slot, 0, now);
+        writePending(slot, 0);
     }
     return dueTime(slot);
 }
 
-bool writePendingLog(ChannelSlot &slot, double now)
+bool writePendingLog(ChannelSlot &slot)
 {
     QMutexLocker lock(&slot.pendingLogLock);
-    return writePending(slot, 0, now);
+    return writePending(slot, 0);
 }
 
-bool flushPendingLog(ChannelSlot &slot, double now)
+bool flushPendingLog(ChannelSlot &slot)
 {
     slot.flushNow.store(true, std::memory_order_release);
-    return writePendingLog(slot, now);
+    return writePendingLog(slot);
 }
 
 std::optional<QString> takeDataLogNotice(ChannelSlot &slot)

@@ -13,7 +13,10 @@
 // LogWriteDelaySeconds of sample time: by the value that comes that long after the
 // last write, or else by the port's worker (writeDueLog) between two polls. A new
 // file that falls due or LogWriteChars of pending text go out with their line. Files
-// and folders roll over at the slot's intervals. Every file written is handed to the
+// and folders roll over at the slot's intervals: a line whose sample time lies past
+// its file's interval starts the next file, whose interval begins a whole number of
+// intervals after the first file's first line, so that every file holds the minutes
+// it says; the lines before it go to the file they belong to first. Every file written is handed to the
 // FileSyncer, which brings it to the disk. Every function here takes the slot's
 // pendingLogLock itself.
 
@@ -34,7 +37,7 @@ QString nextDataLogFilePath(const ChannelSlot &slot);
 // Logs one accepted value, its time (days) and its text. A sample time of 0 adds no line
 // (the exit flush). lineNumber is the running number of the slot's next line; it is
 // advanced here and reset to 1 when logging moves to a new folder. now is the clock the
-// new file and folder start times are taken from. Returns false when the pending
+// new folder's start time is taken from. Returns false when the pending
 // lines could not be written this time; they are then kept for the next write.
 bool appendLogSample(ChannelSlot &slot, int &lineNumber, const Sample &sample, double now = localNowDays(),
                      const QString &decimalPoint = systemDecimalPoint());
@@ -45,14 +48,14 @@ std::optional<double> pendingLogDue(ChannelSlot &slot);
 // Writes the pending lines if they are due by sampleTime, a time of the slot's sample
 // clock (the worker between two polls, when no value came to write them). Returns when
 // the lines still pending fall due.
-std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double now = localNowDays());
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime);
 
 // Writes what pendingLog holds now, adding no line (a channel being stopped). Returns
 // false when the lines could not be written; they stay pending.
-bool writePendingLog(ChannelSlot &slot, double now = localNowDays());
+bool writePendingLog(ChannelSlot &slot);
 // The same, with the slot's flushNow set first, for good: every later line is written
 // at once (the exit sequence, after the slot's active was cleared).
-bool flushPendingLog(ChannelSlot &slot, double now = localNowDays());
+bool flushPendingLog(ChannelSlot &slot);
 
 // What the operator is to be told about the data log, once: that writing failed (the
 // lines are kept and tried again at each write), or that it works again (with the

@@ -31,6 +31,8 @@ struct LogWriteState {
     // The data log's next file holds the lines logged while no file of the folder
     // took them; the new file continues it once it falls due.
     bool nextFileBegun = false;
+    // A line of the next file interval is pending: the next write starts the next file.
+    bool newFileDue = false;
 };
 
 // One channel record of a port's worker. The GUI thread fills a slot only while
