@@ -121,6 +121,22 @@ QList<double> valuesOf(const ChartSeries &series)
     return values;
 }
 
+// Records `first` to `first + count - 1` of one long log taken a second apart,
+// silent for half a minute before records 300 and 425, as a channel writes them.
+QByteArray recordsOfOneLog(int first, int count)
+{
+    QByteArray text;
+    for (int record = first; record < first + count; ++record) {
+        const int second = record + (record >= 300 ? 30 : 0) + (record >= 425 ? 30 : 0);
+        text += QStringLiteral("%1;%2;%3\r\n")
+                    .arg(record + 1)
+                    .arg(Day + second * Second, 16, 'f', 10, QLatin1Char('0'))
+                    .arg((record * 37) % 101 / 4.0)
+                    .toLatin1();
+    }
+    return text;
+}
+
 } // namespace
 
 class TestChartsPage : public QObject {
@@ -143,6 +159,7 @@ private slots:
     void damagedLinesAreToldWithTheFirstOne_data();
     void damagedLinesAreToldWithTheFirstOne();
     void folderWalkReadsTheWholeRunIntoOneCurve();
+    void folderWalkGivesTheCurveOfOneFile();
     void folderWalkLeavesOutFilesThatAreNoLogs();
     void folderWalkRefusesAnUnnumberedFile();
     void optionDecidesBetweenFileAndRun();
@@ -365,6 +382,31 @@ void TestChartsPage::folderWalkReadsTheWholeRunIntoOneCurve()
     QCOMPARE(page->chartModel()->seriesCount(), 1);
     const ChartSeries *series = page->chartModel()->series(0);
     QCOMPARE(valuesOf(*series), (QList<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+void TestChartsPage::folderWalkGivesTheCurveOfOneFile()
+{
+    constexpr int Records = 600;
+    constexpr int PerFile = 50;
+    page->openSingleLog(writeFile(logPath("Whole_1/Whole_1.txt"), "Whole\r\n\r\n2\r\n" + recordsOfOneLog(0, Records)));
+    for (int file = 0; file < Records / PerFile; ++file)
+        writeFile(logPath(QStringLiteral("Part_%1/Part_%2.txt").arg(file / 6 + 1).arg(file % 6 + 1)),
+                  "Part\r\n\r\n2\r\n" + recordsOfOneLog(file * PerFile, PerFile));
+    page->openLogFolders(logPath("Part_1/Part_1.txt"));
+    QCOMPARE(seam->messages, QStringList());
+    QCOMPARE(page->chartModel()->seriesCount(), 2);
+    const ChartSeries &whole = *page->chartModel()->series(0);
+    const ChartSeries &run = *page->chartModel()->series(1);
+    QCOMPARE(whole.count(), Records + 2); // a break at each silence
+    QCOMPARE(run.count(), whole.count());
+    for (int i = 0; i < whole.count(); ++i) {
+        const ChartPoint a = whole.point(i);
+        const ChartPoint b = run.point(i);
+        if (a.x != b.x || a.y != b.y || a.isNull != b.isNull)
+            QFAIL(qPrintable(QStringLiteral("point %1 differs: %2 %3 %4 against %5 %6 %7")
+                                 .arg(i).arg(a.x, 0, 'f', 10).arg(a.y).arg(a.isNull)
+                                 .arg(b.x, 0, 'f', 10).arg(b.y).arg(b.isNull)));
+    }
 }
 
 void TestChartsPage::folderWalkLeavesOutFilesThatAreNoLogs()

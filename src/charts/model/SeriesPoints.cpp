@@ -11,6 +11,17 @@ constexpr int MinimumRoom = 256;
 constexpr int RoomShare = 8;
 } // namespace
 
+void SeriesPoints::reserve(int count)
+{
+    const qsizetype wanted = mPreallocSize + qsizetype(count);
+    if (wanted <= mData.capacity())
+        return;
+    if (mData.isEmpty())
+        mData.reserve(wanted);
+    else
+        mData.reserve(std::max(wanted, mData.capacity() + mData.capacity() / 2));
+}
+
 int SeriesPoints::mostRoom(int kept)
 {
     return std::max(MinimumRoom, kept / RoomShare);

@@ -12,8 +12,11 @@ public:
 
     // After the last point, whatever its key.
     void append(double key, double value) { mData.append(QCPGraphData(key, value)); }
-    // Room for `count` points in all, so a known number of points is stored without slack.
-    void reserve(int count) { mData.reserve(mPreallocSize + count); }
+    // Room for `count` points in all. An empty curve gets exactly that, so one
+    // file's points are stored without slack; a curve that already holds points
+    // grows by at least half its room, so a run of files appended one by one
+    // copies the curve a few times in all rather than once per file.
+    void reserve(int count);
     // Drops the first `count` points (at most size()).
     void removeFirst(int count);
     // From now on about `count` points are held, old ones dropped as new ones come:
