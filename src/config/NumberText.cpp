@@ -61,6 +61,10 @@ std::optional<double> readReal(Text text, char16_t decimalPoint, NumberSpan span
     }
     if (span == NumberSpan::Whole && length != text.size())
         return std::nullopt;
+    // A decimal point without a digit after it is a number cut short ("63.").
+    for (qsizetype i = 0; i < length; ++i)
+        if (chars[size_t(i)] == '.' && (i + 1 == length || chars[size_t(i) + 1] < '0' || chars[size_t(i) + 1] > '9'))
+            return std::nullopt;
     const char *begin = chars.data();
     const char *end = begin + length;
     if (length > 1 && begin[0] == '+' && begin[1] != '-')

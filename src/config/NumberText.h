@@ -26,7 +26,8 @@ enum class NumberSpan { Whole, Leading };
 
 // The real number of a text as the stored files write it: an optional sign, digits
 // with decimalPoint, an optional exponent; no white space, no locale, at most 64
-// characters. nullopt when there is none or it is not finite (out of a double's range).
+// characters. nullopt when there is none, when it is cut short after its decimal
+// point ("63."), or when it is not finite (out of a double's range).
 std::optional<double> realFromText(QStringView text, QChar decimalPoint = QLatin1Char('.'),
                                    NumberSpan span = NumberSpan::Whole);
 // The same for 8-bit text; a data log is read this way without turning it into text.

@@ -11,6 +11,8 @@ private slots:
     void dataLogIsReadWithTheWritersSeparator_data();
     void dataLogIsReadWithTheWritersSeparator();
     void damagedRecordIsLeftOut();
+    void recordsAreKeptAsTheWriterMeantThem_data();
+    void recordsAreKeptAsTheWriterMeantThem();
     void decimalsLineMustBeAnInteger();
     void dataLogWithoutAReadableRecordFails();
     void threeLineDataLogIsATabSeparatedLogWithoutCurves();
@@ -73,6 +75,40 @@ void TestLogFileLoad::damagedRecordIsLeftOut()
                                          "Flow\r\n\r\n0\r\n1;44211.5000000000;1\r\n2;44211.6000000000;2\r\n3;4421");
     QVERIFY2(log.ok(), qPrintable(log.error));
     QCOMPARE(log.series.front().points.size(), size_t(2));
+}
+
+void TestLogFileLoad::recordsAreKeptAsTheWriterMeantThem_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    // Per point: 'v' a value, 'g' a gap.
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<int>("damaged");
+    QTest::addColumn<int>("firstDamaged");
+    QTest::newRow("damaged first record") << QByteArray("1;4421\r\n2;44211.6;2\r\n3;44211.7;3\r\n") << "vv" << 1 << 4;
+    QTest::newRow("empty first record") << QByteArray("\r\n2;44211.6;2\r\n3;44211.7;3\r\n") << "vv" << 0 << 0;
+    QTest::newRow("two damaged of five") << QByteArray("x\r\ny\r\n1;44211.5;1\r\n2;44211.6;2\r\n3;44211.7;3\r\n")
+                                         << "vvv" << 2 << 4;
+    QTest::newRow("readings that are no number")
+        << QByteArray("1;44211.5;NAN\r\n2;44211.6;1.5\r\n3;44211.7;INF\r\n4;44211.8;-INF\r\n") << "gvgg" << 0 << 0;
+    QTest::newRow("value cut short") << QByteArray("1;44211.5;1\r\n2;44211.6;63.\r\n3;44211.7;3\r\n") << "vv" << 1
+                                     << 5;
+}
+
+void TestLogFileLoad::recordsAreKeptAsTheWriterMeantThem()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QString, points);
+    QFETCH(int, damaged);
+    QFETCH(int, firstDamaged);
+    const LoadedLog log = loadLogContent(QStringLiteral("Flow_1.txt"), "Flow\r\n\r\n1\r\n" + records);
+    QVERIFY2(log.ok(), qPrintable(log.error));
+    QCOMPARE(log.kind, LogFileReader::Kind::DataLog);
+    QString kinds;
+    for (const LogPoint &point : log.series.front().points)
+        kinds += point.isNull ? QLatin1Char('g') : QLatin1Char('v');
+    QCOMPARE(kinds, points);
+    QCOMPARE(log.damagedLines, damaged);
+    QCOMPARE(log.firstDamagedLine, firstDamaged);
 }
 
 void TestLogFileLoad::decimalsLineMustBeAnInteger()

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
 
 class TstDataLogReader : public QObject {
@@ -11,6 +12,7 @@ class TstDataLogReader : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void readingsThatAreNoNumberAreGaps();
     void readsWhatTheFileHolds();
     void missingFileGivesNoPoints();
 };
@@ -93,6 +95,23 @@ void TstDataLogReader::parse()
     QCOMPARE(QStringList(points.valueTexts.begin(), points.valueTexts.end()), texts);
     QCOMPARE(points.damagedLines, damaged);
     QCOMPARE(points.firstDamagedLine, firstDamaged);
+}
+
+void TstDataLogReader::readingsThatAreNoNumberAreGaps()
+{
+    // What the writer logs for a float that is no number; another spelling is damage.
+    const DataLogPoints points =
+        parseDataLog("Flow\r\nT\r\n1\r\n1;44211.5;NAN\r\n2;44211.6;INF\r\n3;44211.7;-INF\r\n4;44211.8;Inf\r\n"
+                     "5;44211.9;2\r\n",
+                     QChar('.'));
+    QCOMPARE(points.count(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::isnan(points.y[size_t(i)]));
+    QCOMPARE(points.y[3], 2.0);
+    QCOMPARE(points.x[2], 44211.7);
+    QCOMPARE(QStringList(points.valueTexts.begin(), points.valueTexts.end()), (QStringList{"NAN", "INF", "-INF", "2"}));
+    QCOMPARE(points.damagedLines, 1);
+    QCOMPARE(points.firstDamagedLine, 7);
 }
 
 void TstDataLogReader::readsWhatTheFileHolds()

@@ -177,6 +177,9 @@ void tst_TextCodecs::realFromText_data()
     QTest::newRow("sign only") << "+" << dot << false << false << 0.0;
     QTest::newRow("two signs") << "+-1" << dot << false << false << 0.0;
     QTest::newRow("trailing text") << "1.5x" << dot << false << false << 0.0;
+    QTest::newRow("cut short") << "63." << dot << false << false << 0.0;
+    QTest::newRow("cut short, comma") << "63," << comma << false << false << 0.0;
+    QTest::newRow("cut short before an exponent") << "6.e2" << dot << false << false << 0.0;
     QTest::newRow("not a number") << "nan" << dot << false << false << 0.0;
     QTest::newRow("infinity") << "1e999" << dot << false << false << 0.0;
     QTest::newRow("64 digits") << QString(64, QLatin1Char('1')) << dot << false << true << 1.1111111111111111e63;

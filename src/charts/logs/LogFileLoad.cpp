@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 constexpr int FirstDataLine = DataLogHeader::LineCount; // 0-based, after the header
@@ -48,10 +50,10 @@ void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content
     log.decimals = *decimals;
 
     const DataLogPoints records =
-        parseDataLog(content, dataLogDecimalPoint(head[FirstDataLine]), DataLogPoints::Texts::Dropped);
+        parseDataLog(content, dataLogDecimalPoint(head), DataLogPoints::Texts::Dropped);
     // A damaged line here and there is left out; a file of nothing but is not a data log.
     if (records.x.empty()) {
-        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head[FirstDataLine]);
+        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(head.value(FirstDataLine));
         return;
     }
     log.damagedLines = records.damagedLines;
@@ -61,7 +63,8 @@ void readDataLog(LoadedLog &log, const QStringList &head, QByteArrayView content
     series.xIsDateTime = true;
     series.points.resize(records.x.size());
     for (size_t i = 0; i < records.x.size(); ++i)
-        series.points[i] = LogPoint{records.x[i], records.y[i], false};
+        series.points[i] = std::isnan(records.y[i]) ? LogPoint{records.x[i], 0, true}
+                                                     : LogPoint{records.x[i], records.y[i], false};
     log.series.push_back(std::move(series));
 }
 
@@ -86,9 +89,10 @@ LoadedLog loadLogContent(const QString &path, QByteArrayView content)
 {
     LoadedLog log;
     log.path = path;
-    // Four lines decide the kind; a data log file of a million records is
-    // never turned into text as a whole.
-    const QStringList head = textLines(QString::fromLocal8Bit(firstLinesOf(content, FirstDataLine + 1)));
+    // The header and the first records decide the kind; a data log file of a
+    // million records is never turned into text as a whole.
+    const QStringList head =
+        textLines(QString::fromLocal8Bit(firstLinesOf(content, FirstDataLine + DataLogDecidingRecords)));
     LogFileReader reader;
     log.kind = reader.classify(head);
     if (log.kind == LogFileReader::Kind::DataLog) {

@@ -5,11 +5,30 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
 
 constexpr char Separator = DataLogFieldSeparator;
+
+// What the writer logs for a floating point reading that is no number.
+bool isNoNumber(QByteArrayView value)
+{
+    return value == "NAN" || value == "INF" || value == "-INF";
+}
+
+// The records among the first lines of a file, blank ones aside.
+QStringList decidingRecords(const QStringList &firstLines)
+{
+    QStringList records;
+    const qsizetype end = std::min<qsizetype>(firstLines.size(), DataLogHeader::LineCount + DataLogDecidingRecords);
+    for (qsizetype i = DataLogHeader::LineCount; i < end; ++i)
+        if (!firstLines[i].trimmed().isEmpty())
+            records.append(firstLines[i]);
+    return records;
+}
 
 bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
 {
@@ -25,7 +44,8 @@ bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLo
     if (const qsizetype third = value.indexOf(Separator); third >= 0)
         value.truncate(third);
     const std::optional<double> x = realFromText(time, decimalPoint);
-    const std::optional<double> y = realFromText(value, decimalPoint);
+    const std::optional<double> y =
+        isNoNumber(value) ? std::numeric_limits<double>::quiet_NaN() : realFromText(value, decimalPoint);
     if (!x || !y)
         return false;
     points.x.push_back(*x);
@@ -39,12 +59,20 @@ bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLo
 
 bool isDataLogStart(const QStringList &firstLines)
 {
-    return firstLines.size() > DataLogHeader::LineCount &&
-           firstLines[DataLogHeader::LineCount].contains(QLatin1Char(Separator));
+    const QStringList records = decidingRecords(firstLines);
+    const qsizetype withSeparator = std::count_if(records.begin(), records.end(), [](const QString &record) {
+        return record.contains(QLatin1Char(Separator));
+    });
+    return withSeparator > 0 && 2 * withSeparator > records.size();
 }
 
-QChar dataLogDecimalPoint(const QString &firstDataLine)
+QChar dataLogDecimalPoint(const QStringList &firstLines)
 {
+    const QStringList records = decidingRecords(firstLines);
+    const auto record = std::find_if(records.begin(), records.end(), [](const QString &line) {
+        return line.count(QLatin1Char(Separator)) >= 2;
+    });
+    const QString firstDataLine = record == records.end() ? QString() : *record;
     const qsizetype first = firstDataLine.indexOf(QLatin1Char(Separator));
     const qsizetype second = first < 0 ? -1 : firstDataLine.indexOf(QLatin1Char(Separator), first + 1);
     const QStringView time = second < 0 ? QStringView() : QStringView(firstDataLine).sliced(first + 1, second - first - 1);

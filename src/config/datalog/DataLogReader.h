@@ -11,7 +11,9 @@
 // separator it was written with, and the samples of its data lines.
 
 // The samples of a data log file: time (days) and value of every data line,
-// with the value as it was written (unless the texts were not asked for).
+// with the value as it was written (unless the texts were not asked for). A
+// value the writer could not give a number for ("NAN", "INF", "-INF") is a
+// gap: its y is NaN.
 struct DataLogPoints {
     std::vector<double> x;
     std::vector<double> y;
@@ -25,14 +27,19 @@ struct DataLogPoints {
     int count() const { return int(x.size()); }
 };
 
-// True when the first lines of a file are those of a data log: the line after the
-// header, its first data line, holds a field separator. Shorter files never are one.
+// How many lines after the header decide whether a file is a data log.
+constexpr int DataLogDecidingRecords = 9;
+
+// True when the first lines of a file are those of a data log: most of the
+// lines that follow the header (of the first DataLogDecidingRecords, blank ones
+// aside) hold a field separator, so one damaged or empty record does not make
+// the file another kind. Files without a line after the header never are one.
 bool isDataLogStart(const QStringList &firstLines);
 
-// The decimal separator a data log was written with, from the time of its first
-// data line ("45000.5000000000" or "45000,5000000000"); the system's when the
-// time shows none.
-QChar dataLogDecimalPoint(const QString &firstDataLine);
+// The decimal separator a data log was written with, from the time of the first
+// record among its first lines that holds one ("45000.5000000000" or
+// "45000,5000000000"); the system's when none shows one.
+QChar dataLogDecimalPoint(const QStringList &firstLines);
 
 // Reads the "number;time;value" lines that follow the three header lines.
 // Numbers use decimalPoint, the separator the log was written with. Fields
