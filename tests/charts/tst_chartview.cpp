@@ -77,6 +77,8 @@ private slots:
     void zoomRectangleShownWhileDragged();
     void chartStyle_data();
     void chartStyle();
+    void valueLabelsStayNarrow_data();
+    void valueLabelsStayNarrow();
     void axisIncrement_data();
     void axisIncrement();
     void trimmedCurveMatchesModel();
@@ -537,6 +539,40 @@ void TestChartView::chartStyle()
     QCOMPARE(plot->yAxis->numberPrecision(), precision);
     const auto ticker = plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
     QCOMPARE(ticker->tickStep(), ::axisIncrement(formatIndex));
+}
+
+void TestChartView::valueLabelsStayNarrow_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("scientific");
+    QTest::newRow("plain") << 42.0 << 2 << false;
+    QTest::newRow("float's largest") << 3.4e38 << 2 << true;
+    QTest::newRow("googol") << 1e100 << 0 << true;
+    QTest::newRow("negative googol") << -1e100 << 1 << true;
+}
+
+void TestChartView::valueLabelsStayNarrow()
+{
+    // Fixed decimals would write every digit of a huge value and push the plot off the picture.
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(bool, scientific);
+    ChartView view;
+    view.resize(600, 400);
+    view.setLeftAxisDecimals(decimals);
+    ChartSeries *series = view.model()->addSeries("Flow", 0xFF);
+    series->addPoint(Noon, value);
+    series->addPoint(Noon + Second, value / 2);
+    view.replotNow();
+    const QStringList labels(view.plot()->yAxis->tickVectorLabels());
+    QVERIFY(!labels.isEmpty());
+    for (const QString &label : labels) {
+        QVERIFY2(label.size() <= 12, qPrintable(label));
+        QCOMPARE(label.contains(QLatin1Char('e')), scientific);
+    }
+    if (!scientific)
+        QVERIFY2(labels.first().endsWith(QStringLiteral(".00")), qPrintable(labels.join(QLatin1Char(' '))));
 }
 
 void TestChartView::axisIncrement_data()

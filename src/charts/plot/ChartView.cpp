@@ -28,9 +28,25 @@ constexpr double MarkerSize = 3;
 // Room above and below the values on an automatic value axis, as a share of their span.
 constexpr double ValueAxisMargin = 0.05;
 
+// Beyond this a value's digits before the decimal point outrun what a double
+// holds: fixed decimals would write a label wider than the plot.
+constexpr double HugeAxisValue = 1e15;
+
 QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
 {
     return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+}
+
+// Labels with the chart's decimals (or grouped whole numbers), or in scientific
+// notation when the values shown are too large for them or no decimals are set.
+void fitValueLabels(QCPAxis &axis, int decimals)
+{
+    const bool huge = std::max(std::abs(axis.range().lower), std::abs(axis.range().upper)) >= HugeAxisValue;
+    const bool grouped = decimals == ChartView::GroupedWholeNumbers;
+    const bool fixed = (decimals >= 0 || grouped) && !huge;
+    axis.ticker().staticCast<IncrementTicker>()->setGroupedWholeNumbers(grouped && !huge);
+    axis.setNumberFormat(fixed ? QStringLiteral("f") : QStringLiteral("g"));
+    axis.setNumberPrecision(fixed ? std::max(decimals, 0) : 6);
 }
 
 } // namespace
@@ -208,14 +224,7 @@ void ChartView::setLabelColour(const QColor &colour)
 void ChartView::setLeftAxisDecimals(int decimals)
 {
     leftDecimals = decimals < 0 && decimals != GroupedWholeNumbers ? -1 : decimals;
-    m_plot->yAxis->ticker().staticCast<IncrementTicker>()->setGroupedWholeNumbers(decimals == GroupedWholeNumbers);
-    if (decimals >= 0 || decimals == GroupedWholeNumbers) {
-        m_plot->yAxis->setNumberFormat(QStringLiteral("f"));
-        m_plot->yAxis->setNumberPrecision(std::max(decimals, 0));
-    } else {
-        m_plot->yAxis->setNumberFormat(QStringLiteral("g"));
-        m_plot->yAxis->setNumberPrecision(6);
-    }
+    fitValueLabels(*m_plot->yAxis, leftDecimals);
     scheduleReplot();
 }
 
@@ -463,6 +472,7 @@ void ChartView::replotNow()
     updateLegendTexts();
     emit aboutToDraw();
     rescaleAutomaticAxes();
+    fitValueLabels(*m_plot->yAxis, leftDecimals);
     if (threeD)
         drawPerspective();
     else
