@@ -1,15 +1,20 @@
 // How long a data log of a million lines takes from the disk to the Charts page,
-// measured against awk summing the value column of the same file.
+// measured against mawk summing the value column of the same file.
 //
 //   build/bench/bench_logimport [lines]
 //
-// Prints: awk's time, the time to read the file into curve data, the time until
-// the curve is drawn on the page, and a folder walk of 100 files of 10 000 lines.
+// Prints: mawk's time, the time to read the file into curve data, the time until
+// the curve is drawn on the page, and folder walks of 250, 1 000 and 2 000 files
+// of 1 000 lines beside mawk over the same files and the page reading the same
+// points from one file: the walk's cost grows with the points, not faster.
 
 #include "charts/logs/LogFileLoad.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ChartsPage.h"
+
+#include "BenchTable.h"
+#include "ChannelRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,38 +30,16 @@
 
 namespace {
 
-constexpr double FirstDay = 45000.0;
-constexpr double OneSecond = 1.0 / 86400.0;
 constexpr int Runs = 3;
 
-void writeDataLog(const QString &path, const QString &title, int lines, int firstNumber = 1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray text = (title + "\r\nm3/h\r\n2\r\n").toLatin1();
-    char line[96];
-    for (int i = 0; i < lines; ++i) {
-        const int n = firstNumber + i;
-        const int length = std::snprintf(line, sizeof line, "%d;%016.10f;%.2f\r\n", n, FirstDay + n * OneSecond,
-                                         20.0 + (n % 1000) / 100.0);
-        text.append(line, length);
-        if (text.size() > (1 << 22)) {
-            file.write(text);
-            text.clear();
-        }
-    }
-    file.write(text);
-}
-
-double awkSeconds(const QString &path)
+double awkSeconds(const QStringList &paths)
 {
     double best = 1e9;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         QProcess awk;
-        awk.start(QStringLiteral("awk"), {QStringLiteral("-F;"), QStringLiteral("{s+=$3} END {print s}"), path});
+        awk.start(QStringLiteral("mawk"), QStringList{QStringLiteral("-F;"), QStringLiteral("{s+=$3} END {print s}")} + paths);
         if (!awk.waitForFinished(120000) || awk.exitCode() != 0)
             qFatal("awk did not run");
         best = std::min(best, timer.nsecsElapsed() / 1e9);
@@ -111,6 +94,46 @@ double onScreenSeconds(const QString &path, int &points, double &longestPause)
     return best;
 }
 
+// From the call that starts the walk until the page holds the whole run.
+double folderWalkSeconds(const QString &first, int &points)
+{
+    double best = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        ChartsPage page;
+        page.show();
+        QElapsedTimer timer;
+        timer.start();
+        page.openLogFolders(first);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        points = page.chartModel()->seriesCount() > 0 ? page.chartModel()->series(0)->count() : 0;
+    }
+    return best;
+}
+
+// A run of `files` files of 1 000 lines read by the folder walk, beside the same
+// points in one file on the page and mawk over the run's files.
+void benchRunOfFiles(const QString &root, int files)
+{
+    constexpr int Lines = 1000;
+    ChannelRun run;
+    run.name = QStringLiteral("Run");
+    run.filePeriodSeconds = Lines;
+    const QStringList paths = run.write(root, qint64(files) * Lines);
+    const QString single = root + QStringLiteral("/One_1.txt");
+    writeDataLogFile(single, QStringLiteral("One"), qint64(files) * Lines);
+    int points = 0;
+    const double walk = folderWalkSeconds(paths.front(), points);
+    int onePoints = 0;
+    double pause = 0;
+    const double one = onScreenSeconds(single, onePoints, pause);
+    const double awk = awkSeconds(paths);
+    std::printf("folder walk, %4d files  %7.3f s  (%d points; one file %.3f s, mawk over the files %.3f s)\n", files,
+                walk, points, one, awk);
+    printBenchRow(formatted("folder walk of %d files of 1 000 lines (Charts page)", files), formatted("%.3f s", walk),
+                  formatted("same points in one file %.3f s; mawk %.3f s", one, awk), "within 1.3 x one file");
+    QDir(root).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,35 +145,26 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Flow_1.txt"));
-    writeDataLog(path, QStringLiteral("Flow"), lines);
+    writeDataLogFile(path, QStringLiteral("Flow"), lines);
     std::printf("data log: %d lines, %.1f MB\n", lines, QFile(path).size() / 1e6);
 
-    const double awk = awkSeconds(path);
+    const double awk = awkSeconds({path});
     size_t parsed = 0;
     const double parse = parseSeconds(path, parsed);
     int shown = 0;
     double pause = 0;
     const double screen = onScreenSeconds(path, shown, pause);
-    std::printf("awk -F';' '{s+=$3}'      %7.3f s\n", awk);
+    std::printf("mawk -F';' '{s+=$3}'     %7.3f s\n", awk);
     std::printf("read into curve data     %7.3f s  (%zu points, %.2f x awk)\n", parse, parsed, parse / awk);
     std::printf("on the Charts page       %7.3f s  (%d points, %.3f s after awk's time)\n", screen, shown,
                 screen - awk);
     std::printf("longest pause of the window while loading: %.3f s\n", pause);
 
-    // A run of 100 files of 10 000 lines in 10 folders, read by the folder walk.
-    const QString root = dir.filePath(QStringLiteral("Log"));
-    for (int folder = 1; folder <= 10; ++folder) {
-        QDir().mkpath(QStringLiteral("%1/Tank_%2").arg(root).arg(folder));
-        for (int file = 1; file <= 10; ++file)
-            writeDataLog(QStringLiteral("%1/Tank_%2/Tank_%3.txt").arg(root).arg(folder).arg(file), QStringLiteral("Tank"),
-                         10000, ((folder - 1) * 10 + file - 1) * 10000 + 1);
-    }
-    ChartsPage page;
-    page.show();
-    QElapsedTimer timer;
-    timer.start();
-    page.openLogFolders(root + QStringLiteral("/Tank_1/Tank_1.txt"));
-    std::printf("folder walk, 100 files   %7.3f s  (%d points in one curve)\n", timer.nsecsElapsed() / 1e9,
-                page.chartModel()->series(0)->count());
+    printBenchRow(formatted("data log of %d lines on the Charts page", lines), formatted("%.3f s", screen),
+                  formatted("mawk %.3f s", awk), "-");
+    printBenchRow("longest window pause while loading it", formatted("%.3f s", pause), "-", "at most 0.050 s");
+
+    for (const int files : {250, 1000, 2000})
+        benchRunOfFiles(dir.filePath(QStringLiteral("Log")), files);
     return 0;
 }
