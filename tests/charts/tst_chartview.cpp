@@ -550,6 +550,7 @@ void TestChartView::valueLabelsStayNarrow_data()
     QTest::newRow("float's largest") << 3.4e38 << 2 << true;
     QTest::newRow("googol") << 1e100 << 0 << true;
     QTest::newRow("negative googol") << -1e100 << 1 << true;
+    QTest::newRow("googol in digit groups") << 1e100 << ChartView::GroupedWholeNumbers << true;
 }
 
 void TestChartView::valueLabelsStayNarrow()
