@@ -257,12 +257,12 @@ void TestDataLog::dueLinesAreWrittenWithoutANewValue()
     QCOMPARE(pendingLogDue(slot), std::optional<double>(slot.lastFlush + delay / 86400));
 
     // Not due yet: still pending, and when they fall due is said.
-    QCOMPARE(writeDueLog(slot, at(0.9 * delay)), pendingLogDue(slot));
+    QCOMPARE(writeDueLog(slot, at(0.9 * delay), at(0.9 * delay)), pendingLogDue(slot));
     QCOMPARE(logFileLines(path).size(), Header.size() + 1);
-    QCOMPARE(writeDueLog(slot, at(delay)), std::nullopt);
+    QCOMPARE(writeDueLog(slot, at(delay), at(delay)), std::nullopt);
     QCOMPARE(logFileLines(path).size(), Header.size() + 4);
     QCOMPARE(pendingLogDue(slot), std::nullopt);
-    QCOMPARE(writeDueLog(slot, at(5)), std::nullopt); // nothing to write
+    QCOMPARE(writeDueLog(slot, at(5), at(5)), std::nullopt); // nothing to write
 
     // The round sets the pace: the next value waits for its own delay.
     feed(slot, lineNumber, 1.25 * delay, 1.25 * delay, 1);

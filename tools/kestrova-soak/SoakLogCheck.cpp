@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class LineSequence {
@@ -32,8 +35,12 @@ public:
         numbered = timed = true;
         previousNumber = number;
         previousTime = time;
+        times.push_back(time);
         ++check.lines;
     }
+
+    // Every line's time, in order.
+    std::vector<double> times;
 
 private:
     ChannelLogCheck &check;
@@ -43,7 +50,8 @@ private:
     double previousTime = 0;
 };
 
-void checkFile(const QString &path, const QString &channelName, LineSequence &sequence, ChannelLogCheck &check)
+void checkFile(const QString &path, const QString &channelName, bool killed, LineSequence &sequence,
+               ChannelLogCheck &check)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -53,10 +61,10 @@ void checkFile(const QString &path, const QString &channelName, LineSequence &se
     const QByteArray content = file.readAll();
     if (content.isEmpty())
         return; // a file that was never started
-    if (!content.endsWith("\r\n"))
+    if (!content.endsWith("\r\n") && !killed)
         check.problems << QStringLiteral("%1: the last line is torn").arg(path);
     QList<QByteArray> lines = content.split('\n');
-    lines.removeLast(); // after the final line end
+    lines.removeLast(); // after the final line end, or a line a kill cut short
     if (lines.size() < DataLogHeader::LineCount || lines[0] != channelName.toUtf8() + '\r') {
         check.problems << QStringLiteral("%1: no header").arg(path);
         return;
@@ -74,7 +82,21 @@ void checkFile(const QString &path, const QString &channelName, LineSequence &se
 
 } // namespace
 
-ChannelLogCheck checkChannelLogs(const QString &directory, const QString &channelName)
+// Before each kill, lines up to a second before it (and a poll interval or two).
+void checkKills(const std::vector<double> &times, const QList<double> &kills, ChannelLogCheck &check)
+{
+    constexpr double MostLostDays = 1.05 / 86400;
+    for (const double kill : kills) {
+        const auto after = std::upper_bound(times.begin(), times.end(), kill);
+        const double lastBefore = after == times.begin() ? 0 : *(after - 1);
+        if (lastBefore < kill - MostLostDays)
+            check.problems << QStringLiteral("a kill at %1 took %2 s of values")
+                                  .arg(kill, 0, 'f', 8)
+                                  .arg((kill - lastBefore) * 86400, 0, 'f', 2);
+    }
+}
+
+ChannelLogCheck checkChannelLogs(const QString &directory, const QString &channelName, const QList<double> &kills)
 {
     ChannelLogCheck check;
     LineSequence sequence(check);
@@ -89,9 +111,10 @@ ChannelLogCheck checkChannelLogs(const QString &directory, const QString &channe
                 break;
             }
             ++check.files;
-            checkFile(path, channelName, sequence, check);
+            checkFile(path, channelName, !kills.isEmpty(), sequence, check);
         }
     }
+    checkKills(sequence.times, kills, check);
     if (check.lines == 0)
         check.problems << QStringLiteral("%1: no data logged").arg(channelName);
     return check;

@@ -1,8 +1,11 @@
-// kestrova-soak MINUTES: the acquisition engine under a long load. Two local
+// kestrova-soak MINUTES [--kill]: the acquisition engine under a long load. Two local
 // kestrova-sim nodes, ten channels at 10 ms on each (Modbus TCP), logging into
 // a temporary folder with a new file every minute. Prints the process's
 // resident memory, descriptors, threads and pending log lines once a minute,
-// then stops, writes what is pending and checks every data log.
+// then stops, writes what is pending and checks every data log. With --kill the
+// engine runs as a process of its own (kestrova-soak --engine LOGDIR PORT PORT),
+// killed with SIGKILL at random moments and started again; the check then also
+// asks that each kill lost no more than the last second of every channel.
 #include "ProcessFigures.h"
 #include "SoakLogCheck.h"
 #include "acquisition/logs/DataLog.h"
@@ -13,9 +16,12 @@
 #include "acquisition/polling/PortWorker.h"
 #include "config/ChannelSettings.h"
 #include "config/datalog/DataLogFormat.h"
+#include "config/datalog/DataLogNames.h"
+#include "config/datalog/DataLogReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QProcess>
@@ -25,8 +31,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -107,21 +115,29 @@ qint64 pendingLines(PortWorker &worker)
     return lines;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Where a channel's logging goes on after an earlier run in the same folder, as the
+// program's start-up does: the file after the last one, and the number after the lines
+// that read back whole.
+void continueNumbering(PortWorker &worker, int slotIndex, const QString &logDir)
 {
-    QCoreApplication app(argc, argv);
-    bool ok = false;
-    const int minutes = app.arguments().value(1).toInt(&ok);
-    if (!ok || minutes < 1) {
-        std::fprintf(stderr, "usage: kestrova-soak MINUTES\n");
-        return 2;
+    ChannelSlot &slot = worker.channelSlot(slotIndex);
+    int lines = 0;
+    int file = 1;
+    for (;; ++file) {
+        QFile log(dataLogFilePath(logDir, slot.channelName, 1, file));
+        if (!log.open(QIODevice::ReadOnly))
+            break;
+        QByteArray content = log.readAll();
+        content.truncate(content.lastIndexOf('\n') + 1); // a line a kill cut short is not counted
+        lines += parseDataLog(content, systemDecimalPoint().at(0)).count();
     }
+    slot.fileNumber = file;
+    worker.setLineNumber(slotIndex, lines);
+}
 
+bool startSimulators(std::vector<std::unique_ptr<QProcess>> &simulators, std::vector<int> &ports)
+{
     const QString simulator = QCoreApplication::applicationDirPath() + QStringLiteral("/../kestrova-sim/kestrova-sim");
-    std::vector<std::unique_ptr<QProcess>> simulators;
-    std::vector<int> ports;
     for (int n = 0; n < Nodes; ++n) {
         const int port = freePort();
         auto sim = std::make_unique<QProcess>();
@@ -129,16 +145,32 @@ int main(int argc, char *argv[])
         sim->start(simulator, {QStringLiteral("--port"), QString::number(port)});
         if (!sim->waitForStarted(3000) || !waitForListener(port)) {
             std::fprintf(stderr, "kestrova-soak: cannot start %s on port %d\n", qPrintable(simulator), port);
-            return 1;
+            return false;
         }
         simulators.push_back(std::move(sim));
         ports.push_back(port);
     }
+    return true;
+}
 
-    QTemporaryDir logs;
+QStringList channelNames()
+{
+    QStringList names;
+    for (int n = 0; n < Nodes; ++n) {
+        for (int c = 0; c < ChannelsPerNode; ++c)
+            names << QStringLiteral("Node%1_Ch%2").arg(n + 1).arg(c + 1);
+    }
+    return names;
+}
+
+// The engine on the simulators' ports, logging below logDir (going on after what an
+// earlier run left there) for `minutes`, with the figures printed once a minute; with
+// minutes 0, until the process is killed. Returns false when a port cannot be had.
+bool runEngine(const std::vector<int> &ports, const QString &logDir, int minutes)
+{
     CountingReport report;
     PortRegistry registry(&report);
-    QStringList channelNames;
+    const QStringList names = channelNames();
     for (int n = 0; n < Nodes; ++n) {
         const QString portId = QStringLiteral("127.0.0.1:%1").arg(ports[size_t(n)]);
         const int index = registry.registerPort(portId);
@@ -147,20 +179,22 @@ int main(int argc, char *argv[])
         worker.createSocket();
         worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(ports[size_t(n)]));
         for (int c = 0; c < ChannelsPerNode; ++c) {
-            const QString name = QStringLiteral("Node%1_Ch%2").arg(n + 1).arg(c + 1);
+            const QString &name = names[n * ChannelsPerNode + c];
             registry.channelNames(index).append(name);
-            fillChannel(worker, c, name, logs.path());
-            channelNames << name;
+            fillChannel(worker, c, name, logDir);
+            continueNumbering(worker, c, logDir);
         }
         worker.runningChannels = ChannelsPerNode;
         if (!worker.openPort()) {
             std::fprintf(stderr, "kestrova-soak: cannot connect to %s\n", qPrintable(portId));
-            return 1;
+            return false;
         }
     }
+    if (minutes == 0) {
+        for (;;)
+            QThread::sleep(60);
+    }
 
-    std::printf("kestrova-soak: %d channels at %u ms on %d nodes for %d min, logs in %s\n", Nodes * ChannelsPerNode,
-                IntervalMs, Nodes, minutes, qPrintable(logs.path()));
     std::printf("%6s %10s %6s %8s %9s %10s %9s\n", "minute", "RSS KiB", "fds", "threads", "pending", "values",
                 "messages");
     for (int minute = 1; minute <= minutes; ++minute) {
@@ -187,6 +221,70 @@ int main(int argc, char *argv[])
                             qPrintable(worker.channelSlot(c).channelName));
         }
     }
+    std::printf("kestrova-soak: %lld values taken\n", qlonglong(report.values.load()));
+    return true;
+}
+
+// The engine as a process of its own, killed (SIGKILL) at random moments and started
+// again, for `minutes`; then one last minute that ends as the program ends. The times
+// of the kills (local days) are returned.
+QList<double> runWithKills(const std::vector<int> &ports, const QString &logDir, int minutes)
+{
+    const auto seed = std::random_device{}();
+    std::printf("kestrova-soak: killing the engine at random moments (seed %u)\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> runMs(1000, 15000);
+    const QStringList engineArguments = {QStringLiteral("--engine"), logDir, QString::number(ports[0]),
+                                         QString::number(ports[1])};
+    QList<double> kills;
+    QElapsedTimer soak;
+    soak.start();
+    while (soak.elapsed() < qint64(minutes) * 60000) {
+        QProcess engine;
+        engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        engine.start(QCoreApplication::applicationFilePath(), engineArguments);
+        engine.waitForStarted(5000);
+        QThread::msleep(unsigned(runMs(random)));
+        kills.append(localNowDays());
+        ::kill(pid_t(engine.processId()), SIGKILL);
+        engine.waitForFinished(10000);
+        std::printf("kestrova-soak: kill %lld after %.1f min\n", qlonglong(kills.size()), soak.elapsed() / 60000.0);
+        std::fflush(stdout);
+    }
+    runEngine(ports, logDir, 1);
+    return kills;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("--engine")) {
+        const std::vector<int> ports = {arguments.value(3).toInt(), arguments.value(4).toInt()};
+        return runEngine(ports, arguments.value(2), 0) ? 0 : 1;
+    }
+    bool ok = false;
+    const int minutes = arguments.value(1).toInt(&ok);
+    const bool kills = arguments.value(2) == QLatin1String("--kill");
+    if (!ok || minutes < 1 || arguments.size() > (kills ? 3 : 2)) {
+        std::fprintf(stderr, "usage: kestrova-soak MINUTES [--kill]\n");
+        return 2;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> simulators;
+    std::vector<int> ports;
+    if (!startSimulators(simulators, ports))
+        return 1;
+    QTemporaryDir logs;
+    std::printf("kestrova-soak: %d channels at %u ms on %d nodes for %d min, logs in %s\n", Nodes * ChannelsPerNode,
+                IntervalMs, Nodes, minutes, qPrintable(logs.path()));
+    QList<double> killTimes;
+    if (kills)
+        killTimes = runWithKills(ports, logs.path(), minutes);
+    else if (!runEngine(ports, logs.path(), minutes))
+        return 1;
     for (auto &sim : simulators) {
         sim->terminate();
         sim->waitForFinished(3000);
@@ -194,15 +292,16 @@ int main(int argc, char *argv[])
 
     int failures = 0;
     qint64 lines = 0;
-    for (const QString &name : std::as_const(channelNames)) {
-        const ChannelLogCheck check = checkChannelLogs(logs.path(), name);
+    const QStringList names = channelNames();
+    for (const QString &name : names) {
+        const ChannelLogCheck check = checkChannelLogs(logs.path(), name, killTimes);
         lines += check.lines;
         for (const QString &problem : check.problems.mid(0, 5))
             std::printf("  %s\n", qPrintable(problem));
         if (!check.problems.isEmpty())
             ++failures;
     }
-    std::printf("kestrova-soak: %lld lines in the logs of %lld values; %d of %lld channels with faults\n",
-                qlonglong(lines), qlonglong(report.values.load()), failures, qlonglong(channelNames.size()));
+    std::printf("kestrova-soak: %lld lines in the logs; %d of %lld channels with faults\n", qlonglong(lines), failures,
+                qlonglong(names.size()));
     return failures == 0 ? 0 : 1;
 }

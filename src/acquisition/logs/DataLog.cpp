@@ -283,10 +283,10 @@ std::optional<double> pendingLogDue(ChannelSlot &slot)
     return dueTime(slot);
 }
 
-std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime)
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double dueBy)
 {
     QMutexLocker lock(&slot.pendingLogLock);
-    if (writeDue(slot, sampleTime)) {
+    if (writeDue(slot, dueBy)) {
         // A round decides no new file: that is left to the lines themselves.
         slot.lastFlush = sampleTime;
         writePending(slot, 0);

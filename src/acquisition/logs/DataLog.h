@@ -45,10 +45,11 @@ bool appendLogSample(ChannelSlot &slot, int &lineNumber, const Sample &sample, d
 // When the slot's pending lines fall due, as a time of the slot's own sample clock;
 // nullopt when none are pending.
 std::optional<double> pendingLogDue(ChannelSlot &slot);
-// Writes the pending lines if they are due by sampleTime, a time of the slot's sample
-// clock (the worker between two polls, when no value came to write them). Returns when
-// the lines still pending fall due.
-std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime);
+// Writes the pending lines if they fall due by dueBy (the worker between two polls,
+// when no value came to write them, and before a poll for what falls due while it
+// runs); sampleTime is the time of the write. Both are times of the slot's sample
+// clock. Returns when the lines still pending fall due.
+std::optional<double> writeDueLog(ChannelSlot &slot, double sampleTime, double dueBy);
 
 // Writes what pendingLog holds now, adding no line (a channel being stopped). Returns
 // false when the lines could not be written; they stay pending.

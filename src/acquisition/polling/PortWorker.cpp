@@ -286,13 +286,13 @@ void PortWorker::run()
         const int64_t now = MonotonicClock::counter();
         const int slotIndex = nextDueSlot(now, earliestDue);
         if (slotIndex < 0) {
-            writeDueLogs(now);
+            writeDueLogs(now, now);
             waitForDueSlot(std::min(earliestDue, nextLogRound));
             continue;
         }
         // Lines that fall due while the poll runs are written before it.
         const ChannelSlot &next = channelSlots[slotIndex];
-        writeDueLogs(now + int64_t(next.responseTime + next.timeOut) * (MonotonicClock::Frequency / 1000));
+        writeDueLogs(now, now + int64_t(next.responseTime + next.timeOut) * (MonotonicClock::Frequency / 1000));
         lastPolledSlot = slotIndex;
         currentSlot.store(slotIndex);
         busy.store(1);
@@ -666,7 +666,7 @@ bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
     return true;
 }
 
-void PortWorker::writeDueLogs(int64_t by)
+void PortWorker::writeDueLogs(int64_t now, int64_t by)
 {
     if (by < nextLogRound)
         return;
@@ -675,7 +675,7 @@ void PortWorker::writeDueLogs(int64_t by)
     for (int index = 0; index < count; ++index) {
         ChannelSlot &slot = channelSlots[index];
         if (slot.active.load(std::memory_order_acquire))
-            noteLogDue(slot, writeDueLog(slot, sampleTimeAt(slot, by)));
+            noteLogDue(slot, writeDueLog(slot, sampleTimeAt(slot, now), sampleTimeAt(slot, by)));
     }
 }
 

@@ -140,9 +140,9 @@ private:
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
     void feedCharts(ChannelSlot &slot, const Sample &sample);
-    // Writes the pending log lines of the active slots that are due by the counter
-    // value `by`; the next round comes when the lines still pending fall due.
-    void writeDueLogs(int64_t by);
+    // Writes, at the counter value `now`, the pending log lines of the active slots
+    // that fall due by `by`; the next round comes when the lines still pending fall due.
+    void writeDueLogs(int64_t now, int64_t by);
     void noteLogDue(const ChannelSlot &slot, std::optional<double> due);
     // Writes every active slot's pending log lines (before the port closes or pauses).
     void writeAllLogs();
