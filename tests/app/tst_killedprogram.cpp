@@ -26,11 +26,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What the slave served: which register, the count it answered, and when (ns of the
-// steady clock, which the slave and this test share).
+// steady clock, which the slave and this test share). takenByNs: when the slave got
+// the program's next request, by which the program had handled this answer (a worker
+// handles an answer before it sends anything else); 0 when none came.
 struct Served {
     int address = 0;
     int value = 0;
     qint64 atNs = 0;
+    qint64 takenByNs = 0;
 };
 
 struct CounterChannel {
@@ -67,20 +70,25 @@ QList<Served> servedReads(ModbusPeer &peer)
     QList<Served> served;
     for (const QString &line : peer.requestLog()) {
         const QRegularExpressionMatch match = read.match(line);
-        if (match.hasMatch())
-            served.append({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toLongLong()});
+        if (!match.hasMatch())
+            continue;
+        if (!served.isEmpty())
+            served.last().takenByNs = match.captured(3).toLongLong();
+        served.append({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toLongLong(), 0});
     }
     return served;
 }
 
-// The reads the program must have kept: served more than a second before the end of
-// the run they fell into. kills are the ends of the runs, in order.
+// The reads the program must have kept: taken more than a second before the end of
+// the run they fell into (on a busy machine an answer may wait a while to be taken).
+// kills are the ends of the runs, in order.
 QList<Served> mustBeKept(const QList<Served> &served, const QList<qint64> &kills, int address)
 {
     QList<Served> kept;
     for (const Served &read : served) {
         const auto end = std::lower_bound(kills.begin(), kills.end(), read.atNs);
-        if (read.address == address && end != kills.end() && read.atNs < *end - MostLostNs)
+        if (read.address == address && end != kills.end() && read.takenByNs != 0
+            && read.takenByNs < *end - MostLostNs)
             kept.append(read);
     }
     return kept;
