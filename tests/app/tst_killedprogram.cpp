@@ -48,6 +48,7 @@ const CounterChannel Refused{"Refused", PeerRegisterMap::TableSize + 50, "0.2"};
 
 constexpr int KillRounds = 5;
 constexpr qint64 MostLostNs = 1'000'000'000; // what a kill may cost: the last second
+constexpr int TimeOutMs = 300;
 
 qint64 nowNs()
 {
@@ -81,14 +82,16 @@ QList<Served> servedReads(ModbusPeer &peer)
 
 // The reads the program must have kept: taken more than a second before the end of
 // the run they fell into (on a busy machine an answer may wait a while to be taken).
-// kills are the ends of the runs, in order.
+// An answer whose next request came only after the time-out may have come too late
+// to be taken, which a Modbus TCP port passes over in silence. kills are the ends of
+// the runs, in order.
 QList<Served> mustBeKept(const QList<Served> &served, const QList<qint64> &kills, int address)
 {
     QList<Served> kept;
     for (const Served &read : served) {
         const auto end = std::lower_bound(kills.begin(), kills.end(), read.atNs);
         if (read.address == address && end != kills.end() && read.takenByNs != 0
-            && read.takenByNs < *end - MostLostNs)
+            && read.takenByNs < *end - MostLostNs && read.takenByNs - read.atNs < qint64(TimeOutMs) * 1'000'000)
             kept.append(read);
     }
     return kept;
@@ -101,7 +104,7 @@ bool writeChannel(const CounterChannel &counter, const QString &portId, const QS
     channel.groupName = "Plant";
     channel.readInterval = counter.readInterval;
     channel.responseTime = "5";
-    channel.timeOut = "300";
+    channel.timeOut = QString::number(TimeOutMs);
     channel.commType = 2;
     channel.comPort = portId;
     channel.slaveId = "1";
