@@ -2,6 +2,7 @@
 #include "RecordingReport.h"
 #include "TestChannel.h"
 #include "TestPeers.h"
+#include "acquisition/logs/ErrorLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/ValueSink.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +65,8 @@ private slots:
     void closePortCutsTheReconnectPauseShort();
     void shortTimeOutStillEndsTheWait_data();
     void shortTimeOutStillEndsTheWait();
+    void silentNodeTimesOut_data();
+    void silentNodeTimesOut();
     void stopEndsTheWorkerAndReleasesThePort();
 
 private:
@@ -401,6 +405,51 @@ void TestSeriThread::shortTimeOutStillEndsTheWait()
     QCOMPARE(report.messages().first(), QStringLiteral("Flow : TIMEOUT ERROR"));
     QCOMPARE(report.valueCount(), 0);
     QVERIFY(thread->closePort());
+}
+
+void TestSeriThread::silentNodeTimesOut_data()
+{
+    QTest::addColumn<int>("commType");
+    QTest::newRow("Modbus TCP") << 2;
+    QTest::newRow("RTU frames over TCP") << 1;
+}
+
+// A node that takes the requests and never answers (a wrong unit id, a gateway that
+// drops them): each poll ends in "TIMEOUT ERROR" after the time-out, in the status
+// bar and the error log, as on a serial line; it counts no error.
+void TestSeriThread::silentNodeTimesOut()
+{
+    QFETCH(int, commType);
+    QTcpServer deaf; // the kernel accepts the connection; nothing is ever read or sent
+    quint16 port = 0;
+    if (commType == 2) {
+        PeerOptions options;
+        options.silent = true;
+        peer = ModbusPeer::startLibmodbusTcp(options);
+        QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+        port = quint16(peer->port());
+    } else {
+        QVERIFY(deaf.listen(QHostAddress::LocalHost));
+        port = deaf.serverPort();
+    }
+    thread->commType = commType;
+    thread->createSocket();
+    thread->setSocketAddress(QStringLiteral("127.0.0.1"), port);
+    thread->runningChannels = 1;
+    TestChannel channel;
+    channel.readInterval = 100;
+    channel.responseTime = 20;
+    channel.timeOut = 200;
+    QVERIFY(startAndOpen(channel));
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.messages().count(QStringLiteral("Flow : TIMEOUT ERROR")) >= 3, 5000);
+    QCOMPARE(report.messages().count(), report.messages().count(QStringLiteral("Flow : TIMEOUT ERROR")));
+    QCOMPARE(report.valueCount(), 0);
+    QCOMPARE(thread->errorCount.load(), 0);
+    QVERIFY(thread->closePort());
+    const QStringList errors = logFileLines(errorLogFilePath(thread->channelSlot(0)));
+    QVERIFY(errors.size() >= 3);
+    QVERIFY2(errors.first().endsWith(QLatin1String(" Flow : TIMEOUT ERROR")), qPrintable(errors.first()));
 }
 
 void TestSeriThread::stopEndsTheWorkerAndReleasesThePort()

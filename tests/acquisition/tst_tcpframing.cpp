@@ -34,6 +34,8 @@ private slots:
     void exceptionAnswer();
     void invalidAnswer_data();
     void invalidAnswer();
+    void unusableLength_data();
+    void unusableLength();
     void anyLengthStaysInsideFrame();
     void realPeer_data();
     void realPeer();
@@ -183,7 +185,6 @@ void TestTcpFraming::invalidAnswer_data()
     QTest::addColumn<int>("ioType");
     QTest::addColumn<QByteArray>("rx");
     QTest::newRow("header only") << 3 << 0 << answer(1, "03");
-    QTest::newRow("one byte") << 3 << 0 << QByteArray(1, '\0');
     QTest::newRow("fewer data bytes than announced") << 3 << 0 << answer(1, "0304FFFE");
     QTest::newRow("one register for F32") << 3 << 4 << answer(1, "0302FFFE");
     QTest::newRow("no data bytes for a coil") << 1 << 0 << answer(1, "0100");
@@ -212,6 +213,24 @@ void TestTcpFraming::invalidAnswer()
 
     checkRefusedResult(result, report, QStringLiteral("Flow : INVALID RESPONSE"));
     QVERIFY(!slot.writeDone);
+}
+
+// A slave that stays silent (a wrong unit id, a gateway that drops the request) or
+// whose answer stops short: a time-out, as on a serial line, which counts no error.
+void TestTcpFraming::unusableLength_data()
+{
+    addUnusableLengthColumns();
+    const QStringList timeout{"Flow : TIMEOUT ERROR"};
+    QTest::newRow("nothing") << "Flow" << QByteArray() << timeout;
+    QTest::newRow("one byte") << "Flow" << QByteArray(1, '\0') << timeout;
+    QTest::newRow("header cut short") << "Flow" << answer(1, "0302FFFE").left(5) << timeout;
+    QTest::newRow("less than announced") << "Flow" << answer(1, "0302FFFE").left(10) << timeout;
+    QTest::newRow("write slot stays silent") << "WRITE" << QByteArray() << QStringList{};
+}
+
+void TestTcpFraming::unusableLength()
+{
+    checkUnusableLengthRow(Framing::Tcp);
 }
 
 void TestTcpFraming::anyLengthStaysInsideFrame()

@@ -107,6 +107,13 @@ ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ct
         return result;
     };
 
+    // Nothing, or less than the answer's header announces, came within the time-out.
+    if (length < TcpHeaderLength || length < tcpAnswerLength(rx)) {
+        // The write dialog reports its own failure.
+        if (slot.channelName != QLatin1String("WRITE"))
+            ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+        return result;
+    }
     // A short answer, one to an earlier request, or one to another function
     // would otherwise be decoded as a value.
     if (length < DataPos)

@@ -26,4 +26,5 @@ QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId);
 // Judges a Modbus TCP answer (rx holds exactly the bytes read) against the
 // slot's last request: transaction id, function, announced byte count and
 // enough data for the IO type; decodes Raw, sets writeDone for a confirmed write.
+// Nothing, or less than the header announces, is a "TIMEOUT ERROR" as on a serial line.
 ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);

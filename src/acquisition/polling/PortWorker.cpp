@@ -483,10 +483,8 @@ void PortWorker::pollSlot(int slotIndex)
     QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
     if (avail > RxBufferSize && transport)
         transport->discardInput();
-    // A silent node produces no message at all.
-    if (commType.load() != 0 && rx.isEmpty())
-        return;
-
+    // Nothing by the time-out is judged like any other answer: a "TIMEOUT ERROR",
+    // on a serial line and over TCP alike.
     handleAnswer(slotIndex, sampleTimeAt(slot, slot.lastPollCounter), rx);
 }
 
