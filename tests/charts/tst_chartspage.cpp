@@ -386,12 +386,15 @@ void TestChartsPage::folderWalkReadsTheWholeRunIntoOneCurve()
 
 void TestChartsPage::folderWalkGivesTheCurveOfOneFile()
 {
+    // Files of unlike sizes, read at once, finish out of order; they join in the run's order.
     constexpr int Records = 600;
-    constexpr int PerFile = 50;
+    const QList<int> perFile{120, 7, 1, 90, 82, 30, 45, 125, 3, 97};
     page->openSingleLog(writeFile(logPath("Whole_1/Whole_1.txt"), "Whole\r\n\r\n2\r\n" + recordsOfOneLog(0, Records)));
-    for (int file = 0; file < Records / PerFile; ++file)
+    int first = 0;
+    for (int file = 0; file < perFile.size(); first += perFile[file], ++file)
         writeFile(logPath(QStringLiteral("Part_%1/Part_%2.txt").arg(file / 6 + 1).arg(file % 6 + 1)),
-                  "Part\r\n\r\n2\r\n" + recordsOfOneLog(file * PerFile, PerFile));
+                  "Part\r\n\r\n2\r\n" + recordsOfOneLog(first, perFile[file]));
+    QCOMPARE(first, Records);
     page->openLogFolders(logPath("Part_1/Part_1.txt"));
     QCOMPARE(seam->messages, QStringList());
     QCOMPARE(page->chartModel()->seriesCount(), 2);
