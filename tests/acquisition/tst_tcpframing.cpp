@@ -1,6 +1,7 @@
 #include "FramingChecks.h"
 #include "PeerRegisterMap.h"
 #include "TestPeers.h"
+#include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/modbus/TcpFraming.h"
 
 #include <QTest>
@@ -14,6 +15,21 @@ QByteArray answer(int transaction, const QByteArray &pduHex)
     const int length = int(pdu.size()) + 1;
     const char header[] = {char(transaction >> 8), char(transaction), 0, 0, char(length >> 8), char(length), 1};
     return QByteArray(header, sizeof header) + pdu;
+}
+
+// The exception answer (slave 1, function 3) with `code` as each framing sends it.
+QByteArray exceptionFrame(Framing framing, uint8_t code)
+{
+    const uint8_t pdu[] = {1, 0x83, code};
+    if (framing == Framing::Tcp)
+        return answer(1, QByteArray(reinterpret_cast<const char *>(pdu + 1), 2).toHex());
+    if (framing == Framing::Rtu) {
+        const uint16_t crc = crc16(pdu, 3);
+        return QByteArray(reinterpret_cast<const char *>(pdu), 3) + char(crc & 0xFF) + char(crc >> 8);
+    }
+    QByteArray frame = QByteArray(reinterpret_cast<const char *>(pdu), 3);
+    frame.append(char(lrc(pdu, 3)));
+    return ':' + frame.toHex().toUpper() + "\r\n";
 }
 
 } // namespace
@@ -32,6 +48,7 @@ private slots:
     void statusPanelRule();
     void exceptionAnswer_data();
     void exceptionAnswer();
+    void exceptionTextsAgreeAcrossFramings();
     void invalidAnswer_data();
     void invalidAnswer();
     void unusableLength_data();
@@ -177,6 +194,26 @@ void TestTcpFraming::exceptionAnswer()
     const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
 
     checkExceptionResult(result, report, 2, message);
+}
+
+// One code, one text, whichever framing carried the exception.
+void TestTcpFraming::exceptionTextsAgreeAcrossFramings()
+{
+    for (int code = 0; code < 256; ++code) {
+        QStringList texts;
+        for (const Framing framing : {Framing::Rtu, Framing::Ascii, Framing::Tcp}) {
+            ChannelSlot slot;
+            fillFramingSlot(slot, framing, 3, 0);
+            buildRequest(framing, slot);
+            QByteArray rx = exceptionFrame(framing, uint8_t(code));
+            ParseRecorder report;
+            const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
+            QCOMPARE(result.status, 2);
+            texts << report.messages.join(QLatin1Char('|'));
+        }
+        QVERIFY2(texts.at(0) == texts.at(1) && texts.at(1) == texts.at(2), qPrintable(texts.join(QStringLiteral(" / "))));
+        QVERIFY(texts.at(0).startsWith(QLatin1String("Flow : ")));
+    }
 }
 
 void TestTcpFraming::invalidAnswer_data()

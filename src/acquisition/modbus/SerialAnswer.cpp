@@ -1,19 +1,8 @@
 #include "acquisition/modbus/SerialAnswer.h"
 
-namespace {
+#include "acquisition/modbus/ExceptionText.h"
 
-QString serialExceptionText(uint8_t code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("ILLEGAL FUNCTION");
-    case 2: return QStringLiteral("ILLEGAL DATA ADDRESS");
-    case 3: return QStringLiteral("ILLEGAL DATA VALUE");
-    case 5: return QStringLiteral("ACKNOWLEDGE");
-    case 6: return QStringLiteral("SLAVE DEVICE BUSY");
-    case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
-    }
-}
+namespace {
 
 ParseResult emptyResult(const ChannelSlot &slot)
 {
@@ -34,7 +23,7 @@ ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, boo
         ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
     } else if (answersSlotFunction) {
         result.status = 2;
-        ctx.showSlotMessage(slot, serialExceptionText(code));
+        ctx.showSlotMessage(slot, exceptionText(code));
     } else {
         result.status = 3;
         ctx.showSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")

@@ -1,5 +1,6 @@
 #include "acquisition/modbus/TcpFraming.h"
 
+#include "acquisition/modbus/ExceptionText.h"
 #include "acquisition/modbus/FormatValue.h"
 
 namespace {
@@ -10,20 +11,6 @@ constexpr qsizetype FunctionPos = 7;
 constexpr qsizetype ByteCountPos = 8;
 constexpr qsizetype DataPos = 9;
 constexpr qsizetype WriteAnswerLength = 12; // header + function + address + value
-
-QString tcpExceptionText(uint8_t code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("ILLEGAL FUNCTION");
-    case 2: return QStringLiteral("ILLEGAL DATA ADDRESS");
-    case 3: return QStringLiteral("ILLEGAL DATA VALUE");
-    case 4: return QStringLiteral("SERVER DEVICE FAILURE");
-    case 5: return QStringLiteral("ACKNOWLEDGE");
-    case 6: return QStringLiteral("SERVER DEVICE BUSY");
-    case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
-    }
-}
 
 // Data bytes a normal answer must carry for the slot; 0 when none would do.
 int neededDataBytes(const ChannelSlot &slot)
@@ -126,7 +113,7 @@ ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ct
     if (function == slot.function + 128) {
         ctx.countFailedAnswer();
         result.status = 2;
-        ctx.showSlotMessage(slot, tcpExceptionText(frame[ByteCountPos]));
+        ctx.showSlotMessage(slot, exceptionText(frame[ByteCountPos]));
         return result;
     }
     if (function != slot.function || !takeAnswer(slot, frame, length, result))

@@ -121,9 +121,9 @@ void addSerialExceptionRows(const std::function<QByteArray(const QByteArray &hex
     QTest::newRow("illegal data address") << frame("018302") << false << 2 << "Flow : ILLEGAL DATA ADDRESS";
     QTest::newRow("illegal data value") << frame("018303") << false << 2 << "Flow : ILLEGAL DATA VALUE";
     QTest::newRow("acknowledge") << frame("018305") << false << 2 << "Flow : ACKNOWLEDGE";
-    QTest::newRow("slave device busy") << frame("018306") << false << 2 << "Flow : SLAVE DEVICE BUSY";
+    QTest::newRow("server device busy") << frame("018306") << false << 2 << "Flow : SERVER DEVICE BUSY";
     QTest::newRow("memory parity error") << frame("018308") << false << 2 << "Flow : MEMORY PARITY ERROR";
-    QTest::newRow("code 4, outside the table") << frame("018304") << false << 2 << "Flow : EXCEPTION CODE 4";
+    QTest::newRow("server device failure") << frame("018304") << false << 2 << "Flow : SERVER DEVICE FAILURE";
     QTest::newRow("code 11, outside the table") << frame("01830B") << false << 2 << "Flow : EXCEPTION CODE 11";
     QTest::newRow("other function, acknowledge") << frame("018405") << false << 3 << "Flow : ACKNOWLEDGE";
     QTest::newRow("behind echo") << frame("018302") << true << 2 << "Flow : ILLEGAL DATA ADDRESS";
