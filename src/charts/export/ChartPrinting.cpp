@@ -3,6 +3,7 @@
 #include "charts/export/ChartRender.h"
 #include "charts/plot/ChartView.h"
 
+#include <QPicture>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -22,24 +23,30 @@ void setMarginsInPercent(QPrinter &printer, const QMarginsF &percent)
 
 void printChart(ChartView &view, QPrinter &printer)
 {
-    QCPPainter painter;
+    // The chart is recorded at the screen's resolution with the printable
+    // area's size in inches, so it is laid out (and its fonts sized) as it would
+    // be on a screen of that size; a picture keeps its texts and lines as such
+    // and is played back at the printer's resolution.
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Inch);
+    QPicture picture;
+    const QSize logical(qRound(area.width() * picture.logicalDpiX()), qRound(area.height() * picture.logicalDpiY()));
+    {
+        QCPPainter recorder(&picture);
+        ChartRender::draw(view, recorder, logical, true);
+    }
+    QPainter painter;
     if (!painter.begin(&printer))
         return;
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    // The chart is drawn at its screen size and stretched to the area, so its
-    // texts and lines keep their proportions to the curves.
-    QSize logical = view.plot()->size();
-    if (logical.width() < 100 || logical.height() < 100)
-        logical = QSize(1024, 640);
     // The painter's origin is already the printable area's corner.
-    painter.scale(area.width() / logical.width(), area.height() / logical.height());
-    ChartRender::draw(view, painter, logical, true);
+    painter.drawPicture(0, 0, picture);
     painter.end();
 }
 
 QPrintPreviewDialog *openPrintPreview(ChartView &view, const QMarginsF &marginsPercent, QWidget *parent)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const QSize shown = view.size();
+    printer->setPageOrientation(shown.width() > shown.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
     setMarginsInPercent(*printer, marginsPercent);
     auto *dialog = new QPrintPreviewDialog(printer.get(), parent);
     dialog->setObjectName(QStringLiteral("printPreviewDialog"));

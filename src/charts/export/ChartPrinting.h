@@ -7,8 +7,10 @@ class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
 
-// Printing a chart: the chart, as displayed, stretched into the page inside
-// margins given in percent of the page (left, top, right, bottom).
+// Printing a chart: the chart as displayed (series, axes, zoom, legend), laid
+// out anew on the page's printable area inside margins given in percent of
+// the page (left, top, right, bottom), its texts and lines at their sizes on
+// screen, so a point of type is a point on paper.
 namespace ChartPrinting {
 
 // The Charts page's print margins.
@@ -20,8 +22,9 @@ void setMarginsInPercent(QPrinter &printer, const QMarginsF &percent);
 // Prints one page: the chart fills the printer's printable area.
 void printChart(ChartView &view, QPrinter &printer);
 // "Print Preview" for the chart, with the printer set-up, page set-up
-// (paper, orientation, margins) and printing that Qt's preview offers. It
-// does not block, owns its printer and deletes itself when closed.
+// (paper, orientation, margins) and printing that Qt's preview offers. The
+// page starts turned the way the chart is on screen (landscape for a wide
+// chart). It does not block, owns its printer and deletes itself when closed.
 QPrintPreviewDialog *openPrintPreview(ChartView &view, const QMarginsF &marginsPercent, QWidget *parent);
 
 } // namespace ChartPrinting

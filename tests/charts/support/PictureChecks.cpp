@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -74,6 +75,34 @@ QImage renderPdf(const QString &pdfPath, int dpi, QString &error)
              error))
         return QImage();
     return QImage(stem + QStringLiteral(".png"));
+}
+
+QList<PdfWord> pdfWords(const QString &pdfPath, QString &error)
+{
+    const QString html = pdfPath + QStringLiteral(".words.html");
+    if (!run(QStringLiteral("pdftotext"),
+             {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+              QStringLiteral("1"), pdfPath, html},
+             error))
+        return {};
+    QFile file(html);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return {};
+    }
+    QList<PdfWord> words;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("word"))
+            continue;
+        const QXmlStreamAttributes at = xml.attributes();
+        const QPointF topLeft(at.value(QLatin1String("xMin")).toDouble(), at.value(QLatin1String("yMin")).toDouble());
+        const QPointF bottomRight(at.value(QLatin1String("xMax")).toDouble(), at.value(QLatin1String("yMax")).toDouble());
+        words.append({xml.readElementText(), QRectF(topLeft, bottomRight)});
+    }
+    if (xml.hasError())
+        error = xml.errorString();
+    return words;
 }
 
 QImage renderEps(const QString &epsPath, int dpi, QString &error)

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,13 @@ bool run(const QString &program, const QStringList &arguments, QString &error);
 bool available(const QString &program);
 // pdftoppm's rendering of the first page at the given resolution.
 QImage renderPdf(const QString &pdfPath, int dpi, QString &error);
+// A word of a PDF's text and its box on the page, in points from the top left.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+// The words of the first page as pdftotext finds them (empty, with the reason in error, when it cannot).
+QList<PdfWord> pdfWords(const QString &pdfPath, QString &error);
 // Ghostscript's rendering of an EPS, cropped to its bounding box.
 QImage renderEps(const QString &epsPath, int dpi, QString &error);
 
