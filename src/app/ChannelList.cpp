@@ -3,10 +3,13 @@
 #include "acquisition/polling/EngineReport.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,26 @@ QChar foldAsciiUpper(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - (u'a' - u'A'))) : c;
+}
+
+// The columns whose cells are numbers: the three intervals, slave id,
+// function, offset and the value.
+bool holdsNumbers(int column)
+{
+    return (column >= 2 && column <= 4) || column >= 6;
+}
+
+// A cell's number, with "." or the system's decimal separator; nothing for another text.
+std::optional<double> numberIn(const QString &text)
+{
+    bool ok = false;
+    for (QLocale locale : {QLocale::c(), QLocale::system()}) {
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        const double value = locale.toDouble(text.trimmed(), &ok);
+        if (ok && std::isfinite(value))
+            return value;
+    }
+    return std::nullopt;
 }
 
 // Longer than the start-up loader's pause between two channels.
@@ -200,6 +223,19 @@ int ChannelList::compareText(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+int ChannelList::compareCells(int column, const QString &a, const QString &b)
+{
+    if (holdsNumbers(column)) {
+        const std::optional<double> x = numberIn(a);
+        const std::optional<double> y = numberIn(b);
+        if (x && y && *x != *y)
+            return *x < *y ? -1 : 1;
+        if (x.has_value() != y.has_value())
+            return x ? -1 : 1;
+    }
+    return compareText(a, b);
+}
+
 void ChannelList::sortByClickedColumn(int column)
 {
     if (column < 0 || column >= ColumnCount)
@@ -213,7 +249,7 @@ void ChannelList::sortByClickedColumn(int column)
     while (topLevelItemCount() > 0)
         rows.append(takeTopLevelItem(0));
     std::stable_sort(rows.begin(), rows.end(), [column, ascending](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        const int order = compareText(a->text(column), b->text(column));
+        const int order = compareCells(column, a->text(column), b->text(column));
         return ascending ? order < 0 : order > 0;
     });
     addTopLevelItems(rows);

@@ -43,6 +43,10 @@ public:
 
     // Ordinal comparison after folding a-z to upper case; < 0, 0 or > 0.
     static int compareText(const QString &a, const QString &b);
+    // The order of two cells of a column: the columns of numbers (intervals,
+    // slave id, function, offset, value) by value, numbers before other texts
+    // (an empty value, a text value); the other columns, and texts, by compareText.
+    static int compareCells(int column, const QString &a, const QString &b);
 
 private:
     // Widths follow the contents once the rows that come in one go (a start-up

@@ -38,7 +38,10 @@ private slots:
     void newRowLayout();
     void valueColumnSortsDescendingThenAscending();
     void eachColumnKeepsItsOwnDirection();
-    void readIntervalsSortAsText();
+    void compareCells_data();
+    void compareCells();
+    void numberColumnsSortByValue_data();
+    void numberColumnsSortByValue();
     void showChannelValue_data();
     void showChannelValue();
     void valueGoesToTheUpperDuplicateAfterSorting();
@@ -97,10 +100,11 @@ void TestChannelList::valueColumnSortsDescendingThenAscending()
         addRow(list, QString("C%1").arg(i));
         list.showChannelValue(QString("C%1").arg(i), values.at(i));
     }
+    // Numbers by value and before texts, so descending puts the texts on top.
     clickHeader(list, ChannelList::ValueColumn);
-    QCOMPARE(columnTexts(list, 9), QStringList({"ABD", "abc", "7", "23.5", "100"}));
+    QCOMPARE(columnTexts(list, 9), QStringList({"ABD", "abc", "100", "23.5", "7"}));
     clickHeader(list, ChannelList::ValueColumn);
-    QCOMPARE(columnTexts(list, 9), QStringList({"100", "23.5", "7", "abc", "ABD"}));
+    QCOMPARE(columnTexts(list, 9), QStringList({"7", "23.5", "100", "abc", "ABD"}));
     QCOMPARE(list.sortedColumn(), ChannelList::ValueColumn);
 }
 
@@ -117,16 +121,65 @@ void TestChannelList::eachColumnKeepsItsOwnDirection()
     QCOMPARE(list.sortDirection(ChannelList::ValueColumn), 1);
 }
 
-void TestChannelList::readIntervalsSortAsText()
+void TestChannelList::compareCells_data()
 {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("interval 9 before 10") << 2 << "9" << "10" << -1;
+    QTest::newRow("interval 10 before 100") << 2 << "10" << "100" << -1;
+    QTest::newRow("offset 2 before 10") << 8 << "2" << "10" << -1;
+    QTest::newRow("slave id equal") << 6 << "7" << "7" << 0;
+    QTest::newRow("value with a fraction") << 9 << "23.5" << "100" << -1;
+    QTest::newRow("value negative") << 9 << "-5" << "2" << -1;
+    QTest::newRow("value 2 before 10.25") << 9 << "2" << "10.25" << -1;
+    QTest::newRow("value before no value") << 9 << "100" << "" << -1;
+    QTest::newRow("value before a text") << 9 << "100" << "abc" << -1;
+    QTest::newRow("texts of a value column") << 9 << "abc" << "ABD" << -1;
+    QTest::newRow("name column stays text") << 0 << "10" << "9" << -1;
+    QTest::newRow("port column stays text") << 5 << "COM10" << "COM9" << -1;
+}
+
+void TestChannelList::compareCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    const auto signOf = [](int r) { return (r > 0) - (r < 0); };
+    QCOMPARE(signOf(ChannelList::compareCells(column, a, b)), sign);
+    QCOMPARE(-signOf(ChannelList::compareCells(column, b, a)), sign);
+}
+
+void TestChannelList::numberColumnsSortByValue_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("read interval") << 2 << QStringList({"9", "100", "10"}) << QStringList({"9", "10", "100"});
+    QTest::newRow("offset") << 8 << QStringList({"0", "10", "2", "0", "4", "0"})
+                            << QStringList({"0", "0", "0", "2", "4", "10"});
+}
+
+void TestChannelList::numberColumnsSortByValue()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, ascending);
     ChannelList list;
-    addRow(list, "A", "9");
-    addRow(list, "B", "100");
-    addRow(list, "C", "10");
-    list.sortByClickedColumn(2);
-    QCOMPARE(columnTexts(list, 2), QStringList({"9", "100", "10"}));
-    list.sortByClickedColumn(2);
-    QCOMPARE(columnTexts(list, 2), QStringList({"10", "100", "9"}));
+    list.show();
+    for (int i = 0; i < texts.size(); ++i) {
+        QStringList row{QString("C%1").arg(i), "G", "1000", "50", "200", "COM3", "1", "3", "0"};
+        row[column] = texts.at(i);
+        list.addRow(row);
+    }
+    clickHeader(list, column);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(columnTexts(list, column), descending);
+    clickHeader(list, column);
+    QCOMPARE(columnTexts(list, column), ascending);
 }
 
 void TestChannelList::showChannelValue_data()
