@@ -12,8 +12,8 @@
 #include "config/MessageSeam.h"
 #include "config/NamedColours.h"
 #include "config/NodeId.h"
-#include "config/NumberText.h"
 #include "config/SerialPortNames.h"
+#include "config/TypedNumbers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +39,6 @@ namespace {
 
 constexpr int ClientWidth = 474;
 constexpr int ClientHeight = 331;
-constexpr int MinReadIntervalMs = 10;
 
 enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
 
@@ -482,17 +481,14 @@ std::optional<ChannelSettings> ChannelDialog::validatedSettings()
 
 QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
 {
-    if (!hasAllRequiredFields(fields))
-        return QStringLiteral("Please fill required parameters!");
+    if (const QStringList missing = missingRequiredFields(fields); !missing.isEmpty())
+        return QStringLiteral("Please fill required parameters!\nStill empty: %1.")
+            .arg(missing.join(QStringLiteral(", ")));
     const QString nameProblem = KestrovaPaths::channelNameProblem(fields.channelName);
     if (!nameProblem.isEmpty())
         return nameProblem;
-    const std::optional<qint64> intervalMs = truncatedDecimal(fields.readInterval, decimalSeparator(), 3);
-    if (!intervalMs)
-        return QStringLiteral("\"%1\" is not a valid read interval. Write it in seconds, for example %2.")
-            .arg(fields.readInterval, secondsText(70));
-    if (*intervalMs < MinReadIntervalMs)
-        return QStringLiteral("Min interval time is 10 msec!");
+    if (const QString numberProblem = typedNumberProblem(fields, decimalSeparator()); !numberProblem.isEmpty())
+        return numberProblem;
     if (isEthernet(fields.commType) && !isWellFormedNodeId(fields.comPort))
         return NodeFormatMessage;
     if (fields.commType == 0) {
@@ -504,10 +500,6 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return QStringLiteral("Please choose the I/O Type.");
     if (fields.decimalsIndex < 0)
         return QStringLiteral("Please choose the Value Format.");
-    if (!integerFromText(fields.newFileInterval))
-        return QStringLiteral("The New File Interval must be a whole number of minutes.");
-    if (!integerFromText(fields.newFolderInterval))
-        return QStringLiteral("The New Folder Interval must be a whole number of hours.");
     if (const QString valueProblem = channelValueProblem(fields, decimalSeparator()); !valueProblem.isEmpty())
         return valueProblem;
     if (fields.commType == 2) {

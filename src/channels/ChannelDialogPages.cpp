@@ -26,15 +26,11 @@ namespace {
 
 // Names end up in semicolon lists, so ";" can never be typed into them.
 const QRegularExpression NameCharacters(QStringLiteral("[^;]*"));
-const QRegularExpression DigitCharacters(QStringLiteral("[0-9]*"));
-const QRegularExpression SecondsCharacters(QStringLiteral("[0-9.,]*"));
 
-QLineEdit *newEdit(QWidget *parent, const QRegularExpression &accepted, int maxLength = 0)
+QLineEdit *newNameEdit(QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(accepted, edit));
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    edit->setValidator(new QRegularExpressionValidator(NameCharacters, edit));
     return edit;
 }
 
@@ -72,11 +68,11 @@ ChannelPage::ChannelPage(QWidget *parent) : QWidget(parent)
 {
     group = newPageGroup(this);
     auto *grid = new QGridLayout(group);
-    channelNameEdit = newEdit(group, NameCharacters);
-    groupNameEdit = newEdit(group, NameCharacters);
-    readIntervalEdit = newEdit(group, SecondsCharacters, 7);
-    responseTimeEdit = newEdit(group, DigitCharacters, 3);
-    timeOutEdit = newEdit(group, DigitCharacters, 4);
+    channelNameEdit = newNameEdit(group);
+    groupNameEdit = newNameEdit(group);
+    readIntervalEdit = new QLineEdit(group);
+    responseTimeEdit = new QLineEdit(group);
+    timeOutEdit = new QLineEdit(group);
     addRow(grid, QStringLiteral("Channel Name  :"), channelNameEdit);
     addRow(grid, QStringLiteral("Group Name      :"), groupNameEdit);
     addRow(grid, QStringLiteral("Read Interval    :"), readIntervalEdit, QStringLiteral("(0.010 - 9999999 sec)"));
@@ -155,9 +151,9 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     grid->addWidget(configureNodeButton, 2, 2);
     grid->addWidget(addNodeButton, 2, 3);
 
-    slaveIdEdit = newEdit(group, DigitCharacters, 3);
+    slaveIdEdit = new QLineEdit(group);
     functionCombo = newListCombo(group, FunctionItems);
-    offsetEdit = newEdit(group, DigitCharacters, 6);
+    offsetEdit = new QLineEdit(group);
     ioTypeCombo = newListCombo(group, IOTypeItems);
     const struct {
         const char *caption;
@@ -291,8 +287,8 @@ LoggingPage::LoggingPage(QWidget *parent) : QWidget(parent)
     auto *grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
     valueFormatCombo = newListCombo(fields, ValueFormatItems);
-    fileIntervalEdit = newEdit(fields, DigitCharacters, 6);
-    folderIntervalEdit = newEdit(fields, DigitCharacters, 4);
+    fileIntervalEdit = new QLineEdit(fields);
+    folderIntervalEdit = new QLineEdit(fields);
     titleNameEdit = new QLineEdit(fields);
     logChangesOnlyBox = new QCheckBox(QStringLiteral("Log Changes Only"), fields);
     addRow(grid, QStringLiteral("Value Format :"), valueFormatCombo);

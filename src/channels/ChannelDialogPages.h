@@ -21,6 +21,9 @@ class QTreeWidget;
 
 // The four pages of the channel dialog. Each page keeps its controls in one
 // group box (`Group`), which is what gets locked while the channel runs.
+// Number fields keep what is typed or pasted as it stands; the dialog refuses
+// a text that is not a number in the field's range when the channel is saved
+// or started, naming the field and its range.
 
 class ChannelPage : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "config/ConfIni.h"
 #include "config/NodeId.h"
 #include "config/NumberText.h"
+#include "config/TypedNumbers.h"
 
 #include <limits>
 
@@ -12,34 +13,40 @@ namespace {
 // same kind of message.
 class ConversionErrors {
 public:
-    void report(const QString &text, const QString &field, const char *problem)
+    void report(const QString &text, const QString &field, const QString &problem)
     {
         if (first.isEmpty())
-            first = QStringLiteral("\"%1\" is not %2 for the %3.").arg(text, QLatin1String(problem), field);
+            first = QStringLiteral("\"%1\" is not %2 for the %3.").arg(text, problem, field);
+    }
+    void reportRange(const QString &text, const QString &field, qint64 min, qint64 max)
+    {
+        report(text, field, QStringLiteral("an allowed value (%1 to %2)").arg(min).arg(max));
     }
     QString first;
 };
 
-uint32_t milliseconds(const QString &text, QChar separator, int powerOfTen, const QString &field,
+// A time in milliseconds, from a text in seconds (powerOfTen 3) or in
+// milliseconds (powerOfTen 0); from 0 to maxMs.
+uint64_t milliseconds(const QString &text, QChar separator, int powerOfTen, qint64 maxMs, const QString &field,
                       ConversionErrors &errors)
 {
     const std::optional<qint64> value = truncatedDecimal(text, separator, powerOfTen);
     if (!value) {
-        errors.report(text, field, "a valid number");
+        errors.report(text, field, QStringLiteral("a valid number"));
         return 0;
     }
-    if (*value < 0 || *value > std::numeric_limits<uint32_t>::max()) {
-        errors.report(text, field, "an allowed value");
+    if (*value < 0 || *value > maxMs) {
+        errors.reportRange(text, field, 0, maxMs);
         return 0;
     }
-    return static_cast<uint32_t>(*value);
+    return static_cast<uint64_t>(*value);
 }
 
 int integer(const QString &text, const QString &field, ConversionErrors &errors)
 {
     const std::optional<int> value = integerFromText(text);
     if (!value) {
-        errors.report(text, field, "a valid integer");
+        errors.report(text, field, QStringLiteral("a valid integer"));
         return 0;
     }
     return *value;
@@ -49,11 +56,12 @@ int32_t offset(const QString &text, QChar separator, ConversionErrors &errors)
 {
     const std::optional<qint64> value = truncatedDecimal(text, separator);
     if (!value) {
-        errors.report(text, QStringLiteral("offset"), "a valid number");
+        errors.report(text, QStringLiteral("offset"), QStringLiteral("a valid number"));
         return 0;
     }
     if (*value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max()) {
-        errors.report(text, QStringLiteral("offset"), "an allowed value");
+        errors.reportRange(text, QStringLiteral("offset"), std::numeric_limits<int32_t>::min(),
+                           std::numeric_limits<int32_t>::max());
         return 0;
     }
     return static_cast<int32_t>(*value);
@@ -95,9 +103,12 @@ ChannelSettings readChannelSettings(const ChannelFileFields &f, int protocol, QC
     s.groupName = f.groupName;
     s.commType = f.commType;
     s.portId = f.commType == 1 || f.commType == 2 ? normalizeNodeId(f.comPort) : f.comPort;
-    s.responseTime = milliseconds(f.responseTime, decimalSeparator, 0, QStringLiteral("response time"), errors);
-    s.timeOut = milliseconds(f.timeOut, decimalSeparator, 0, QStringLiteral("timeout"), errors);
-    s.readInterval = milliseconds(f.readInterval, decimalSeparator, 3, QStringLiteral("read interval"), errors);
+    constexpr qint64 Max32 = std::numeric_limits<uint32_t>::max();
+    s.responseTime = uint32_t(milliseconds(f.responseTime, decimalSeparator, 0, Max32, QStringLiteral("response time"),
+                                           errors));
+    s.timeOut = uint32_t(milliseconds(f.timeOut, decimalSeparator, 0, Max32, QStringLiteral("timeout"), errors));
+    s.readInterval = milliseconds(f.readInterval, decimalSeparator, 3, ReadIntervalRangeMs.max,
+                                  QStringLiteral("read interval"), errors);
     s.newFileInterval = integer(f.newFileInterval, QStringLiteral("new file interval"), errors);
     s.newFolderInterval = integer(f.newFolderInterval, QStringLiteral("new folder interval"), errors);
     s.titleName = f.titleName;

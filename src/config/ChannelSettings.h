@@ -16,7 +16,7 @@ struct ChannelSettings {
     QString portId; // serial port name, or the canonical node a.b.c.d:port
     uint32_t responseTime = 0; // ms
     uint32_t timeOut = 0;      // ms
-    uint32_t readInterval = 0; // ms
+    uint64_t readInterval = 0; // ms
     int newFileInterval = 0;   // minutes
     int newFolderInterval = 0; // hours
     QString titleName;

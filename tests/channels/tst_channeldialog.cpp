@@ -248,15 +248,16 @@ void tst_ChannelDialog::inputFilters_data()
     QTest::addColumn<QString>("kept");
     QTest::newRow("channel name drops ;") << "name" << "Flo;w 1" << "Flow 1";
     QTest::newRow("group name drops ;") << "group" << ";Pl;ant" << "Plant";
-    QTest::newRow("read interval") << "interval" << "0,0a7.5s" << "0,07.5";
-    QTest::newRow("read interval limit") << "interval" << "12345678" << "1234567";
-    QTest::newRow("response time") << "response" << "1x23" << "123";
-    QTest::newRow("response time limit") << "response" << "1234" << "123";
-    QTest::newRow("timeout drops a") << "timeout" << "5a0" << "50";
-    QTest::newRow("slave id") << "slave" << "-7,1" << "71";
-    QTest::newRow("offset limit") << "offset" << "1234567" << "123456";
-    QTest::newRow("file interval") << "file" << "6e0.5" << "605";
-    QTest::newRow("folder interval limit") << "folder" << "123456" << "1234";
+    // Number fields keep what is typed, to be refused by name and range, never read as another number.
+    QTest::newRow("read interval") << "interval" << "0,0a7.5s" << "0,0a7.5s";
+    QTest::newRow("read interval beyond 7 characters") << "interval" << "12345678" << "12345678";
+    QTest::newRow("response time") << "response" << "1x23" << "1x23";
+    QTest::newRow("timeout keeps a") << "timeout" << "5a0" << "5a0";
+    QTest::newRow("slave id") << "slave" << "-7,1" << "-7,1";
+    QTest::newRow("offset beyond 6 characters") << "offset" << "1234567" << "1234567";
+    QTest::newRow("file interval") << "file" << "6e0.5" << "6e0.5";
+    QTest::newRow("folder interval 1.5") << "folder" << "1.5" << "1.5";
+    QTest::newRow("folder interval a-1.5") << "folder" << "a-1.5" << "a-1.5";
 }
 
 void tst_ChannelDialog::inputFilters()
@@ -413,18 +414,40 @@ void tst_ChannelDialog::validation_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no channel name") << "name" << "" << "Please fill required parameters!";
-    QTest::newRow("no group") << "group" << "" << "Please fill required parameters!";
-    QTest::newRow("no timeout") << "timeout" << "" << "Please fill required parameters!";
-    QTest::newRow("no function") << "function" << "-1" << "Please fill required parameters!";
-    QTest::newRow("no port") << "port" << "" << "Please fill required parameters!";
-    QTest::newRow("no node") << "node" << "" << "Please fill required parameters!";
+    QTest::newRow("no channel name") << "name" << "" << "Please fill required parameters!\nStill empty: Channel Name.";
+    QTest::newRow("no group") << "group" << "" << "Please fill required parameters!\nStill empty: Group Name.";
+    QTest::newRow("no timeout") << "timeout" << "" << "Please fill required parameters!\nStill empty: Timeout.";
+    QTest::newRow("no function") << "function" << "-1" << "Please fill required parameters!\nStill empty: Function.";
+    QTest::newRow("no port") << "port" << "" << "Please fill required parameters!\nStill empty: COM Port.";
+    QTest::newRow("no node") << "node" << "" << "Please fill required parameters!\nStill empty: Ethernet Node.";
+    QTest::newRow("two empty") << "nameandoffset" << ""
+                               << "Please fill required parameters!\nStill empty: Channel Name, Offset.";
     QTest::newRow("name with a path") << "name" << "../Flow" << "must not contain";
     QTest::newRow("interval below 10 ms") << "interval" << "0,009" << "Min interval time is 10 msec!";
-    QTest::newRow("interval not a number") << "interval" << "0,0,1" << "is not a valid read interval";
-    QTest::newRow("interval with the other separator") << "interval" << "0.070" << "is not a valid read interval";
-    QTest::newRow("file interval empty") << "file" << "" << "New File Interval";
+    QTest::newRow("interval not a number")
+        << "interval" << "0,0,1"
+        << "The Read Interval \"0,0,1\" is not allowed: it must be a number of seconds from 0,010 to 9999999";
+    QTest::newRow("interval with the other separator") << "interval" << "0.070" << "written with \",\"";
+    QTest::newRow("interval above the hint") << "interval" << "10000000" << "from 0,010 to 9999999";
+    QTest::newRow("response time 0") << "response" << "0"
+                                     << "The Response Time \"0\" is not allowed: it must be a whole number of "
+                                        "milliseconds from 1 to 999.";
+    QTest::newRow("response time 1000") << "response" << "1000" << "from 1 to 999";
+    QTest::newRow("response time real") << "response" << "49,9" << "whole number of milliseconds";
+    QTest::newRow("timeout letters") << "timeout" << "5a0" << "The Timeout \"5a0\" is not allowed";
+    QTest::newRow("timeout 10000") << "timeout" << "10000" << "from 1 to 9999";
+    QTest::newRow("slave id 248") << "slave" << "248"
+                                  << "The Slave ID \"248\" is not allowed: it must be a whole number from 1 to 247.";
+    QTest::newRow("slave id negative") << "slave" << "-7" << "from 1 to 247";
+    QTest::newRow("offset 65536") << "offset" << "65536" << "The Offset \"65536\" is not allowed";
+    QTest::newRow("file interval empty") << "file" << "" << "The New File Interval \"\" is not allowed";
+    QTest::newRow("file interval real") << "file" << "1,5" << "minutes from 0 to 999999";
     QTest::newRow("folder interval empty") << "folder" << "" << "New Folder Interval";
+    QTest::newRow("folder interval 1.5")
+        << "folder" << "1.5"
+        << "The New Folder Interval \"1.5\" is not allowed: it must be a whole number of hours from 0 to 9999.";
+    QTest::newRow("folder interval a-1.5") << "folder" << "a-1.5" << "The New Folder Interval \"a-1.5\"";
+    QTest::newRow("folder interval 10000") << "folder" << "10000" << "hours from 0 to 9999";
     QTest::newRow("no value format") << "format" << "-1" << "Value Format";
     QTest::newRow("octet above 255") << "node" << "192.168.1.256:502" << "a.b.c.d:port";
     QTest::newRow("port 0") << "node" << "192.168.1.2:0" << "a.b.c.d:port";
@@ -444,8 +467,17 @@ void tst_ChannelDialog::validation()
         channel->channelNameEdit->setText(value);
     else if (field == "group")
         channel->groupNameEdit->setText(value);
-    else if (field == "timeout")
+    else if (field == "nameandoffset") {
+        channel->channelNameEdit->clear();
+        dialog->modbusPage()->offsetEdit->clear();
+    } else if (field == "timeout")
         channel->timeOutEdit->setText(value);
+    else if (field == "response")
+        channel->responseTimeEdit->setText(value);
+    else if (field == "slave")
+        dialog->modbusPage()->slaveIdEdit->setText(value);
+    else if (field == "offset")
+        dialog->modbusPage()->offsetEdit->setText(value);
     else if (field == "interval")
         channel->readIntervalEdit->setText(value);
     else if (field == "function")
@@ -503,6 +535,17 @@ void tst_ChannelDialog::validDefinitionConverts()
     QVERIFY2(node, qPrintable(seam.shown.value(0).second));
     QCOMPARE(node->readInterval, 10u);
     QCOMPARE(node->portId, QStringLiteral("10.0.0.5:502"));
+
+    // The largest interval the field's note offers, and the ends of the other ranges.
+    dialog->channelPage()->readIntervalEdit->setText("9999999");
+    dialog->channelPage()->responseTimeEdit->setText("999");
+    dialog->channelPage()->timeOutEdit->setText("1");
+    dialog->modbusPage()->offsetEdit->setText("65535");
+    dialog->loggingPage()->folderIntervalEdit->setText("0");
+    const std::optional<ChannelSettings> longest = dialog->validatedSettings();
+    QVERIFY2(longest, qPrintable(seam.shown.value(0).second));
+    QCOMPARE(longest->readInterval, uint64_t(9'999'999'000));
+    QCOMPARE(longest->offset, 65535);
 }
 
 void tst_ChannelDialog::showRunningModbusTcpChannel()

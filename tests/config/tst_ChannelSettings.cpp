@@ -50,12 +50,14 @@ void tst_ChannelSettings::convertsTimes_data()
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("readInterval");
     QTest::addColumn<QString>("responseTime");
-    QTest::addColumn<uint>("intervalMs");
+    QTest::addColumn<quint64>("intervalMs");
     QTest::addColumn<uint>("responseMs");
-    QTest::newRow("comma 0,070") << QChar(',') << "0,070" << "50" << 70u << 50u;
-    QTest::newRow("dot 0.070") << QChar('.') << "0.070" << "50" << 70u << 50u;
-    QTest::newRow("comma 0,0099 below 10 ms") << QChar(',') << "0,0099" << "50" << 9u << 50u;
-    QTest::newRow("real response time truncated") << QChar(',') << "2,5" << "49,9" << 2500u << 49u;
+    QTest::newRow("comma 0,070") << QChar(',') << "0,070" << "50" << quint64(70) << 50u;
+    QTest::newRow("dot 0.070") << QChar('.') << "0.070" << "50" << quint64(70) << 50u;
+    QTest::newRow("comma 0,0099 below 10 ms") << QChar(',') << "0,0099" << "50" << quint64(9) << 50u;
+    QTest::newRow("real response time truncated") << QChar(',') << "2,5" << "49,9" << quint64(2500) << 49u;
+    // Beyond the 49.7 days of 32-bit milliseconds.
+    QTest::newRow("9999999 seconds") << QChar('.') << "9999999" << "50" << quint64(9'999'999'000) << 50u;
 }
 
 void tst_ChannelSettings::convertsTimes()
@@ -63,7 +65,7 @@ void tst_ChannelSettings::convertsTimes()
     QFETCH(QChar, separator);
     QFETCH(QString, readInterval);
     QFETCH(QString, responseTime);
-    QFETCH(uint, intervalMs);
+    QFETCH(quint64, intervalMs);
     QFETCH(uint, responseMs);
     ChannelFileFields f = flowChannelFields();
     f.readInterval = readInterval;
@@ -189,6 +191,8 @@ void tst_ChannelSettings::malformedNumbersAreReported_data()
     QTest::newRow("negative timeout") << "TimeOut" << "-5" << "timeout";
     QTest::newRow("empty offset") << "Offset" << "" << "offset";
     QTest::newRow("offset beyond 32 bits") << "Offset" << "9999999999" << "offset";
+    QTest::newRow("read interval beyond 9999999 s") << "ReadInterval" << "10000000" << "(0 to 9999999000)";
+    QTest::newRow("timeout beyond 32 bits") << "TimeOut" << "4294967296" << "(0 to 4294967295)";
     QTest::newRow("real file interval") << "NewFileInterval" << "1,5" << "new file interval";
     QTest::newRow("empty folder interval") << "NewFolderInterval" << "" << "new folder interval";
 }

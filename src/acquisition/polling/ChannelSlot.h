@@ -46,7 +46,7 @@ struct ChannelSlot {
     uint8_t ioType = 0;
     int32_t requestCheck = 0;
     SlotActiveFlag active;
-    uint32_t readInterval = 0;
+    uint64_t readInterval = 0;
     uint32_t responseTime = 0;
     uint32_t timeOut = 0;
     uint32_t newFileInterval = 0;

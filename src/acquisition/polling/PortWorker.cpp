@@ -35,7 +35,7 @@ constexpr int64_t NeverDue = std::numeric_limits<int64_t>::max();
 // The due time of the poll after one that was due at `due` and made at `pollCounter`:
 // the next point of the slot's grid after the poll. Points that passed while the
 // port was busy are dropped, so a late poll is made once and not caught up on.
-int64_t nextOnGrid(int64_t due, int64_t pollCounter, uint32_t intervalMs)
+int64_t nextOnGrid(int64_t due, int64_t pollCounter, uint64_t intervalMs)
 {
     const int64_t period = int64_t(intervalMs) * (MonotonicClock::Frequency / 1000);
     if (period == 0)

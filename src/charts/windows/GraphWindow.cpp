@@ -241,12 +241,12 @@ bool GraphWindow::followsLastValue() const
     return zoomLastButton->isChecked();
 }
 
-double GraphWindow::timeStep(uint32_t readIntervalMs)
+double GraphWindow::timeStep(uint64_t readIntervalMs)
 {
     return std::round(double(readIntervalMs) * DaysPerMillisecond * 1e10) / 1e10;
 }
 
-ZoomWindow GraphWindow::followWindow(double x, double y, uint32_t readIntervalMs, int formatIndex)
+ZoomWindow GraphWindow::followWindow(double x, double y, uint64_t readIntervalMs, int formatIndex)
 {
     const double valueStep = axisIncrement(formatIndex);
     const double step = timeStep(readIntervalMs);

@@ -41,7 +41,7 @@ public:
 
     // What the follow mode needs of the channel: its read interval and its
     // value-format index (the number of decimals).
-    void setReadInterval(uint32_t milliseconds) { readInterval = milliseconds; }
+    void setReadInterval(uint64_t milliseconds) { readInterval = milliseconds; }
     void setDecimalsIndex(int index) { decimalsIndex = index; }
 
     // Which curves are drawn as steps (the channels whose values are bits): asked
@@ -78,9 +78,9 @@ public:
 
     // The window that keeps point (x, y) in the middle: six read intervals to
     // each side and two display steps above and below.
-    static ZoomWindow followWindow(double x, double y, uint32_t readIntervalMs, int formatIndex);
+    static ZoomWindow followWindow(double x, double y, uint64_t readIntervalMs, int formatIndex);
     // One read interval in days, kept to 10 decimal places of a day.
-    static double timeStep(uint32_t readIntervalMs);
+    static double timeStep(uint64_t readIntervalMs);
 
 public slots:
     // A live sample for the curves titled `title` (created when there is none); on the GUI thread.
@@ -117,7 +117,7 @@ private:
     int m_portIndex = 0;
     int m_slotIndex = 0;
     QString m_channelName;
-    uint32_t readInterval = 1000;
+    uint64_t readInterval = 1000;
     int decimalsIndex = 0;
     bool shownBefore = false;
     bool dialogButtonsVisible = false;
