@@ -63,6 +63,8 @@ int main(int argc, char *argv[])
     mainWindow.setPortRegistry(&registry);
 
     TrayIcon trayIcon(mainWindow);
+    if (const QString unreadable = unreadableOptionsMessage(); !unreadable.isEmpty())
+        MessageSeam::current().show(QStringLiteral("Warning"), unreadable);
     trayIcon.applyStartupOptions(readStartupOptions());
     OptionsDialog formOptions;
     // Values of the first polls are published too.

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,9 +24,13 @@ public:
     OptionsKey();
 
     bool isOpen() const;
-    // The stored flag (any non-zero integer is true); nothing when the value is
-    // absent, the key is not open, or the value is not an integer.
+    // The stored flag: a whole number (any but 0 is true), or true/false as a
+    // boolean is stored by the settings themselves and by set-up scripts;
+    // nothing when the value is absent, the key is not open, or the value is
+    // no flag.
     std::optional<bool> flag(const QString &name) const;
+    // Of the names, those stored with a value that is no flag, as name="value".
+    QStringList unreadableFlags(const QStringList &names) const;
     void setFlag(const QString &name, bool on);
     // Writes what was set; true when it reached the store.
     bool close();
@@ -44,3 +49,7 @@ struct StartupOptions {
 
 // Reads the options afresh from the options key.
 StartupOptions readStartupOptions();
+
+// What to tell the operator about stored options that cannot be read; empty
+// when every stored option is readable.
+QString unreadableOptionsMessage();

@@ -60,6 +60,7 @@ private slots:
     void dialogLayout();
     void readStartupOptions_data();
     void readStartupOptions();
+    void unreadableOptionsAreNamed();
     void okWritesEveryValue_data();
     void okWritesEveryValue();
     void cancelWritesNothingAndReopenShowsStored();
@@ -157,7 +158,11 @@ void TestOptions::readStartupOptions_data()
     QTest::newRow("any non-zero is true") << QVariantMap{{"ShowSplash", 7}, {"GraphStartup", -1}} << true << false
                                           << true;
     QTest::newRow("only the tray") << QVariantMap{{"HideIconTray", 1}} << false << true << false;
-    QTest::newRow("text is not a number") << QVariantMap{{"ShowSplash", "yes"}} << false << false << false;
+    QTest::newRow("true and false as the settings write a boolean")
+        << QVariantMap{{"ShowSplash", true}, {"HideIconTray", false}, {"GraphStartup", "TRUE"}} << true << false
+        << true;
+    QTest::newRow("true as a text") << QVariantMap{{"HideIconTray", "true"}} << false << true << false;
+    QTest::newRow("text that is no flag") << QVariantMap{{"ShowSplash", "maybe"}} << false << false << false;
     QTest::newRow("others ignored") << QVariantMap{{"AutoSaveSettings", 1}, {"OpenFolder", 1}} << false << false
                                     << false;
 }
@@ -173,6 +178,18 @@ void TestOptions::readStartupOptions()
     QCOMPARE(options.showSplash, showSplash);
     QCOMPARE(options.hideIconTray, hideIconTray);
     QCOMPARE(options.graphStartup, graphStartup);
+}
+
+void TestOptions::unreadableOptionsAreNamed()
+{
+    QVERIFY(unreadableOptionsMessage().isEmpty());
+    store({{"ShowSplash", "true"}, {"OpenFolder", 1}});
+    QVERIFY(unreadableOptionsMessage().isEmpty());
+    store({{"ShowSplash", "maybe"}, {"GraphStartup", "2x"}, {"OpenFile", "false"}});
+    const QString message = unreadableOptionsMessage();
+    QVERIFY2(message.contains("ShowSplash=\"maybe\"") && message.contains("GraphStartup=\"2x\""), qPrintable(message));
+    QVERIFY2(!message.contains("OpenFile"), qPrintable(message));
+    QVERIFY(message.contains("true or false"));
 }
 
 void TestOptions::okWritesEveryValue_data()
