@@ -8,7 +8,7 @@
 
 void makeTcpPort(PortWorker &worker, int port)
 {
-    worker.commType = 2;
+    worker.setCommType(CommType::ModbusTcp);
     worker.createSocket();
     worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(port));
 }
@@ -19,13 +19,13 @@ void startBenchChannel(PortWorker &worker, int slotIndex, const QString &name, i
     ChannelSlot &slot = worker.channelSlot(slotIndex);
     slot.channelName = name;
     slot.slaveId = 1;
-    slot.function = 3;
+    slot.function = ModbusFunction::ReadHoldingRegisters;
     slot.offset = offset;
-    slot.ioType = 0;
+    slot.ioType = ValueType::S16;
     slot.quantity = 1;
-    slot.commType = 2;
-    slot.requestCheck = makeRequestCheck(slot, 0);
-    slot.responseLength = expectedResponseLength(0, 2, 3, 1);
+    slot.commType = CommType::ModbusTcp;
+    slot.requestCheck = makeRequestCheck(slot, SerialProtocol::Rtu);
+    slot.responseLength = expectedResponseLength(SerialProtocol::Rtu, CommType::ModbusTcp, slot.function, slot.quantity);
     slot.readInterval = intervalMs;
     slot.responseTime = 2;
     slot.timeOut = 200;

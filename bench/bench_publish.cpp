@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
     for (int p = 0; p < Ports; ++p) {
         const int index = registry.registerPort(QStringLiteral("127.0.0.1:%1#%2").arg(simPort).arg(p));
         PortWorker &worker = *registry.worker(index);
-        worker.commType = 2;
+        worker.setCommType(CommType::ModbusTcp);
         worker.createSocket();
         worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(simPort));
         for (int c = 0; c < ChannelsPerPort; ++c) {

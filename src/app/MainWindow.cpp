@@ -77,7 +77,7 @@ QStringList channelRowTexts(const ChannelSettings &settings)
             QString::number(settings.timeOut),
             settings.portId,
             QString::number(settings.slaveId),
-            QString::number(settings.functionCode),
+            QString::number(functionCode(settings.function)),
             QString::number(static_cast<uint32_t>(settings.offset))};
 }
 

@@ -140,13 +140,14 @@ void ChannelController::startLogging()
 
 // The index of the port, registered first when it is new; nullopt after
 // telling the operator why it cannot be used.
-std::optional<int> ChannelController::ensurePort(const QString &portId, int commType)
+std::optional<int> ChannelController::ensurePort(const QString &portId, CommType commType)
 {
     const int known = registry.portIndex(portId);
     if (known >= 0)
         return known;
 
-    if (commType == 0) {
+    const bool serial = linkOf(commType) == LinkKind::Serial;
+    if (serial) {
         if (const QString openProblem =
                 SerialTransport::openProblem(portId, QStringLiteral(" is using by another application!"));
             !openProblem.isEmpty()) {
@@ -160,13 +161,15 @@ std::optional<int> ChannelController::ensurePort(const QString &portId, int comm
         return std::nullopt;
     }
     PortWorker &thread = *registry.worker(port);
-    thread.commType.store(commType);
-    if (commType != 0) {
-        thread.protocol.store(0);
+    thread.setCommType(commType);
+    if (!serial) {
+        thread.setProtocol(SerialProtocol::Rtu);
         thread.createSocket();
         thread.setSocketAddress(portId.section(QLatin1Char(':'), 0, 0),
                                 static_cast<quint16>(portId.section(QLatin1Char(':'), 1).toUInt()));
-        writeListKey(KestrovaPaths::confFile(), setKey(portId), {QString::number(commType), QStringLiteral("0")});
+        writeListKey(KestrovaPaths::confFile(), setKey(portId),
+                     {QString::number(commTypeNumber(commType)),
+                      QString::number(serialProtocolNumber(SerialProtocol::Rtu))});
     }
     return port;
 }

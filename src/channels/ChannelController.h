@@ -2,6 +2,7 @@
 
 #include "acquisition/polling/ChannelPosition.h"
 #include "config/ChannelFile.h"
+#include "config/ProtocolWords.h"
 
 #include <QHash>
 #include <QObject>
@@ -81,7 +82,7 @@ private:
     std::optional<LogStart> chooseLogStart(const QString &channelName, const QString &directory);
     void startNewChannel(int port, const QString &portId);
     void restartChannel(ChannelPosition position);
-    std::optional<int> ensurePort(const QString &portId, int commType);
+    std::optional<int> ensurePort(const QString &portId, CommType commType);
     void makeGraphWindow(ChannelPosition position);
     void addToDevices(const QString &portId);
     void removeFromDevices(const QString &portId);

@@ -63,19 +63,15 @@ QString secondsText(uint32_t milliseconds)
     return QString::number(milliseconds * 0.001, 'f', 3).replace(QLatin1Char('.'), decimalSeparator());
 }
 
-int functionIndex(uint8_t functionCode)
+bool isEthernet(CommType commType)
 {
-    switch (functionCode) {
-    case 1: return 0;
-    case 3: return 1;
-    case 4: return 2;
-    default: return -1;
-    }
+    return linkOf(commType) == LinkKind::Tcp;
 }
 
-bool isEthernet(int commType)
+// A stored connection kind; one that names none shows as a serial port.
+CommType storedCommType(int number)
 {
-    return commType == 1 || commType == 2;
+    return commTypeFromNumber(number).value_or(CommType::Serial);
 }
 
 } // namespace
@@ -201,7 +197,7 @@ void ChannelDialog::prepareNewChannel()
 {
     openedFromFile = false;
     setWindowTitle(NewChannelCaption);
-    m_modbusPage->setCommType(0);
+    m_modbusPage->setCommType(CommType::Serial);
 
     for (QLineEdit *edit : {m_channelPage->channelNameEdit, m_channelPage->groupNameEdit,
                             m_channelPage->responseTimeEdit, m_channelPage->timeOutEdit, m_modbusPage->nodeEdit,
@@ -248,8 +244,8 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColo
     m_channelPage->timeOutEdit->setText(QString::number(slot.timeOut));
     m_modbusPage->slaveIdEdit->setText(QString::number(slot.slaveId));
     m_modbusPage->offsetEdit->setText(QString::number(slot.offset));
-    m_modbusPage->functionCombo->setCurrentIndex(functionIndex(slot.function));
-    m_modbusPage->ioTypeCombo->setCurrentIndex(slot.ioType);
+    m_modbusPage->functionCombo->setCurrentIndex(functionListIndex(slot.function));
+    m_modbusPage->ioTypeCombo->setCurrentIndex(valueTypeNumber(slot.ioType));
     m_loggingPage->valueFormatCombo->setCurrentIndex(slot.decimalsIndex);
     m_loggingPage->fileIntervalEdit->setText(QString::number(slot.newFileInterval));
     m_loggingPage->folderIntervalEdit->setText(QString::number(slot.newFolderInterval));
@@ -272,15 +268,11 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColo
 
 QString ChannelDialog::dialogPortId() const
 {
-    const int kind = commType();
-    if (kind == 0)
+    if (!isEthernet(commType()))
         return m_modbusPage->portCombo->currentText();
-    if (isEthernet(kind)) {
-        // A node that does not scan names no port at all.
-        const QString node = m_modbusPage->nodeEdit->text();
-        return isWellFormedNodeId(node) ? normalizeNodeId(node) : QString();
-    }
-    return QString();
+    // A node that does not scan names no port at all.
+    const QString node = m_modbusPage->nodeEdit->text();
+    return isWellFormedNodeId(node) ? normalizeNodeId(node) : QString();
 }
 
 int ChannelDialog::currentPortIndex() const
@@ -387,7 +379,7 @@ bool ChannelDialog::eventFilter(QObject *watched, QEvent *event)
 
 void ChannelDialog::applyCommTypeEnabling()
 {
-    const bool serial = commType() == 0;
+    const bool serial = !isEthernet(commType());
     m_modbusPage->portCombo->setEnabled(serial);
     m_modbusPage->configureButton->setEnabled(serial);
     m_modbusPage->nodeEdit->setEnabled(!serial);
@@ -403,8 +395,8 @@ ChannelFileFields ChannelDialog::dialogFields() const
     fields.readInterval = m_channelPage->readIntervalEdit->text();
     fields.responseTime = m_channelPage->responseTimeEdit->text();
     fields.timeOut = m_channelPage->timeOutEdit->text();
-    fields.commType = commType();
-    fields.comPort = fields.commType == 0 ? m_modbusPage->portCombo->currentText() : m_modbusPage->nodeEdit->text();
+    fields.commType = commTypeNumber(commType());
+    fields.comPort = isEthernet(commType()) ? m_modbusPage->nodeEdit->text() : m_modbusPage->portCombo->currentText();
     fields.slaveId = m_modbusPage->slaveIdEdit->text();
     fields.function = m_modbusPage->functionCombo->currentIndex();
     fields.offset = m_modbusPage->offsetEdit->text();
@@ -430,8 +422,8 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     m_channelPage->readIntervalEdit->setText(fields.readInterval);
     m_channelPage->responseTimeEdit->setText(fields.responseTime);
     m_channelPage->timeOutEdit->setText(fields.timeOut);
-    m_modbusPage->setCommType(fields.commType >= 0 && fields.commType <= 2 ? fields.commType : 0);
-    if (isEthernet(fields.commType))
+    m_modbusPage->setCommType(storedCommType(fields.commType));
+    if (isEthernet(storedCommType(fields.commType)))
         m_modbusPage->nodeEdit->setText(fields.comPort);
     else
         selectPort(fields.comPort);
@@ -456,8 +448,8 @@ ChannelSettings ChannelDialog::readDialog(QString *conversionError)
 {
     const int port = currentPortIndex();
     const PortWorker *thread = registry.worker(port);
-    const int protocol = thread ? thread->protocol.load() : 0;
-    settings = readChannelSettings(dialogFields(), protocol, decimalSeparator(), settings.functionCode,
+    const SerialProtocol protocol = thread ? thread->protocol() : SerialProtocol::Rtu;
+    settings = readChannelSettings(dialogFields(), protocol, decimalSeparator(), settings.function,
                                    conversionError);
     return settings;
 }
@@ -489,9 +481,10 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return nameProblem;
     if (const QString numberProblem = typedNumberProblem(fields, decimalSeparator()); !numberProblem.isEmpty())
         return numberProblem;
-    if (isEthernet(fields.commType) && !isWellFormedNodeId(fields.comPort))
+    const std::optional<CommType> commType = commTypeFromNumber(fields.commType);
+    if (commType && isEthernet(*commType) && !isWellFormedNodeId(fields.comPort))
         return NodeFormatMessage;
-    if (fields.commType == 0) {
+    if (commType == CommType::Serial) {
         const QString portProblem = portIdProblem(fields.comPort);
         if (!portProblem.isEmpty())
             return portProblem;
@@ -502,10 +495,10 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return QStringLiteral("Please choose the Value Format.");
     if (const QString valueProblem = channelValueProblem(fields, decimalSeparator()); !valueProblem.isEmpty())
         return valueProblem;
-    if (fields.commType == 2) {
+    if (commType == CommType::ModbusTcp) {
         // Modbus TCP frames carry no ASCII form; the node would never answer.
         const int port = registry.portIndex(normalizeNodeId(fields.comPort));
-        if (const PortWorker *thread = registry.worker(port); thread && thread->protocol.load() != 0)
+        if (const PortWorker *thread = registry.worker(port); thread && !framingOf(*commType, thread->protocol()))
             return QStringLiteral("The node %1 is set to Modbus ASCII, which Modbus TCP/IP does not use. "
                                   "Choose Modbus RTU for the node or the connection \"Over TCP/IP\".")
                 .arg(normalizeNodeId(fields.comPort));
@@ -671,7 +664,7 @@ void ChannelDialog::setNodeText(const QString &text)
     m_modbusPage->nodeEdit->setText(text);
 }
 
-int ChannelDialog::commType() const
+CommType ChannelDialog::commType() const
 {
     return m_modbusPage->commType();
 }

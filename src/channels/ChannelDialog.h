@@ -85,7 +85,7 @@ public:
 
     // The Ethernet node field, written by the node dialog.
     void setNodeText(const QString &text);
-    int commType() const;
+    CommType commType() const;
     // The serial port list; the serial port dialog copies it and selects in it.
     QStringList portItems() const;
     void selectPort(const QString &portName);

@@ -181,14 +181,14 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-int ModbusPage::commType() const
+CommType ModbusPage::commType() const
 {
-    return protocolGroup->checkedId();
+    return commTypeFromNumber(protocolGroup->checkedId()).value_or(CommType::Serial);
 }
 
-void ModbusPage::setCommType(int kind)
+void ModbusPage::setCommType(CommType kind)
 {
-    if (QAbstractButton *button = protocolGroup->button(kind))
+    if (QAbstractButton *button = protocolGroup->button(commTypeNumber(kind)))
         button->setChecked(true);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ProtocolWords.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -49,9 +51,9 @@ public:
     static const QStringList FunctionItems;
     static const QStringList IOTypeItems;
 
-    // Index of the chosen connection kind: 0 serial, 1 RTU frames over TCP, 2 Modbus TCP.
-    int commType() const;
-    void setCommType(int kind);
+    // The chosen connection kind (its button's id is the stored number).
+    CommType commType() const;
+    void setCommType(CommType kind);
     // Replaces the port list (given sorted by text), leaving nothing selected.
     void setPortItems(const QStringList &names);
 

@@ -128,15 +128,16 @@ void EthernetNodeDialog::fillFromNode(const QString &nodeText)
     for (int i = 0; i < octets.size() && i < octetTexts.size(); ++i) octets[i]->setText(octetTexts[i]);
     portNumberEdit->setText(nodeText.section(QLatin1Char(':'), 1));
 
-    int protocol = 0;
+    std::optional<SerialProtocol> protocol = SerialProtocol::Rtu;
     if (const PortWorker *thread = registry.worker(registry.portIndex(nodeText))) {
-        protocol = thread->protocol.load();
+        protocol = thread->protocol();
     } else {
         QStringList entry;
         if (readListKey(KestrovaPaths::confFile(), setKey(nodeText), entry) == 0 && entry.size() >= 2)
-            protocol = integerFromText(entry[1]).value_or(0);
+            protocol = serialProtocolFromNumber(integerFromText(entry[1]).value_or(0));
     }
-    if (QAbstractButton *button = protocolGroup->button(protocol)) button->setChecked(true);
+    if (!protocol) return;
+    if (QAbstractButton *button = protocolGroup->button(serialProtocolNumber(*protocol))) button->setChecked(true);
 }
 
 QString EthernetNodeDialog::nodeIdentifier() const
@@ -167,8 +168,8 @@ void EthernetNodeDialog::onOkButtonClicked()
     for (QLineEdit *edit : octetEdits() + QList<QLineEdit *>{portNumberEdit}) {
         if (edit->text().isEmpty()) return;
     }
-    const int protocol = protocolGroup->checkedId();
-    if (protocol < 0) return;
+    const std::optional<SerialProtocol> protocol = serialProtocolFromNumber(protocolGroup->checkedId());
+    if (!protocol) return;
     if (const QString problem = rangeProblem(); !problem.isEmpty()) {
         MessageSeam::current().show(Error, problem);
         return;
@@ -180,7 +181,7 @@ void EthernetNodeDialog::onOkButtonClicked()
     const QString typedText = octetTexts.join(QLatin1Char('.')) + QLatin1Char(':') + portNumberEdit->text();
 
     if (PortWorker *known = registry.worker(registry.portIndex(nodeId))) {
-        known->protocol = protocol;
+        known->setProtocol(*protocol);
         if (setChannelNode) setChannelNode(nodeId);
     } else {
         const int index = registry.registerPort(nodeId);
@@ -189,20 +190,21 @@ void EthernetNodeDialog::onOkButtonClicked()
             return;
         }
         PortWorker &thread = *registry.worker(index);
-        thread.protocol = protocol;
+        thread.setProtocol(*protocol);
         thread.createSocket();
         thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(fieldNumber(portNumberEdit)));
         if (setChannelNode) setChannelNode(typedText);
     }
-    storeEntry(nodeId, protocol);
+    storeEntry(nodeId, *protocol);
     accept();
 }
 
-void EthernetNodeDialog::storeEntry(const QString &nodeId, int protocol)
+void EthernetNodeDialog::storeEntry(const QString &nodeId, SerialProtocol protocol)
 {
-    const int commType = channelCommType ? channelCommType() : 0;
+    const CommType commType = channelCommType ? channelCommType() : CommType::Serial;
     // A failed write is told by the save itself.
-    writeListKey(KestrovaPaths::confFile(), setKey(nodeId), {QString::number(commType), QString::number(protocol)});
+    writeListKey(KestrovaPaths::confFile(), setKey(nodeId),
+                 {QString::number(commTypeNumber(commType)), QString::number(serialProtocolNumber(protocol))});
 }
 
 void EthernetNodeDialog::onCancelButtonClicked() { reject(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ProtocolWords.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -20,8 +22,8 @@ class EthernetNodeDialog : public QDialog {
 public:
     explicit EthernetNodeDialog(PortRegistry &registry, QWidget *parent = nullptr);
 
-    // The channel dialog's communication type (1 RTU/ASCII frames over TCP, 2 Modbus TCP).
-    std::function<int()> channelCommType;
+    // The channel dialog's connection kind, kept with the node's settings.
+    std::function<CommType()> channelCommType;
     // Puts the node text into the channel dialog's node field.
     std::function<void(const QString &nodeText)> setChannelNode;
 
@@ -53,7 +55,7 @@ private:
 
     QList<QLineEdit *> octetEdits() const;
     QString rangeProblem() const;
-    void storeEntry(const QString &nodeId, int protocol);
+    void storeEntry(const QString &nodeId, SerialProtocol protocol);
 
     PortRegistry &registry;
 };

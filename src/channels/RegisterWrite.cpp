@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint8_t WriteFunction = 6;
-constexpr uint8_t WriteIOType = 7;
 constexpr int32_t EchoLength = 8;
 constexpr uint32_t WriteReadInterval = 1000;
 constexpr uint32_t WriteResponseTime = 600;
@@ -57,10 +55,10 @@ RegisterWrite::Outcome RegisterWrite::write(const RegisterWriteRequest &request)
 
     bool confirmed = false;
     {
-        const int commType = owner->commType.load();
+        const CommType commType = owner->commType();
         auto writer = std::make_unique<PortWorker>(registry.report());
         takePortSettings(*writer, commType, request.portId);
-        writer->protocol = request.protocol;
+        writer->setProtocol(request.protocol);
         writer->setPortName(request.portId);
         writer->portIndex = PortWorker::WritePortIndex;
         fillWriteSlot(*writer, request, commType);
@@ -81,7 +79,7 @@ RegisterWrite::Outcome RegisterWrite::write(const RegisterWriteRequest &request)
     return confirmed ? Outcome::Confirmed : Outcome::NotConfirmed;
 }
 
-void RegisterWrite::takePortSettings(PortWorker &writer, int commType, const QString &portId)
+void RegisterWrite::takePortSettings(PortWorker &writer, CommType commType, const QString &portId)
 {
     // The framing the operator chose replaces the stored one, so only the line
     // settings and the node address are taken.
@@ -89,8 +87,8 @@ void RegisterWrite::takePortSettings(PortWorker &writer, int commType, const QSt
     if (readListKey(KestrovaPaths::confFile(), setKey(portId), entry) != 0)
         return;
 
-    if (commType == 0) {
-        writer.commType = 0;
+    if (linkOf(commType) == LinkKind::Serial) {
+        writer.setCommType(commType);
         if (const auto baud = listNumber(entry, 2); baud && *baud > 0)
             writer.setBaudRate(static_cast<uint32_t>(*baud));
         if (const auto byteSize = listNumber(entry, 3))
@@ -102,7 +100,7 @@ void RegisterWrite::takePortSettings(PortWorker &writer, int commType, const QSt
         return;
     }
 
-    writer.commType = commType;
+    writer.setCommType(commType);
     writer.createSocket();
     const int colon = portId.lastIndexOf(QLatin1Char(':'));
     const std::optional<int> tcpPort = colon > 0 ? integerFromText(portId.mid(colon + 1)) : std::nullopt;
@@ -110,16 +108,16 @@ void RegisterWrite::takePortSettings(PortWorker &writer, int commType, const QSt
         writer.setSocketAddress(portId.left(colon), static_cast<quint16>(*tcpPort));
 }
 
-void RegisterWrite::fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, int commType)
+void RegisterWrite::fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, CommType commType)
 {
     ChannelSlot &slot = writer.channelSlot(0);
     slot.channelName = QStringLiteral("WRITE");
     slot.slaveId = request.slaveId;
-    slot.function = WriteFunction;
+    slot.function = ModbusFunction::WriteSingleRegister;
     slot.offset = request.offset;
     slot.quantity = request.value;
-    slot.ioType = WriteIOType;
-    slot.commType = commType == 2 ? 2 : 0;
+    slot.ioType = ValueType::RegisterWrite;
+    slot.commType = commType == CommType::ModbusTcp ? CommType::ModbusTcp : CommType::Serial;
     slot.requestCheck = makeRequestCheck(slot, request.protocol);
     slot.responseLength = EchoLength;
     slot.readInterval = WriteReadInterval;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ProtocolWords.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ struct RegisterWriteRequest {
     uint8_t slaveId = 1;
     int32_t offset = 0;
     int32_t value = 0; // -32768 to 32767; goes out as its 16-bit two's complement
-    int protocol = 0;  // 0 Modbus RTU, 1 Modbus ASCII framing
+    SerialProtocol protocol = SerialProtocol::Rtu;
 };
 
 // Borrows a known port from its worker for one register write: waits until the
@@ -37,8 +39,8 @@ public:
 private:
     // The temporary worker takes the port's stored settings; without them it
     // keeps its defaults and cannot reach a node.
-    static void takePortSettings(PortWorker &writer, int commType, const QString &portId);
-    static void fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, int commType);
+    static void takePortSettings(PortWorker &writer, CommType commType, const QString &portId);
+    static void fillWriteSlot(PortWorker &writer, const RegisterWriteRequest &request, CommType commType);
 
     PortRegistry &registry;
 };

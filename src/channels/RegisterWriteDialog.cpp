@@ -190,7 +190,7 @@ void RegisterWriteDialog::showForChannel(ChannelPosition position)
     m_slaveIdEdit->setText(QString::number(slot->slaveId));
     m_addressEdit->setText(QString::number(slot->offset));
     m_portCombo->setEditText(registry.ports().at(position.port));
-    if (QAbstractButton *protocol = m_protocolGroup->button(registry.worker(position.port)->protocol.load()))
+    if (QAbstractButton *protocol = m_protocolGroup->button(serialProtocolNumber(registry.worker(position.port)->protocol())))
         protocol->setChecked(true);
 }
 
@@ -242,7 +242,7 @@ void RegisterWriteDialog::writeValue()
     request.slaveId = static_cast<uint8_t>(*slaveId);
     request.offset = *offset;
     request.value = *value;
-    request.protocol = std::max(0, m_protocolGroup->checkedId());
+    request.protocol = serialProtocolFromNumber(m_protocolGroup->checkedId()).value_or(SerialProtocol::Rtu);
 
     writing = true;
     setInputsEnabled(false);

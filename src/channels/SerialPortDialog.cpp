@@ -195,7 +195,7 @@ void SerialPortDialog::loadControls(const PortWorker &thread)
     byteSizeCombo->setCurrentText(QString::number(thread.byteSize()));
     parityCombo->setCurrentIndex(thread.parity());
     stopBitsCombo->setCurrentIndex(thread.stopBits());
-    if (QAbstractButton *button = protocolGroup->button(thread.protocol.load())) button->setChecked(true);
+    if (QAbstractButton *button = protocolGroup->button(serialProtocolNumber(thread.protocol()))) button->setChecked(true);
 }
 
 void SerialPortDialog::onOkButtonClicked()
@@ -232,7 +232,7 @@ void SerialPortDialog::onOkButtonClicked()
         MessageSeam::current().show(Error, QStringLiteral("The byte size must be 5, 6, 7 or 8."));
         return;
     }
-    const int protocol = qMax(0, protocolGroup->checkedId());
+    const SerialProtocol protocol = serialProtocolFromNumber(protocolGroup->checkedId()).value_or(SerialProtocol::Rtu);
 
     if (selectChannelPort) selectChannelPort(portCombo->currentIndex(), portName);
     PortWorker &thread = *registry.worker(index);
@@ -240,14 +240,14 @@ void SerialPortDialog::onOkButtonClicked()
     thread.setByteSize(uint8_t(*byteSize));
     thread.setParity(uint8_t(parityCombo->currentIndex()));
     thread.setStopBits(uint8_t(stopBitsCombo->currentIndex()));
-    thread.protocol = protocol;
+    thread.setProtocol(protocol);
 
     const QStringList entry{QStringLiteral("0"),
                             baudText.trimmed(),
                             byteSizeText.trimmed(),
                             QString::number(parityCombo->currentIndex()),
                             QString::number(stopBitsCombo->currentIndex()),
-                            QString::number(protocol)};
+                            QString::number(serialProtocolNumber(protocol))};
     // A failed write is told by the save itself.
     writeListKey(KestrovaPaths::confFile(), setKey(portName), entry);
     accept();

@@ -67,42 +67,32 @@ int32_t offset(const QString &text, QChar separator, ConversionErrors &errors)
     return static_cast<int32_t>(*value);
 }
 
-uint8_t functionCodeForIndex(int index, uint8_t previous)
-{
-    switch (index) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: return 4;
-    default: return previous;
-    }
-}
-
 } // namespace
 
-int32_t quantityForIOType(uint8_t ioType)
+int32_t quantityForValueType(ValueType type)
 {
-    return ioType >= 2 && ioType <= 6 ? 2 : 1;
+    return isTwoRegisterType(type) ? 2 : 1;
 }
 
-int32_t expectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity)
+int32_t expectedResponseLength(SerialProtocol protocol, CommType commType, ModbusFunction function, int32_t quantity)
 {
-    const bool coils = functionCode == 1;
-    if (protocol != 0)
+    const bool coils = function == ModbusFunction::ReadCoils;
+    if (protocol == SerialProtocol::Ascii)
         return coils ? 13 : 4 * quantity + 11;
-    if (commType == 2)
+    if (commType == CommType::ModbusTcp)
         return coils ? 10 : 2 * quantity + 9;
     return coils ? 6 : 2 * quantity + 5;
 }
 
-ChannelSettings readChannelSettings(const ChannelFileFields &f, int protocol, QChar decimalSeparator,
-                                    uint8_t previousFunctionCode, QString *error)
+ChannelSettings readChannelSettings(const ChannelFileFields &f, SerialProtocol protocol, QChar decimalSeparator,
+                                    ModbusFunction previousFunction, QString *error)
 {
     ConversionErrors errors;
     ChannelSettings s;
     s.channelName = f.channelName;
     s.groupName = f.groupName;
-    s.commType = f.commType;
-    s.portId = f.commType == 1 || f.commType == 2 ? normalizeNodeId(f.comPort) : f.comPort;
+    s.commType = commTypeFromNumber(f.commType).value_or(CommType::Serial);
+    s.portId = linkOf(s.commType) == LinkKind::Tcp ? normalizeNodeId(f.comPort) : f.comPort;
     constexpr qint64 Max32 = std::numeric_limits<uint32_t>::max();
     s.responseTime = uint32_t(milliseconds(f.responseTime, decimalSeparator, 0, Max32, QStringLiteral("response time"),
                                            errors));
@@ -113,13 +103,13 @@ ChannelSettings readChannelSettings(const ChannelFileFields &f, int protocol, QC
     s.newFolderInterval = integer(f.newFolderInterval, QStringLiteral("new folder interval"), errors);
     s.titleName = f.titleName;
     s.slaveId = static_cast<uint8_t>(integerFromText(f.slaveId).value_or(1) & 0xFF);
-    s.functionCode = functionCodeForIndex(f.function, previousFunctionCode);
+    s.function = functionFromListIndex(f.function).value_or(previousFunction);
     s.offset = offset(f.offset, decimalSeparator, errors);
     s.directory = f.directory;
-    s.ioType = static_cast<uint8_t>(f.ioType);
-    s.protocol = static_cast<uint8_t>(protocol);
-    s.quantity = quantityForIOType(s.ioType);
-    s.responseLength = expectedResponseLength(s.protocol, s.commType, s.functionCode, s.quantity);
+    s.ioType = valueTypeFromNumber(f.ioType).value_or(ValueType::S16);
+    s.protocol = protocol;
+    s.quantity = quantityForValueType(s.ioType);
+    s.responseLength = expectedResponseLength(s.protocol, s.commType, s.function, s.quantity);
     s.logOnlyChanges = f.logOnlyChanges;
     if (error)
         *error = errors.first;
@@ -153,14 +143,16 @@ QString channelValueProblem(const ChannelFileFields &f, QChar decimalSeparator)
         return QStringLiteral("Please choose the I/O Type from its list.");
     if (f.decimalsIndex < 0 || f.decimalsIndex >= ValueFormatChoices)
         return QStringLiteral("Please choose the Value Format from its list.");
-    if (f.commType < 0 || f.commType > 2)
+    const std::optional<CommType> commType = commTypeFromNumber(f.commType);
+    if (!commType)
         return QStringLiteral("The connection kind %1 is unknown: it must be 0 (serial), 1 (Over TCP/IP) or "
                               "2 (Modbus TCP/IP).").arg(f.commType);
     if (!f.comPort.isEmpty()) {
-        if (f.commType != 0 && !isWellFormedNodeId(f.comPort))
+        const bool serial = linkOf(*commType) == LinkKind::Serial;
+        if (!serial && !isWellFormedNodeId(f.comPort))
             return QStringLiteral("The Ethernet node \"%1\" must be written as a.b.c.d:port, with four numbers "
                                   "from 0 to 255 and a port number from 1 to 65535.").arg(f.comPort);
-        if (f.commType == 0) {
+        if (serial) {
             const QString portProblem = portIdProblem(f.comPort);
             if (!portProblem.isEmpty())
                 return portProblem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/ChannelFile.h"
+#include "config/ProtocolWords.h"
 
 #include <QChar>
 #include <QString>
@@ -12,7 +13,7 @@
 struct ChannelSettings {
     QString channelName;
     QString groupName;
-    int commType = 0;
+    CommType commType = CommType::Serial;
     QString portId; // serial port name, or the canonical node a.b.c.d:port
     uint32_t responseTime = 0; // ms
     uint32_t timeOut = 0;      // ms
@@ -21,11 +22,11 @@ struct ChannelSettings {
     int newFolderInterval = 0; // hours
     QString titleName;
     uint8_t slaveId = 1;
-    uint8_t functionCode = 0;
+    ModbusFunction function = ModbusFunction::ReadCoils;
     int32_t offset = 0;
     QString directory;
-    uint8_t ioType = 0;
-    uint8_t protocol = 0; // 0 Modbus RTU, 1 Modbus ASCII
+    ValueType ioType = ValueType::S16;
+    SerialProtocol protocol = SerialProtocol::Rtu;
     int32_t quantity = 1;
     int32_t responseLength = 0;
     bool logOnlyChanges = false;
@@ -33,21 +34,22 @@ struct ChannelSettings {
 
 // Converts the stored texts. Real numbers use decimalSeparator, the one they
 // were typed with. Slave ids keep their low 8 bits (a non-numeric text gives
-// 1); function index 0, 1, 2 gives code 1, 3, 4, and no selection keeps
-// previousFunctionCode.
+// 1); a function list index names the function, and no selection keeps
+// previousFunction. A connection kind or value type that names none becomes
+// the first of its list (channelValueProblem refuses them).
 //
 // Malformed or out-of-range numbers never stop the conversion: the field is
 // left 0 and, when error is given, *error receives an operator-readable text
 // for the first such field (it is cleared when everything converted). Check
 // it before using the result.
-ChannelSettings readChannelSettings(const ChannelFileFields &fields, int protocol, QChar decimalSeparator,
-                                    uint8_t previousFunctionCode, QString *error = nullptr);
+ChannelSettings readChannelSettings(const ChannelFileFields &fields, SerialProtocol protocol, QChar decimalSeparator,
+                                    ModbusFunction previousFunction, QString *error = nullptr);
 
-// Registers read per poll for a value type: 2 for the 32-bit types 2..6.
-int32_t quantityForIOType(uint8_t ioType);
+// Registers read per poll for a value type: 2 for the 32-bit types.
+int32_t quantityForValueType(ValueType type);
 
 // Length of a good reply to a read of quantity registers (or of coils).
-int32_t expectedResponseLength(uint8_t protocol, int commType, uint8_t functionCode, int32_t quantity);
+int32_t expectedResponseLength(SerialProtocol protocol, CommType commType, ModbusFunction function, int32_t quantity);
 
 // True when every field a running channel needs is filled in: name, group,
 // port, response time, read interval, timeout, slave id, function, offset.

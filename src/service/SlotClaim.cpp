@@ -35,16 +35,16 @@ void fillChannelSlot(PortWorker &thread, ChannelPosition position, const Channel
     ChannelSlot &slot = thread.channelSlot(position.slot);
     const double now = localNowDays();
 
-    thread.commType.store(settings.commType);
+    thread.setCommType(settings.commType);
     slot.commType = settings.commType;
     slot.comPort = settings.portId;
     slot.slaveId = settings.slaveId;
-    slot.function = settings.functionCode;
+    slot.function = settings.function;
     slot.offset = settings.offset;
     slot.quantity = settings.quantity;
     slot.ioType = settings.ioType;
     slot.responseLength = settings.responseLength;
-    slot.requestCheck = makeRequestCheck(slot, thread.protocol.load());
+    slot.requestCheck = makeRequestCheck(slot, thread.protocol());
     slot.readInterval = settings.readInterval;
     slot.responseTime = settings.responseTime;
     slot.timeOut = settings.timeOut;

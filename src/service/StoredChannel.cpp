@@ -58,7 +58,7 @@ std::optional<RegisteredChannel> registerStoredChannel(PortRegistry &registry, c
         return refuse(QStringLiteral("a channel of that name is registered already."));
     QString conversionError;
     const ChannelSettings settings =
-        readChannelSettings(fields, thread->protocol.load(), decimalSeparator(), 0, &conversionError);
+        readChannelSettings(fields, thread->protocol(), decimalSeparator(), ModbusFunction::ReadCoils, &conversionError);
     if (!conversionError.isEmpty())
         return refuse(conversionError);
     if (settings.readInterval < MinReadIntervalMs)

@@ -30,6 +30,14 @@ std::optional<int> settingItem(const QStringList &items, int index, int minimum,
     return value;
 }
 
+// The connection kind a port's settings begin with: one bare digit.
+std::optional<CommType> storedCommType(const QString &text)
+{
+    if (text.size() != 1 || !text.at(0).isDigit())
+        return std::nullopt;
+    return commTypeFromNumber(text.at(0).digitValue());
+}
+
 ChannelLoadHooks &noHooks()
 {
     static ChannelLoadHooks none;
@@ -224,31 +232,31 @@ void StoredChannelLoader::applyPortSettings(PortWorker &thread, const QString &p
     QStringList items;
     if (readListKey(KestrovaPaths::confFile(), setKey(portId), items) != 0)
         return; // the worker keeps its defaults
-    const QString kind = items.value(0).trimmed();
+    const std::optional<CommType> kind = storedCommType(items.value(0).trimmed());
     const auto refuse = [&](const QString &why) {
         m_problems << QStringLiteral("The settings of port %1 (%2=%3;) were not loaded: %4 It keeps the default settings.")
                         .arg(portId, setKey(portId), items.join(QLatin1Char(';')), why);
     };
 
-    if (kind == QLatin1String("0")) {
+    if (kind == CommType::Serial) {
         const std::optional<int> baud = settingItem(items, 1, 1, std::numeric_limits<int>::max());
         const std::optional<int> byteSize = settingItem(items, 2, 5, 8);
         const std::optional<int> parity = settingItem(items, 3, 0, 4);
         const std::optional<int> stopBits = settingItem(items, 4, 0, 2);
-        const std::optional<int> protocol = settingItem(items, 5, 0, 1);
+        const std::optional<SerialProtocol> protocol = serialProtocolFromNumber(settingItem(items, 5, 0, 1).value_or(-1));
         if (!baud || !byteSize || !parity || !stopBits || !protocol) {
             refuse(QStringLiteral("a serial port needs a baud rate, byte size 5 to 8, parity 0 to 4, "
                                   "stop bits 0 to 2 and protocol 0 or 1."));
             return;
         }
-        thread.commType = 0;
+        thread.setCommType(CommType::Serial);
         thread.setBaudRate(uint32_t(*baud));
         thread.setByteSize(uint8_t(*byteSize));
         thread.setParity(uint8_t(*parity));
         thread.setStopBits(uint8_t(*stopBits));
-        thread.protocol = *protocol;
-    } else if (kind == QLatin1String("1") || kind == QLatin1String("2")) {
-        const std::optional<int> protocol = settingItem(items, 1, 0, 1);
+        thread.setProtocol(*protocol);
+    } else if (kind) {
+        const std::optional<SerialProtocol> protocol = serialProtocolFromNumber(settingItem(items, 1, 0, 1).value_or(-1));
         if (!protocol) {
             refuse(QStringLiteral("an Ethernet node needs protocol 0 or 1."));
             return;
@@ -258,8 +266,8 @@ void StoredChannelLoader::applyPortSettings(PortWorker &thread, const QString &p
             return;
         }
         const QString node = normalizeNodeId(portId);
-        thread.commType = kind.toInt();
-        thread.protocol = *protocol;
+        thread.setCommType(*kind);
+        thread.setProtocol(*protocol);
         thread.createSocket();
         thread.setSocketAddress(node.section(QLatin1Char(':'), 0, 0),
                                 quint16(node.section(QLatin1Char(':'), 1).toUInt()));

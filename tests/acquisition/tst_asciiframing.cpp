@@ -60,7 +60,7 @@ void TestAsciiFraming::request_data()
 
 void TestAsciiFraming::request()
 {
-    checkRequestRow(Framing::Ascii);
+    checkRequestRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::goodAnswer_data()
@@ -80,21 +80,23 @@ void TestAsciiFraming::goodAnswer_data()
 
 void TestAsciiFraming::goodAnswer()
 {
-    checkGoodAnswerRow(Framing::Ascii);
+    checkGoodAnswerRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::exceptionAnswer_data()
 {
     addExceptionColumns();
     addSerialExceptionRows(framed);
-    QTest::newRow("other function, code 2") << framed("018402") << false << 3 << "Flow : ERROR CODE 2";
-    QTest::newRow("other function, code 171") << framed("0184AB") << false << 3 << "Flow : ERROR CODE 171";
-    QTest::newRow("bad LRC") << badLrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
+    const ParseStatus other = ParseStatus::OtherException;
+    QTest::newRow("other function, code 2") << framed("018402") << false << other << "Flow : ERROR CODE 2";
+    QTest::newRow("other function, code 171") << framed("0184AB") << false << other << "Flow : ERROR CODE 171";
+    QTest::newRow("bad LRC") << badLrc("018302") << false << ParseStatus::ExceptionChecksumError
+                             << "Flow : CHECKSUM ERROR";
 }
 
 void TestAsciiFraming::exceptionAnswer()
 {
-    checkExceptionRow(Framing::Ascii);
+    checkExceptionRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::refusedAnswer_data()
@@ -103,18 +105,19 @@ void TestAsciiFraming::refusedAnswer_data()
     addSerialBadCheckRows(badLrc);
     // Lower-case digits are not hex digits here: their character codes spoil the check.
     QTest::newRow("lower-case digits") << 3 << 0 << framed("010302FFFE").replace("FFFE", "fffe")
-                                       << "Flow : CHECKSUM ERROR";
+                                       << ParseStatus::ChecksumError << "Flow : CHECKSUM ERROR";
+    const ParseStatus refused = ParseStatus::InvalidAnswer;
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
-    QTest::newRow("one register for L32") << 3 << 2 << framed("010302FFFE") << invalid;
-    QTest::newRow("one register for RUL32") << 3 << 5 << framed("010302FFFE") << invalid;
-    QTest::newRow("two registers for S16") << 3 << 0 << framed("01030412345678") << invalid;
-    QTest::newRow("write echo on a read slot") << 3 << 1 << framed("010600000064") << invalid;
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << framed("01030101") << invalid;
+    QTest::newRow("one register for L32") << 3 << 2 << framed("010302FFFE") << refused << invalid;
+    QTest::newRow("one register for RUL32") << 3 << 5 << framed("010302FFFE") << refused << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << framed("01030412345678") << refused << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 1 << framed("010600000064") << refused << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << framed("01030101") << refused << invalid;
 }
 
 void TestAsciiFraming::refusedAnswer()
 {
-    checkRefusedRow(Framing::Ascii);
+    checkRefusedRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::unusableLength_data()
@@ -131,39 +134,41 @@ void TestAsciiFraming::unusableLength_data()
 
 void TestAsciiFraming::unusableLength()
 {
-    checkUnusableLengthRow(Framing::Ascii);
+    checkUnusableLengthRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::writeDone_data()
 {
     addWriteColumns();
-    QTest::newRow("echo of the write") << framed("010600000064") << false << false << 0 << true;
-    QTest::newRow("adapter echo and answer") << framed("010600000064") << true << false << 0 << true;
-    QTest::newRow("exception") << framed("018602") << false << false << 2 << false;
-    QTest::newRow("bad LRC") << badLrc("010600000064") << false << false << 1 << false;
+    const ParseStatus good = ParseStatus::Good;
+    QTest::newRow("echo of the write") << framed("010600000064") << false << false << good << true;
+    QTest::newRow("adapter echo and answer") << framed("010600000064") << true << false << good << true;
+    QTest::newRow("exception") << framed("018602") << false << false << ParseStatus::Exception << false;
+    QTest::newRow("bad LRC") << badLrc("010600000064") << false << false << ParseStatus::ChecksumError << false;
     // This framing leaves an earlier confirmation standing.
-    QTest::newRow("no answer after a confirmation") << QByteArray() << false << true << 1 << true;
+    QTest::newRow("no answer after a confirmation") << QByteArray() << false << true << ParseStatus::NoAnswer << true;
 }
 
 void TestAsciiFraming::writeDone()
 {
-    checkWriteRow(Framing::Ascii);
+    checkWriteRow(FramingKind::Ascii);
 }
 
 void TestAsciiFraming::anyLengthStaysInsideFrame()
 {
-    checkAnyLengthStaysInsideFrame(Framing::Ascii, 60, QByteArray(":0Fz\xFF"), 4);
+    checkAnyLengthStaysInsideFrame(FramingKind::Ascii, 60, QByteArray(":0Fz\xFF"), AllStatuses);
 }
 
 void TestAsciiFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
     addPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingFlow << 0 << uint(HoldingS16Value);
-    QTest::newRow("L32 holding registers") << 3 << 2 << HoldingS32 << 0 << HoldingS32Bits;
-    QTest::newRow("F32 input registers") << 4 << 4 << InputF32 << 0 << InputF32Bits;
-    QTest::newRow("coil") << 1 << 0 << 3 << 0 << uint(coil(3));
-    QTest::newRow("address outside the table") << 4 << 0 << TableSize << 2 << 0u;
+    const ParseStatus good = ParseStatus::Good;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingFlow << good << uint(HoldingS16Value);
+    QTest::newRow("L32 holding registers") << 3 << 2 << HoldingS32 << good << HoldingS32Bits;
+    QTest::newRow("F32 input registers") << 4 << 4 << InputF32 << good << InputF32Bits;
+    QTest::newRow("coil") << 1 << 0 << 3 << good << uint(coil(3));
+    QTest::newRow("address outside the table") << 4 << 0 << TableSize << ParseStatus::Exception << 0u;
 }
 
 void TestAsciiFraming::realPeerOverTcp()
@@ -171,7 +176,7 @@ void TestAsciiFraming::realPeerOverTcp()
     if (!peer)
         peer = ModbusPeer::startPymodbusTcp(PeerFramer::Ascii);
     ChannelSlot slot;
-    checkPeerRow(Framing::Ascii, *peer, 11, slot);
+    checkPeerRow(FramingKind::Ascii, *peer, 11, slot);
 }
 
 QTEST_GUILESS_MAIN(TestAsciiFraming)

@@ -96,8 +96,8 @@ void TestEndToEnd::startPeer(TransportKind kind)
         peer = kind == TransportKind::SerialRtu
                    ? ModbusPeer::startLibmodbusRtu(line->endB())
                    : ModbusPeer::startPymodbusSerial(PeerFramer::Ascii, line->endB());
-        thread->commType = 0;
-        thread->protocol = kind == TransportKind::SerialRtu ? 0 : 1;
+        thread->setCommType(CommType::Serial);
+        thread->setProtocol(kind == TransportKind::SerialRtu ? SerialProtocol::Rtu : SerialProtocol::Ascii);
         thread->setPortName(line->endA());
         thread->setBaudRate(19200);
         break;
@@ -105,17 +105,17 @@ void TestEndToEnd::startPeer(TransportKind kind)
     case TransportKind::AsciiOverTcp:
         peer = ModbusPeer::startPymodbusTcp(kind == TransportKind::RtuOverTcp ? PeerFramer::Rtu
                                                                                 : PeerFramer::Ascii);
-        thread->commType = 1;
-        thread->protocol = kind == TransportKind::RtuOverTcp ? 0 : 1;
+        thread->setCommType(CommType::SerialFramesOverTcp);
+        thread->setProtocol(kind == TransportKind::RtuOverTcp ? SerialProtocol::Rtu : SerialProtocol::Ascii);
         break;
     case TransportKind::ModbusTcp:
         peer = ModbusPeer::startLibmodbusTcp();
-        thread->commType = 2;
-        thread->protocol = 0;
+        thread->setCommType(CommType::ModbusTcp);
+        thread->setProtocol(SerialProtocol::Rtu);
         break;
     }
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
-    if (thread->commType.load() != 0) {
+    if (thread->commType() != CommType::Serial) {
         thread->createSocket();
         thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     }

@@ -1,3 +1,4 @@
+#include "FramingSlot.h"
 #include "acquisition/modbus/FormatValue.h"
 
 #include <QTest>
@@ -88,7 +89,7 @@ void TestFormatValue::sample()
     QFETCH(int, decimalsIndex);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    const Sample sample = decodeSample(46000.25, raw, uint8_t(ioType), decimalsIndex, separator);
+    const Sample sample = decodeSample(46000.25, raw, valueTypeOf(ioType), decimalsIndex, separator);
     QCOMPARE(sample.text, expected);
     QCOMPARE(sample.time, 46000.25);
 
@@ -115,7 +116,7 @@ void TestFormatValue::registerPair()
 {
     QFETCH(int, ioType);
     QFETCH(uint, raw);
-    QCOMPARE(registerPairRaw(uint8_t(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
+    QCOMPARE(registerPairRaw(valueTypeOf(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
 }
 
 QTEST_GUILESS_MAIN(TestFormatValue)

@@ -79,7 +79,7 @@ void TestLateAnswers::modbusTcpDropsAnswersToEarlierRequests()
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     names.assign({QStringLiteral("Quick"), QStringLiteral("Patient")});
     worker->setChannelCountSource(names.countSource());
-    worker->commType = 2;
+    worker->setCommType(CommType::ModbusTcp);
     worker->createSocket();
     worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     worker->runningChannels = 2;
@@ -107,7 +107,7 @@ void TestLateAnswers::rtuDiscardsALateAnswerBeforeTheNextRequest()
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     names.assign({QStringLiteral("Late")});
     worker->setChannelCountSource(names.countSource());
-    worker->commType = 0;
+    worker->setCommType(CommType::Serial);
     worker->setPortName(line->endA());
     worker->setBaudRate(19200);
     worker->runningChannels = 1;

@@ -58,7 +58,7 @@ void TestLostConnection::prepareWorker()
     names.assign({QStringLiteral("Level"), QStringLiteral("Flow")});
     worker->setChannelCountSource(names.countSource());
     worker->setPortName(node());
-    worker->commType = 2;
+    worker->setCommType(CommType::ModbusTcp);
     worker->createSocket();
     worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     worker->runningChannels = 2;

@@ -82,8 +82,8 @@ void TestModbusCheck::requestCheck()
     QFETCH(int, protocol);
     QFETCH(int, check);
     ChannelSlot slot;
-    fillRequestSlot(slot, slave, function, offset, quantity);
-    QCOMPARE(makeRequestCheck(slot, protocol), check);
+    fillRequestSlot(slot, slave, functionOfCode(function), offset, quantity);
+    QCOMPARE(makeRequestCheck(slot, *serialProtocolFromNumber(protocol)), check);
 }
 
 QTEST_GUILESS_MAIN(TestModbusCheck)

@@ -224,7 +224,7 @@ void TestMqttPublish::startChannels(uint32_t readIntervalMs, bool withBadChannel
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const int index = registry->registerPort(QStringLiteral("127.0.0.1:%1").arg(peer->port()));
     worker = registry->worker(index);
-    worker->commType = 2;
+    worker->setCommType(CommType::ModbusTcp);
     worker->createSocket();
     worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
 

@@ -90,7 +90,7 @@ void TestPollSchedule::connectTcpWorker(const QStringList &channelNames)
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     names.assign(channelNames);
     worker->setChannelCountSource(names.countSource());
-    worker->commType = 2;
+    worker->setCommType(CommType::ModbusTcp);
     worker->createSocket();
     worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     worker->runningChannels = int(channelNames.size());

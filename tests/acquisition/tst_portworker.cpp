@@ -105,7 +105,7 @@ void TestSeriThread::connectWorker(const QStringList &channelNames)
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     names.assign(channelNames);
     thread->setChannelCountSource(names.countSource());
-    thread->commType = 2;
+    thread->setCommType(CommType::ModbusTcp);
     thread->createSocket();
     thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
     thread->runningChannels = 1;
@@ -308,7 +308,7 @@ void TestSeriThread::closePortWaitsForThePollInProgress()
     options.delayMs = 400;
     peer = ModbusPeer::startLibmodbusTcp(options);
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
-    thread->commType = 2;
+    thread->setCommType(CommType::ModbusTcp);
     thread->runningChannels = 1;
     thread->createSocket();
     thread->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
@@ -326,16 +326,16 @@ void TestSeriThread::closePortWaitsForThePollInProgress()
 
 void TestSeriThread::openPortFailsWithoutADevice_data()
 {
-    QTest::addColumn<int>("commType");
-    QTest::newRow("missing serial device") << 0;
-    QTest::newRow("node refuses the connection") << 2;
+    QTest::addColumn<CommType>("commType");
+    QTest::newRow("missing serial device") << CommType::Serial;
+    QTest::newRow("node refuses the connection") << CommType::ModbusTcp;
 }
 
 void TestSeriThread::openPortFailsWithoutADevice()
 {
-    QFETCH(int, commType);
-    thread->commType = commType;
-    if (commType == 0) {
+    QFETCH(CommType, commType);
+    thread->setCommType(commType);
+    if (commType == CommType::Serial) {
         thread->setPortName(logs->filePath(QStringLiteral("no-such-tty")));
     } else {
         thread->createSocket();

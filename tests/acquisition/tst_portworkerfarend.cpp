@@ -63,7 +63,7 @@ void TestSeriThreadFarEnd::floodIsCutAtTheBufferAndTheRestDropped()
     QTemporaryDir logs;
     RecordingReport report;
     PortWorker thread(&report);
-    thread.commType = 1;
+    thread.setCommType(CommType::SerialFramesOverTcp);
     thread.createSocket();
     thread.setSocketAddress(QStringLiteral("127.0.0.1"), server.serverPort());
     thread.runningChannels = 1;

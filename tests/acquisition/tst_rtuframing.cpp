@@ -63,7 +63,7 @@ void TestRtuFraming::request_data()
 
 void TestRtuFraming::request()
 {
-    checkRequestRow(Framing::Rtu);
+    checkRequestRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::goodAnswer_data()
@@ -86,7 +86,7 @@ void TestRtuFraming::goodAnswer_data()
 
 void TestRtuFraming::goodAnswer()
 {
-    checkGoodAnswerRow(Framing::Rtu);
+    checkGoodAnswerRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::statusPanelRule_data()
@@ -106,12 +106,12 @@ void TestRtuFraming::statusPanelRule()
     QFETCH(int, countAfter);
     QFETCH(bool, panelCleared);
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Rtu, 3, 0);
-    QByteArray rx = withCrc("010302FFFE");
+    fillFramingSlot(slot, FramingKind::Rtu, ModbusFunction::ReadHoldingRegisters, ValueType::S16);
+    const QByteArray rx = withCrc("010302FFFE");
     ParseRecorder report;
     report.errorCount = countBefore;
 
-    QCOMPARE(parseResponse(Framing::Rtu, slot, rx, report.ctx).status, 0);
+    QCOMPARE(parseResponse(FramingKind::Rtu, slot, rx, report).status, ParseStatus::Good);
 
     QCOMPARE(report.errorCount.load(), countAfter);
     QCOMPARE(report.messages, panelCleared ? QStringList{QString()} : QStringList{});
@@ -121,14 +121,16 @@ void TestRtuFraming::exceptionAnswer_data()
 {
     addExceptionColumns();
     addSerialExceptionRows(withCrc);
-    QTest::newRow("other function, code 4") << withCrc("018404") << false << 3 << "Flow : ERROR CODE 4";
-    QTest::newRow("other function, code 200") << withCrc("0184C8") << false << 3 << "Flow : ERROR CODE 200";
-    QTest::newRow("bad checksum") << badCrc("018302") << false << 4 << "Flow : CHECKSUM ERROR";
+    const ParseStatus other = ParseStatus::OtherException;
+    QTest::newRow("other function, code 4") << withCrc("018404") << false << other << "Flow : ERROR CODE 4";
+    QTest::newRow("other function, code 200") << withCrc("0184C8") << false << other << "Flow : ERROR CODE 200";
+    QTest::newRow("bad checksum") << badCrc("018302") << false << ParseStatus::ExceptionChecksumError
+                                  << "Flow : CHECKSUM ERROR";
 }
 
 void TestRtuFraming::exceptionAnswer()
 {
-    checkExceptionRow(Framing::Rtu);
+    checkExceptionRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::refusedAnswer_data()
@@ -136,20 +138,21 @@ void TestRtuFraming::refusedAnswer_data()
     addRefusedColumns();
     addSerialBadCheckRows(badCrc);
     QTest::newRow("one register, data spoilt") << 3 << 0 << withCrc("010302FFFE").replace(3, 1, "\x7F")
-                                               << "Flow : CHECKSUM ERROR";
+                                               << ParseStatus::ChecksumError << "Flow : CHECKSUM ERROR";
+    const ParseStatus refused = ParseStatus::InvalidAnswer;
     const QString invalid = QStringLiteral("Flow : INVALID RESPONSE");
-    QTest::newRow("one register for L32") << 3 << 2 << withCrc("010302FFFE") << invalid;
-    QTest::newRow("one register for F32") << 3 << 4 << withCrc("010302FFFE") << invalid;
-    QTest::newRow("two registers for S16") << 3 << 0 << withCrc("01030412345678") << invalid;
-    QTest::newRow("two registers for U16") << 4 << 1 << withCrc("01040412345678") << invalid;
-    QTest::newRow("write echo on a read slot") << 3 << 0 << withCrc("010600000064") << invalid;
-    QTest::newRow("coil byte on a register slot") << 3 << 0 << withCrc("01030101") << invalid;
-    QTest::newRow("register on the write slot") << 6 << 7 << withCrc("010302FFFE") << invalid;
+    QTest::newRow("one register for L32") << 3 << 2 << withCrc("010302FFFE") << refused << invalid;
+    QTest::newRow("one register for F32") << 3 << 4 << withCrc("010302FFFE") << refused << invalid;
+    QTest::newRow("two registers for S16") << 3 << 0 << withCrc("01030412345678") << refused << invalid;
+    QTest::newRow("two registers for U16") << 4 << 1 << withCrc("01040412345678") << refused << invalid;
+    QTest::newRow("write echo on a read slot") << 3 << 0 << withCrc("010600000064") << refused << invalid;
+    QTest::newRow("coil byte on a register slot") << 3 << 0 << withCrc("01030101") << refused << invalid;
+    QTest::newRow("register on the write slot") << 6 << 7 << withCrc("010302FFFE") << refused << invalid;
 }
 
 void TestRtuFraming::refusedAnswer()
 {
-    checkRefusedRow(Framing::Rtu);
+    checkRefusedRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::unusableLength_data()
@@ -166,40 +169,42 @@ void TestRtuFraming::unusableLength_data()
 
 void TestRtuFraming::unusableLength()
 {
-    checkUnusableLengthRow(Framing::Rtu);
+    checkUnusableLengthRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::writeDone_data()
 {
     addWriteColumns();
     // Every row starts with a confirmation left over from an earlier write.
-    QTest::newRow("echo of the write") << withCrc("010600000064") << false << true << 0 << true;
-    QTest::newRow("adapter echo and answer") << withCrc("010600000064") << true << true << 0 << true;
-    QTest::newRow("exception") << withCrc("018602") << false << true << 2 << false;
-    QTest::newRow("no answer") << QByteArray() << false << true << 1 << false;
-    QTest::newRow("bad checksum") << badCrc("010600000064") << false << true << 1 << false;
+    const ParseStatus good = ParseStatus::Good;
+    QTest::newRow("echo of the write") << withCrc("010600000064") << false << true << good << true;
+    QTest::newRow("adapter echo and answer") << withCrc("010600000064") << true << true << good << true;
+    QTest::newRow("exception") << withCrc("018602") << false << true << ParseStatus::Exception << false;
+    QTest::newRow("no answer") << QByteArray() << false << true << ParseStatus::NoAnswer << false;
+    QTest::newRow("bad checksum") << badCrc("010600000064") << false << true << ParseStatus::ChecksumError << false;
 }
 
 void TestRtuFraming::writeDone()
 {
-    checkWriteRow(Framing::Rtu);
+    checkWriteRow(FramingKind::Rtu);
 }
 
 void TestRtuFraming::anyLengthStaysInsideFrame()
 {
-    checkAnyLengthStaysInsideFrame(Framing::Rtu, 40, QByteArray("\x00\x83\xFF", 3), 4);
+    checkAnyLengthStaysInsideFrame(FramingKind::Rtu, 40, QByteArray("\x00\x83\xFF", 3), AllStatuses);
 }
 
 void TestRtuFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
     addPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << 0 << uint(HoldingS16Value);
-    QTest::newRow("F32 holding registers") << 3 << 4 << HoldingF32 << 0 << HoldingF32Bits;
-    QTest::newRow("RUL32 holding registers") << 3 << 5 << HoldingU32Swapped << 0 << HoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << InputS16Min << 0 << uint(InputS16MinValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << TableSize << 2 << 0u;
+    const ParseStatus good = ParseStatus::Good;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << uint(HoldingS16Value);
+    QTest::newRow("F32 holding registers") << 3 << 4 << HoldingF32 << good << HoldingF32Bits;
+    QTest::newRow("RUL32 holding registers") << 3 << 5 << HoldingU32Swapped << good << HoldingU32Value;
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Min << good << uint(InputS16MinValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << good << uint(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << 0u;
 }
 
 void TestRtuFraming::realPeerOverTcp()
@@ -207,7 +212,7 @@ void TestRtuFraming::realPeerOverTcp()
     if (!peer)
         peer = ModbusPeer::startPymodbusTcp(PeerFramer::Rtu);
     ChannelSlot slot;
-    checkPeerRow(Framing::Rtu, *peer, 5, slot);
+    checkPeerRow(FramingKind::Rtu, *peer, 5, slot);
 }
 
 QTEST_GUILESS_MAIN(TestRtuFraming)

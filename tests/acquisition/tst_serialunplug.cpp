@@ -51,7 +51,7 @@ void TestSerialUnplug::init()
     worker->setChannelCountSource(names.countSource());
     worker->setPortName(line->endA());
     worker->setBaudRate(19200);
-    worker->commType = 0;
+    worker->setCommType(CommType::Serial);
     worker->runningChannels = 2;
     for (int i = 0; i < 2; ++i) {
         TestChannel channel;

@@ -80,7 +80,7 @@ void TestTcpFraming::request()
     QFETCH(int, quantity);
     QFETCH(QByteArray, expected);
     ChannelSlot slot;
-    fillRequestSlot(slot, 1, function, 0, quantity);
+    fillRequestSlot(slot, 1, functionOfCode(function), 0, quantity);
     slot.transactionId = transactionBefore;
     QCOMPARE(buildTcpRequest(slot, uint16_t(transactionBefore + 1)).toHex(' '), expected.toHex(' '));
 }
@@ -88,7 +88,7 @@ void TestTcpFraming::request()
 void TestTcpFraming::requestCarriesTheConnectionsId()
 {
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Tcp, 3, 4);
+    fillFramingSlot(slot, FramingKind::ModbusTcp, ModbusFunction::ReadHoldingRegisters, ValueType::F32);
     QCOMPARE(buildTcpRequest(slot, 7).left(2), QByteArray::fromHex("0007"));
     QCOMPARE(slot.transactionId, 7);
     QCOMPARE(buildTcpRequest(slot, 0x1234).left(2), QByteArray::fromHex("1234"));
@@ -140,27 +140,27 @@ void TestTcpFraming::goodAnswer()
     QFETCH(uint, raw);
     QFETCH(bool, writeDone);
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Tcp, function, ioType);
+    fillFramingSlot(slot, FramingKind::ModbusTcp, functionOfCode(function), valueTypeOf(ioType));
     slot.transactionId = 41;
     buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
-    QByteArray rx = answer(42, pdu);
+    const QByteArray rx = answer(42, pdu);
     ParseRecorder report;
 
-    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseResponse(FramingKind::ModbusTcp, slot, rx, report);
 
-    checkGoodResult(result, report, ioType, raw);
+    checkGoodResult(result, report, valueTypeOf(ioType), raw);
     QCOMPARE(slot.writeDone.load(), writeDone);
 }
 
 void TestTcpFraming::statusPanelRule()
 {
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Tcp, 3, 0);
+    fillFramingSlot(slot, FramingKind::ModbusTcp, ModbusFunction::ReadHoldingRegisters, ValueType::S16);
     ParseRecorder report;
     for (int round = 1; round <= 4; ++round) {
         buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
-        QByteArray rx = answer(slot.transactionId, "0302FFFE");
-        QCOMPARE(parseTcpResponse(slot, rx, report.ctx).status, 0);
+        const QByteArray rx = answer(slot.transactionId, "0302FFFE");
+        QCOMPARE(parseResponse(FramingKind::ModbusTcp, slot, rx, report).status, ParseStatus::Good);
     }
     // Every second good answer clears the panel.
     QCOMPARE(report.messages, (QStringList{QString(), QString()}));
@@ -186,14 +186,14 @@ void TestTcpFraming::exceptionAnswer()
     QFETCH(QByteArray, pdu);
     QFETCH(QString, message);
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Tcp, 3, 0);
+    fillFramingSlot(slot, FramingKind::ModbusTcp, ModbusFunction::ReadHoldingRegisters, ValueType::S16);
     buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
-    QByteArray rx = answer(1, pdu);
+    const QByteArray rx = answer(1, pdu);
     ParseRecorder report;
 
-    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseResponse(FramingKind::ModbusTcp, slot, rx, report);
 
-    checkExceptionResult(result, report, 2, message);
+    checkExceptionResult(result, report, ParseStatus::Exception, message);
 }
 
 // One code, one text, whichever framing carried the exception.
@@ -241,14 +241,14 @@ void TestTcpFraming::invalidAnswer()
     QFETCH(int, ioType);
     QFETCH(QByteArray, rx);
     ChannelSlot slot;
-    fillFramingSlot(slot, Framing::Tcp, function, ioType);
+    fillFramingSlot(slot, FramingKind::ModbusTcp, functionOfCode(function), valueTypeOf(ioType));
     buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
     slot.writeDone = true; // left over from an earlier write
     ParseRecorder report;
 
-    const ParseResult result = parseTcpResponse(slot, rx, report.ctx);
+    const ParseResult result = parseResponse(FramingKind::ModbusTcp, slot, rx, report);
 
-    checkRefusedResult(result, report, QStringLiteral("Flow : INVALID RESPONSE"));
+    checkRefusedResult(result, report, ParseStatus::InvalidAnswer, QStringLiteral("Flow : INVALID RESPONSE"));
     QVERIFY(!slot.writeDone);
 }
 
@@ -277,23 +277,26 @@ void TestTcpFraming::anyLengthStaysInsideFrame()
         buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
         QByteArray rx = (answer(1, QByteArray()) + QByteArray(64, fill)).left(length);
         if (length > 7)
-            rx[7] = char(slot.function);
+            rx[7] = char(functionCode(slot.function));
         return rx;
     };
-    checkAnyLengthStaysInsideFrame(Framing::Tcp, 40, QByteArray("\x00\x04\x83\xFF", 4), 2, behindHeader);
+    const QList<ParseStatus> statuses{ParseStatus::Good, ParseStatus::InvalidAnswer, ParseStatus::Exception};
+    checkAnyLengthStaysInsideFrame(FramingKind::ModbusTcp, 40, QByteArray("\x00\x04\x83\xFF", 4), statuses,
+                                   behindHeader);
 }
 
 void TestTcpFraming::realPeer_data()
 {
     using namespace PeerRegisterMap;
     addPeerColumns();
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << 0 << uint(HoldingS16Value);
-    QTest::newRow("UL32 holding registers") << 3 << 3 << HoldingU32 << 0 << HoldingU32Value;
-    QTest::newRow("RL32 holding registers") << 3 << 6 << HoldingU32Swapped << 0 << HoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << InputS16Max << 0 << uint(InputS16MaxValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << 0 << uint(coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << TableSize << 2 << 0u;
-    QTest::newRow("register write") << 6 << 7 << 50 << 0 << 0u;
+    const ParseStatus good = ParseStatus::Good;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << uint(HoldingS16Value);
+    QTest::newRow("UL32 holding registers") << 3 << 3 << HoldingU32 << good << HoldingU32Value;
+    QTest::newRow("RL32 holding registers") << 3 << 6 << HoldingU32Swapped << good << HoldingU32Value;
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Max << good << uint(InputS16MaxValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << good << uint(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << 0u;
+    QTest::newRow("register write") << 6 << 7 << 50 << good << 0u;
 }
 
 void TestTcpFraming::realPeer()
@@ -302,8 +305,8 @@ void TestTcpFraming::realPeer()
     if (!peer)
         peer = ModbusPeer::startLibmodbusTcp();
     ChannelSlot slot;
-    checkPeerRow(Framing::Tcp, *peer, 9, slot, [](ChannelSlot &filled) {
-        if (filled.function == 6)
+    checkPeerRow(FramingKind::ModbusTcp, *peer, 9, slot, [](ChannelSlot &filled) {
+        if (filled.function == ModbusFunction::WriteSingleRegister)
             filled.quantity = 77;
         filled.transactionId = 900; // any counter value must come back
     });

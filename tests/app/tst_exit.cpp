@@ -192,7 +192,7 @@ void TestExit::cancelKeepsEverythingRunning()
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const int port = addPort(portId, {"Level"});
     PortWorker &thread = *registry->worker(port);
-    thread.commType = 2;
+    thread.setCommType(CommType::ModbusTcp);
     thread.createSocket();
     thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
     thread.channelSlot(0).active.store(true);
@@ -309,7 +309,7 @@ void TestExit::pendingLinesReachTheDisk()
     writeChannelFile("Level", "ChannelName=Level\r\n");
     const int port = addPort(portId, {"Level"});
     PortWorker &thread = *registry->worker(port);
-    thread.commType = 2;
+    thread.setCommType(CommType::ModbusTcp);
     thread.createSocket();
     thread.setSocketAddress("127.0.0.1", quint16(peer->port()));
 
@@ -386,10 +386,10 @@ void TestExit::channelDialogOpensWritePresetFromItsChannel()
     MainWindow mainWindow;
     const int port = addPort("ttyS5", {"Other", "Level"});
     PortWorker &thread = *registry->worker(port);
-    thread.protocol = 1;
+    thread.setProtocol(SerialProtocol::Ascii);
     ChannelSlot &slot = thread.channelSlot(1);
     slot.comPort = "ttyS5";
-    slot.commType = 0;
+    slot.commType = CommType::Serial;
     slot.slaveId = 17;
     slot.offset = 12;
     mainWindow.setPortRegistry(registry.get());

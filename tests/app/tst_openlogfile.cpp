@@ -134,8 +134,8 @@ void TestOpenLogFile::engineLogsOpenAsTheGraphWindowCurve()
     PortWorker worker(&window);
     worker.setChannelCountSource(names.countSource());
     worker.runningChannels = 1;
-    worker.commType = 2;
-    worker.protocol = 0;
+    worker.setCommType(CommType::ModbusTcp);
+    worker.setProtocol(SerialProtocol::Rtu);
     worker.createSocket();
     worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
 

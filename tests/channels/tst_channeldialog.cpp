@@ -286,7 +286,7 @@ void tst_ChannelDialog::prepareNewChannelDefaults()
     dialog->modbusPage()->ioTypeCombo->setCurrentIndex(3);
     dialog->loggingPage()->logChangesOnlyBox->setChecked(true);
     dialog->channelPage()->channelNameEdit->setText("Old");
-    dialog->modbusPage()->setCommType(2);
+    dialog->modbusPage()->setCommType(CommType::ModbusTcp);
     dialog->modbusPage()->nodeEdit->setText("10.0.0.1:502");
     dialog->chartPage()->channelColorSwatch->setColour(0x123456);
 
@@ -295,7 +295,7 @@ void tst_ChannelDialog::prepareNewChannelDefaults()
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Add New Channel"));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->commType(), 0);
+    QCOMPARE(dialog->commType(), CommType::Serial);
     QCOMPARE(dialog->channelPage()->readIntervalEdit->text(), QStringLiteral("0,070"));
     QVERIFY(dialog->channelPage()->channelNameEdit->text().isEmpty());
     QVERIFY(dialog->modbusPage()->nodeEdit->text().isEmpty());
@@ -355,7 +355,7 @@ void tst_ChannelDialog::pageButtonsStopAtTheEnds()
 void tst_ChannelDialog::saveWritesTheKeysAndLoadRestoresTheControls()
 {
     fillValidChannel();
-    dialog->modbusPage()->setCommType(1);
+    dialog->modbusPage()->setCommType(CommType::SerialFramesOverTcp);
     dialog->setNodeText("192.168.001.010:0502");
     dialog->chartPage()->gridColorSwatch->setColour(0x00FF8000);
     dialog->loggingPage()->logChangesOnlyBox->setChecked(true);
@@ -397,7 +397,7 @@ void tst_ChannelDialog::loadReportsAMalformedColour()
     QCOMPARE(seam.shown[0].first, QStringLiteral("Error"));
     QVERIFY2(seam.shown[0].second.contains("PointColor"), qPrintable(seam.shown[0].second));
     QCOMPARE(dialog->channelPage()->channelNameEdit->text(), QStringLiteral("Broken"));
-    QCOMPARE(dialog->commType(), 2);
+    QCOMPARE(dialog->commType(), CommType::ModbusTcp);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
     QCOMPARE(dialog->chartColours().grid, 0x00FF00u);
     QCOMPARE(dialog->loggingPage()->fileIntervalEdit->text(), QStringLiteral("60"));
@@ -491,11 +491,11 @@ void tst_ChannelDialog::validation()
     else if (field == "format")
         logging->valueFormatCombo->setCurrentIndex(value.toInt());
     else if (field == "node" || field == "asciinode") {
-        dialog->modbusPage()->setCommType(2);
+        dialog->modbusPage()->setCommType(CommType::ModbusTcp);
         dialog->setNodeText(value);
         if (field == "asciinode") {
             const int port = registry->registerPort(value);
-            registry->worker(port)->protocol = 1;
+            registry->worker(port)->setProtocol(SerialProtocol::Ascii);
         }
     }
 
@@ -521,15 +521,15 @@ void tst_ChannelDialog::validDefinitionConverts()
     QVERIFY(seam.shown.isEmpty());
     QCOMPARE(settings->channelName, QStringLiteral("Flow"));
     QCOMPARE(settings->readInterval, 1500u);
-    QCOMPARE(settings->functionCode, uint8_t(3));
-    QCOMPARE(settings->ioType, uint8_t(4));
+    QCOMPARE(settings->function, ModbusFunction::ReadHoldingRegisters);
+    QCOMPARE(settings->ioType, ValueType::F32);
     QCOMPARE(settings->quantity, 2);
     QCOMPARE(settings->portId, dialog->modbusPage()->portCombo->itemText(0));
     QCOMPARE(QDir(settings->directory), QDir(KestrovaPaths::logFolder()));
 
     // The smallest allowed interval, and a node in its canonical form.
     dialog->channelPage()->readIntervalEdit->setText("0,010");
-    dialog->modbusPage()->setCommType(2);
+    dialog->modbusPage()->setCommType(CommType::ModbusTcp);
     dialog->setNodeText("010.000.000.005:00502");
     const std::optional<ChannelSettings> node = dialog->validatedSettings();
     QVERIFY2(node, qPrintable(seam.shown.value(0).second));
@@ -553,15 +553,15 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     const int port = registry->registerPort("192.168.1.10:502");
     addChannel(port, "Other");
     ChannelSlot &slot = addChannel(port, "Flow");
-    slot.commType = 2;
+    slot.commType = CommType::ModbusTcp;
     slot.groupName = "Plant";
     slot.readInterval = 1500;
     slot.responseTime = 40;
     slot.timeOut = 900;
     slot.slaveId = 17;
-    slot.function = 4;
+    slot.function = ModbusFunction::ReadInputRegisters;
     slot.offset = 65535;
-    slot.ioType = 6;
+    slot.ioType = ValueType::S32LowWordFirst;
     slot.decimalsIndex = 3;
     slot.newFileInterval = 15;
     slot.newFolderInterval = 12;
@@ -576,7 +576,7 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     dialog->showChannelSettings(slot, colours);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Flow Settings"));
-    QCOMPARE(dialog->commType(), 2);
+    QCOMPARE(dialog->commType(), CommType::ModbusTcp);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("192.168.1.10:502"));
     QCOMPARE(dialog->currentPortIndex(), port);
     QCOMPARE(dialog->currentChannel(), (ChannelPosition{port, 1}));
@@ -617,11 +617,11 @@ void tst_ChannelDialog::showRtuOverTcpChannelShowsItsOwnNode()
 {
     const int port = registry->registerPort("10.0.0.5:502");
     ChannelSlot &slot = addChannel(port, "Level");
-    slot.commType = 1;
+    slot.commType = CommType::SerialFramesOverTcp;
     slot.comPort = "010.0.0.05:502";
     dialog->setNodeText("192.168.1.10:502");
     dialog->showChannelSettings(slot, {});
-    QCOMPARE(dialog->commType(), 1);
+    QCOMPARE(dialog->commType(), CommType::SerialFramesOverTcp);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
     QCOMPARE(dialog->currentChannel(), (ChannelPosition{port, 0}));
 }
@@ -633,7 +633,7 @@ void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
     ChannelSlot &a = addChannel(first, "A");
     addChannel(first, "B");
     ChannelSlot &c = addChannel(second, "C");
-    c.commType = 2;
+    c.commType = CommType::ModbusTcp;
     a.setChartBindings({{"A", {first, 0}}, {"A", {second, 0}}});
 
     dialog->showChannelSettings(c, {});
@@ -649,7 +649,7 @@ void tst_ChannelDialog::chartPageTicksChannelsDrawnInTheWindow()
     // removed channel left an empty name on the port.
     registry->channelNames(second).append(QString());
     dialog->prepareNewChannel();
-    dialog->modbusPage()->setCommType(2);
+    dialog->modbusPage()->setCommType(CommType::ModbusTcp);
     dialog->setNodeText("10.0.0.6:502");
     QVERIFY(!dialog->currentChannel());
     dialog->refreshPages();

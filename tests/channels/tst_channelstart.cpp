@@ -81,7 +81,7 @@ void TestChannelStart::startsNewChannel()
     QVERIFY(slot.active.load());
     QCOMPARE(bench.thread(0).runningChannels.load(), 1);
     QVERIFY(bench.thread(0).isPortOpen());
-    QCOMPARE(bench.thread(0).commType.load(), 2);
+    QCOMPARE(bench.thread(0).commType(), CommType::ModbusTcp);
     QCOMPARE(slot.readInterval, 100u);
     QCOMPARE(slot.folderNumber, 1);
     QCOMPARE(slot.decimalsIndex, 1);
@@ -392,11 +392,11 @@ void TestChannelStart::refusals()
     else if (control == "fileInterval")
         bench.dialog->loggingPage()->fileIntervalEdit->setText(value);
     else if (control == "serial") {
-        modbus->setCommType(0);
+        modbus->setCommType(CommType::Serial);
         bench.dialog->selectPort(value);
     } else if (control == "asciiNode") {
         const int q = bench.registry->registerPort(bench.node());
-        bench.thread(q).protocol.store(1);
+        bench.thread(q).setProtocol(SerialProtocol::Ascii);
     } else if (control == "otherPort") {
         modbus->nodeEdit->setText(QStringLiteral("127.0.0.1:%1").arg(ModbusPeer::freeTcpPort()));
     }

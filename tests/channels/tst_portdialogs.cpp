@@ -151,7 +151,7 @@ void tst_PortDialogs::okAppliesAndStoresSettings()
     QCOMPARE(thread.byteSize(), uint8_t(8));
     QCOMPARE(thread.parity(), uint8_t(2));
     QCOMPARE(thread.stopBits(), uint8_t(0));
-    QCOMPARE(thread.protocol.load(), 1);
+    QCOMPARE(thread.protocol(), SerialProtocol::Ascii);
     QCOMPARE(selected, QStringList{line->endA()});
     QVERIFY(!form.isVisible());
     QVERIFY(messages.shown.isEmpty());
@@ -212,7 +212,7 @@ void tst_PortDialogs::registeredPortShowsItsOwnParameters()
     thread.setByteSize(7);
     thread.setParity(4);
     thread.setStopBits(2);
-    thread.protocol = 1;
+    thread.setProtocol(SerialProtocol::Ascii);
 
     SerialPortDialog form(*registry);
     form.show();
@@ -277,7 +277,7 @@ void tst_PortDialogs::newNodeIsRegisteredAndStored()
 {
     EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.channelCommType = [] { return 2; };
+    form.channelCommType = [] { return CommType::ModbusTcp; };
     form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
     fillNode(form, {"192", "168", "1", "20"}, "502", 0);
@@ -286,8 +286,8 @@ void tst_PortDialogs::newNodeIsRegisteredAndStored()
     QCOMPARE(registry->ports(), QStringList{"192.168.1.20:502"});
     const PortWorker &thread = *registry->worker(0);
     QCOMPARE(thread.portName(), QStringLiteral("192.168.1.20:502"));
-    QCOMPARE(thread.protocol.load(), 0);
-    QCOMPARE(thread.commType.load(), 0);
+    QCOMPARE(thread.protocol(), SerialProtocol::Rtu);
+    QCOMPARE(thread.commType(), CommType::Serial);
     QVERIFY(!thread.isPortOpen());
     QCOMPARE(storedSetting("192.168.1.20:502"), QStringLiteral("2;0;"));
     QCOMPARE(nodeField, QStringList{"192.168.1.20:502"});
@@ -298,7 +298,7 @@ void tst_PortDialogs::leadingZerosStayInTheNodeField()
 {
     EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.channelCommType = [] { return 1; };
+    form.channelCommType = [] { return CommType::SerialFramesOverTcp; };
     form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
     fillNode(form, {"010", "0", "0", "7"}, "0502", 1);
@@ -334,7 +334,7 @@ void tst_PortDialogs::unusableNodeIsNotRegistered()
     QFETCH(QString, port);
     QFETCH(int, errorsShown);
     EthernetNodeDialog form(*registry);
-    form.channelCommType = [] { return 2; };
+    form.channelCommType = [] { return CommType::ModbusTcp; };
     form.show();
     fillNode(form, octets, port, 0);
     click(form.okButton);
@@ -351,11 +351,11 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
 {
     const QString node = QStringLiteral("127.0.0.1:502");
     QCOMPARE(registry->registerPort(node), 0);
-    registry->worker(0)->commType = 2;
+    registry->worker(0)->setCommType(CommType::ModbusTcp);
 
     EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.channelCommType = [] { return 2; };
+    form.channelCommType = [] { return CommType::ModbusTcp; };
     form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
     fillNode(form, {"127", "0", "0", "001"}, "502", 1);
@@ -363,8 +363,8 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
 
     QCOMPARE(registry->ports(), QStringList{node});
     QVERIFY(!registry->worker(1));
-    QCOMPARE(registry->worker(0)->protocol.load(), 1);
-    QCOMPARE(registry->worker(0)->commType.load(), 2);
+    QCOMPARE(registry->worker(0)->protocol(), SerialProtocol::Ascii);
+    QCOMPARE(registry->worker(0)->commType(), CommType::ModbusTcp);
     QCOMPARE(storedSetting(node), QStringLiteral("2;1;"));
     QCOMPARE(nodeField, QStringList{node});
 }
@@ -373,7 +373,7 @@ void tst_PortDialogs::fillFromNodeShowsTheNode()
 {
     const QString node = QStringLiteral("10.1.2.3:1502");
     QCOMPARE(registry->registerPort(node), 0);
-    registry->worker(0)->protocol = 1;
+    registry->worker(0)->setProtocol(SerialProtocol::Ascii);
 
     EthernetNodeDialog form(*registry);
     form.fillFromNode(node);

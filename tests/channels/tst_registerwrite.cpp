@@ -110,7 +110,7 @@ PortWorker &TestRegisterWrite::startReadingPort(const QString &portId, Link link
     const int index = registry->registerPort(portId);
     PortWorker &thread = *registry->worker(index);
     if (link == Link::Tcp) {
-        thread.commType = 2;
+        thread.setCommType(CommType::ModbusTcp);
         thread.createSocket();
         thread.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(tcpPort));
         writeListKey(KestrovaPaths::confFile(), setKey(portId), {"2", "0"});
@@ -177,7 +177,7 @@ void TestRegisterWrite::refusesInvalidInput()
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
     const QString portId = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const int index = registry->registerPort(portId);
-    registry->worker(index)->commType = 2;
+    registry->worker(index)->setCommType(CommType::ModbusTcp);
     registry->worker(index)->createSocket();
     writeListKey(KestrovaPaths::confFile(), setKey(portId), {"2", "0"});
 

@@ -250,7 +250,7 @@ void TstStartupLoader::serialPortsWithAndWithoutChannels()
     PortWorker &a = bench.thread(0);
     QCOMPARE(a.baudRate(), 19200u);
     QCOMPARE(a.stopBits(), uint8_t(0));
-    QCOMPARE(a.protocol.load(), 1);
+    QCOMPARE(a.protocol(), SerialProtocol::Ascii);
     // Without a "Set" entry the worker keeps its defaults.
     QCOMPARE(bench.thread(1).baudRate(), 9600u);
     QVERIFY(a.isPortOpen());
@@ -286,7 +286,7 @@ void TstStartupLoader::splashFollowsTheLoading()
     QCOMPARE(splashLog, (QStringList{"create", "show", "ports 0/3", "ports 0/3", "channels 0/4", "channels 1/4",
                                      "channels 2/4", "channels 3/4", "channels 4/4", "close"}));
     QVERIFY(bench.thread(0).isPortOpen());
-    QCOMPARE(bench.thread(0).commType.load(), 2);
+    QCOMPARE(bench.thread(0).commType(), CommType::ModbusTcp);
 
     // Without the option the splash is made and driven, but never shown.
     setOption(OptionValue::ShowSplash, false);

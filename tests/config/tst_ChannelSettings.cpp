@@ -71,7 +71,7 @@ void tst_ChannelSettings::convertsTimes()
     f.readInterval = readInterval;
     f.responseTime = responseTime;
     QString error = QStringLiteral("stale");
-    const ChannelSettings s = readChannelSettings(f, 0, separator, 0, &error);
+    const ChannelSettings s = readChannelSettings(f, SerialProtocol::Rtu, separator, ModbusFunction::ReadCoils, &error);
     QCOMPARE(error, QString());
     QCOMPARE(s.readInterval, intervalMs);
     QCOMPARE(s.responseTime, responseMs);
@@ -98,7 +98,7 @@ void tst_ChannelSettings::slaveId()
     ChannelFileFields f = flowChannelFields();
     f.slaveId = text;
     QString error;
-    QCOMPARE(int(readChannelSettings(f, 0, QChar('.'), 0, &error).slaveId), slave);
+    QCOMPARE(int(readChannelSettings(f, SerialProtocol::Rtu, QChar('.'), ModbusFunction::ReadCoils, &error).slaveId), slave);
     QCOMPARE(error, QString());
 }
 
@@ -118,7 +118,7 @@ void tst_ChannelSettings::functionCode()
     QFETCH(int, code);
     ChannelFileFields f = flowChannelFields();
     f.function = index;
-    QCOMPARE(int(readChannelSettings(f, 0, QChar('.'), 4).functionCode), code);
+    QCOMPARE(int(::functionCode(readChannelSettings(f, SerialProtocol::Rtu, QChar('.'), ModbusFunction::ReadInputRegisters).function)), code);
 }
 
 void tst_ChannelSettings::responseLength_data()
@@ -153,8 +153,8 @@ void tst_ChannelSettings::responseLength()
     f.comPort = commType == 0 ? QStringLiteral("COM3") : QStringLiteral("10.0.0.5:502");
     f.function = function;
     f.ioType = ioType;
-    const ChannelSettings s = readChannelSettings(f, protocol, QChar('.'), 0);
-    QCOMPARE(int(s.protocol), protocol);
+    const ChannelSettings s = readChannelSettings(f, *serialProtocolFromNumber(protocol), QChar('.'), ModbusFunction::ReadCoils);
+    QCOMPARE(serialProtocolNumber(s.protocol), protocol);
     QCOMPARE(s.quantity, quantity);
     QCOMPARE(s.responseLength, length);
 }
@@ -178,7 +178,7 @@ void tst_ChannelSettings::portId()
     ChannelFileFields f = flowChannelFields();
     f.commType = commType;
     f.comPort = port;
-    QCOMPARE(readChannelSettings(f, 0, QChar('.'), 0).portId, portId);
+    QCOMPARE(readChannelSettings(f, SerialProtocol::Rtu, QChar('.'), ModbusFunction::ReadCoils).portId, portId);
 }
 
 void tst_ChannelSettings::malformedNumbersAreReported_data()
@@ -205,7 +205,7 @@ void tst_ChannelSettings::malformedNumbersAreReported()
     ChannelFileFields f = flowChannelFields();
     textField(f, field) = text;
     QString error;
-    readChannelSettings(f, 0, QChar(','), 0, &error);
+    readChannelSettings(f, SerialProtocol::Rtu, QChar(','), ModbusFunction::ReadCoils, &error);
     QVERIFY2(error.contains(mentioned), qPrintable(error));
     QVERIFY2(error.contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(error));
 }
@@ -217,7 +217,7 @@ void tst_ChannelSettings::copiesTexts()
     f.directory = QStringLiteral("/data/flow");
     f.logOnlyChanges = true;
     f.ioType = 3;
-    const ChannelSettings s = readChannelSettings(f, 0, QChar('.'), 0);
+    const ChannelSettings s = readChannelSettings(f, SerialProtocol::Rtu, QChar('.'), ModbusFunction::ReadCoils);
     QCOMPARE(s.channelName, QStringLiteral("Flow"));
     QCOMPARE(s.groupName, QStringLiteral("Plant"));
     QCOMPARE(s.titleName, QStringLiteral("m³/h"));

@@ -1,10 +1,9 @@
 #include "FuzzEntries.h"
 
-#include "acquisition/modbus/AsciiFraming.h"
 #include "acquisition/modbus/FormatValue.h"
-#include "acquisition/modbus/ParseContext.h"
-#include "acquisition/modbus/RtuFraming.h"
+#include "acquisition/modbus/Framing.h"
 #include "acquisition/modbus/TcpFraming.h"
+#include "acquisition/polling/AnswerTally.h"
 #include "acquisition/polling/ChannelSlot.h"
 #include "config/ListKey.h"
 #include "config/ValueFile.h"
@@ -16,7 +15,8 @@
 
 namespace {
 
-constexpr uint8_t Functions[] = {1, 3, 4, 6};
+constexpr ModbusFunction Functions[] = {ModbusFunction::ReadCoils, ModbusFunction::ReadHoldingRegisters,
+                                        ModbusFunction::ReadInputRegisters, ModbusFunction::WriteSingleRegister};
 
 // Byte 0: function (low 2 bits) and value type (next 3 bits); byte 1: offset;
 // byte 2: expected answer length; byte 3: transaction id. Missing bytes are 0.
@@ -27,19 +27,22 @@ struct FuzzInput {
         slot.channelName = QStringLiteral("Fuzz");
         slot.slaveId = 1;
         slot.function = Functions[at(0) & 3];
-        slot.ioType = uint8_t((at(0) >> 2) & 7);
-        slot.quantity = slot.ioType >= 2 && slot.ioType <= 6 ? 2 : 1;
+        slot.ioType = *valueTypeFromNumber((at(0) >> 2) & 7); // every number 0 to 7 names a type
+        slot.quantity = isTwoRegisterType(slot.ioType) ? 2 : 1;
         slot.offset = int8_t(at(1)); // negative offsets too: the coil shift must stay defined
         slot.responseLength = at(2);
         slot.transactionId = at(3);
         answer = data.size() > 4 ? data.sliced(4).toByteArray() : QByteArray();
-        context.errorCount = &errorCount;
-        context.showCommMessage = [this](const QString &text) { lastMessage = text; };
     }
 
-    // The sample is made for every result, as the worker does for a good one.
-    void useResult(const ParseResult &result)
+    // The answer judged by the framing and taken as the worker takes it; the
+    // sample is made for every result, as the worker does for a good one.
+    void judge(FramingKind kind)
     {
+        const Framing &framing = framingFor(kind);
+        const ParseResult result = framing.parseAnswer(slot, answer);
+        if (const std::optional<QString> text = tallyAnswer(slot, framing, result, errorCount))
+            lastMessage = *text;
         for (int format = 0; format <= 6; ++format)
             (void)decodeSample(1, result.raw, result.type, format, QLatin1Char(','));
     }
@@ -48,7 +51,6 @@ struct FuzzInput {
     QByteArray answer;
     std::atomic<int> errorCount{0};
     QString lastMessage;
-    ParseContext context;
 };
 
 } // namespace
@@ -56,13 +58,13 @@ struct FuzzInput {
 void fuzzRtuAnswer(QByteArrayView data)
 {
     FuzzInput input(data);
-    input.useResult(parseRtuResponse(input.slot, input.answer, input.context));
+    input.judge(FramingKind::Rtu);
 }
 
 void fuzzAsciiAnswer(QByteArrayView data)
 {
     FuzzInput input(data);
-    input.useResult(parseAsciiResponse(input.slot, input.answer, input.context));
+    input.judge(FramingKind::Ascii);
 }
 
 void fuzzTcpAnswer(QByteArrayView data)
@@ -71,7 +73,7 @@ void fuzzTcpAnswer(QByteArrayView data)
     // What the worker looks at while it waits: the announced length and the id.
     (void)tcpAnswerLength(input.answer.left(TcpHeaderLength));
     (void)isEarlierTcpAnswer(input.answer, uint16_t(input.slot.transactionId));
-    input.useResult(parseTcpResponse(input.slot, input.answer, input.context));
+    input.judge(FramingKind::ModbusTcp);
 }
 
 void fuzzValueFile(QByteArrayView data)

@@ -13,12 +13,11 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.function = channel.function;
     slot.offset = channel.offset;
     slot.ioType = channel.ioType;
-    slot.quantity = channel.ioType <= 1 ? 1 : 2;
+    slot.quantity = quantityForValueType(channel.ioType);
     slot.transactionId = 0;
-    slot.requestCheck = makeRequestCheck(slot, thread.protocol.load());
-    slot.responseLength =
-        expectedResponseLength(uint8_t(thread.protocol.load()), thread.commType.load(), slot.function, slot.quantity);
-    slot.commType = thread.commType.load();
+    slot.requestCheck = makeRequestCheck(slot, thread.protocol());
+    slot.responseLength = expectedResponseLength(thread.protocol(), thread.commType(), slot.function, slot.quantity);
+    slot.commType = thread.commType();
     slot.readInterval = channel.readInterval;
     slot.responseTime = channel.responseTime;
     slot.timeOut = channel.timeOut;

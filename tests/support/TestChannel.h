@@ -10,9 +10,9 @@
 struct TestChannel {
     QString name = QStringLiteral("Flow");
     uint8_t slaveId = 1;
-    uint8_t function = 3;
+    ModbusFunction function = ModbusFunction::ReadHoldingRegisters;
     int offset = 10;
-    uint8_t ioType = 0;
+    ValueType ioType = ValueType::S16;
     int decimalsIndex = 1;
     uint32_t readInterval = 100;
     uint32_t responseTime = 20;

@@ -82,13 +82,13 @@ void fillChannel(PortWorker &worker, int slotIndex, const QString &name, const Q
     slot.channelName = name;
     slot.titleName = name;
     slot.slaveId = 1;
-    slot.function = 3;
+    slot.function = ModbusFunction::ReadHoldingRegisters;
     slot.offset = slotIndex % 2 == 0 ? 0 : 4; // temperature (S16) and the counter (UL32)
-    slot.ioType = slotIndex % 2 == 0 ? 0 : 3;
-    slot.quantity = quantityForIOType(slot.ioType);
-    slot.commType = 2;
-    slot.requestCheck = makeRequestCheck(slot, 0);
-    slot.responseLength = expectedResponseLength(0, 2, slot.function, slot.quantity);
+    slot.ioType = slotIndex % 2 == 0 ? ValueType::S16 : ValueType::U32;
+    slot.quantity = quantityForValueType(slot.ioType);
+    slot.commType = CommType::ModbusTcp;
+    slot.requestCheck = makeRequestCheck(slot, SerialProtocol::Rtu);
+    slot.responseLength = expectedResponseLength(SerialProtocol::Rtu, CommType::ModbusTcp, slot.function, slot.quantity);
     slot.readInterval = IntervalMs;
     slot.responseTime = 2;
     slot.timeOut = 200;
@@ -175,7 +175,7 @@ bool runEngine(const std::vector<int> &ports, const QString &logDir, int minutes
         const QString portId = QStringLiteral("127.0.0.1:%1").arg(ports[size_t(n)]);
         const int index = registry.registerPort(portId);
         PortWorker &worker = *registry.worker(index);
-        worker.commType = 2;
+        worker.setCommType(CommType::ModbusTcp);
         worker.createSocket();
         worker.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(ports[size_t(n)]));
         for (int c = 0; c < ChannelsPerNode; ++c) {

@@ -52,28 +52,28 @@ private:
 
 // Takes the value (or the write confirmation) from a checked answer; false
 // when the answer carries nothing for this slot.
-bool takeAnswer(ChannelSlot &slot, const AsciiFrame &frame, ParseResult &result)
+bool takeAnswer(const ChannelSlot &slot, const AsciiFrame &frame, ParseResult &result)
 {
     switch (frame.length()) {
     case 13: // coil byte
-        if (slot.function != 1)
+        if (slot.function != ModbusFunction::ReadCoils)
             return false;
         result.raw = frame.byteAt(7);
         return true;
     case 15: // one register, four digits
-        if (slot.ioType > 1)
+        if (isTwoRegisterType(slot.ioType) || slot.ioType == ValueType::RegisterWrite)
             return false;
         result.raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
                      (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
         result.raw &= 0xFFFF;
         return true;
     case 17: // echo of a single-register write
-        if (slot.ioType != 7)
+        if (slot.ioType != ValueType::RegisterWrite)
             return false;
-        slot.writeDone.store(true);
+        result.writeConfirmed = true;
         return true;
     case 19: // two registers
-        if (slot.ioType < 2 || slot.ioType > 6)
+        if (!isTwoRegisterType(slot.ioType))
             return false;
         result.raw = registerPairRaw(slot.ioType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
                                      frame.byteAt(13));
@@ -91,7 +91,7 @@ QByteArray buildAsciiRequest(const ChannelSlot &slot)
     request.reserve(RequestLength);
     request += ':';
     appendHex(request, slot.slaveId, 2);
-    appendHex(request, slot.function, 2);
+    appendHex(request, functionCode(slot.function), 2);
     appendHex(request, uint16_t(slot.offset), 4);
     appendHex(request, uint16_t(slot.quantity), 4); // a negative write value as its two's complement
     appendHex(request, uint8_t(slot.requestCheck), 2);
@@ -99,7 +99,7 @@ QByteArray buildAsciiRequest(const ChannelSlot &slot)
     return request;
 }
 
-ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+ParseResult parseAsciiResponse(const ChannelSlot &slot, const QByteArray &rx)
 {
     qsizetype start = 0;
     const qsizetype received = rx.size();
@@ -112,19 +112,15 @@ ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &
 
     switch (frame.length()) {
     case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
-        return judgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == slot.function, frame.byteAt(5),
-                                    ctx);
+        return judgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == functionCode(slot.function),
+                                    frame.byteAt(5));
     case 13:
     case 15:
     case 17:
     case 19:
         return judgeSerialAnswer(
-            slot, frame.lrcMatches(), [&](ParseResult &answer) { return takeAnswer(slot, frame, answer); }, ctx);
-    default: {
-        ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
-        ParseResult timedOut;
-        timedOut.type = slot.ioType;
-        return timedOut;
-    }
+            slot, frame.lrcMatches(), [&](ParseResult &answer) { return takeAnswer(slot, frame, answer); });
+    default:
+        return serialTimeout(slot);
     }
 }

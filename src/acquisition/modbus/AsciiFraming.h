@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/modbus/ParseContext.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
 
@@ -10,6 +9,5 @@
 QByteArray buildAsciiRequest(const ChannelSlot &slot);
 
 // Judges an ASCII answer (rx holds exactly the characters read): drops an
-// adapter's echo of the request, checks the LRC, decodes Raw, sets writeDone for
-// a confirmed write, updates the error counter and the panel text.
-ParseResult parseAsciiResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);
+// adapter's echo of the request, checks the LRC, decodes Raw or confirms a write.
+ParseResult parseAsciiResponse(const ChannelSlot &slot, const QByteArray &rx);

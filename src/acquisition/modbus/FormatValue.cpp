@@ -58,25 +58,24 @@ Sample floatSample(double time, float value, int formatIndex, QChar decimalSepar
 
 } // namespace
 
-Sample decodeSample(double time, uint32_t raw, uint8_t ioType, int decimalsIndex, QChar decimalSeparator)
+Sample decodeSample(double time, uint32_t raw, ValueType type, int decimalsIndex, QChar decimalSeparator)
 {
-    switch (ioType) {
-    case 0: return integerSample(time, int16_t(raw & 0xFFFF), decimalsIndex, decimalSeparator);
-    case 1: return integerSample(time, raw & 0xFFFF, decimalsIndex, decimalSeparator);
-    case 2:
-    case 6: return integerSample(time, int32_t(raw), decimalsIndex, decimalSeparator);
-    case 3:
-    case 5: return integerSample(time, raw, decimalsIndex, decimalSeparator);
-    case 4: return floatSample(time, std::bit_cast<float>(raw), decimalsIndex, decimalSeparator);
-    default: // a register write carries no value
-        return Sample{time, std::numeric_limits<double>::quiet_NaN(), QString()};
+    switch (type) {
+    case ValueType::S16: return integerSample(time, int16_t(raw & 0xFFFF), decimalsIndex, decimalSeparator);
+    case ValueType::U16: return integerSample(time, raw & 0xFFFF, decimalsIndex, decimalSeparator);
+    case ValueType::S32:
+    case ValueType::S32LowWordFirst: return integerSample(time, int32_t(raw), decimalsIndex, decimalSeparator);
+    case ValueType::U32:
+    case ValueType::U32LowWordFirst: return integerSample(time, raw, decimalsIndex, decimalSeparator);
+    case ValueType::F32: return floatSample(time, std::bit_cast<float>(raw), decimalsIndex, decimalSeparator);
+    case ValueType::RegisterWrite: break; // a register write carries no value
     }
+    return Sample{time, std::numeric_limits<double>::quiet_NaN(), QString()};
 }
 
-uint32_t registerPairRaw(uint8_t ioType, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
+uint32_t registerPairRaw(ValueType type, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
 {
     const uint32_t first = uint32_t(d0) << 8 | d1;
     const uint32_t second = uint32_t(d2) << 8 | d3;
-    const bool wordsSwapped = ioType == 5 || ioType == 6;
-    return wordsSwapped ? second << 16 | first : first << 16 | second;
+    return isLowWordFirst(type) ? second << 16 | first : first << 16 | second;
 }

@@ -19,14 +19,14 @@ uint8_t lrc(const uint8_t *data, int length)
     return uint8_t(-sum);
 }
 
-int32_t makeRequestCheck(const ChannelSlot &slot, int protocol)
+int32_t makeRequestCheck(const ChannelSlot &slot, SerialProtocol protocol)
 {
     // A negative write value enters as its 16-bit two's complement.
     const uint16_t offset = uint16_t(slot.offset);
     const uint16_t quantity = uint16_t(slot.quantity);
-    const uint8_t request[6] = {slot.slaveId, slot.function,   uint8_t(offset >> 8),
+    const uint8_t request[6] = {slot.slaveId, functionCode(slot.function), uint8_t(offset >> 8),
                                 uint8_t(offset), uint8_t(quantity >> 8), uint8_t(quantity)};
-    if (protocol == 1)
+    if (protocol == SerialProtocol::Ascii)
         return lrc(request, 6);
     return crc16(request, 6);
 }

@@ -12,5 +12,5 @@ uint16_t crc16(const uint8_t *data, int length);
 uint8_t lrc(const uint8_t *data, int length);
 
 // The check of the slot's request (slave, function, offset, quantity) as it is
-// kept in requestCheck: protocol 1 gives the LRC, any other value the CRC-16.
-int32_t makeRequestCheck(const ChannelSlot &slot, int protocol);
+// kept in requestCheck: the LRC for ASCII frames, the CRC-16 for RTU frames.
+int32_t makeRequestCheck(const ChannelSlot &slot, SerialProtocol protocol);

@@ -17,31 +17,31 @@ bool crcMatches(const uint8_t *frame, qsizetype length)
 
 // Takes the value (or the write confirmation) from a checked answer of 6 to 9
 // bytes; false when the answer carries nothing for this slot.
-bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
+bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
 {
     switch (length) {
     case 6: // slave, function, byte count, one coil byte, CRC
-        if (slot.function != 1)
+        if (slot.function != ModbusFunction::ReadCoils)
             return false;
         result.raw = frame[3];
         return true;
     case 7: // one register
-        if (slot.function == 1) {
+        if (slot.function == ModbusFunction::ReadCoils) {
             const uint32_t coils = uint32_t(frame[3]) << 8 | frame[4];
             result.raw = (coils >> ((16 - slot.offset) & 31)) & 0xFFFF;
             return true;
         }
-        if (slot.ioType > 1)
+        if (isTwoRegisterType(slot.ioType) || slot.ioType == ValueType::RegisterWrite)
             return false;
         result.raw = uint32_t(frame[3]) << 8 | frame[4];
         return true;
     case 8: // echo of a single-register write (Application Protocol V1.1b3, 6.6)
-        if (slot.ioType != 7)
+        if (slot.ioType != ValueType::RegisterWrite)
             return false;
-        slot.writeDone.store(true);
+        result.writeConfirmed = true;
         return true;
     case 9: // two registers
-        if (slot.ioType < 2 || slot.ioType > 6)
+        if (!isTwoRegisterType(slot.ioType))
             return false;
         result.raw = registerPairRaw(slot.ioType, frame[3], frame[4], frame[5], frame[6]);
         return true;
@@ -57,16 +57,14 @@ QByteArray buildRtuRequest(const ChannelSlot &slot)
     const uint16_t offset = uint16_t(slot.offset);
     const uint16_t quantity = uint16_t(slot.quantity);
     const uint16_t check = uint16_t(slot.requestCheck);
-    const char request[RequestLength] = {char(slot.slaveId),    char(slot.function), char(offset >> 8),
+    const char request[RequestLength] = {char(slot.slaveId),    char(functionCode(slot.function)), char(offset >> 8),
                                          char(offset),          char(quantity >> 8), char(quantity),
                                          char(check & 0xFF),    char(check >> 8)};
     return QByteArray(request, RequestLength);
 }
 
-ParseResult parseRtuResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx)
 {
-    slot.writeDone.store(false);
-
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     qsizetype length = rx.size();
     // Two-wire adapters hand the request back in front of the answer; 13 bytes
@@ -78,21 +76,20 @@ ParseResult parseRtuResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ct
 
     switch (length) {
     case 5: // slave, function + 128, exception code, CRC (Application Protocol V1.1b3, 7)
-        return judgeSerialException(slot, crcMatches(frame, length), frame[1] == slot.function + 128,
-                                    frame[2], ctx);
+        return judgeSerialException(slot, crcMatches(frame, length), frame[1] == functionCode(slot.function) + 128,
+                                    frame[2]);
     case 6:
     case 7:
     case 8:
     case 9:
         return judgeSerialAnswer(
             slot, crcMatches(frame, length),
-            [&](ParseResult &answer) { return takeAnswer(slot, frame, length, answer); }, ctx);
+            [&](ParseResult &answer) { return takeAnswer(slot, frame, length, answer); });
     default: {
+        ParseResult timedOut = serialTimeout(slot);
         // The write dialog reports its own failure.
-        if (slot.channelName != QLatin1String("WRITE"))
-            ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
-        ParseResult timedOut;
-        timedOut.type = slot.ioType;
+        if (slot.channelName == QLatin1String("WRITE"))
+            timedOut.message.clear();
         return timedOut;
     }
     }

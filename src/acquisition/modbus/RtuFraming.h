@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/modbus/ParseContext.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
 
@@ -11,6 +10,7 @@
 QByteArray buildRtuRequest(const ChannelSlot &slot);
 
 // Judges an RTU answer (rx holds exactly the bytes read): drops an adapter's
-// echo of the request, checks the CRC, decodes Raw, sets writeDone for a
-// confirmed write, updates the error counter and the panel text.
-ParseResult parseRtuResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);
+// echo of the request, checks the CRC, decodes Raw or confirms a write. A
+// missing answer of the write slot ("WRITE") has no text: the write dialog
+// tells the operator itself.
+ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx);

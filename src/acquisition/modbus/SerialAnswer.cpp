@@ -4,50 +4,39 @@
 
 namespace {
 
-ParseResult emptyResult(const ChannelSlot &slot)
+ParseResult judged(const ChannelSlot &slot, ParseStatus status, const QString &message)
 {
     ParseResult result;
     result.type = slot.ioType;
+    result.status = status;
+    result.message = message;
     return result;
 }
 
 } // namespace
 
-ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, bool answersSlotFunction,
-                                 uint8_t code, ParseContext &ctx)
+ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, bool answersSlotFunction, uint8_t code)
 {
-    ParseResult result = emptyResult(slot);
-    ctx.countFailedAnswer();
-    if (!checkMatches) {
-        result.status = 4;
-        ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-    } else if (answersSlotFunction) {
-        result.status = 2;
-        ctx.showSlotMessage(slot, exceptionText(code));
-    } else {
-        result.status = 3;
-        ctx.showSlotMessage(slot, code == 5 ? QStringLiteral("ACKNOWLEDGE")
-                                            : QStringLiteral("ERROR CODE ") + QString::number(code));
-    }
-    return result;
+    if (!checkMatches)
+        return judged(slot, ParseStatus::ExceptionChecksumError, QStringLiteral("CHECKSUM ERROR"));
+    if (answersSlotFunction)
+        return judged(slot, ParseStatus::Exception, exceptionText(code));
+    return judged(slot, ParseStatus::OtherException,
+                  code == 5 ? QStringLiteral("ACKNOWLEDGE") : QStringLiteral("ERROR CODE ") + QString::number(code));
 }
 
 ParseResult judgeSerialAnswer(const ChannelSlot &slot, bool checkMatches,
-                              const std::function<bool(ParseResult &)> &takeAnswer, ParseContext &ctx)
+                              const std::function<bool(ParseResult &)> &takeAnswer)
 {
-    ParseResult result = emptyResult(slot);
-    if (!checkMatches) {
-        ctx.countFailedAnswer();
-        ctx.showSlotMessage(slot, QStringLiteral("CHECKSUM ERROR"));
-        return result;
-    }
-    if (!takeAnswer(result)) {
-        result.raw = 0;
-        ctx.countFailedAnswer();
-        ctx.showSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
-        return result;
-    }
-    result.status = 0;
-    ctx.countGoodAnswer();
+    if (!checkMatches)
+        return judged(slot, ParseStatus::ChecksumError, QStringLiteral("CHECKSUM ERROR"));
+    ParseResult result = judged(slot, ParseStatus::Good, QString());
+    if (!takeAnswer(result))
+        return judged(slot, ParseStatus::InvalidAnswer, QStringLiteral("INVALID RESPONSE"));
     return result;
+}
+
+ParseResult serialTimeout(const ChannelSlot &slot)
+{
+    return judged(slot, ParseStatus::NoAnswer, QStringLiteral("TIMEOUT ERROR"));
 }

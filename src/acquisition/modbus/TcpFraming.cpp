@@ -15,23 +15,21 @@ constexpr qsizetype WriteAnswerLength = 12; // header + function + address + val
 // Data bytes a normal answer must carry for the slot; 0 when none would do.
 int neededDataBytes(const ChannelSlot &slot)
 {
-    if (slot.function == 1)
+    if (slot.function == ModbusFunction::ReadCoils)
         return 1;
-    if (slot.ioType <= 1)
-        return 2;
-    if (slot.ioType <= 6)
-        return 4;
-    return 0;
+    if (slot.ioType == ValueType::RegisterWrite)
+        return 0;
+    return isTwoRegisterType(slot.ioType) ? 4 : 2;
 }
 
 // Takes the value (or the write confirmation) from a normal answer to the
 // slot's function; false when it is too short or carries nothing for the slot.
-bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
+bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
 {
-    if (slot.function == 6) {
-        if (slot.ioType != 7 || length < WriteAnswerLength)
+    if (slot.function == ModbusFunction::WriteSingleRegister) {
+        if (slot.ioType != ValueType::RegisterWrite || length < WriteAnswerLength)
             return false;
-        slot.writeDone.store(true);
+        result.writeConfirmed = true;
         return true;
     }
     const int byteCount = frame[ByteCountPos];
@@ -39,7 +37,7 @@ bool takeAnswer(ChannelSlot &slot, const uint8_t *frame, qsizetype length, Parse
     if (needed == 0 || byteCount < needed || length < DataPos + byteCount)
         return false;
     const uint8_t *data = frame + DataPos;
-    if (slot.function == 1)
+    if (slot.function == ModbusFunction::ReadCoils)
         result.raw = data[0];
     else if (needed == 2)
         result.raw = uint32_t(data[0]) << 8 | data[1];
@@ -74,31 +72,32 @@ QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId)
     const uint16_t offset = uint16_t(slot.offset);
     const uint16_t quantity = uint16_t(slot.quantity);
     const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6,
-                            char(slot.slaveId),     char(slot.function), char(offset >> 8),
+                            char(slot.slaveId),     char(functionCode(slot.function)), char(offset >> 8),
                             char(offset),           char(quantity >> 8), char(quantity)};
     return QByteArray(request, sizeof request);
 }
 
-ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+ParseResult parseTcpResponse(const ChannelSlot &slot, const QByteArray &rx)
 {
-    slot.writeDone.store(false);
     ParseResult result;
     result.type = slot.ioType;
 
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     const qsizetype length = rx.size();
     const auto invalid = [&] {
-        result.raw = 0;
-        ctx.countFailedAnswer();
-        ctx.showSlotMessage(slot, QStringLiteral("INVALID RESPONSE"));
-        return result;
+        ParseResult refused;
+        refused.type = slot.ioType;
+        refused.status = ParseStatus::InvalidAnswer;
+        refused.message = QStringLiteral("INVALID RESPONSE");
+        return refused;
     };
 
     // Nothing, or less than the answer's header announces, came within the time-out.
     if (length < TcpHeaderLength || length < tcpAnswerLength(rx)) {
+        result.status = ParseStatus::NoAnswer;
         // The write dialog reports its own failure.
         if (slot.channelName != QLatin1String("WRITE"))
-            ctx.showSlotMessage(slot, QStringLiteral("TIMEOUT ERROR"));
+            result.message = QStringLiteral("TIMEOUT ERROR");
         return result;
     }
     // A short answer, one to an earlier request, or one to another function
@@ -110,16 +109,15 @@ ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ct
         return invalid();
 
     const uint8_t function = frame[FunctionPos];
-    if (function == slot.function + 128) {
-        ctx.countFailedAnswer();
-        result.status = 2;
-        ctx.showSlotMessage(slot, exceptionText(frame[ByteCountPos]));
+    const uint8_t slotFunction = functionCode(slot.function);
+    if (function == slotFunction + 128) {
+        result.status = ParseStatus::Exception;
+        result.message = exceptionText(frame[ByteCountPos]);
         return result;
     }
-    if (function != slot.function || !takeAnswer(slot, frame, length, result))
+    if (function != slotFunction || !takeAnswer(slot, frame, length, result))
         return invalid();
 
-    result.status = 0;
-    ctx.countGoodAnswer();
+    result.status = ParseStatus::Good;
     return result;
 }

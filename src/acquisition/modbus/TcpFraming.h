@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/modbus/ParseContext.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
 
@@ -25,6 +24,6 @@ QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId);
 
 // Judges a Modbus TCP answer (rx holds exactly the bytes read) against the
 // slot's last request: transaction id, function, announced byte count and
-// enough data for the IO type; decodes Raw, sets writeDone for a confirmed write.
-// Nothing, or less than the header announces, is a "TIMEOUT ERROR" as on a serial line.
-ParseResult parseTcpResponse(ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);
+// enough data for the value type; decodes Raw or confirms a write. Nothing, or
+// less than the header announces, is a "TIMEOUT ERROR" as on a serial line.
+ParseResult parseTcpResponse(const ChannelSlot &slot, const QByteArray &rx);

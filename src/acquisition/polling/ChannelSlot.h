@@ -2,6 +2,7 @@
 
 #include "acquisition/polling/ChannelPosition.h"
 #include "acquisition/polling/SlotActiveFlag.h"
+#include "config/ProtocolWords.h"
 
 #include <QList>
 #include <QMutex>
@@ -39,11 +40,11 @@ struct LogWriteState {
 // active is clear (or the worker is parked) and sets active last.
 struct ChannelSlot {
     uint8_t slaveId = 0;
-    uint8_t function = 0;
+    ModbusFunction function = ModbusFunction::ReadCoils;
     int32_t offset = 0;
     int32_t transactionId = 0;
     int32_t quantity = 0;
-    uint8_t ioType = 0;
+    ValueType ioType = ValueType::S16;
     int32_t requestCheck = 0;
     SlotActiveFlag active;
     uint64_t readInterval = 0;
@@ -54,7 +55,7 @@ struct ChannelSlot {
     int32_t fileNumber = 0;
     int32_t folderNumber = 0;
     QString comPort;
-    int32_t commType = 0;
+    CommType commType = CommType::Serial;
     QString directory;
     QString channelName;
     QString groupName;

@@ -2,11 +2,9 @@
 
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/logs/ErrorLog.h"
-#include "acquisition/modbus/AsciiFraming.h"
 #include "acquisition/modbus/FormatValue.h"
-#include "acquisition/modbus/ParseContext.h"
-#include "acquisition/modbus/RtuFraming.h"
-#include "acquisition/modbus/TcpFraming.h"
+#include "acquisition/modbus/Framing.h"
+#include "acquisition/polling/AnswerTally.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/publish/ValueSink.h"
@@ -81,6 +79,7 @@ PortWorker::PortWorker(EngineReport *engineReport, QObject *parent)
 {
     for (ChannelSlot &slot : channelSlots)
         slot.active.setOnStart([this] { slotsChanged(); });
+    chooseFraming();
 }
 
 PortWorker::~PortWorker()
@@ -165,6 +164,34 @@ void PortWorker::stop()
     if (isRunning())
         issueCommand(Command::Stop);
     wait();
+}
+
+CommType PortWorker::commType() const
+{
+    return m_commType.load();
+}
+
+void PortWorker::setCommType(CommType kind)
+{
+    m_commType.store(kind);
+    chooseFraming();
+}
+
+SerialProtocol PortWorker::protocol() const
+{
+    return m_protocol.load();
+}
+
+void PortWorker::setProtocol(SerialProtocol serialProtocol)
+{
+    m_protocol.store(serialProtocol);
+    chooseFraming();
+}
+
+void PortWorker::chooseFraming()
+{
+    const std::optional<FramingKind> kind = framingOf(m_commType.load(), m_protocol.load());
+    framing.store(kind ? &framingFor(*kind) : nullptr);
 }
 
 void PortWorker::createSocket()
@@ -357,7 +384,7 @@ bool PortWorker::openTransport()
 
 bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupted)
 {
-    if (commType.load() == 0) {
+    if (linkOf(commType()) == LinkKind::Serial) {
         {
             QMutexLocker lock(&settingsLock);
             serialTransport.configure(serialSettings);
@@ -476,35 +503,38 @@ void PortWorker::pollSlot(int slotIndex)
     const int64_t due = slot.lastPollCounter == 0 ? pollCounter : nextDue[slotIndex];
     nextDue[slotIndex] = nextOnGrid(due, pollCounter, slot.readInterval);
     slot.lastPollCounter = pollCounter;
-    if (!sendRequest(slot))
+    // One framing for the whole poll, even if the port's protocol is changed meanwhile.
+    const Framing *portFraming = framing.load();
+    if (!sendRequest(slot, portFraming))
         return;
 
-    const int64_t avail = awaitAnswer(slot, MonotonicClock::counter());
+    const int64_t avail = awaitAnswer(slot, *portFraming, MonotonicClock::counter());
     QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
     if (avail > RxBufferSize && transport)
         transport->discardInput();
     // Nothing by the time-out is judged like any other answer: a "TIMEOUT ERROR",
     // on a serial line and over TCP alike.
-    handleAnswer(slotIndex, sampleTimeAt(slot, slot.lastPollCounter), rx);
+    handleAnswer(slotIndex, *portFraming, sampleTimeAt(slot, slot.lastPollCounter), rx);
 }
 
 // Waits for the answer to the request just sent and returns how many bytes are
 // there to take. Whatever has arrived is taken once the time-out (less 10 ms)
 // has passed since the request.
-int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
+int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t requestCounter)
 {
     const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
     const int64_t lastLook = requestCounter + int64_t(lastLookMs) * (MonotonicClock::Frequency / 1000);
 
     // A Modbus TCP answer says its own length: it is taken the moment it is complete.
-    if (commType.load() == 2) {
+    if (portFraming.answerLength) {
         const QDeadlineTimer deadline = deadlineAt(lastLook);
         int64_t avail = bytesAvailable();
         for (;;) {
-            const QByteArray head = socketTransport.peek(TcpHeaderLength);
-            const qsizetype complete = tcpAnswerLength(head);
+            const QByteArray head = socketTransport.peek(portFraming.headLength);
+            const qsizetype complete = portFraming.answerLength(head);
             // A late answer to an earlier request is dropped, and the wait goes on.
-            if (complete > 0 && avail >= complete && isEarlierTcpAnswer(head, uint16_t(slot.transactionId))) {
+            if (complete > 0 && avail >= complete &&
+                portFraming.isEarlierAnswer(head, uint16_t(slot.transactionId))) {
                 socketTransport.read(complete);
                 continue;
             }
@@ -526,27 +556,22 @@ int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, int64_t requestCounter)
     return bytesAvailable();
 }
 
-bool PortWorker::sendRequest(ChannelSlot &slot)
+bool PortWorker::sendRequest(ChannelSlot &slot, const Framing *portFraming)
 {
-    const int kind = commType.load();
-    QByteArray frame;
-    if (protocol.load() == 1) {
-        // Modbus TCP has no ASCII framing: such a port only keeps reconnecting.
-        if (kind == 2) {
-            pauseAndReconnect();
-            return false;
-        }
-        frame = buildAsciiRequest(slot);
-    } else {
-        frame = kind == 2 ? buildTcpRequest(slot, ++lastTransactionId) : buildRtuRequest(slot);
+    // Modbus TCP has no ASCII framing: such a port only keeps reconnecting.
+    if (!portFraming) {
+        pauseAndReconnect();
+        return false;
     }
+    const QByteArray frame = portFraming->buildRequest(slot, ++lastTransactionId);
+    const bool serial = linkOf(commType()) == LinkKind::Serial;
 
     if (portOpen.load() != 1) {
         pauseAndReconnect();
         return false;
     }
     if (!transport || !transport->isConnected()) {
-        if (kind == 0)
+        if (serial)
             loseSerialDevice();
         return false;
     }
@@ -554,7 +579,7 @@ bool PortWorker::sendRequest(ChannelSlot &slot)
     transport->discardInput();
     if (transport->write(frame))
         return true;
-    if (kind == 0 && !transport->isConnected())
+    if (serial && !transport->isConnected())
         loseSerialDevice();
     return false;
 }
@@ -594,7 +619,7 @@ void PortWorker::noteConnection(bool connected)
 // when the connection is back.
 void PortWorker::pauseAndReconnect()
 {
-    if (commType.load() != 0 && !socketCreated.load())
+    if (linkOf(commType()) == LinkKind::Tcp && !socketCreated.load())
         return;
     noteConnection(false);
     writeAllLogs();
@@ -611,29 +636,12 @@ int64_t PortWorker::bytesAvailable()
     return transport->bytesAvailable();
 }
 
-bool PortWorker::handleAnswer(int slotIndex, double sampleTime, QByteArray &rx)
+bool PortWorker::handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
-    ParseContext context;
-    context.errorCount = &errorCount;
-    context.showCommMessage = [this](const QString &text) { showCommMessage(text); };
-
-    ParseResult result;
-    if (protocol.load() == 1)
-        result = parseAsciiResponse(slot, rx, context);
-    else if (slot.commType == 2)
-        result = parseTcpResponse(slot, rx, context);
-    else
-        result = parseRtuResponse(slot, rx, context);
-
-    // The write slot: the parser has set writeDone; nothing is shown or logged.
-    if (result.type == 7)
+    const ParseResult result = portFraming.parseAnswer(slot, rx);
+    if (!reportAnswer(slot, portFraming, result))
         return false;
-    if (result.status != 0) {
-        logError(slot, lastCommMessage);
-        tellLogNotices(slot);
-        return false;
-    }
 
     // A curve never bridges a silence of more than three read intervals (a stopped
     // channel, a lost slave); nor the time before this run, whose points came from the logs.
@@ -692,6 +700,23 @@ void PortWorker::writeAllLogs()
             writePendingLog(slot);
     }
     nextLogRound = NeverDue;
+}
+
+// Counts the answer, tells the message panel and logs a failed answer; true
+// when the answer carries a value to deliver.
+bool PortWorker::reportAnswer(ChannelSlot &slot, const Framing &portFraming, const ParseResult &result)
+{
+    if (const std::optional<QString> panelText = tallyAnswer(slot, portFraming, result, errorCount))
+        showCommMessage(*panelText);
+    // The write slot: its dialog looks at writeDone; nothing is delivered or logged.
+    if (result.type == ValueType::RegisterWrite)
+        return false;
+    if (result.status != ParseStatus::Good) {
+        logError(slot, lastCommMessage);
+        tellLogNotices(slot);
+        return false;
+    }
+    return true;
 }
 
 void PortWorker::feedCharts(ChannelSlot &slot, const Sample &sample)

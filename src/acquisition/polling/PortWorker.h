@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/ChannelSlot.h"
+#include "config/ProtocolWords.h"
 #include "acquisition/transport/SerialSettings.h"
 #include "acquisition/transport/SerialTransport.h"
 #include "acquisition/transport/TcpTransport.h"
@@ -19,6 +20,8 @@
 
 class EngineReport;
 class ValueSink;
+struct Framing;
+struct ParseResult;
 
 // The worker of one port: owns the port (serial line or TCP connection) and 247
 // channel slots, and polls every active slot at its read interval. A slot's polls
@@ -51,8 +54,6 @@ public:
     std::atomic<int> busy{0};
     std::atomic<int> currentSlot{-1};
     std::atomic<int> portIndex{0};
-    std::atomic<int> protocol{0}; // 0 Modbus RTU, 1 Modbus ASCII
-    std::atomic<int> commType{0}; // 0 serial, 1 TCP with RTU/ASCII frames, 2 Modbus TCP
     std::atomic<int> runningChannels{0};
 
     // Slot `index` of the port, 0 to SlotCount - 1.
@@ -84,6 +85,13 @@ public:
     int64_t lastRound() const { return lastRoundCounter.load(std::memory_order_relaxed); }
     // The worker sleeps until a poll is due, a command comes or a pause ends.
     bool isWaiting() const { return waiting.load(std::memory_order_relaxed); }
+
+    // How the port is reached and how its serial frames are framed. Setting
+    // either chooses the framing every later poll uses.
+    CommType commType() const;
+    void setCommType(CommType kind);
+    SerialProtocol protocol() const;
+    void setProtocol(SerialProtocol serialProtocol);
 
     // Makes this an Ethernet node port; the address is given by setSocketAddress.
     void createSocket();
@@ -134,11 +142,13 @@ private:
     // Wakes the worker to look at its schedule again (a slot was started).
     void slotsChanged();
     void pollSlot(int slotIndex);
-    int64_t awaitAnswer(const ChannelSlot &slot, int64_t requestCounter);
-    bool sendRequest(ChannelSlot &slot);
+    int64_t awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t requestCounter);
+    bool sendRequest(ChannelSlot &slot, const Framing *portFraming);
     void pauseAndReconnect();
     int64_t bytesAvailable();
-    bool handleAnswer(int slotIndex, double sampleTime, QByteArray &rx);
+    bool handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx);
+    bool reportAnswer(ChannelSlot &slot, const Framing &portFraming, const ParseResult &result);
+    void chooseFraming();
     void feedCharts(ChannelSlot &slot, const Sample &sample);
     // Writes, at the counter value `now`, the pending log lines of the active slots
     // that fall due by `by`; the next round comes when the lines still pending fall due.
@@ -156,6 +166,10 @@ private:
     std::array<ChannelSlot, SlotCount> channelSlots;
     std::array<int32_t, SlotCount> lineNumber{};
 
+    std::atomic<CommType> m_commType{CommType::Serial};
+    std::atomic<SerialProtocol> m_protocol{SerialProtocol::Rtu};
+    // Null for a port that has no framing (Modbus TCP with ASCII frames).
+    std::atomic<const Framing *> framing;
     std::atomic<EngineReport *> report;
     std::atomic<ValueSink *> valueSink{nullptr};
     std::atomic<const std::atomic<int> *> channelCount{nullptr};

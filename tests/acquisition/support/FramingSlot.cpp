@@ -1,65 +1,75 @@
 #include "FramingSlot.h"
 
-#include "acquisition/modbus/AsciiFraming.h"
+#include "acquisition/modbus/Framing.h"
 #include "acquisition/modbus/ModbusCheck.h"
-#include "acquisition/modbus/RtuFraming.h"
-#include "acquisition/modbus/TcpFraming.h"
+#include "acquisition/polling/AnswerTally.h"
 #include "config/ChannelSettings.h"
 
 namespace {
 
-int writeEchoLength(Framing framing)
+int writeEchoLength(FramingKind framing)
 {
     switch (framing) {
-    case Framing::Rtu: return 8;
-    case Framing::Ascii: return 17;
-    case Framing::Tcp: return 12;
+    case FramingKind::Rtu: return 8;
+    case FramingKind::Ascii: return 17;
+    case FramingKind::ModbusTcp: return 12;
     }
     return 0;
 }
 
 } // namespace
 
-void fillRequestSlot(ChannelSlot &slot, int slave, int function, int offset, int quantity)
+ModbusFunction functionOfCode(int code)
+{
+    const std::optional<ModbusFunction> function = functionFromCode(code);
+    if (!function)
+        qFatal("no function %d", code);
+    return *function;
+}
+
+ValueType valueTypeOf(int number)
+{
+    const std::optional<ValueType> type = valueTypeFromNumber(number);
+    if (!type)
+        qFatal("no value type %d", number);
+    return *type;
+}
+
+void fillRequestSlot(ChannelSlot &slot, int slave, ModbusFunction function, int offset, int quantity)
 {
     slot.slaveId = uint8_t(slave);
-    slot.function = uint8_t(function);
+    slot.function = function;
     slot.offset = offset;
     slot.quantity = quantity;
 }
 
-void fillFramingSlot(ChannelSlot &slot, Framing framing, int function, int ioType, int offset)
+void fillFramingSlot(ChannelSlot &slot, FramingKind framing, ModbusFunction function, ValueType ioType, int offset)
 {
     slot.channelName = QStringLiteral("Flow");
     slot.slaveId = 1;
-    slot.function = uint8_t(function);
-    slot.ioType = uint8_t(ioType);
+    slot.function = function;
+    slot.ioType = ioType;
     slot.offset = offset;
-    slot.quantity = ioType <= 1 ? 1 : 2;
-    const uint8_t protocol = framing == Framing::Ascii ? 1 : 0;
-    const int commType = framing == Framing::Tcp ? 2 : 0;
-    slot.responseLength = function == 6 ? writeEchoLength(framing)
-                                        : expectedResponseLength(protocol, commType, slot.function, slot.quantity);
-    if (framing != Framing::Tcp)
+    slot.quantity = isTwoRegisterType(ioType) || ioType == ValueType::RegisterWrite ? 2 : 1;
+    const SerialProtocol protocol = framing == FramingKind::Ascii ? SerialProtocol::Ascii : SerialProtocol::Rtu;
+    const CommType commType = framing == FramingKind::ModbusTcp ? CommType::ModbusTcp : CommType::Serial;
+    slot.responseLength = function == ModbusFunction::WriteSingleRegister
+                              ? writeEchoLength(framing)
+                              : expectedResponseLength(protocol, commType, slot.function, slot.quantity);
+    if (framing != FramingKind::ModbusTcp)
         slot.requestCheck = makeRequestCheck(slot, protocol);
 }
 
-QByteArray buildRequest(Framing framing, ChannelSlot &slot)
+QByteArray buildRequest(FramingKind framing, ChannelSlot &slot)
 {
-    switch (framing) {
-    case Framing::Rtu: return buildRtuRequest(slot);
-    case Framing::Ascii: return buildAsciiRequest(slot);
-    case Framing::Tcp: return buildTcpRequest(slot, uint16_t(slot.transactionId + 1));
-    }
-    return {};
+    return framingFor(framing).buildRequest(slot, uint16_t(slot.transactionId + 1));
 }
 
-ParseResult parseResponse(Framing framing, ChannelSlot &slot, QByteArray &rx, ParseContext &ctx)
+ParseResult parseResponse(FramingKind framing, ChannelSlot &slot, const QByteArray &rx, ParseRecorder &report)
 {
-    switch (framing) {
-    case Framing::Rtu: return parseRtuResponse(slot, rx, ctx);
-    case Framing::Ascii: return parseAsciiResponse(slot, rx, ctx);
-    case Framing::Tcp: return parseTcpResponse(slot, rx, ctx);
-    }
-    return {};
+    const Framing &entry = framingFor(framing);
+    const ParseResult result = entry.parseAnswer(slot, rx);
+    if (const std::optional<QString> text = tallyAnswer(slot, entry, result, report.errorCount))
+        report.messages << *text;
+    return result;
 }

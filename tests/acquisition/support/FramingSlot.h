@@ -1,25 +1,32 @@
 #pragma once
 
-#include "acquisition/modbus/ParseContext.h"
+#include "ParseRecorder.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
+#include "config/ProtocolWords.h"
 
 #include <QByteArray>
 
-// The framing a test drives.
-enum class Framing { Rtu, Ascii, Tcp };
+// The function of a Modbus function code and the value type of a stored
+// IOType number, as the test tables give them; a number that names none ends
+// the test program.
+ModbusFunction functionOfCode(int code);
+ValueType valueTypeOf(int number);
 
 // Sets only the request fields of the slot (not its request check).
-void fillRequestSlot(ChannelSlot &slot, int slave, int function, int offset, int quantity);
+void fillRequestSlot(ChannelSlot &slot, int slave, ModbusFunction function, int offset, int quantity);
 
 // Channel "Flow" on slave 1 the way a channel start fills it for the framing:
 // two registers for the 32-bit types (and the write), the answer length of a
-// good reply (the write echo for function 6) and, on the serial framings, the
+// good reply (the write echo for the write) and, on the serial framings, the
 // request check.
-void fillFramingSlot(ChannelSlot &slot, Framing framing, int function, int ioType, int offset = 0);
+void fillFramingSlot(ChannelSlot &slot, FramingKind framing, ModbusFunction function, ValueType ioType,
+                     int offset = 0);
 
-// The framing's request builder (the TCP one counts the transaction on).
-QByteArray buildRequest(Framing framing, ChannelSlot &slot);
+// The framing's request (the Modbus TCP one counts the transaction on).
+QByteArray buildRequest(FramingKind framing, ChannelSlot &slot);
 
-// The framing's answer parser.
-ParseResult parseResponse(Framing framing, ChannelSlot &slot, QByteArray &rx, ParseContext &ctx);
+// The framing's judgement of rx, taken by the worker's bookkeeping as a poll
+// takes it: the recorder's counter counts, the panel texts are recorded, the
+// slot's writeDone follows.
+ParseResult parseResponse(FramingKind framing, ChannelSlot &slot, const QByteArray &rx, ParseRecorder &report);

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "acquisition/modbus/ParseContext.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 
-// Collects what a response parser reports: its error counter and panel texts.
+// What the worker makes of judged answers: its error counter and the texts
+// for the status bar's message panel.
 struct ParseRecorder {
     std::atomic<int> errorCount{0};
     QStringList messages;
-    ParseContext ctx{&errorCount, [this](const QString &text) { messages << text; }};
 };

@@ -94,7 +94,7 @@ void ChannelBench::fillChannel(const QString &name, const QString &readInterval)
     channel->responseTimeEdit->setText(QStringLiteral("50"));
     channel->timeOutEdit->setText(QStringLiteral("500"));
     ModbusPage *modbus = dialog->modbusPage();
-    modbus->setCommType(2);
+    modbus->setCommType(CommType::ModbusTcp);
     modbus->nodeEdit->setText(node());
     modbus->slaveIdEdit->setText(QStringLiteral("1"));
     modbus->functionCombo->setCurrentIndex(1);

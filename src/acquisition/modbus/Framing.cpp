@@ -1,0 +1,44 @@
+#include "acquisition/modbus/Framing.h"
+
+#include "acquisition/modbus/AsciiFraming.h"
+#include "acquisition/modbus/RtuFraming.h"
+#include "acquisition/modbus/TcpFraming.h"
+
+namespace {
+
+const Framing RtuEntry{
+    FramingKind::Rtu,
+    [](ChannelSlot &slot, uint16_t) { return buildRtuRequest(slot); },
+    0,
+    nullptr,
+    nullptr,
+    parseRtuResponse,
+    true,
+};
+
+const Framing AsciiEntry{
+    FramingKind::Ascii,
+    [](ChannelSlot &slot, uint16_t) { return buildAsciiRequest(slot); },
+    0,
+    nullptr,
+    nullptr,
+    parseAsciiResponse,
+    false,
+};
+
+const Framing TcpEntry{
+    FramingKind::ModbusTcp, buildTcpRequest, TcpHeaderLength, tcpAnswerLength, isEarlierTcpAnswer,
+    parseTcpResponse,       true,
+};
+
+} // namespace
+
+const Framing &framingFor(FramingKind kind)
+{
+    switch (kind) {
+    case FramingKind::Rtu: return RtuEntry;
+    case FramingKind::Ascii: return AsciiEntry;
+    case FramingKind::ModbusTcp: break;
+    }
+    return TcpEntry;
+}

@@ -1,0 +1,102 @@
+#include "config/ProtocolWords.h"
+
+namespace {
+
+template <typename Word>
+std::optional<Word> wordInRange(int number, Word last)
+{
+    if (number < 0 || number > static_cast<int>(last))
+        return std::nullopt;
+    return static_cast<Word>(number);
+}
+
+} // namespace
+
+std::optional<CommType> commTypeFromNumber(int number)
+{
+    return wordInRange(number, CommType::ModbusTcp);
+}
+
+int commTypeNumber(CommType commType)
+{
+    return static_cast<int>(commType);
+}
+
+LinkKind linkOf(CommType commType)
+{
+    return commType == CommType::Serial ? LinkKind::Serial : LinkKind::Tcp;
+}
+
+std::optional<SerialProtocol> serialProtocolFromNumber(int number)
+{
+    return wordInRange(number, SerialProtocol::Ascii);
+}
+
+int serialProtocolNumber(SerialProtocol protocol)
+{
+    return static_cast<int>(protocol);
+}
+
+std::optional<FramingKind> framingOf(CommType commType, SerialProtocol protocol)
+{
+    if (commType == CommType::ModbusTcp)
+        return protocol == SerialProtocol::Rtu ? std::optional(FramingKind::ModbusTcp) : std::nullopt;
+    return protocol == SerialProtocol::Ascii ? FramingKind::Ascii : FramingKind::Rtu;
+}
+
+std::optional<ModbusFunction> functionFromListIndex(int index)
+{
+    switch (index) {
+    case 0: return ModbusFunction::ReadCoils;
+    case 1: return ModbusFunction::ReadHoldingRegisters;
+    case 2: return ModbusFunction::ReadInputRegisters;
+    default: return std::nullopt;
+    }
+}
+
+int functionListIndex(ModbusFunction function)
+{
+    switch (function) {
+    case ModbusFunction::ReadCoils: return 0;
+    case ModbusFunction::ReadHoldingRegisters: return 1;
+    case ModbusFunction::ReadInputRegisters: return 2;
+    case ModbusFunction::WriteSingleRegister: break;
+    }
+    return -1;
+}
+
+uint8_t functionCode(ModbusFunction function)
+{
+    return static_cast<uint8_t>(function);
+}
+
+std::optional<ModbusFunction> functionFromCode(int code)
+{
+    switch (code) {
+    case 1: return ModbusFunction::ReadCoils;
+    case 3: return ModbusFunction::ReadHoldingRegisters;
+    case 4: return ModbusFunction::ReadInputRegisters;
+    case 6: return ModbusFunction::WriteSingleRegister;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<ValueType> valueTypeFromNumber(int number)
+{
+    return wordInRange(number, ValueType::RegisterWrite);
+}
+
+int valueTypeNumber(ValueType type)
+{
+    return static_cast<int>(type);
+}
+
+bool isTwoRegisterType(ValueType type)
+{
+    return type != ValueType::S16 && type != ValueType::U16 && type != ValueType::RegisterWrite;
+}
+
+bool isLowWordFirst(ValueType type)
+{
+    return type == ValueType::U32LowWordFirst || type == ValueType::S32LowWordFirst;
+}

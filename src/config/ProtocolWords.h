@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The words of the Modbus link: how a port is reached, which framing its frames
+// use, what a channel asks for and how it reads the answer. Channel files,
+// conf.ini and the dialogs' lists keep them as numbers; this is the one place
+// that turns those numbers into words and back. A number that names no word
+// gives nothing, for the caller to refuse.
+
+// The stored connection kind of a channel and a port ("CommType", the first
+// item of a port's settings): a serial line, RTU or ASCII frames carried over
+// a TCP connection, or Modbus TCP.
+enum class CommType { Serial, SerialFramesOverTcp, ModbusTcp };
+
+// The stored framing of a port's serial frames (the protocol item of its settings).
+enum class SerialProtocol { Rtu, Ascii };
+
+// What carries the frames.
+enum class LinkKind { Serial, Tcp };
+
+// How a request and its answer are framed on the link.
+enum class FramingKind { Rtu, Ascii, ModbusTcp };
+
+// The Modbus functions the program uses; the values are the function codes
+// of the protocol (Modbus Application Protocol V1.1b3, 6).
+enum class ModbusFunction : uint8_t {
+    ReadCoils = 1,
+    ReadHoldingRegisters = 3,
+    ReadInputRegisters = 4,
+    WriteSingleRegister = 6,
+};
+
+// How a channel reads its registers ("IOType"): one register signed or not,
+// two registers high word first (signed, unsigned, float) or low word first
+// (unsigned, signed), and the register write, which reads nothing.
+enum class ValueType : uint8_t { S16, U16, S32, U32, F32, U32LowWordFirst, S32LowWordFirst, RegisterWrite };
+
+std::optional<CommType> commTypeFromNumber(int number);
+int commTypeNumber(CommType commType);
+LinkKind linkOf(CommType commType);
+
+std::optional<SerialProtocol> serialProtocolFromNumber(int number);
+int serialProtocolNumber(SerialProtocol protocol);
+
+// The framing a port of this kind and protocol speaks; nothing for Modbus TCP
+// with ASCII frames, which do not exist.
+std::optional<FramingKind> framingOf(CommType commType, SerialProtocol protocol);
+
+// The function list of the channel dialog and channel files ("Function"):
+// index 0 read coils, 1 holding registers, 2 input registers.
+std::optional<ModbusFunction> functionFromListIndex(int index);
+// -1 for the register write, which the list does not offer.
+int functionListIndex(ModbusFunction function);
+// The code on the wire, and back; nothing for a code the program does not use.
+uint8_t functionCode(ModbusFunction function);
+std::optional<ModbusFunction> functionFromCode(int code);
+
+// "IOType": the index of the value type list, 7 for the register write.
+std::optional<ValueType> valueTypeFromNumber(int number);
+int valueTypeNumber(ValueType type);
+// The types read from two registers.
+bool isTwoRegisterType(ValueType type);
+// The two-register types whose first register is the low word.
+bool isLowWordFirst(ValueType type);
