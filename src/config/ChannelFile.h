@@ -12,12 +12,12 @@ struct ChannelFileFields {
     QString readInterval; // seconds, with the decimal separator it was typed with
     QString responseTime;
     QString timeOut;
-    int commType = 0; // 0 serial, 1 RTU frames over TCP, 2 Modbus TCP
+    int commType = 0; // the stored number of a CommType (config/ProtocolWords.h)
     QString comPort;  // serial port name, or the node text as typed
     QString slaveId;
-    int function = 0; // 0 read coils, 1 holding registers, 2 input registers
+    int function = 0; // the function list index (functionFromListIndex)
     QString offset;
-    int ioType = 0;
+    int ioType = 0; // the stored number of a ValueType
     QString directory;
     uint32_t pointColor = 0x0000FF;      // red
     uint32_t backgroundColor = 0x000000; // black

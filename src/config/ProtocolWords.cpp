@@ -81,6 +81,20 @@ std::optional<ModbusFunction> functionFromCode(int code)
     }
 }
 
+std::optional<ModbusException> exceptionFromCode(int code)
+{
+    switch (code) {
+    case 1: return ModbusException::IllegalFunction;
+    case 2: return ModbusException::IllegalDataAddress;
+    case 3: return ModbusException::IllegalDataValue;
+    case 4: return ModbusException::ServerDeviceFailure;
+    case 5: return ModbusException::Acknowledge;
+    case 6: return ModbusException::ServerDeviceBusy;
+    case 8: return ModbusException::MemoryParityError;
+    default: return std::nullopt;
+    }
+}
+
 std::optional<ValueType> valueTypeFromNumber(int number)
 {
     return wordInRange(number, ValueType::RegisterWrite);

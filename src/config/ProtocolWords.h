@@ -37,6 +37,18 @@ enum class ModbusFunction : uint8_t {
 // (unsigned, signed), and the register write, which reads nothing.
 enum class ValueType : uint8_t { S16, U16, S32, U32, F32, U32LowWordFirst, S32LowWordFirst, RegisterWrite };
 
+// The exception codes an answer may carry (Modbus Application Protocol
+// V1.1b3, 7) that the program tells by name.
+enum class ModbusException : uint8_t {
+    IllegalFunction = 1,
+    IllegalDataAddress = 2,
+    IllegalDataValue = 3,
+    ServerDeviceFailure = 4,
+    Acknowledge = 5,
+    ServerDeviceBusy = 6,
+    MemoryParityError = 8,
+};
+
 std::optional<CommType> commTypeFromNumber(int number);
 int commTypeNumber(CommType commType);
 LinkKind linkOf(CommType commType);
@@ -56,6 +68,9 @@ int functionListIndex(ModbusFunction function);
 // The code on the wire, and back; nothing for a code the program does not use.
 uint8_t functionCode(ModbusFunction function);
 std::optional<ModbusFunction> functionFromCode(int code);
+
+// The exception of a code on the wire; nothing for a code without a name.
+std::optional<ModbusException> exceptionFromCode(int code);
 
 // "IOType": the index of the value type list, 7 for the register write.
 std::optional<ValueType> valueTypeFromNumber(int number);

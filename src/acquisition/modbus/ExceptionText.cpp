@@ -1,15 +1,19 @@
 #include "acquisition/modbus/ExceptionText.h"
 
+#include "config/ProtocolWords.h"
+
 QString exceptionText(uint8_t code)
 {
-    switch (code) {
-    case 1: return QStringLiteral("ILLEGAL FUNCTION");
-    case 2: return QStringLiteral("ILLEGAL DATA ADDRESS");
-    case 3: return QStringLiteral("ILLEGAL DATA VALUE");
-    case 4: return QStringLiteral("SERVER DEVICE FAILURE");
-    case 5: return QStringLiteral("ACKNOWLEDGE");
-    case 6: return QStringLiteral("SERVER DEVICE BUSY");
-    case 8: return QStringLiteral("MEMORY PARITY ERROR");
-    default: return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
+    if (const std::optional<ModbusException> exception = exceptionFromCode(code)) {
+        switch (*exception) {
+        case ModbusException::IllegalFunction: return QStringLiteral("ILLEGAL FUNCTION");
+        case ModbusException::IllegalDataAddress: return QStringLiteral("ILLEGAL DATA ADDRESS");
+        case ModbusException::IllegalDataValue: return QStringLiteral("ILLEGAL DATA VALUE");
+        case ModbusException::ServerDeviceFailure: return QStringLiteral("SERVER DEVICE FAILURE");
+        case ModbusException::Acknowledge: return QStringLiteral("ACKNOWLEDGE");
+        case ModbusException::ServerDeviceBusy: return QStringLiteral("SERVER DEVICE BUSY");
+        case ModbusException::MemoryParityError: return QStringLiteral("MEMORY PARITY ERROR");
+        }
     }
+    return QStringLiteral("EXCEPTION CODE ") + QString::number(code);
 }

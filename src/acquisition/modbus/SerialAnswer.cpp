@@ -22,7 +22,9 @@ ParseResult judgeSerialException(const ChannelSlot &slot, bool checkMatches, boo
     if (answersSlotFunction)
         return judged(slot, ParseStatus::Exception, exceptionText(code));
     return judged(slot, ParseStatus::OtherException,
-                  code == 5 ? QStringLiteral("ACKNOWLEDGE") : QStringLiteral("ERROR CODE ") + QString::number(code));
+                  exceptionFromCode(code) == ModbusException::Acknowledge
+                      ? QStringLiteral("ACKNOWLEDGE")
+                      : QStringLiteral("ERROR CODE ") + QString::number(code));
 }
 
 ParseResult judgeSerialAnswer(const ChannelSlot &slot, bool checkMatches,
