@@ -6,6 +6,7 @@
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/NodeId.h"
+#include "config/ProtocolWords.h"
 #include "service/SlotClaim.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QChar decimalSeparator()
 
 QString storedPortId(const ChannelFileFields &fields)
 {
-    if (fields.commType == 0)
+    if (commTypeFromNumber(fields.commType) == CommType::Serial)
         return fields.comPort;
     return isWellFormedNodeId(fields.comPort) ? normalizeNodeId(fields.comPort) : QString();
 }
