@@ -36,7 +36,6 @@ namespace {
 
 const QString Warning = QStringLiteral("Warning");
 const QString Error = QStringLiteral("Error");
-constexpr uint8_t CoilsFunction = 1;
 
 } // namespace
 
@@ -96,7 +95,7 @@ void ChannelController::makeGraphWindow(ChannelPosition position)
     window->setCurveStepsRule([this](const QString &title) {
         const std::optional<ChannelPosition> channel = registry.findChannel(title);
         const ChannelSlot *shown = channel ? registry.slotAt(*channel) : nullptr;
-        return shown && shown->function == CoilsFunction;
+        return shown && shown->function == ModbusFunction::ReadCoils;
     });
     connect(window, &GraphWindow::channelSettingsRequested, this,
             [this, position] { showChannelSettings(position); });
