@@ -409,9 +409,9 @@ void TestSeriThread::shortTimeOutStillEndsTheWait()
 
 void TestSeriThread::silentNodeTimesOut_data()
 {
-    QTest::addColumn<int>("commType");
-    QTest::newRow("Modbus TCP") << 2;
-    QTest::newRow("RTU frames over TCP") << 1;
+    QTest::addColumn<CommType>("commType");
+    QTest::newRow("Modbus TCP") << CommType::ModbusTcp;
+    QTest::newRow("RTU frames over TCP") << CommType::SerialFramesOverTcp;
 }
 
 // A node that takes the requests and never answers (a wrong unit id, a gateway that
@@ -419,10 +419,10 @@ void TestSeriThread::silentNodeTimesOut_data()
 // bar and the error log, as on a serial line; it counts no error.
 void TestSeriThread::silentNodeTimesOut()
 {
-    QFETCH(int, commType);
+    QFETCH(CommType, commType);
     QTcpServer deaf; // the kernel accepts the connection; nothing is ever read or sent
     quint16 port = 0;
-    if (commType == 2) {
+    if (commType == CommType::ModbusTcp) {
         PeerOptions options;
         options.silent = true;
         peer = ModbusPeer::startLibmodbusTcp(options);
@@ -432,7 +432,7 @@ void TestSeriThread::silentNodeTimesOut()
         QVERIFY(deaf.listen(QHostAddress::LocalHost));
         port = deaf.serverPort();
     }
-    thread->commType = commType;
+    thread->setCommType(commType);
     thread->createSocket();
     thread->setSocketAddress(QStringLiteral("127.0.0.1"), port);
     thread->runningChannels = 1;

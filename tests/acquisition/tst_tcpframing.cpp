@@ -267,7 +267,7 @@ void TestTcpFraming::unusableLength_data()
 
 void TestTcpFraming::unusableLength()
 {
-    checkUnusableLengthRow(Framing::Tcp);
+    checkUnusableLengthRow(FramingKind::ModbusTcp);
 }
 
 void TestTcpFraming::anyLengthStaysInsideFrame()
