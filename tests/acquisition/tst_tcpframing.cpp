@@ -18,12 +18,12 @@ QByteArray answer(int transaction, const QByteArray &pduHex)
 }
 
 // The exception answer (slave 1, function 3) with `code` as each framing sends it.
-QByteArray exceptionFrame(Framing framing, uint8_t code)
+QByteArray exceptionFrame(FramingKind framing, uint8_t code)
 {
     const uint8_t pdu[] = {1, 0x83, code};
-    if (framing == Framing::Tcp)
+    if (framing == FramingKind::ModbusTcp)
         return answer(1, QByteArray(reinterpret_cast<const char *>(pdu + 1), 2).toHex());
-    if (framing == Framing::Rtu) {
+    if (framing == FramingKind::Rtu) {
         const uint16_t crc = crc16(pdu, 3);
         return QByteArray(reinterpret_cast<const char *>(pdu), 3) + char(crc & 0xFF) + char(crc >> 8);
     }
@@ -201,14 +201,14 @@ void TestTcpFraming::exceptionTextsAgreeAcrossFramings()
 {
     for (int code = 0; code < 256; ++code) {
         QStringList texts;
-        for (const Framing framing : {Framing::Rtu, Framing::Ascii, Framing::Tcp}) {
+        for (const FramingKind framing : {FramingKind::Rtu, FramingKind::Ascii, FramingKind::ModbusTcp}) {
             ChannelSlot slot;
-            fillFramingSlot(slot, framing, 3, 0);
+            fillFramingSlot(slot, framing, ModbusFunction::ReadHoldingRegisters, ValueType::S16);
             buildRequest(framing, slot);
             QByteArray rx = exceptionFrame(framing, uint8_t(code));
             ParseRecorder report;
-            const ParseResult result = parseResponse(framing, slot, rx, report.ctx);
-            QCOMPARE(result.status, 2);
+            const ParseResult result = parseResponse(framing, slot, rx, report);
+            QCOMPARE(result.status, ParseStatus::Exception);
             texts << report.messages.join(QLatin1Char('|'));
         }
         QVERIFY2(texts.at(0) == texts.at(1) && texts.at(1) == texts.at(2), qPrintable(texts.join(QStringLiteral(" / "))));
