@@ -280,7 +280,8 @@ void TestTcpFraming::anyLengthStaysInsideFrame()
             rx[7] = char(functionCode(slot.function));
         return rx;
     };
-    const QList<ParseStatus> statuses{ParseStatus::Good, ParseStatus::InvalidAnswer, ParseStatus::Exception};
+    const QList<ParseStatus> statuses{ParseStatus::Good, ParseStatus::NoAnswer, ParseStatus::InvalidAnswer,
+                                      ParseStatus::Exception};
     checkAnyLengthStaysInsideFrame(FramingKind::ModbusTcp, 40, QByteArray("\x00\x04\x83\xFF", 4), statuses,
                                    behindHeader);
 }
