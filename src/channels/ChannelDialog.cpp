@@ -229,6 +229,8 @@ void ChannelDialog::prepareNewChannel()
 void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColours &colours)
 {
     openedFromFile = false;
+    // A channel's settings open on its first page, whichever was shown last.
+    pageControl->setCurrentIndex(0);
     m_modbusPage->setCommType(slot.commType);
     if (isEthernet(slot.commType))
         m_modbusPage->nodeEdit->setText(normalizeNodeId(slot.comPort));

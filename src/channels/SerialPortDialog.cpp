@@ -84,6 +84,11 @@ SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     byteSizeCombo = newCombo(ByteSizeItems, true, this);
     parityCombo = newCombo(ParityItems, false, this);
     stopBitsCombo = newCombo(StopBitsItems, false, this);
+    // Before a port is chosen the fields show the usual 9600 8N1, not the lists' first items.
+    baudRateCombo->setCurrentText(QStringLiteral("9600"));
+    byteSizeCombo->setCurrentText(QStringLiteral("8"));
+    parityCombo->setCurrentIndex(0);
+    stopBitsCombo->setCurrentIndex(0);
 
     protocolGroup = new QButtonGroup(this);
     auto *protocolBox = newProtocolBox(protocolGroup, this);

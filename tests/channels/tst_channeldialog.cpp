@@ -620,7 +620,9 @@ void tst_ChannelDialog::showRtuOverTcpChannelShowsItsOwnNode()
     slot.commType = CommType::SerialFramesOverTcp;
     slot.comPort = "010.0.0.05:502";
     dialog->setNodeText("192.168.1.10:502");
+    dialog->pageTabs()->setCurrentIndex(3); // the page shown last
     dialog->showChannelSettings(slot, {});
+    QCOMPARE(dialog->pageTabs()->currentIndex(), 0);
     QCOMPARE(dialog->commType(), CommType::SerialFramesOverTcp);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("10.0.0.5:502"));
     QCOMPARE(dialog->currentChannel(), (ChannelPosition{port, 0}));

@@ -115,6 +115,11 @@ void tst_PortDialogs::cleanup()
 void tst_PortDialogs::freePortShowsThreadDefaults()
 {
     SerialPortDialog form(*registry);
+    // Before any port is chosen: 9600 8N1.
+    QCOMPARE(form.baudRateCombo->currentText(), QStringLiteral("9600"));
+    QCOMPARE(form.byteSizeCombo->currentText(), QStringLiteral("8"));
+    QCOMPARE(form.parityCombo->currentText(), QStringLiteral("No"));
+    QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("1"));
     form.channelPortItems = [this] { return QStringList{line->endA()}; };
     form.baudRateCombo->setCurrentText(QStringLiteral("115200"));
     form.show();
