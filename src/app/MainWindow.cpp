@@ -14,6 +14,7 @@
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelSettings.h"
+#include "config/MessageSeam.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -615,8 +616,13 @@ void MainWindow::showChannelList()
 void MainWindow::showQuickGuide()
 {
     const QString guide = quickGuidePath(QCoreApplication::applicationDirPath());
-    if (!guide.isEmpty()) // a missing guide shows nothing
-        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
+    if (guide.isEmpty()) // a missing guide shows nothing
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        MessageSeam::current().show(QStringLiteral("Error"),
+                                    QStringLiteral("No program here opens PDF files. The Quick Guide is %1; open it "
+                                                   "with a PDF viewer.")
+                                        .arg(QDir::toNativeSeparators(guide)));
 }
 
 void MainWindow::openWebAddress()

@@ -1,6 +1,7 @@
 // The main window's menu: its captions, "Exit" with Ctrl+Q, and "Help → Quick Guide".
 #include "app/MainWindow.h"
 #include "app/QuickGuide.h"
+#include "RecordingSeam.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -155,8 +156,23 @@ void TestMenu::quickGuideOpensFromTheHelpMenu()
 
     QVERIFY(QFile::copy(built, beside));
     guide->trigger();
-    QFile::remove(beside);
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(beside)});
+
+    // Nothing that opens a PDF: the operator is told where the guide is.
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toLocal8Bit());
+        RecordingSeam seam;
+        guide->trigger();
+        qputenv("PATH", path);
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith("Error: No program here opens PDF files")
+                     && seam.messages.first().contains(QDir::toNativeSeparators(beside)),
+                 qPrintable(seam.messages.first()));
+    }
+    QFile::remove(beside);
 }
 
 QTEST_MAIN(TestMenu)
