@@ -28,7 +28,8 @@ TrayIcon::TrayIcon(MainWindow &form, QObject *parent)
     systemTrayIcon->setToolTip(QStringLiteral("Kestrova"));
     systemTrayIcon->setContextMenu(m_trayMenu.get());
     connect(systemTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        // A click or a double click brings the program back.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             restoreFromTray();
     });
 

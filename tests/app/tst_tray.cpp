@@ -45,6 +45,8 @@ private slots:
     void minimizeWithoutIconKeepsTaskBarButton();
     void popupMenuItems();
     void restoreBringsWindowBack();
+    void clickOnTheIconRestores_data();
+    void clickOnTheIconRestores();
     void exitAsksTheCloseQuery_data();
     void exitAsksTheCloseQuery();
 };
@@ -156,6 +158,27 @@ void TestTray::restoreBringsWindowBack()
     mainWindow.hide();
     QVERIFY(!mainWindow.isVisible());
     trayIcon.trayMenu()->actions().first()->trigger();
+    QVERIFY(mainWindow.isVisible());
+    QVERIFY(!mainWindow.isMinimized());
+}
+
+void TestTray::clickOnTheIconRestores_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::newRow("single click") << QSystemTrayIcon::Trigger;
+    QTest::newRow("double click") << QSystemTrayIcon::DoubleClick;
+}
+
+void TestTray::clickOnTheIconRestores()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    MainWindow mainWindow;
+    TrayIcon trayIcon(mainWindow);
+    mainWindow.showMinimized();
+    mainWindow.hide();
+    auto *icon = trayIcon.findChild<QSystemTrayIcon *>("systemTrayIcon");
+    QVERIFY(icon);
+    emit icon->activated(reason);
     QVERIFY(mainWindow.isVisible());
     QVERIFY(!mainWindow.isMinimized());
 }
