@@ -2,6 +2,7 @@
 
 #include "config/ChannelSettings.h"
 #include "config/NumberText.h"
+#include "config/ProtocolWords.h"
 
 #include <optional>
 
@@ -48,7 +49,7 @@ QStringList missingRequiredFields(const ChannelFileFields &f)
         {f.readInterval.isEmpty(), "Read Interval"},
         {f.responseTime.isEmpty(), "Response Time"},
         {f.timeOut.isEmpty(), "Timeout"},
-        {f.comPort.isEmpty(), f.commType == 0 ? "COM Port" : "Ethernet Node"},
+        {f.comPort.isEmpty(), commTypeFromNumber(f.commType) == CommType::Serial ? "COM Port" : "Ethernet Node"},
         {f.slaveId.isEmpty(), "Slave ID"},
         {f.function < 0, "Function"},
         {f.offset.isEmpty(), "Offset"},
