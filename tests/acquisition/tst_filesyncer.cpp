@@ -35,6 +35,12 @@ void TestFileSyncer::notedFilesAreSyncedWithinAPeriod()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     FileSyncer syncer;
+    // The first note after a quiet spell is synced at once; what comes within the
+    // period after it gathers for the next round.
+    syncer.noteWritten(writtenFile(dir, "Boiler_0.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(syncer.figures().rounds == 1, RoundMs);
+    const FileSyncer::Figures first = syncer.figures();
+
     const QStringList files = {writtenFile(dir, "Boiler_1.txt"), writtenFile(dir, "Boiler_error.txt")};
     for (int write = 0; write < 50; ++write) {
         for (const QString &file : files)
@@ -42,15 +48,15 @@ void TestFileSyncer::notedFilesAreSyncedWithinAPeriod()
     }
     syncer.noteMade(files.first());
 
-    QTRY_VERIFY_WITH_TIMEOUT(syncer.figures().rounds == 1, RoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(syncer.figures().rounds == 2, RoundMs);
     const FileSyncer::Figures done = syncer.figures();
-    QCOMPARE(done.files, 3); // two files and their folder
+    QCOMPARE(done.files - first.files, 3); // two files and their folder
     QCOMPARE(done.failed, 0);
     QVERIFY(done.busy.count() > 0);
 
     // Nothing noted since: no round more.
     QTest::qWait(int(FileSyncer::Period.count()) + 200);
-    QCOMPARE(syncer.figures().rounds, 1);
+    QCOMPARE(syncer.figures().rounds, 2);
 }
 
 void TestFileSyncer::filesGoneMeanwhileDoNotStopTheOthers()
