@@ -1,4 +1,4 @@
-#include "BenchBaseFolder.h"
+#include "bench/BenchBaseFolder.h"
 
 #include <QDir>
 #include <QFile>

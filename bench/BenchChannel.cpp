@@ -1,4 +1,4 @@
-#include "BenchChannel.h"
+#include "bench/BenchChannel.h"
 
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/MonotonicClock.h"

@@ -1,4 +1,4 @@
-#include "BenchTable.h"
+#include "bench/BenchTable.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ChannelRun.h"
+#include "bench/ChannelRun.h"
 
 #include <QDir>
 #include <QFile>

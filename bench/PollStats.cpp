@@ -1,4 +1,4 @@
-#include "PollStats.h"
+#include "bench/PollStats.h"
 
 #include <algorithm>
 #include <cmath>

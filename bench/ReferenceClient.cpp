@@ -1,4 +1,4 @@
-#include "ReferenceClient.h"
+#include "bench/ReferenceClient.h"
 
 #include <modbus/modbus.h>
 

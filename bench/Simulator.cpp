@@ -1,4 +1,4 @@
-#include "Simulator.h"
+#include "bench/Simulator.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

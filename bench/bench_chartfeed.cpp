@@ -4,7 +4,7 @@
 //   - memory per point (heap in use, the drawing copy included), beside the
 //     plain QCustomPlot's own;
 //   - the event loop while the curves get a point every 10 ms.
-#include "BenchTable.h"
+#include "bench/BenchTable.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 

@@ -4,13 +4,13 @@
 // the GUI thread's CPU and how old the points are when the shown graph window
 // draws them (from the request to the redraw): every point at the first redraw
 // that shows it, and the newest point at each redraw.
-#include "BenchBaseFolder.h"
-#include "BenchTable.h"
-#include "CpuMeter.h"
-#include "Simulator.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowChannelViews.h"
+#include "bench/BenchBaseFolder.h"
+#include "bench/BenchTable.h"
+#include "bench/CpuMeter.h"
+#include "bench/Simulator.h"
 #include "channels/ChannelController.h"
 #include "channels/ChannelDialog.h"
 #include "channels/StartupLoader.h"

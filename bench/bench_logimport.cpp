@@ -13,8 +13,8 @@
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ChartsPage.h"
 
-#include "BenchTable.h"
-#include "ChannelRun.h"
+#include "bench/BenchTable.h"
+#include "bench/ChannelRun.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // How long the start-up refill of live curves from data logs takes: 10
 // channels with 90000 logged lines each (three files per channel), beside
 // reading those files alone.
-#include "BenchTable.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
+#include "bench/BenchTable.h"
 #include "channels/ChannelController.h"
 #include "channels/ChannelDialog.h"
 #include "channels/ChannelViews.h"

@@ -5,9 +5,9 @@
 // thread and of the syncer, and the time the disk took for the syncs; beside the
 // batches the logs were written in before (every 50 seconds, never synced), fed the
 // same lines as fast as they can be made.
-#include "BenchTable.h"
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/logs/FileSyncer.h"
+#include "bench/BenchTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,15 +8,15 @@
 //     the order swapped every round, so that both meet the same machine;
 //   - 20 channels at 10 ms on one port: requests per second of the 2000 asked.
 // Each poll is timed at its request (the worker's lastPollCounter).
-#include "BenchChannel.h"
-#include "BenchTable.h"
-#include "PollStats.h"
-#include "ReferenceClient.h"
-#include "Simulator.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
+#include "bench/BenchChannel.h"
+#include "bench/BenchTable.h"
+#include "bench/PollStats.h"
+#include "bench/ReferenceClient.h"
+#include "bench/Simulator.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -7,9 +7,9 @@
 //   - the GUI thread's CPU with 20 channels polled every 10 ms.
 // Base folders are made below the build folder, in a quiet place: a folder the
 // channel dialog's folder list shows is watched for changes.
-#include "BenchBaseFolder.h"
-#include "BenchTable.h"
-#include "Simulator.h"
+#include "bench/BenchBaseFolder.h"
+#include "bench/BenchTable.h"
+#include "bench/Simulator.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,20 +4,20 @@
 // and comes back. Prints the values per second logged and published, the queue's
 // growth, size on disk and draining, the poll periods in each phase, and how long
 // a restart takes to open a full 100 MB queue and how fast it drains.
-#include "BenchTable.h"
-#include "MqttBroker.h"
-#include "MqttSubscriber.h"
-#include "PollStats.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "acquisition/publish/PublishMessage.h"
-#include "acquisition/publish/PublishTopic.h"
 #include "acquisition/publish/PublishQueue.h"
+#include "acquisition/publish/PublishTopic.h"
+#include "bench/BenchTable.h"
+#include "bench/PollStats.h"
 #include "config/datalog/DataLogFormat.h"
+#include "tests/peers/MqttBroker.h"
+#include "tests/peers/MqttSubscriber.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

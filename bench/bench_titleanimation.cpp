@@ -2,9 +2,9 @@
 // title animation running (20 steps a second) through one whole swing of its
 // zoom, offscreen; CPU of the whole process against the same window with the
 // animation stopped.
-#include "BenchTable.h"
-#include "CpuMeter.h"
 #include "app/MainWindow.h"
+#include "bench/BenchTable.h"
+#include "bench/CpuMeter.h"
 
 #include <QApplication>
 #include <QEventLoop>

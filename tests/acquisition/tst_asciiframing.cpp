@@ -1,7 +1,7 @@
-#include "FramingChecks.h"
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/modbus/ModbusCheck.h"
+#include "tests/acquisition/support/FramingChecks.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "FullDisk.h"
-#include "LogFileLines.h"
-#include "Unprivileged.h"
 #include "acquisition/logs/DataLog.h"
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "FramingSlot.h"
 #include "acquisition/modbus/FormatValue.h"
+#include "tests/acquisition/support/FramingSlot.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Every input a fuzz target of the engine once found harmful, and every seed,
 // replayed through the same entry the fuzzer uses (tests/fuzz).
-#include "FuzzEntries.h"
-#include "FuzzReplay.h"
+#include "tests/fuzz/FuzzEntries.h"
+#include "tests/fuzz/FuzzReplay.h"
 
 class tst_FuzzCrashers : public QObject {
     Q_OBJECT

@@ -1,11 +1,11 @@
 // Answers that come after their request's time-out must never be taken for the
 // answer to a later request, on any framing.
-#include "PeerRegisterMap.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QTemporaryDir>
 #include <QTest>

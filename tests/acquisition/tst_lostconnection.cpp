@@ -1,13 +1,13 @@
 // A node that goes away and comes back: told once when lost and once when back,
 // in the status bar and in every channel's error log; polled again by itself.
-#include "LogFileLines.h"
-#include "PeerRegisterMap.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/ErrorLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,13 +3,6 @@
 // restart with a full queue, TLS (with the system's CAs too), a wrong password,
 // names no topic holds as they stand, messages the broker refuses, and stored
 // settings that cannot work.
-#include "LogFileLines.h"
-#include "Mqtt311Gate.h"
-#include "MqttBroker.h"
-#include "MqttSubscriber.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
@@ -18,6 +11,13 @@
 #include "acquisition/publish/PublishQueue.h"
 #include "acquisition/publish/PublishTopic.h"
 #include "config/datalog/DataLogFormat.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/Mqtt311Gate.h"
+#include "tests/peers/MqttBroker.h"
+#include "tests/peers/MqttSubscriber.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include "config/PublishSettings.h"
 

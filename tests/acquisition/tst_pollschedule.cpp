@@ -1,9 +1,9 @@
-#include "PeerRegisterMap.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "RecordingReport.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/RecordingReport.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
-#include "LogFileLines.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/ErrorLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/publish/ValueSink.h"
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

@@ -1,9 +1,9 @@
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/PortWorker.h"
 #include "config/datalog/DataLogFormat.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QSerialPort>
 #include <QTcpServer>

@@ -1,5 +1,5 @@
-#include "TestPeers.h"
 #include "acquisition/transport/SerialTransport.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QTemporaryDir>
 #include <QTest>

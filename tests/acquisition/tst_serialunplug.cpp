@@ -1,14 +1,14 @@
 // A serial device that goes away (an adapter unplugged) and comes back under the
 // same name: told once when lost and once when back, in the status bar and in
 // every channel's error log, reopened by itself and polled again.
-#include "LogFileLines.h"
-#include "PeerRegisterMap.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/ErrorLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

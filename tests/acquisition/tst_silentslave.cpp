@@ -1,12 +1,12 @@
 // A slave that stops answering while its line stays: the values the worker still
 // held in memory reach the data log within a second though no value comes after them.
-#include "LogFileLines.h"
-#include "RecordingReport.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
+#include "tests/acquisition/support/LogFileLines.h"
+#include "tests/acquisition/support/RecordingReport.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

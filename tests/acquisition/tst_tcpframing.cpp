@@ -1,8 +1,8 @@
-#include "FramingChecks.h"
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/modbus/TcpFraming.h"
+#include "tests/acquisition/support/FramingChecks.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QTest>
 

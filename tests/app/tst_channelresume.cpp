@@ -3,8 +3,6 @@
 // quit through the main window's close with its question, and a second run on
 // the same base folder brings the channel back in its slot with its old curve,
 // polling again and logging into the next file.
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "app/ChannelList.h"
@@ -25,6 +23,8 @@
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
 #include "config/ValueFile.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 // The demo out of the box: the seeded base folder, the simulator and the real
 // program binary. After a few seconds of polling the program is ended with
 // SIGTERM, and every demo channel's data log must hold plausible values.
-#include "TestPeers.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,3 @@
-#include "LoggedDataLines.h"
-#include "PeerRegisterMap.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
@@ -16,6 +12,10 @@
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
+#include "tests/app/support/LoggedDataLines.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/publish/PublishQueue.h"
 #include "config/ChannelFile.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The main window's menu: its captions, "Exit" with Ctrl+Q, and "Help → Quick Guide".
 #include "app/MainWindow.h"
 #include "app/QuickGuide.h"
-#include "RecordingSeam.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QAction>
 #include <QDesktopServices>

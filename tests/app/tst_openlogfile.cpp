@@ -2,9 +2,6 @@
 // window's top bar brings the page, the options' "Open file" / "Open folders"
 // decide what Import reads, and the logs a polling channel wrote open as the
 // very curve its graph window showed.
-#include "PeerRegisterMap.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/polling/ChannelNameList.h"
 #include "acquisition/polling/PortWorker.h"
@@ -17,6 +14,9 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/MessageSeam.h"
 #include "config/datalog/DataLogNames.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 // The "Publish" page of the options dialog and the broker state in the status
 // bar, driven through the real widgets.
-#include "MqttBroker.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/publish/MqttPublisher.h"
 #include "app/CommStatusBar.h"
@@ -10,6 +9,7 @@
 #include "app/PublishOptionsPage.h"
 #include "app/PublishStatusLabel.h"
 #include "config/MessageSeam.h"
+#include "tests/peers/MqttBroker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,6 @@
 // they are, not the empty second around 30 December 1899 that the start's zoom
 // keys (all four "0") would give; a node that is down stays in sight (message
 // panel, channel row, graph window) while another port's answers come, until it is back.
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "app/ChannelList.h"
 #include "app/CommStatusBar.h"
@@ -27,6 +25,8 @@
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
 #include "config/ValueFile.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDir>
 #include <QFile>

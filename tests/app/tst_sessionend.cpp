@@ -1,11 +1,11 @@
-#include "LoggedDataLines.h"
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "app/SessionEnd.h"
 #include "config/ChannelFile.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
+#include "tests/app/support/LoggedDataLines.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,13 +1,13 @@
 // The real program as a user whom file modes bind: a conf.ini it may not read
 // and a log folder it may not write into.
-#include "LoggedDataLines.h"
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
-#include "Unprivileged.h"
 #include "config/ChannelFile.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
+#include "tests/app/support/LoggedDataLines.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

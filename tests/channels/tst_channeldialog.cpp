@@ -1,4 +1,3 @@
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelDialog.h"
@@ -8,6 +7,7 @@
 #include "channels/SerialPortDialog.h"
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,6 +1,5 @@
-#include "ChannelBench.h"
+#include "tests/channels/support/ChannelBench.h"
 
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -10,6 +9,7 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,18 +1,18 @@
-#include "ChannelBench.h"
+#include "tests/channels/support/ChannelBench.h"
 
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
 #include "channels/ChannelDialog.h"
 #include "channels/ChannelDialogPages.h"
+#include "channels/ColourSquare.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ChartSeries.h"
-#include "channels/ColourSquare.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/datalog/DataLogNames.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

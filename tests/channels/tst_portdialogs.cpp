@@ -1,5 +1,4 @@
 // The serial port and Ethernet node dialogs, driven through their widgets.
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/EthernetNodeDialog.h"
@@ -8,6 +7,7 @@
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
 #include "config/ValueFile.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,3 @@
-#include "PeerRegisterMap.h"
-#include "TestChannel.h"
-#include "TestPeers.h"
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
@@ -9,6 +6,9 @@
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/TestChannel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,3 @@
-#include "ChannelBench.h"
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
-#include "Unprivileged.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -16,6 +12,10 @@
 #include "config/ValueFile.h"
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
+#include "tests/channels/support/ChannelBench.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "PictureChecks.h"
-#include "SampleChart.h"
 #include "charts/export/ChartExport.h"
 #include "charts/export/ChartRender.h"
 #include "charts/files/WholeFile.h"
+#include "tests/charts/support/PictureChecks.h"
+#include "tests/charts/support/SampleChart.h"
 
 #include <QFile>
 #include <QImageReader>

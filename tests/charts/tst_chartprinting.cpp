@@ -1,6 +1,6 @@
-#include "PictureChecks.h"
-#include "SampleChart.h"
 #include "charts/export/ChartPrinting.h"
+#include "tests/charts/support/PictureChecks.h"
+#include "tests/charts/support/SampleChart.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>

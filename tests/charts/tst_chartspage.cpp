@@ -1,5 +1,3 @@
-#include "RecordingSeam.h"
-#include "TempHome.h"
 #include "charts/files/ChartFile.h"
 #include "charts/files/ChartXmlFile.h"
 #include "charts/model/ChartModel.h"
@@ -7,6 +5,8 @@
 #include "charts/windows/ChartCommandBar.h"
 #include "charts/windows/ChartsPage.h"
 #include "config/KestrovaPaths.h"
+#include "tests/charts/support/TempHome.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QApplication>
 #include <QCheckBox>

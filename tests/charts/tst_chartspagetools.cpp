@@ -1,10 +1,10 @@
-#include "RecordingSeam.h"
-#include "TempHome.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ChartsPage.h"
 #include "charts/windows/ExportDialog.h"
 #include "charts/windows/ManageChartDialog.h"
+#include "tests/charts/support/TempHome.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QListWidget>
 #include <QPrintPreviewDialog>

@@ -1,9 +1,9 @@
-#include "RecordingSeam.h"
-#include "SampleChart.h"
 #include "charts/files/ChartXmlFile.h"
 #include "charts/files/WholeFile.h"
 #include "charts/windows/ExportDialog.h"
 #include "charts/windows/GraphWindow.h"
+#include "tests/charts/support/SampleChart.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QFileInfo>
 #include <QImageReader>

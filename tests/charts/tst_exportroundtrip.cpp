@@ -1,10 +1,10 @@
-#include "RecordingSeam.h"
-#include "TempHome.h"
 #include "charts/export/ChartExport.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/SeriesPalette.h"
 #include "charts/windows/ChartsPage.h"
+#include "tests/charts/support/TempHome.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>

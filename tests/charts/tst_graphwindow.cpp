@@ -1,9 +1,9 @@
-#include "RecordingSeam.h"
-#include "TempHome.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/GraphWindow.h"
 #include "config/KestrovaPaths.h"
+#include "tests/charts/support/TempHome.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QHeaderView>
 #include <QPointer>

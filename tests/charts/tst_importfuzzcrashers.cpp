@@ -1,8 +1,8 @@
 // Every input a fuzz target of the Charts page's importers once found
 // harmful, and every seed, replayed through the same entry the fuzzer uses
 // (tests/fuzz): read, put on a chart and drawn.
-#include "FuzzChartEntries.h"
-#include "FuzzReplay.h"
+#include "tests/fuzz/FuzzChartEntries.h"
+#include "tests/fuzz/FuzzReplay.h"
 
 class tst_ImportFuzzCrashers : public QObject {
     Q_OBJECT

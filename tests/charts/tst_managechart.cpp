@@ -1,10 +1,10 @@
-#include "RecordingSeam.h"
-#include "SampleChart.h"
-#include "TempHome.h"
 #include "charts/files/WholeFile.h"
 #include "charts/grid/ValueGridModel.h"
 #include "charts/windows/ManageChartDialog.h"
 #include "config/KestrovaPaths.h"
+#include "tests/charts/support/SampleChart.h"
+#include "tests/charts/support/TempHome.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QListWidget>
 #include <QPushButton>

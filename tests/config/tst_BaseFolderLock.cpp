@@ -1,6 +1,6 @@
 #include "config/BaseFolderLock.h"
 
-#include "Unprivileged.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

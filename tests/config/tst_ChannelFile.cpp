@@ -1,7 +1,7 @@
-#include "FlowChannelFields.h"
-#include "TestFiles.h"
 #include "config/ChannelFile.h"
 #include "config/ValueFile.h"
+#include "tests/config/support/FlowChannelFields.h"
+#include "tests/config/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "FlowChannelFields.h"
 #include "config/ChannelSettings.h"
+#include "tests/config/support/FlowChannelFields.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "TestFiles.h"
 #include "config/datalog/DataLogNames.h"
 #include "config/datalog/LogFileRun.h"
+#include "tests/config/support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "config/ListKey.h"
+#include "tests/config/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "config/PublishSettings.h"
 
-#include "Unprivileged.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "FullDisk.h"
-#include "RecordingSeam.h"
-#include "TestFiles.h"
 #include "config/ValueFile.h"
+#include "tests/config/support/TestFiles.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/RecordingSeam.h"
 
 #include <QDir>
 

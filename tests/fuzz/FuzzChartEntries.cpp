@@ -1,4 +1,4 @@
-#include "FuzzChartEntries.h"
+#include "tests/fuzz/FuzzChartEntries.h"
 
 #include "charts/files/ChartFile.h"
 #include "charts/files/ChartXmlFile.h"

@@ -1,4 +1,4 @@
-#include "FuzzEntries.h"
+#include "tests/fuzz/FuzzEntries.h"
 
 #include "acquisition/modbus/FormatValue.h"
 #include "acquisition/modbus/Framing.h"

@@ -1,6 +1,6 @@
 // One libFuzzer program per target; KESTROVA_FUZZ_ENTRY names its entry.
-#include "FuzzChartEntries.h"
-#include "FuzzEntries.h"
+#include "tests/fuzz/FuzzChartEntries.h"
+#include "tests/fuzz/FuzzEntries.h"
 
 #include <cstddef>
 #include <cstdint>

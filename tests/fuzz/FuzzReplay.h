@@ -3,7 +3,7 @@
 // The rows and the body of a test that replays, through the same entry the
 // fuzzer uses, every seed and every input a fuzz target once found harmful.
 
-#include "FuzzTarget.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <QDir>
 #include <QFile>

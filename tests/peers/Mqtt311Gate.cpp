@@ -1,4 +1,4 @@
-#include "Mqtt311Gate.h"
+#include "tests/peers/Mqtt311Gate.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

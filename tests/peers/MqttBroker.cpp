@@ -1,6 +1,6 @@
-#include "MqttBroker.h"
+#include "tests/peers/MqttBroker.h"
 
-#include "TestPeers.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "MqttSubscriber.h"
+#include "tests/peers/MqttSubscriber.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>

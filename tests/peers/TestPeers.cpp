@@ -1,4 +1,4 @@
-#include "TestPeers.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -9,7 +9,7 @@
 // register answers how often it was read (1 at the first read), and a logged read
 // also says what it served and when: "served=V at=NS" (the steady clock in ns;
 // V is 0 for a read the slave refuses).
-#include "PeerRegisterMap.h"
+#include "tests/peers/PeerRegisterMap.h"
 
 #include <modbus/modbus.h>
 

@@ -1,5 +1,3 @@
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "config/ChannelFile.h"
@@ -8,6 +6,8 @@
 #include "service/ChannelReload.h"
 #include "service/ChannelShutdown.h"
 #include "service/StoredChannelLoader.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "config/ChannelFile.h"
 #include "config/KestrovaPaths.h"
 #include "config/ValueFile.h"
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
 #include "config/datalog/DataLogReader.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

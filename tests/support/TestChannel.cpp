@@ -1,4 +1,4 @@
-#include "TestChannel.h"
+#include "tests/support/TestChannel.h"
 
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/MonotonicClock.h"

@@ -1,4 +1,4 @@
-#include "ChartInput.h"
+#include "tools/kestrova-export/ChartInput.h"
 
 #include "charts/files/ChartFile.h"
 #include "charts/files/ChartXmlFile.h"

@@ -1,4 +1,4 @@
-#include "ExportOptions.h"
+#include "tools/kestrova-export/ExportOptions.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "SeriesSummary.h"
+#include "tools/kestrova-export/SeriesSummary.h"
 
 #include "charts/files/ExactNumber.h"
 #include "charts/model/ChartSeries.h"

@@ -1,11 +1,11 @@
 // kestrova-export: charts from stored files, without a window.
-#include "ChartInput.h"
-#include "ExportOptions.h"
-#include "SeriesSummary.h"
 #include "charts/export/ChartExport.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ChartsPage.h"
+#include "tools/kestrova-export/ChartInput.h"
+#include "tools/kestrova-export/ExportOptions.h"
+#include "tools/kestrova-export/SeriesSummary.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "GuideRenderer.h"
+#include "tools/kestrova-guide/GuideRenderer.h"
 
 #include <QFile>
 #include <QFileInfo>

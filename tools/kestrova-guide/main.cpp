@@ -1,7 +1,7 @@
 // kestrova-guide: turns the operators' guide from Markdown into the PDF that is
 // installed beside the program.
 //   kestrova-guide <guide.md> <guide.pdf>
-#include "GuideRenderer.h"
+#include "tools/kestrova-guide/GuideRenderer.h"
 
 #include <QGuiApplication>
 

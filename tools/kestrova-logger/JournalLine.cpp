@@ -1,4 +1,4 @@
-#include "JournalLine.h"
+#include "tools/kestrova-logger/JournalLine.h"
 
 #include <QStringList>
 

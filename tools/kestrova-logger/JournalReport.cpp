@@ -1,6 +1,6 @@
-#include "JournalReport.h"
+#include "tools/kestrova-logger/JournalReport.h"
 
-#include "JournalLine.h"
+#include "tools/kestrova-logger/JournalLine.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
-#include "JournalSeam.h"
+#include "tools/kestrova-logger/JournalSeam.h"
 
-#include "JournalLine.h"
+#include "tools/kestrova-logger/JournalLine.h"
 
 void JournalSeam::show(const QString &caption, const QString &text)
 {

@@ -1,6 +1,6 @@
-#include "LoggerService.h"
+#include "tools/kestrova-logger/LoggerService.h"
 
-#include "JournalLine.h"
+#include "tools/kestrova-logger/JournalLine.h"
 
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/polling/PortWorker.h"

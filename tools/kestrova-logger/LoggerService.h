@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JournalReport.h"
-#include "ServiceNotifier.h"
-#include "SignalEvents.h"
+#include "tools/kestrova-logger/JournalReport.h"
+#include "tools/kestrova-logger/ServiceNotifier.h"
+#include "tools/kestrova-logger/SignalEvents.h"
 
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/publish/MqttPublisher.h"

@@ -1,4 +1,4 @@
-#include "ServiceNotifier.h"
+#include "tools/kestrova-logger/ServiceNotifier.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "SignalEvents.h"
+#include "tools/kestrova-logger/SignalEvents.h"
 
 #include <QSocketNotifier>
 

@@ -1,8 +1,8 @@
 // kestrova-logger: the channels stored in the base folder, polled and logged
 // without windows, for a service; --check lists what the start-up would not load.
-#include "JournalLine.h"
-#include "JournalSeam.h"
-#include "LoggerService.h"
+#include "tools/kestrova-logger/JournalLine.h"
+#include "tools/kestrova-logger/JournalSeam.h"
+#include "tools/kestrova-logger/LoggerService.h"
 
 #include "acquisition/polling/PortRegistry.h"
 #include "config/BaseFolderLock.h"

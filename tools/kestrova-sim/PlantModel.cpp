@@ -1,4 +1,4 @@
-#include "PlantModel.h"
+#include "tools/kestrova-sim/PlantModel.h"
 
 #include <bit>
 #include <cmath>

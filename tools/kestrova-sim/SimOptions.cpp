@@ -1,4 +1,4 @@
-#include "SimOptions.h"
+#include "tools/kestrova-sim/SimOptions.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "SimServer.h"
+#include "tools/kestrova-sim/SimServer.h"
 
-#include "PlantModel.h"
+#include "tools/kestrova-sim/PlantModel.h"
 
 #include <modbus.h>
 

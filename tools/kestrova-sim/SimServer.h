@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimOptions.h"
+#include "tools/kestrova-sim/SimOptions.h"
 
 #include <csignal>
 

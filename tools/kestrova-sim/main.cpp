@@ -1,5 +1,5 @@
-#include "SimOptions.h"
-#include "SimServer.h"
+#include "tools/kestrova-sim/SimOptions.h"
+#include "tools/kestrova-sim/SimServer.h"
 
 #include <csignal>
 #include <cstdio>

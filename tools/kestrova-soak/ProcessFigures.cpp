@@ -1,4 +1,4 @@
-#include "ProcessFigures.h"
+#include "tools/kestrova-soak/ProcessFigures.h"
 
 #include <QDir>
 #include <QFile>

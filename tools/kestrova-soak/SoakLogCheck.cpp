@@ -1,4 +1,4 @@
-#include "SoakLogCheck.h"
+#include "tools/kestrova-soak/SoakLogCheck.h"
 
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"

@@ -6,8 +6,6 @@
 // engine runs as a process of its own (kestrova-soak --engine LOGDIR PORT PORT),
 // killed with SIGKILL at random moments and started again; the check then also
 // asks that each kill lost no more than the last second of every channel.
-#include "ProcessFigures.h"
-#include "SoakLogCheck.h"
 #include "acquisition/logs/DataLog.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/polling/EngineReport.h"
@@ -18,6 +16,8 @@
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
 #include "config/datalog/DataLogReader.h"
+#include "tools/kestrova-soak/ProcessFigures.h"
+#include "tools/kestrova-soak/SoakLogCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

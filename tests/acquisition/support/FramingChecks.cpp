@@ -1,8 +1,8 @@
-#include "FramingChecks.h"
+#include "tests/acquisition/support/FramingChecks.h"
 
-#include "PeerExchange.h"
-#include "TestPeers.h"
 #include "acquisition/modbus/ModbusCheck.h"
+#include "tests/acquisition/support/PeerExchange.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QTest>
 

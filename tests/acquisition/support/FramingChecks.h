@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FramingSlot.h"
-#include "ParseRecorder.h"
+#include "tests/acquisition/support/FramingSlot.h"
+#include "tests/acquisition/support/ParseRecorder.h"
 
 #include <QByteArray>
 #include <QList>

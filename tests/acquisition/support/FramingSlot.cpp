@@ -1,4 +1,4 @@
-#include "FramingSlot.h"
+#include "tests/acquisition/support/FramingSlot.h"
 
 #include "acquisition/modbus/Framing.h"
 #include "acquisition/modbus/ModbusCheck.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ParseRecorder.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
 #include "config/ProtocolWords.h"
+#include "tests/acquisition/support/ParseRecorder.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "LogFileLines.h"
+#include "tests/acquisition/support/LogFileLines.h"
 
 #include <QFile>
 

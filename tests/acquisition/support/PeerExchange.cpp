@@ -1,4 +1,4 @@
-#include "PeerExchange.h"
+#include "tests/acquisition/support/PeerExchange.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "RecordingReport.h"
+#include "tests/acquisition/support/RecordingReport.h"
 
 #include <QMutexLocker>
 

@@ -1,4 +1,4 @@
-#include "LoggedDataLines.h"
+#include "tests/app/support/LoggedDataLines.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,7 +1,5 @@
-#include "ChannelBench.h"
+#include "tests/channels/support/ChannelBench.h"
 
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/ChannelController.h"
@@ -12,6 +10,8 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/KestrovaPaths.h"
 #include "config/ValueFile.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QAction>
 #include <QComboBox>

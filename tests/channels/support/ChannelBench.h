@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnsweringSeam.h"
-#include "FakeChannelViews.h"
+#include "tests/channels/support/AnsweringSeam.h"
+#include "tests/channels/support/FakeChannelViews.h"
 
 #include "acquisition/polling/EngineReport.h"
 

@@ -1,4 +1,4 @@
-#include "FakeChannelViews.h"
+#include "tests/channels/support/FakeChannelViews.h"
 
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelSettings.h"

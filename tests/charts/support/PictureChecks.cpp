@@ -1,4 +1,4 @@
-#include "PictureChecks.h"
+#include "tests/charts/support/PictureChecks.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "SampleChart.h"
+#include "tests/charts/support/SampleChart.h"
 
 #include <cmath>
 

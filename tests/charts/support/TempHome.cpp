@@ -1,4 +1,4 @@
-#include "TempHome.h"
+#include "tests/charts/support/TempHome.h"
 
 #include "config/KestrovaPaths.h"
 

@@ -1,4 +1,4 @@
-#include "FlowChannelFields.h"
+#include "tests/config/support/FlowChannelFields.h"
 
 ChannelFileFields flowChannelFields()
 {

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/config/support/TestFiles.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Each test peer answers real requests over each transport as PeerRegisterMap says.
-#include "PeerRegisterMap.h"
-#include "TestPeers.h"
+#include "tests/peers/PeerRegisterMap.h"
+#include "tests/peers/TestPeers.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
