@@ -14,6 +14,7 @@
 #include "config/NodeId.h"
 #include "config/SerialPortNames.h"
 #include "config/TypedNumbers.h"
+#include "config/NumberText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -52,15 +52,10 @@ const QString NodeFormatMessage = QStringLiteral(
     "The Ethernet node must be written as a.b.c.d:port, with four numbers from 0 to 255 "
     "and a port number from 1 to 65535.");
 
-QChar decimalSeparator()
-{
-    return QLocale().decimalPoint().at(0);
-}
-
 // "0.000" with the locale's separator and no digit grouping, as the channel file keeps it.
 QString secondsText(uint32_t milliseconds)
 {
-    return QString::number(milliseconds * 0.001, 'f', 3).replace(QLatin1Char('.'), decimalSeparator());
+    return QString::number(milliseconds * 0.001, 'f', 3).replace(QLatin1Char('.'), localeDecimalSeparator());
 }
 
 bool isEthernet(CommType commType)
@@ -451,7 +446,7 @@ ChannelSettings ChannelDialog::readDialog(QString *conversionError)
     const int port = currentPortIndex();
     const PortWorker *thread = registry.worker(port);
     const SerialProtocol protocol = thread ? thread->protocol() : SerialProtocol::Rtu;
-    settings = readChannelSettings(dialogFields(), protocol, decimalSeparator(), settings.function,
+    settings = readChannelSettings(dialogFields(), protocol, localeDecimalSeparator(), settings.function,
                                    conversionError);
     return settings;
 }
@@ -481,7 +476,7 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
     const QString nameProblem = KestrovaPaths::channelNameProblem(fields.channelName);
     if (!nameProblem.isEmpty())
         return nameProblem;
-    if (const QString numberProblem = typedNumberProblem(fields, decimalSeparator()); !numberProblem.isEmpty())
+    if (const QString numberProblem = typedNumberProblem(fields, localeDecimalSeparator()); !numberProblem.isEmpty())
         return numberProblem;
     const std::optional<CommType> commType = commTypeFromNumber(fields.commType);
     if (commType && isEthernet(*commType) && !isWellFormedNodeId(fields.comPort))
@@ -495,7 +490,7 @@ QString ChannelDialog::definitionProblem(const ChannelFileFields &fields) const
         return QStringLiteral("Please choose the I/O Type.");
     if (fields.decimalsIndex < 0)
         return QStringLiteral("Please choose the Value Format.");
-    if (const QString valueProblem = channelValueProblem(fields, decimalSeparator()); !valueProblem.isEmpty())
+    if (const QString valueProblem = channelValueProblem(fields, localeDecimalSeparator()); !valueProblem.isEmpty())
         return valueProblem;
     if (commType == CommType::ModbusTcp) {
         // Modbus TCP frames carry no ASCII form; the node would never answer.

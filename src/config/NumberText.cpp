@@ -1,5 +1,6 @@
 #include "config/NumberText.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <array>
@@ -132,4 +133,9 @@ std::optional<int> integerFromText(const QString &text)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+QChar localeDecimalSeparator()
+{
+    return QLocale().decimalPoint().at(0);
 }

@@ -14,6 +14,10 @@
 // exponent, surrounding white space ignored), multiplied by 10^powerOfTen and truncated toward zero. The digits
 // are shifted exactly, so "1,005" seconds is 1005 ms and never 1004.999... .
 // nullopt also when the result does not fit 64 bits.
+// The decimal separator of the user's locale, the one the channel dialog and the
+// channel files use for intervals and times.
+QChar localeDecimalSeparator();
+
 std::optional<qint64> truncatedDecimal(const QString &text, QChar decimalSeparator, int powerOfTen = 0);
 
 // A decimal integer with an optional sign that fits int; surrounding white space

@@ -7,19 +7,14 @@
 #include "config/ListKey.h"
 #include "config/NodeId.h"
 #include "config/ProtocolWords.h"
+#include "config/NumberText.h"
 #include "service/SlotClaim.h"
 
 #include <QDir>
-#include <QLocale>
 
 namespace {
 
 constexpr int MinReadIntervalMs = 10;
-
-QChar decimalSeparator()
-{
-    return QLocale().decimalPoint().at(0);
-}
 
 } // namespace
 
@@ -40,7 +35,7 @@ std::optional<RegisteredChannel> registerStoredChannel(PortRegistry &registry, c
     };
     if (stored.directory.trimmed().isEmpty())
         return refuse(QStringLiteral("its channel file names no logging Directory."));
-    if (const QString valueProblem = channelValueProblem(stored, decimalSeparator()); !valueProblem.isEmpty())
+    if (const QString valueProblem = channelValueProblem(stored, localeDecimalSeparator()); !valueProblem.isEmpty())
         return refuse(valueProblem);
     // The folder is taken as the channel dialog shows it.
     ChannelFileFields fields = stored;
@@ -59,7 +54,7 @@ std::optional<RegisteredChannel> registerStoredChannel(PortRegistry &registry, c
         return refuse(QStringLiteral("a channel of that name is registered already."));
     QString conversionError;
     const ChannelSettings settings =
-        readChannelSettings(fields, thread->protocol(), decimalSeparator(), ModbusFunction::ReadCoils, &conversionError);
+        readChannelSettings(fields, thread->protocol(), localeDecimalSeparator(), ModbusFunction::ReadCoils, &conversionError);
     if (!conversionError.isEmpty())
         return refuse(conversionError);
     if (settings.readInterval < MinReadIntervalMs)
