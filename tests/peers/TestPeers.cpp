@@ -39,6 +39,9 @@ QStringList commonArguments(const PeerOptions &options)
     if (options.log) arguments << QStringLiteral("--log");
     if (options.delayMs > 0) arguments << QStringLiteral("--delay") << QString::number(options.delayMs);
     if (options.countReads) arguments << QStringLiteral("--count-reads");
+    if (options.lineBaud > 0)
+        arguments << QStringLiteral("--line-baud") << QString::number(options.lineBaud) << QStringLiteral("--turnaround")
+                  << QString::number(options.turnaroundMs);
     return arguments;
 }
 

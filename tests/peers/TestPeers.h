@@ -55,6 +55,14 @@ struct PeerOptions {
     // read; with log, each read's line also says what was served and when
     // ("served=7 at=<steady clock ns>", served=0 for a refused read). libmodbus peer only.
     bool countReads = false;
+    // An RTU peer on a pseudo-terminal behaves as a serial line of this speed
+    // (11 bits a character): each answer is handed back only once the request's
+    // and the answer's wire time and turnaroundMs have passed since the request
+    // arrived. With log, each request's line then ends "rx=NS tx=NS": when the
+    // request arrived and when the answer was handed back (steady clock, ns).
+    // libmodbus RTU peer only; 0 answers at once.
+    int lineBaud = 0;
+    int turnaroundMs = 2;
 };
 
 // An independent Modbus slave process serving PeerRegisterMap. The factories

@@ -3,12 +3,21 @@
 //
 //   kestrova-test-slave --tcp PORT | --rtu DEVICE [--baud B]
 //                       [--slave ID] [--silent] [--log] [--delay MS] [--count-reads]
+//                       [--line-baud B [--turnaround MS]]
 //
 // Prints "READY" once it listens, "fc=.. addr=.. count=.." per request with
 // --log, and ends cleanly on SIGTERM or SIGINT. With --count-reads every holding
 // register answers how often it was read (1 at the first read), and a logged read
 // also says what it served and when: "served=V at=NS" (the steady clock in ns;
 // V is 0 for a read the slave refuses).
+//
+// --line-baud makes the slave a serial line of that speed (11 bits a character:
+// start, 8 data, parity or a second stop bit, stop): a request handed over at
+// once, as a pseudo-terminal does, is answered only when a real line would have
+// delivered the answer, after the request's and the answer's wire time and the
+// slave's turnaround (--turnaround, 2 ms unless told). With --log, each request's
+// line then also says when it was received and when its answer was handed back:
+// "rx=NS tx=NS" (the steady clock in ns), printed after the answer.
 #include "tests/peers/PeerRegisterMap.h"
 
 #include <modbus/modbus.h>
@@ -41,6 +50,8 @@ struct Options {
     bool log = false;
     int delayMs = 0;
     bool countReads = false;
+    int lineBaud = 0;
+    int turnaroundMs = 2;
 };
 
 bool parseOptions(int argc, char **argv, Options &options)
@@ -56,10 +67,13 @@ bool parseOptions(int argc, char **argv, Options &options)
         else if (arg == "--silent") options.silent = true;
         else if (arg == "--log") options.log = true;
         else if (arg == "--count-reads") options.countReads = true;
+        else if (arg == "--line-baud" && hasValue) options.lineBaud = std::atoi(argv[++i]);
+        else if (arg == "--turnaround" && hasValue) options.turnaroundMs = std::atoi(argv[++i]);
         else return false;
     }
     const bool oneTransport = (options.tcpPort > 0) != !options.device.empty();
-    return oneTransport && options.slaveId >= 0 && options.slaveId <= 247;
+    return oneTransport && options.slaveId >= 0 && options.slaveId <= 247 && options.lineBaud >= 0 &&
+           (options.lineBaud == 0 || !options.device.empty()) && options.turnaroundMs >= 0;
 }
 
 modbus_mapping_t *newMapping(const Options &options)
@@ -98,22 +112,52 @@ long long steadyNanoseconds()
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
+// The length of the RTU answer the slave gives to a request: a refused one is
+// the 5-byte exception.
+int rtuAnswerLength(const uint8_t *request, int length)
+{
+    if (length < 6) return 5;
+    const int function = request[1];
+    const int address = (request[2] << 8) | request[3];
+    const int count = (request[4] << 8) | request[5];
+    const bool read = function >= 1 && function <= 4;
+    if (read && (count < 1 || address + count > PeerRegisterMap::TableSize)) return 5;
+    if (function == 1 || function == 2) return 5 + (count + 7) / 8;
+    if (function == 3 || function == 4) return 5 + 2 * count;
+    if (function == 5 || function == 6 || function == 15 || function == 16)
+        return address < PeerRegisterMap::TableSize ? 8 : 5;
+    return 5;
+}
+
+// Sleeps until a line of options.lineBaud would have carried the request and the
+// answer, with the turnaround between them, counted from the request's arrival.
+void holdBackAnswer(const Options &options, const uint8_t *request, int length, long long receivedNs)
+{
+    constexpr long long BitsPerCharacter = 11;
+    const long long characters = length + rtuAnswerLength(request, length);
+    const long long wireNs = characters * BitsPerCharacter * 1000000000LL / options.lineBaud;
+    const long long dueNs = receivedNs + wireNs + (long long)options.turnaroundMs * 1000000LL;
+    const timespec due{time_t(dueNs / 1000000000LL), long(dueNs % 1000000000LL)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR && !stopRequested) {
+    }
+}
+
 void logRequest(modbus_t *ctx, const uint8_t *request, int length, long served)
 {
     const int pdu = modbus_get_header_length(ctx);
     if (length < pdu + 5) {
-        std::printf("fc=%d short=%d\n", length > pdu ? request[pdu] : -1, length);
+        std::printf("fc=%d short=%d", length > pdu ? request[pdu] : -1, length);
         return;
     }
     const int function = request[pdu];
     const int address = (request[pdu + 1] << 8) | request[pdu + 2];
     const int word = (request[pdu + 3] << 8) | request[pdu + 4];
     if (function == 5 || function == 6)
-        std::printf("fc=%d addr=%d value=%d\n", function, address, word);
+        std::printf("fc=%d addr=%d value=%d", function, address, word);
     else if (served >= 0)
-        std::printf("fc=%d addr=%d count=%d served=%ld at=%lld\n", function, address, word, served, steadyNanoseconds());
+        std::printf("fc=%d addr=%d count=%d served=%ld at=%lld", function, address, word, served, steadyNanoseconds());
     else
-        std::printf("fc=%d addr=%d count=%d\n", function, address, word);
+        std::printf("fc=%d addr=%d count=%d", function, address, word);
 }
 
 // Handles one received request; false when the connection is gone.
@@ -121,13 +165,21 @@ bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
 {
     uint8_t request[MODBUS_MAX_ADU_LENGTH];
     const int length = modbus_receive(ctx, request);
+    const long long receivedNs = steadyNanoseconds();
     if (length == 0) return true; // addressed to another slave
     if (length < 0) return errno == ETIMEDOUT || errno == EINTR || errno == EMBBADCRC || errno == EMBBADDATA;
     const long served = options.countReads ? countRead(ctx, map, request, length) : -1;
-    if (options.log) logRequest(ctx, request, length, served);
+    // A line's log waits for the answer, so that it can say when that went out.
+    const bool onLine = options.lineBaud > 0 && !options.silent;
+    if (options.log) {
+        logRequest(ctx, request, length, served);
+        if (!onLine) std::printf("\n");
+    }
     if (options.silent) return true;
     if (options.delayMs > 0) usleep(useconds_t(options.delayMs) * 1000);
+    if (onLine) holdBackAnswer(options, request, length, receivedNs);
     modbus_reply(ctx, request, length, map);
+    if (options.log && onLine) std::printf(" rx=%lld tx=%lld\n", receivedNs, steadyNanoseconds());
     return true;
 }
 
@@ -211,7 +263,8 @@ int main(int argc, char **argv)
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS] [--count-reads]\n",
+                     "usage: %s --tcp PORT | --rtu DEVICE [--baud B] [--slave ID] [--silent] [--log] [--delay MS] [--count-reads]"
+                     " [--line-baud B [--turnaround MS]]\n",
                      argv[0]);
         return 2;
     }

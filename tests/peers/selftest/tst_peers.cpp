@@ -3,6 +3,8 @@
 #include "tests/peers/TestPeers.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QtTest>
@@ -141,6 +143,8 @@ private slots:
     void libmodbusRtuOverPty_data();
     void libmodbusRtuOverPty();
     void pymodbusAsciiOverPty();
+    void lineSlaveHoldsAnswersBack_data();
+    void lineSlaveHoldsAnswersBack();
 
 private:
     std::unique_ptr<ModbusPeer> sharedTcpPeer; // read-only requests share one peer
@@ -318,6 +322,45 @@ void tst_Peers::pymodbusAsciiOverPty()
     QVERIFY2(openSerial(serial, line.endA()), qPrintable(serial.errorString()));
     const QByteArray expected = asciiFrame(3, registersAnswer(3, HoldingF32, 2));
     QCOMPARE(exchange(serial, asciiFrame(3, pdu(3, HoldingF32, 2)), expected.size()), expected);
+}
+
+void tst_Peers::lineSlaveHoldsAnswersBack_data()
+{
+    QTest::addColumn<QByteArray>("requestPdu");
+    QTest::addColumn<QByteArray>("answerPdu");
+    QTest::newRow("one register") << pdu(3, 0, 1) << registersAnswer(3, 0, 1);
+    QTest::newRow("60 registers") << pdu(3, 0, 60) << registersAnswer(3, 0, 60);
+    QTest::newRow("refused") << pdu(3, 99, 2) << exceptionAnswer(3, 2);
+}
+
+// At 9600 baud a character takes 11 / 9600 s: the answer comes no sooner than
+// the request's and the answer's characters and the 2 ms turnaround allow.
+void tst_Peers::lineSlaveHoldsAnswersBack()
+{
+    QFETCH(QByteArray, requestPdu);
+    QFETCH(QByteArray, answerPdu);
+    constexpr int Baud = 9600;
+    PtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    auto peer = ModbusPeer::startLibmodbusRtu(line.endB(), {.log = true, .lineBaud = Baud}, Baud);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+
+    QSerialPort serial;
+    QVERIFY2(openSerial(serial, line.endA()), qPrintable(serial.errorString()));
+    const QByteArray request = rtuFrame(1, requestPdu);
+    const QByteArray expected = rtuFrame(1, answerPdu);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(exchange(serial, request, expected.size()).toHex(), expected.toHex());
+    const qint64 tookNs = clock.nsecsElapsed();
+    const qint64 wireNs = qint64(request.size() + expected.size()) * 11 * 1000000000LL / Baud + 2000000;
+    QVERIFY2(tookNs >= wireNs, qPrintable(QStringLiteral("%1 ns < %2 ns").arg(tookNs).arg(wireNs)));
+
+    QVERIFY(peer->waitForRequests(1));
+    static const QRegularExpression stamps(QStringLiteral(" rx=(\\d+) tx=(\\d+)$"));
+    const QRegularExpressionMatch match = stamps.match(peer->requestLog().value(0));
+    QVERIFY2(match.hasMatch(), qPrintable(peer->requestLog().value(0)));
+    QVERIFY(match.captured(2).toLongLong() - match.captured(1).toLongLong() >= wireNs);
 }
 
 QTEST_GUILESS_MAIN(tst_Peers)
