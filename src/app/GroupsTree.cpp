@@ -146,7 +146,17 @@ QTreeWidgetItem *GroupsTree::nodeById(int nodeId) const
 
 void GroupsTree::removeChannelNode(int nodeId)
 {
-    delete nodeById(nodeId);
+    QTreeWidgetItem *node = nodeById(nodeId);
+    if (!node)
+        return;
+    QTreeWidgetItem *group = node->parent();
+    delete node;
+    // A group goes with its last channel; the root and the nodes of channels stay.
+    while (group && group->parent() && group->childCount() == 0 && !nodeInfoOf(group)) {
+        QTreeWidgetItem *up = group->parent();
+        delete group;
+        group = up;
+    }
 }
 
 std::optional<ChannelNodeInfo> GroupsTree::nodeInfoOf(const QTreeWidgetItem *node)

@@ -43,7 +43,7 @@ void MessageBoxSeam::show(const QString &caption, const QString &text)
     run(iconForCaption(caption), caption, text, QMessageBox::Ok);
 }
 
-void MessageBoxSeam::showError(const QString &caption, const QString &text)
+void MessageBoxSeam::showWithErrorIcon(const QString &caption, const QString &text)
 {
     if (nonInteractive()) {
         printMessage(caption, text);
@@ -73,14 +73,36 @@ int MessageBoxSeam::choose(const QString &caption, const QString &text, const QS
 
 bool MessageBoxSeam::ask(const QString &caption, const QString &text)
 {
+    return askYesNo(QMessageBox::Question, caption, text);
+}
+
+bool MessageBoxSeam::askWithErrorIcon(const QString &caption, const QString &text)
+{
+    return askYesNo(QMessageBox::Critical, caption, text);
+}
+
+MessageSeam::Answer MessageBoxSeam::askCancellable(const QString &caption, const QString &text, bool withNo)
+{
+    return askOrCancel(QMessageBox::Question, caption, text, withNo);
+}
+
+MessageSeam::Answer MessageBoxSeam::askCancellableWithErrorIcon(const QString &caption, const QString &text,
+                                                                bool withNo)
+{
+    return askOrCancel(QMessageBox::Critical, caption, text, withNo);
+}
+
+bool MessageBoxSeam::askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
     if (nonInteractive()) {
         printMessage(caption, text);
         return false;
     }
-    return run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return run(icon, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-MessageSeam::Answer MessageBoxSeam::askCancellable(const QString &caption, const QString &text, bool withNo)
+MessageSeam::Answer MessageBoxSeam::askOrCancel(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                                bool withNo)
 {
     if (nonInteractive()) {
         printMessage(caption, text);
@@ -88,7 +110,7 @@ MessageSeam::Answer MessageBoxSeam::askCancellable(const QString &caption, const
     }
     const QMessageBox::StandardButtons buttons =
         withNo ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok | QMessageBox::Cancel;
-    switch (run(QMessageBox::Question, caption, text, buttons)) {
+    switch (run(icon, caption, text, buttons)) {
     case QMessageBox::Yes:
     case QMessageBox::Ok:
         return Answer::Yes;

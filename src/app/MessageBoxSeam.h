@@ -15,12 +15,15 @@ public:
     Answer askCancellable(const QString &caption, const QString &text, bool withNo) override;
     int choose(const QString &caption, const QString &text, const QStringList &buttons) override;
 
-    // A message with the error icon, whatever the caption.
-    void showError(const QString &caption, const QString &text);
+    void showWithErrorIcon(const QString &caption, const QString &text) override;
+    bool askWithErrorIcon(const QString &caption, const QString &text) override;
+    Answer askCancellableWithErrorIcon(const QString &caption, const QString &text, bool withNo) override;
 
     static bool nonInteractive();
 
 private:
+    static bool askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text);
+    static Answer askOrCancel(QMessageBox::Icon icon, const QString &caption, const QString &text, bool withNo);
     static int run(QMessageBox::Icon icon, const QString &caption, const QString &text,
                    QMessageBox::StandardButtons buttons);
 };

@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     MessageBoxSeam messageBoxes;
     SingleInstance instance;
     if (!instance.tryAcquire()) {
-        messageBoxes.showError("Warning", "Application is already running!");
+        messageBoxes.showWithErrorIcon("Warning", "Application is already running!");
         return 0;
     }
     // One writer per base folder, whoever else runs on this machine. Taken while
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     // records it, and a holder is recognised as alive by it.
     BaseFolderLock baseFolderLock(KestrovaPaths::baseFolder());
     if (!baseFolderLock.tryAcquire()) {
-        messageBoxes.showError("Error", baseFolderLock.refusalText());
+        messageBoxes.showWithErrorIcon("Error", baseFolderLock.refusalText());
         return 1;
     }
 

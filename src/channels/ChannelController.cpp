@@ -190,7 +190,7 @@ ChannelController::ExistingLogs ChannelController::askAboutExistingLogs(const QS
         if (choice != 1)
             return ExistingLogs::Cancel;
     }
-    const bool overwrite = MessageSeam::current().ask(
+    const bool overwrite = MessageSeam::current().askWithErrorIcon(
         Warning, QStringLiteral("You will lost all data on the following directory: ") + folder
                      + QStringLiteral("\n\n Are you sure that you want to add this channel ?"));
     return overwrite ? ExistingLogs::Replace : ExistingLogs::Declined;
@@ -377,15 +377,18 @@ void ChannelController::removeChannel()
     if (!position)
         return;
     const QString channelName = registry.channelNames(position->port).at(position->slot);
-    if (!MessageSeam::current().ask(QStringLiteral("Warning"),
-                                     QStringLiteral("Are you sure that you want to remove the following channel: ")
-                                         + channelName + QStringLiteral(" ?")))
+    if (!MessageSeam::current().askWithErrorIcon(
+            QStringLiteral("Warning"),
+            QStringLiteral("Are you sure that you want to remove the following channel: ") + channelName
+                + QStringLiteral(" ?")))
         return;
     PortWorker &thread = *registry.worker(position->port);
     thread.closePort();
     removeChannelAt(*position);
-    if (thread.openPort())
-        dialog.hide();
+    // The dialog closes whether or not the port opens again: left open, its Start
+    // would bring the removed channel back.
+    dialog.hide();
+    thread.openPort();
 }
 
 // Every channel drawn in the window at `position` forgets it, also one that never

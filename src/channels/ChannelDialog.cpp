@@ -456,13 +456,13 @@ std::optional<ChannelSettings> ChannelDialog::validatedSettings()
     const ChannelFileFields fields = dialogFields();
     const QString problem = definitionProblem(fields);
     if (!problem.isEmpty()) {
-        MessageSeam::current().show(Warning, problem);
+        MessageSeam::current().showWithErrorIcon(Warning, problem);
         return std::nullopt;
     }
     QString conversionError;
     ChannelSettings converted = readDialog(&conversionError);
     if (!conversionError.isEmpty()) {
-        MessageSeam::current().show(Warning, conversionError);
+        MessageSeam::current().showWithErrorIcon(Warning, conversionError);
         return std::nullopt;
     }
     return converted;

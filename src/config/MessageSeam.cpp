@@ -33,6 +33,21 @@ int MessageSeam::choose(const QString &caption, const QString &text, const QStri
     return int(buttons.size()) - 1;
 }
 
+void MessageSeam::showWithErrorIcon(const QString &caption, const QString &text)
+{
+    show(caption, text);
+}
+
+bool MessageSeam::askWithErrorIcon(const QString &caption, const QString &text)
+{
+    return ask(caption, text);
+}
+
+MessageSeam::Answer MessageSeam::askCancellableWithErrorIcon(const QString &caption, const QString &text, bool withNo)
+{
+    return askCancellable(caption, text, withNo);
+}
+
 MessageSeam &MessageSeam::current()
 {
     return installedSeam ? *installedSeam : fallbackSeam;

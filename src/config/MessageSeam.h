@@ -24,6 +24,13 @@ public:
     // the index of the button chosen. Seams without such a box cancel.
     virtual int choose(const QString &caption, const QString &text, const QStringList &buttons);
 
+    // The same message and questions with the error icon, whatever the caption: a
+    // fault or a refusal told under "Warning" or "Kestrova". Seams that show no icon
+    // take them as the plain ones.
+    virtual void showWithErrorIcon(const QString &caption, const QString &text);
+    virtual bool askWithErrorIcon(const QString &caption, const QString &text);
+    virtual Answer askCancellableWithErrorIcon(const QString &caption, const QString &text, bool withNo);
+
     // The installed seam; without one, messages go to the standard error
     // stream and questions are answered No.
     static MessageSeam &current();

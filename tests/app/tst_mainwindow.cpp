@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <qcustomplot.h>
 
 #include <qcustomplot.h>
@@ -43,6 +44,14 @@ QString nodePath(const QTreeWidgetItem *node)
     for (; node; node = node->parent())
         parts.prepend(node->text(0));
     return parts.join('/');
+}
+
+int nodeCount(QTreeWidget *tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++count;
+    return count;
 }
 
 // Pixels of a colour close to pure red inside a rectangle of the image.
@@ -85,6 +94,7 @@ private slots:
     void treeParentRule_data();
     void treeParentRule();
     void treeFindsGroupsAfterNodesGo();
+    void groupGoesWithItsLastChannel();
     void graphWindowsStack();
     void lastWindowMadeBeforeTheFirstShowIsInFront();
     void windowsBehindTheFrontOneWaitHiddenAndUndrawn();
@@ -274,9 +284,14 @@ void TestMainWindow::treeParentRule()
 
     QTreeWidgetItem *parent = node->parent();
     const int siblings = parent->childCount();
+    // A group goes with its last channel; the root and a channel node that holds it stay.
+    const bool groupGoes = siblings == 1 && parent->parent() && !GroupsTree::nodeInfoOf(parent);
+    const int nodesBefore = nodeCount(tree);
     form.removeChannelNode(lastId);
     QVERIFY(!tree->nodeById(lastId));
-    QCOMPARE(parent->childCount(), siblings - 1); // the group node itself stays
+    QCOMPARE(nodeCount(tree), nodesBefore - (groupGoes ? 2 : 1));
+    if (!groupGoes)
+        QCOMPARE(parent->childCount(), siblings - 1);
 }
 
 void TestMainWindow::treeFindsGroupsAfterNodesGo()
@@ -299,6 +314,28 @@ void TestMainWindow::treeFindsGroupsAfterNodesGo()
     tree->clear();
     const int valve = form.addChannelNode({0, 4}, "Boiler", "Valve");
     QCOMPARE(nodePath(tree->nodeById(valve)), QString("Groups/Boiler/Valve"));
+}
+
+void TestMainWindow::groupGoesWithItsLastChannel()
+{
+    MainWindow form;
+    GroupsTree *tree = form.groupsTree();
+    const int flow = form.addChannelNode({0, 0}, "Boiler", "Flow");
+    const int temp = form.addChannelNode({0, 1}, "Boiler", "Temp");
+    const int level = form.addChannelNode({0, 2}, "Plant", "Level");
+    const int nested = form.addChannelNode({0, 3}, "Level", "Pump"); // below the channel node Level
+
+    form.removeChannelNode(flow);
+    QCOMPARE(nodePath(tree->nodeById(temp)), QString("Groups/Boiler/Temp"));
+    form.removeChannelNode(temp);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString("Plant"));
+
+    form.removeChannelNode(nested); // the channel node it hung below stays
+    QCOMPARE(nodePath(tree->nodeById(level)), QString("Groups/Plant/Level"));
+    form.removeChannelNode(level);
+    QCOMPARE(nodeCount(tree), 1); // the root stays
+    QCOMPARE(tree->topLevelItem(0)->text(0), GroupsTree::RootText);
 }
 
 void TestMainWindow::lastWindowMadeBeforeTheFirstShowIsInFront()

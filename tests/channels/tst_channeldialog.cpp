@@ -38,7 +38,13 @@ public:
         show(caption, text);
         return false;
     }
+    void showWithErrorIcon(const QString &caption, const QString &text) override
+    {
+        ++withErrorIcon;
+        show(caption, text);
+    }
     QList<QPair<QString, QString>> shown;
+    int withErrorIcon = 0;
 };
 
 // The dialog with its choosers answered by the test.
@@ -132,6 +138,7 @@ void tst_ChannelDialog::initTestCase()
 void tst_ChannelDialog::init()
 {
     seam.shown.clear();
+    seam.withErrorIcon = 0;
     registry = std::make_unique<PortRegistry>();
     dialog = std::make_unique<TestDialog>(*registry);
 }
@@ -505,6 +512,7 @@ void tst_ChannelDialog::validation()
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].first, QStringLiteral("Warning"));
     QVERIFY2(seam.shown[0].second.contains(message), qPrintable(seam.shown[0].second));
+    QCOMPARE(seam.withErrorIcon, 1); // a refused definition is told with the error icon
 
     seam.shown.clear();
     QVERIFY(!dialog->saveToFile());

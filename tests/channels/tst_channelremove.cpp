@@ -61,6 +61,7 @@ private slots:
     void drawnInOtherWindows();
     void removeMiddleOfThree();
     void removalAnsweredNo();
+    void removalClosesTheDialogWhenThePortStaysShut();
 };
 
 void TestChannelRemove::drawnInOtherWindows()
@@ -118,6 +119,7 @@ void TestChannelRemove::removeMiddleOfThree()
     QCOMPARE(bench.seam.questions.first(),
              qMakePair(QStringLiteral("Warning"),
                        QStringLiteral("Are you sure that you want to remove the following channel: B ?")));
+    QCOMPARE(bench.seam.withErrorIcon, bench.seam.questions);
     QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"A", "", "C"}));
     QVERIFY(bench.slot({0, 1}).channelName.isEmpty());
     QVERIFY(bench.slot({0, 1}).chartBindings().isEmpty());
@@ -180,6 +182,26 @@ void TestChannelRemove::removalAnsweredNo()
     QVERIFY(bench.views.graphWindow({0, 0}));
     QCOMPARE(ChannelBench::contents(KestrovaPaths::confFile()), confBefore);
     QVERIFY(bench.dialog->isVisible());
+}
+
+// The slave is gone, so the port cannot open again after the removal: the dialog
+// must close all the same, or its Start would bring the removed channel back.
+void TestChannelRemove::removalClosesTheDialogWhenThePortStaysShut()
+{
+    ChannelBench bench;
+    QVERIFY2(bench.peerReady(), qPrintable(bench.peer->errorText()));
+    bench.fillChannel("A");
+    bench.pressStart();
+    bench.fillChannel("B");
+    bench.pressStart();
+    bench.peer->stop();
+    bench.controller->showChannelSettings({0, 1});
+    QVERIFY(bench.dialog->isVisible());
+    bench.pressRemove();
+
+    QVERIFY(!bench.dialog->isVisible());
+    QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"A", ""}));
+    QCOMPARE(bench.views.rows, QStringList{"A"});
 }
 
 QTEST_MAIN(TestChannelRemove)

@@ -339,7 +339,7 @@ bool ChartsPage::importTable(const QString &path)
     // A table replaces what the chart showed, even when it turns out to hold nothing.
     chartModel()->clear();
     if (table.rowCount() == 0) {
-        const MessageSeam::Answer answer = MessageSeam::current().askCancellable(
+        const MessageSeam::Answer answer = MessageSeam::current().askCancellableWithErrorIcon(
             QStringLiteral("Kestrova"), QStringLiteral("File has no data! Select a new file.."), false);
         return answer != MessageSeam::Answer::Yes;
     }

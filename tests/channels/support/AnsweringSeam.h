@@ -20,6 +20,18 @@ public:
         return answer;
     }
 
+    // The boxes with the error icon are kept as the plain ones, and counted apart.
+    void showWithErrorIcon(const QString &caption, const QString &text) override
+    {
+        withErrorIcon.append({caption, text});
+        show(caption, text);
+    }
+    bool askWithErrorIcon(const QString &caption, const QString &text) override
+    {
+        withErrorIcon.append({caption, text});
+        return ask(caption, text);
+    }
+
     int choose(const QString &caption, const QString &text, const QStringList &buttons) override
     {
         questions.append({caption, text});
@@ -32,4 +44,5 @@ public:
     QList<QStringList> choices;
     QList<QPair<QString, QString>> messages;
     QList<QPair<QString, QString>> questions;
+    QList<QPair<QString, QString>> withErrorIcon;
 };
