@@ -7,6 +7,7 @@
 #include "app/CommStatusBar.h"
 #include "app/GradientPanel.h"
 #include "app/GroupsTree.h"
+#include "app/PointerHint.h"
 #include "app/QuickGuide.h"
 #include "app/TitleChart.h"
 #include "charts/model/ChartModel.h"
@@ -111,6 +112,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), carried(ReportRes
 
     m_commStatusBar = new CommStatusBar(this);
     setStatusBar(m_commStatusBar);
+    // The hint of the control under the pointer, in any of the program's windows.
+    connect(new PointerHint(this), &PointerHint::hintChanged, this,
+            [this](const QString &hint) { m_commStatusBar->setPanelText(0, hint); });
 
     // The designed size, but never larger than the screen it opens on.
     QSize size(1351, 705);

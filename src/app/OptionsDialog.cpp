@@ -38,8 +38,8 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName("optionsDialog");
     setWindowTitle(QStringLiteral("Edit Chart"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(252, 210);
+    // The dialog takes the size its pages need at the font in use, and can be made larger.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -87,6 +87,7 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
     connect(m_okButton, &QPushButton::clicked, this, &OptionsDialog::onOkButtonClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &OptionsDialog::onCancelButtonClicked);
 
+    resize(sizeHint());
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     shownStates = states();

@@ -8,7 +8,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,19 +32,13 @@ PublishOptionsPage::PublishOptionsPage(QWidget *parent) : QWidget(parent)
     m_enabledBox->setObjectName("publishEnabledBox");
     outer->addWidget(m_enabledBox);
 
-    // The page is small; the fields scroll below the switch.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName("publishScrollArea");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
-    fields = new QWidget(scroll);
+    fields = new QWidget(this);
     fields->setObjectName("publishFields");
     auto *form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 4, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    scroll->setWidget(fields);
+    outer->addWidget(fields);
+    outer->addStretch(1);
 
     m_hostEdit = makeEdit("brokerHostEdit", fields);
     form->addRow(QStringLiteral("Broker"), m_hostEdit);

@@ -13,7 +13,9 @@
 #include "config/MessageSeam.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -90,6 +92,7 @@ private slots:
     void messageClearing();
     void lostPortsComeBackToAnEmptiedPanel();
     void hintsReachPanelZero();
+    void pointerOverToolButtonsShowsTheirHints();
 
     void treeParentRule_data();
     void treeParentRule();
@@ -236,6 +239,55 @@ void TestMainWindow::hintsReachPanelZero()
     QStatusTipEvent cleared{QString()};
     QCoreApplication::sendEvent(link, &cleared);
     QCOMPARE(form.commStatusBar()->panelText(0), QString());
+}
+
+// As an operator moves the mouse: over a graph window's tool buttons, off them onto
+// the chart, over the tree, and over a button of the Charts page.
+void TestMainWindow::pointerOverToolButtonsShowsTheirHints()
+{
+    MainWindow form;
+    form.addChannelNode({0, 0}, "Boiler", "Flow");
+    GraphWindow *flow = form.createChannelGraphWindow("Flow", {0, 0});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.groupsTree()->setCurrentItem(form.groupsTree()->topLevelItem(0)->child(0)->child(0));
+    const auto panel = [&] { return form.commStatusBar()->panelText(0); };
+    QCOMPARE(panel(), QString("Flow"));
+
+    // The tree has no hint: passing over it leaves the node's text.
+    QTest::mouseMove(form.groupsTree()->viewport(), QPoint(5, 60));
+    QCOMPARE(panel(), QString("Flow"));
+
+    auto *zoomIn = flow->findChild<QToolButton *>("zoomInButton");
+    auto *exportButton = flow->findChild<QToolButton *>("exportButton");
+    QVERIFY(zoomIn && exportButton);
+    QTest::mouseMove(zoomIn, zoomIn->rect().center());
+    QCOMPARE(panel(), QString("Zoom In"));
+    QTest::mouseMove(exportButton, exportButton->rect().center());
+    QCOMPARE(panel(), QString("Export"));
+    QWidget *plot = flow->findChild<QCustomPlot *>();
+    QVERIFY(plot);
+    QTest::mouseMove(plot, plot->rect().center());
+    QCOMPARE(panel(), QString());
+    QTest::mouseMove(zoomIn, zoomIn->rect().center());
+    QCOMPARE(panel(), QString("Zoom In"));
+
+    // A dialog's controls hint there too; a control without one takes its group's.
+    QDialog dialog;
+    auto *start = new QToolButton(&dialog);
+    start->setToolTip("Start Logging");
+    auto *group = new QWidget(&dialog);
+    group->setToolTip("Please stop logging to change the channel parameters!");
+    group->setGeometry(0, 40, 100, 40);
+    auto *field = new QLineEdit(group);
+    dialog.resize(200, 100);
+    form.hide(); // the offscreen pointer reaches only a window with none above it
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseMove(start, start->rect().center());
+    QCOMPARE(panel(), QString("Start Logging"));
+    QTest::mouseMove(field, field->rect().center());
+    QCOMPARE(panel(), group->toolTip());
 }
 
 void TestMainWindow::treeParentRule_data()

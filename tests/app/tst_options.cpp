@@ -6,14 +6,20 @@
 #include "app/TrayIcon.h"
 #include "config/StartupOptions.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -58,6 +64,7 @@ private slots:
 
     void firstRunWithNothingStored();
     void dialogLayout();
+    void dialogFitsItsPages();
     void readStartupOptions_data();
     void readStartupOptions();
     void unreadableOptionsAreNamed();
@@ -124,11 +131,49 @@ void TestOptions::firstRunWithNothingStored()
     QVERIFY(storedOptions().allKeys().isEmpty());
 }
 
+namespace {
+
+// A field or a button, not a part of one.
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+           || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget);
+}
+
+} // namespace
+
+// Every page shows all its controls without scrolling, at the font in use, and the
+// dialog can be made larger.
+void TestOptions::dialogFitsItsPages()
+{
+    OptionsDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.findChildren<QScrollArea *>().isEmpty());
+    for (int page = 0; page < dialog.pageTabs()->count(); ++page) {
+        dialog.pageTabs()->setCurrentIndex(page);
+        QWidget *shown = dialog.pageTabs()->currentWidget();
+        QApplication::processEvents();
+        for (QWidget *control : shown->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(shown) || !isControl(control) || isControl(control->parentWidget()))
+                continue;
+            const QRect place(control->mapTo(shown, QPoint(0, 0)), control->size());
+            QVERIFY2(shown->rect().contains(place), qPrintable(control->objectName() + " lies outside its page"));
+            QVERIFY2(control->height() >= control->minimumSizeHint().height(), qPrintable(control->objectName()));
+        }
+    }
+    QVERIFY(dialog.maximumWidth() > dialog.width());
+    QVERIFY(dialog.maximumHeight() > dialog.height());
+    const QSize larger = dialog.size() + QSize(120, 80);
+    dialog.resize(larger);
+    QApplication::processEvents();
+    QCOMPARE(dialog.size(), larger);
+}
+
 void TestOptions::dialogLayout()
 {
     OptionsDialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("Edit Chart"));
-    QCOMPARE(dialog.size(), QSize(252, 210));
     QCOMPARE(dialog.pageTabs()->count(), 3);
     QCOMPARE(dialog.pageTabs()->tabText(0), QString("Startup"));
     QCOMPARE(dialog.pageTabs()->tabText(1), QString("Log Files"));
