@@ -46,7 +46,7 @@ QChar foldAsciiUpper(QChar c)
 // function, offset and the value.
 bool holdsNumbers(int column)
 {
-    return (column >= 2 && column <= 4) || column >= 6;
+    return (column >= 2 && column <= 4) || (column >= 6 && column <= ChannelList::ValueColumn);
 }
 
 // A cell's number, with "." or the system's decimal separator; nothing for another text.
@@ -73,7 +73,7 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
     setAccessibleName("Channel List");
     setColumnCount(ColumnCount);
     setHeaderLabels({"Channel", "Group", "Read Interval (ms)", "Response Time (ms)", "Timeout (ms)", "Com Port",
-                     "Slave Id", "Function", "Offset", "Value"});
+                     "Slave Id", "Function", "Offset", "Value", "Unit"});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -98,6 +98,8 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(true);
+    // Wide enough for what a lost port shows; the unit after it takes the rest.
+    header()->resizeSection(ValueColumn, fontMetrics().horizontalAdvance(NoConnectionText) + 24);
     // The arrow shows once the operator has sorted.
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -127,13 +129,14 @@ ChannelList::~ChannelList()
     disconnect(model(), nullptr, this, nullptr);
 }
 
-void ChannelList::addRow(const QStringList &settingsTexts)
+void ChannelList::addRow(const QStringList &settingsTexts, const QString &unit)
 {
     QStringList texts = settingsTexts.mid(0, ValueColumn);
     while (texts.size() < ValueColumn)
         texts.append(QString());
     // No value before the first reading: nothing looks read that was not.
     texts.append(lostPorts.contains(texts.at(PortColumn)) ? NoConnectionText : QString());
+    texts.append(unit);
     addTopLevelItem(new QTreeWidgetItem(texts));
     // Widths follow the contents when rows come; value updates leave them alone (they are frequent).
     scheduleColumnResize();
@@ -196,7 +199,7 @@ void ChannelList::removeRows(const QString &channelName)
     }
 }
 
-void ChannelList::updateRows(const QStringList &settingsTexts)
+void ChannelList::updateRows(const QStringList &settingsTexts, const QString &unit)
 {
     if (settingsTexts.isEmpty())
         return;
@@ -207,6 +210,7 @@ void ChannelList::updateRows(const QStringList &settingsTexts)
             continue;
         for (int column = 1; column < columns; ++column)
             item->setText(column, settingsTexts.at(column));
+        item->setText(UnitColumn, unit);
     }
     scheduleColumnResize();
 }

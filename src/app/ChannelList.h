@@ -14,16 +14,18 @@ class ChannelList : public QTreeWidget {
     Q_OBJECT
 
 public:
-    static constexpr int ColumnCount = 10;
+    static constexpr int ColumnCount = 11;
     static constexpr int PortColumn = 5;
     static constexpr int ValueColumn = 9;
+    static constexpr int UnitColumn = 10;
 
     explicit ChannelList(QWidget *parent = nullptr);
     ~ChannelList() override;
 
-    // Appends a row: caption and the eight settings columns; the value column starts
-    // empty ("NO CONNECTION" on a port whose connection is lost).
-    void addRow(const QStringList &settingsTexts);
+    // Appends a row: caption and the eight settings columns, then the value column,
+    // which starts empty ("NO CONNECTION" on a port whose connection is lost), and
+    // the unit of the value.
+    void addRow(const QStringList &settingsTexts, const QString &unit = QString());
     // Sets the value cell of the first row whose caption equals the name ignoring letter case.
     void showChannelValue(const QString &channelName, const QString &valueText);
     // The rows of the port show "NO CONNECTION" instead of a value while its
@@ -31,9 +33,9 @@ public:
     void setPortConnected(const QString &portId, bool connected);
     // Deletes every row whose caption equals the name.
     void removeRows(const QString &channelName);
-    // Puts the settings texts into the rows whose caption equals the first text;
-    // their values stay.
-    void updateRows(const QStringList &settingsTexts);
+    // Puts the settings texts and the unit into the rows whose caption equals the
+    // first text; their values stay.
+    void updateRows(const QStringList &settingsTexts, const QString &unit = QString());
 
     // A click on column c: sort by it, show the direction in the header, then flip
     // that column's direction.

@@ -16,6 +16,7 @@
 #include "charts/windows/GraphWindow.h"
 #include "config/ChannelSettings.h"
 #include "config/MessageSeam.h"
+#include "config/ValueScaling.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -408,12 +409,12 @@ uint32_t MainWindow::curveColour(const GraphWindow &window, const QString &chann
 
 void MainWindow::addChannelRow(const ChannelSettings &settings)
 {
-    m_channelList->addRow(channelRowTexts(settings));
+    m_channelList->addRow(channelRowTexts(settings), settings.scaling.unit);
 }
 
 void MainWindow::updateChannelRow(const ChannelSettings &settings)
 {
-    m_channelList->updateRows(channelRowTexts(settings));
+    m_channelList->updateRows(channelRowTexts(settings), settings.scaling.unit);
 }
 
 void MainWindow::removeChannelRows(const QString &channelName)
@@ -444,7 +445,7 @@ GraphWindow *MainWindow::createChannelGraphWindow(const QString &channelName, Ch
     window->resize(700, 400);
     window->setWindowFlags(Qt::Widget); // docked: no border of its own
     if (const ChannelSlot *slot = m_portRegistry ? m_portRegistry->slotAt(position) : nullptr)
-        window->chart()->setLeftAxisTitle(slot->titleName);
+        window->chart()->setLeftAxisTitle(valueAxisTitle(slot->titleName, slot->scaling.unit));
     window->setConnectionNotice(lostConnectionMessage(position.port));
     if (!m_graphSplitterState.isEmpty())
         window->restoreSplitterState(m_graphSplitterState);

@@ -22,6 +22,7 @@
 #include "config/datalog/DataLogFormat.h"
 #include "config/datalog/DataLogNames.h"
 #include "config/datalog/DataLogReader.h"
+#include "config/ValueScaling.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,7 +88,7 @@ void ChannelController::makeGraphWindow(ChannelPosition position)
     GraphWindow *window = views.createChannelGraphWindow(slot.channelName, position);
     if (!window)
         return;
-    window->chartModel()->addSeries(slot.channelName, views.chartColours(position).point);
+    window->chartModel()->addSeries(slot.channelName, views.chartColours(position).point)->setUnit(slot.scaling.unit);
     window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     window->setReadInterval(slot.readInterval);
     window->setDecimalsIndex(slot.decimalsIndex);
@@ -95,7 +96,7 @@ void ChannelController::makeGraphWindow(ChannelPosition position)
     window->setCurveStepsRule([this](const QString &title) {
         const std::optional<ChannelPosition> channel = registry.findChannel(title);
         const ChannelSlot *shown = channel ? registry.slotAt(*channel) : nullptr;
-        return shown && shown->function == ModbusFunction::ReadCoils;
+        return shown && readsBits(shown->function);
     });
     connect(window, &GraphWindow::channelSettingsRequested, this,
             [this, position] { showChannelSettings(position); });
@@ -295,7 +296,9 @@ void ChannelController::restartChannel(ChannelPosition position)
     if (GraphWindow *window = views.graphWindow(position)) {
         if (ChartSeries *own = window->chartModel()->findSeriesByTitle(slot.channelName))
             own->setColour(views.chartColours(position).point);
-        window->chart()->setLeftAxisTitle(slot.titleName);
+        if (ChartSeries *own = window->chartModel()->findSeriesByTitle(slot.channelName))
+            own->setUnit(slot.scaling.unit);
+        window->chart()->setLeftAxisTitle(valueAxisTitle(slot.titleName, slot.scaling.unit));
         window->setReadInterval(slot.readInterval);
         window->setDecimalsIndex(slot.decimalsIndex);
     }

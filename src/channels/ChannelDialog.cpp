@@ -7,6 +7,7 @@
 #include "channels/ColourSquare.h"
 #include "channels/EthernetNodeDialog.h"
 #include "channels/SerialPortDialog.h"
+#include "channels/ScalingTexts.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
@@ -158,6 +159,10 @@ void ChannelDialog::connectControls()
     connect(m_modbusPage->configureNodeButton, &QPushButton::clicked, this, &ChannelDialog::configureNode);
     connect(m_modbusPage->addNodeButton, &QPushButton::clicked, this, &ChannelDialog::addNode);
     connect(m_loggingPage->createFolderAction, &QAction::triggered, this, &ChannelDialog::createFolder);
+    for (QLineEdit *edit : {m_channelPage->scaleEdit, m_channelPage->scaleOffsetEdit, m_channelPage->unitEdit})
+        connect(edit, &QLineEdit::textChanged, this, &ChannelDialog::updateScalingPreview);
+    for (QComboBox *combo : {m_modbusPage->functionCombo, m_modbusPage->ioTypeCombo, m_loggingPage->valueFormatCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, &ChannelDialog::updateScalingPreview);
 
     const std::pair<QPushButton *, ColourSquare *> colourButtons[] = {
         {m_chartPage->channelColorButton, m_chartPage->channelColorSwatch},
@@ -200,6 +205,7 @@ void ChannelDialog::prepareNewChannel()
                             m_loggingPage->folderIntervalEdit, m_loggingPage->titleNameEdit})
         edit->clear();
     m_channelPage->readIntervalEdit->setText(secondsText(70));
+    showScaling(ValueScaling{});
     m_modbusPage->portCombo->setCurrentIndex(-1);
     m_modbusPage->portCombo->setEditText(QString());
     m_modbusPage->functionCombo->setCurrentIndex(-1);
@@ -244,6 +250,7 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColo
     m_modbusPage->functionCombo->setCurrentIndex(functionListIndex(slot.function));
     m_modbusPage->ioTypeCombo->setCurrentIndex(valueTypeNumber(slot.ioType));
     m_loggingPage->valueFormatCombo->setCurrentIndex(slot.decimalsIndex);
+    showScaling(slot.scaling);
     m_loggingPage->fileIntervalEdit->setText(QString::number(slot.newFileInterval));
     m_loggingPage->folderIntervalEdit->setText(QString::number(slot.newFolderInterval));
     m_loggingPage->titleNameEdit->setText(slot.titleName);
@@ -409,6 +416,9 @@ ChannelFileFields ChannelDialog::dialogFields() const
     fields.newFolderInterval = m_loggingPage->folderIntervalEdit->text();
     fields.titleName = m_loggingPage->titleNameEdit->text();
     fields.logOnlyChanges = m_loggingPage->logChangesOnlyBox->isChecked();
+    fields.scale = storedScalingText(m_channelPage->scaleEdit->text(), DefaultScale);
+    fields.scaleOffset = storedScalingText(m_channelPage->scaleOffsetEdit->text(), DefaultScaleOffset);
+    fields.unit = m_channelPage->unitEdit->text().trimmed();
     return fields;
 }
 
@@ -439,6 +449,27 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     m_loggingPage->folderIntervalEdit->setText(fields.newFolderInterval);
     m_loggingPage->titleNameEdit->setText(fields.titleName);
     m_loggingPage->logChangesOnlyBox->setChecked(fields.logOnlyChanges);
+    m_channelPage->scaleEdit->setText(typedScalingText(fields.scale, DefaultScale));
+    m_channelPage->scaleOffsetEdit->setText(typedScalingText(fields.scaleOffset, DefaultScaleOffset));
+    m_channelPage->unitEdit->setText(fields.unit);
+}
+
+void ChannelDialog::showScaling(const ValueScaling &scaling)
+{
+    m_channelPage->scaleEdit->setText(typedScalingText(scaling.scale));
+    m_channelPage->scaleOffsetEdit->setText(typedScalingText(scaling.offset));
+    m_channelPage->unitEdit->setText(scaling.unit);
+    updateScalingPreview();
+}
+
+void ChannelDialog::updateScalingPreview()
+{
+    const ModbusFunction function =
+        functionFromListIndex(m_modbusPage->functionCombo->currentIndex()).value_or(ModbusFunction::ReadHoldingRegisters);
+    const ValueType type = valueTypeFromNumber(m_modbusPage->ioTypeCombo->currentIndex()).value_or(ValueType::S16);
+    m_channelPage->scalingPreview->setText(scalingPreviewText(
+        function, type, m_loggingPage->valueFormatCombo->currentIndex(), m_channelPage->scaleEdit->text(),
+        m_channelPage->scaleOffsetEdit->text(), m_channelPage->unitEdit->text().trimmed()));
 }
 
 ChannelSettings ChannelDialog::readDialog(QString *conversionError)

@@ -56,6 +56,9 @@ public:
     void refreshPages();
     void refreshChartPage();
     void refreshLoggingPage();
+    // The scaling fields and their preview.
+    void showScaling(const ValueScaling &scaling);
+    void updateScalingPreview();
     // Locks or unlocks the pages and "Start Logging"; "Stop Logging" gets the opposite.
     void setDialogEditable(bool editable);
 

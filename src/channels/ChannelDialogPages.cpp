@@ -78,6 +78,22 @@ ChannelPage::ChannelPage(QWidget *parent) : QWidget(parent)
     addRow(grid, QStringLiteral("Read Interval    :"), readIntervalEdit, QStringLiteral("(0.010 - 9999999 sec)"));
     addRow(grid, QStringLiteral("Response Time  :"), responseTimeEdit, QStringLiteral("(1 - 999 msec)"));
     addRow(grid, QStringLiteral("Timeout               :"), timeOutEdit, QStringLiteral("(1 - 9999 msec)"));
+
+    auto *scaling = new QGroupBox(QStringLiteral("Scaling (value = raw × Scale + Scale Offset)"), group);
+    auto *scalingGrid = new QGridLayout(scaling);
+    scaleEdit = new QLineEdit(scaling);
+    scaleEdit->setObjectName(QStringLiteral("scaleEdit"));
+    scaleOffsetEdit = new QLineEdit(scaling);
+    scaleOffsetEdit->setObjectName(QStringLiteral("scaleOffsetEdit"));
+    unitEdit = newNameEdit(scaling);
+    unitEdit->setObjectName(QStringLiteral("unitEdit"));
+    scalingPreview = new QLabel(scaling);
+    scalingPreview->setObjectName(QStringLiteral("scalingPreview"));
+    addRow(scalingGrid, QStringLiteral("Scale :"), scaleEdit);
+    addRow(scalingGrid, QStringLiteral("Scale Offset :"), scaleOffsetEdit);
+    addRow(scalingGrid, QStringLiteral("Unit :"), unitEdit);
+    scalingGrid->addWidget(scalingPreview, scalingGrid->rowCount(), 0, 1, 2);
+    grid->addWidget(scaling, grid->rowCount(), 0, 1, 3);
     grid->setRowStretch(grid->rowCount(), 1);
 }
 

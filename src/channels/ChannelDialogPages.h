@@ -39,6 +39,11 @@ public:
     QLineEdit *readIntervalEdit = nullptr;
     QLineEdit *responseTimeEdit = nullptr;
     QLineEdit *timeOutEdit = nullptr;
+    // Scaling to engineering units, with a preview of one raw value.
+    QLineEdit *scaleEdit = nullptr;
+    QLineEdit *scaleOffsetEdit = nullptr;
+    QLineEdit *unitEdit = nullptr;
+    QLabel *scalingPreview = nullptr;
 };
 
 class ModbusPage : public QWidget {

@@ -60,6 +60,10 @@ bool saveChannelFile(const QString &path, const ChannelFileFields &f)
     file.setValue(QStringLiteral("NewFolderInterval"), f.newFolderInterval);
     file.setValue(QStringLiteral("TitleName"), f.titleName);
     file.setValue(QStringLiteral("LogOnlyChanges"), f.logOnlyChanges ? QStringLiteral("1") : QStringLiteral("0"));
+    // Left out while they hold their defaults, so an unscaled channel's file stays as it was.
+    file.setValue(QStringLiteral("Scale"), f.scale);
+    file.setValue(QStringLiteral("ScaleOffset"), f.scaleOffset);
+    file.setValue(QStringLiteral("Unit"), f.unit);
     return file.save(path);
 }
 
@@ -116,5 +120,8 @@ ChannelFileLoad loadChannelFile(const QString &path)
     f.newFolderInterval = QString::number(integerOr(file.value(QStringLiteral("NewFolderInterval")), 24));
     f.titleName = file.value(QStringLiteral("TitleName"));
     f.logOnlyChanges = integerOr(file.value(QStringLiteral("LogOnlyChanges")), 0) != 0;
+    f.scale = file.value(QStringLiteral("Scale"));
+    f.scaleOffset = file.value(QStringLiteral("ScaleOffset"));
+    f.unit = file.value(QStringLiteral("Unit"));
     return result;
 }

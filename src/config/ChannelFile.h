@@ -28,6 +28,11 @@ struct ChannelFileFields {
     QString newFolderInterval; // hours
     QString titleName;
     bool logOnlyChanges = false;
+    // Scaling to engineering units (config/ValueScaling.h), '.' as the decimal
+    // point; empty texts for the defaults (scale 1, offset 0, no unit).
+    QString scale;
+    QString scaleOffset;
+    QString unit;
 
     bool operator==(const ChannelFileFields &other) const = default;
 };

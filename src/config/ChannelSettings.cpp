@@ -67,6 +67,18 @@ int32_t offset(const QString &text, QChar separator, ConversionErrors &errors)
     return static_cast<int32_t>(*value);
 }
 
+// A scale or offset; the default when it is no number (scale 0 is refused by
+// channelValueProblem).
+double scalingNumber(const QString &text, double defaultValue, const QString &field, ConversionErrors &errors)
+{
+    const std::optional<double> value = storedScalingNumber(text, defaultValue);
+    if (!value) {
+        errors.report(text, field, QStringLiteral("a valid number"));
+        return defaultValue;
+    }
+    return *value;
+}
+
 } // namespace
 
 int32_t quantityForValueType(ValueType type)
@@ -111,6 +123,9 @@ ChannelSettings readChannelSettings(const ChannelFileFields &f, SerialProtocol p
     s.quantity = quantityForValueType(s.ioType);
     s.responseLength = expectedResponseLength(s.protocol, s.commType, s.function, s.quantity);
     s.logOnlyChanges = f.logOnlyChanges;
+    s.scaling.scale = scalingNumber(f.scale, DefaultScale, QStringLiteral("scale"), errors);
+    s.scaling.offset = scalingNumber(f.scaleOffset, DefaultScaleOffset, QStringLiteral("scale offset"), errors);
+    s.scaling.unit = f.unit;
     if (error)
         *error = errors.first;
     return s;
@@ -158,6 +173,8 @@ QString channelValueProblem(const ChannelFileFields &f, QChar decimalSeparator)
                 return portProblem;
         }
     }
+    if (const QString problem = scalingProblem(f.scale, f.scaleOffset); !problem.isEmpty())
+        return problem;
     if (f.directory.trimmed().isEmpty())
         return QStringLiteral("Please choose the logging directory.");
     return QString();

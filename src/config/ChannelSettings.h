@@ -2,6 +2,7 @@
 
 #include "config/ChannelFile.h"
 #include "config/ProtocolWords.h"
+#include "config/ValueScaling.h"
 
 #include <QChar>
 #include <QString>
@@ -30,6 +31,7 @@ struct ChannelSettings {
     int32_t quantity = 1;
     int32_t responseLength = 0;
     bool logOnlyChanges = false;
+    ValueScaling scaling;
 };
 
 // Converts the stored texts. Real numbers use decimalSeparator, the one they
@@ -66,7 +68,7 @@ constexpr int ValueFormatChoices = 7;
 
 // Why stored values cannot define a channel, checked before anything is
 // stored or polled: slave id, offset, the list choices, the connection kind,
-// the port (a serial name conf.ini can keep, or a well-formed node) and the
-// logging directory. Empty when they can. A field that is empty is left to
+// the port (a serial name conf.ini can keep, or a well-formed node), the
+// scaling and the logging directory. Empty when they can. A field that is empty is left to
 // hasAllRequiredFields.
 QString channelValueProblem(const ChannelFileFields &fields, QChar decimalSeparator);

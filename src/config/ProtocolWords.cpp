@@ -54,6 +54,11 @@ std::optional<ModbusFunction> functionFromListIndex(int index)
     }
 }
 
+bool readsBits(ModbusFunction function)
+{
+    return function == ModbusFunction::ReadCoils;
+}
+
 int functionListIndex(ModbusFunction function)
 {
     switch (function) {

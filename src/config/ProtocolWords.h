@@ -63,6 +63,8 @@ std::optional<FramingKind> framingOf(CommType commType, SerialProtocol protocol)
 // The function list of the channel dialog and channel files ("Function"):
 // index 0 read coils, 1 holding registers, 2 input registers.
 std::optional<ModbusFunction> functionFromListIndex(int index);
+// Whether the function reads bits (coils) rather than registers.
+bool readsBits(ModbusFunction function);
 // -1 for the register write, which the list does not offer.
 int functionListIndex(ModbusFunction function);
 // The code on the wire, and back; nothing for a code the program does not use.

@@ -53,6 +53,7 @@ void fillChannelSlot(PortWorker &thread, ChannelPosition position, const Channel
     slot.directory = settings.directory;
     slot.startTime = now;
     slot.decimalsIndex = decimalsIndex;
+    slot.scaling = settings.scaling;
     slot.newFileInterval = static_cast<uint32_t>(std::max(settings.newFileInterval, 0));
     slot.newFolderInterval = static_cast<uint32_t>(std::max(settings.newFolderInterval, 0));
     slot.titleName = settings.titleName;

@@ -14,6 +14,8 @@ private slots:
     void sample();
     void registerPair_data();
     void registerPair();
+    void scaled_data();
+    void scaled();
 };
 
 void TestFormatValue::sample_data()
@@ -92,6 +94,10 @@ void TestFormatValue::sample()
     const Sample sample = decodeSample(46000.25, raw, valueTypeOf(ioType), decimalsIndex, separator);
     QCOMPARE(sample.text, expected);
     QCOMPARE(sample.time, 46000.25);
+    // Scale 1 and offset 0 change nothing, not even the integers' implied decimal point.
+    const Sample unscaled = scaledSample(46000.25, raw, valueTypeOf(ioType), decimalsIndex, ValueScaling{}, separator);
+    QCOMPARE(unscaled.text, sample.text);
+    QCOMPARE(std::bit_cast<quint64>(unscaled.value), std::bit_cast<quint64>(sample.value));
 
     bool isNumber = false;
     const double read = QString(expected).replace(separator, QLatin1Char('.')).toDouble(&isNumber);
@@ -117,6 +123,67 @@ void TestFormatValue::registerPair()
     QFETCH(int, ioType);
     QFETCH(uint, raw);
     QCOMPARE(registerPairRaw(valueTypeOf(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
+}
+
+void TestFormatValue::scaled_data()
+{
+    QTest::addColumn<uint>("raw");
+    QTest::addColumn<int>("ioType");
+    QTest::addColumn<int>("decimalsIndex");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QString>("expected");
+
+    // 0 to 32768 counts for 0 to 20 bar.
+    const double barPerCount = 20.0 / 32768;
+    QTest::newRow("raw 16384 is 10.00 bar") << 16384u << 1 << 2 << barPerCount << 0.0 << "10.00";
+    QTest::newRow("the decimals are the index's, no implied point") << 16384u << 1 << 4 << barPerCount << 0.0
+                                                                     << "10.0000";
+    QTest::newRow("index 0, whole bar") << 16384u << 1 << 0 << barPerCount << 0.0 << "10";
+    QTest::newRow("index 6") << 1u << 1 << 6 << barPerCount << 0.0 << "0.000610";
+    QTest::newRow("index outside the list as 0") << 16384u << 1 << -1 << barPerCount << 0.0 << "10";
+    // A 4-20 mA input of 0 to 27648 counts for -50 to 150 degrees.
+    QTest::newRow("offset alone") << 100u << 1 << 1 << 1.0 << -40.0 << "60.0";
+    QTest::newRow("4-20 mA low end") << 0u << 1 << 1 << 200.0 / 27648 << -50.0 << "-50.0";
+    QTest::newRow("4-20 mA top end") << 27648u << 1 << 1 << 200.0 / 27648 << -50.0 << "150.0";
+    QTest::newRow("S16 -1 scaled") << 0xFFFFu << 0 << 1 << 0.5 << 0.0 << "-0.5";
+    QTest::newRow("S16 lowest times -1") << 0x8000u << 0 << 0 << -1.0 << 0.0 << "32768";
+    QTest::newRow("negative scale") << 10u << 1 << 2 << -0.25 << 0.0 << "-2.50";
+    QTest::newRow("rounds to no minus zero") << 1u << 1 << 1 << -0.01 << 0.0 << "0.0";
+    QTest::newRow("halves round away from zero") << 5u << 1 << 0 << 0.5 << 0.0 << "3";
+    QTest::newRow("UL32 all bits") << 0xFFFFFFFFu << 3 << 0 << 2.0 << 0.0 << "8589934590";
+    QTest::newRow("L32 lowest") << 0x80000000u << 2 << 0 << 1.0 << 1.0 << "-2147483647";
+    QTest::newRow("RL32 words swapped") << 0xFFFF0001u << 6 << 1 << 1.0 << 0.5 << "-65534.5";
+    QTest::newRow("F32 1.5 times 2") << 0x3FC00000u << 4 << 3 << 2.0 << 0.0 << "3.000";
+    QTest::newRow("F32 one tenth plus one") << 0x3DCCCCCDu << 4 << 6 << 1.0 << 1.0 << "1.100000";
+    QTest::newRow("F32 NaN stays NAN") << 0x7FC00000u << 4 << 2 << 2.0 << 1.0 << "NAN";
+    QTest::newRow("F32 infinity stays INF") << 0x7F800000u << 4 << 2 << 2.0 << 1.0 << "INF";
+    QTest::newRow("F32 infinity, negative scale") << 0x7F800000u << 4 << 2 << -2.0 << 0.0 << "-INF";
+    QTest::newRow("F32 largest times 10 stays finite") << 0x7F7FFFFFu << 4 << 0 << 10.0 << 0.0
+                                                       << "3402823466385288598117041834845169254400";
+}
+
+// The value is the very double its text reads as.
+void TestFormatValue::scaled()
+{
+    QFETCH(uint, raw);
+    QFETCH(int, ioType);
+    QFETCH(int, decimalsIndex);
+    QFETCH(double, scale);
+    QFETCH(double, offset);
+    QFETCH(QString, expected);
+    const ValueScaling scaling{scale, offset, QStringLiteral("bar")};
+    for (const QChar separator : {QChar('.'), QChar(',')}) {
+        const Sample sample = scaledSample(46000.5, raw, valueTypeOf(ioType), decimalsIndex, scaling, separator);
+        QCOMPARE(sample.text, QString(expected).replace(QLatin1Char('.'), separator));
+        QCOMPARE(sample.time, 46000.5);
+        bool isNumber = false;
+        const double read = expected.toDouble(&isNumber);
+        if (!isNumber || std::isnan(read))
+            QVERIFY(isNumber ? std::isnan(sample.value) : std::isnan(sample.value) || std::isinf(sample.value));
+        else
+            QCOMPARE(std::bit_cast<quint64>(sample.value), std::bit_cast<quint64>(read));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFormatValue)

@@ -26,6 +26,7 @@ private slots:
     void timeIsUtcWithThreeMillisecondDigits();
     void valuePayload_data();
     void valuePayload();
+    void unitComesLast();
     void errorPayloadEscapesTheText();
 };
 
@@ -76,6 +77,15 @@ void TestPublishMessage::valuePayload()
     QFETCH(QByteArray, json);
     const QDateTime utc(QDate(2026, 12, 20), QTime(21, 55, 20, 504), QTimeZone::utc());
     QCOMPARE(::valuePayload(Sample{localDaysOf(utc), value, text}), json);
+}
+
+void TestPublishMessage::unitComesLast()
+{
+    const double time = localDaysOf(QDateTime(QDate(2026, 12, 20), QTime(21, 55, 20, 504), QTimeZone::utc()));
+    const QByteArray t = "{\"t\":\"2026-12-20T21:55:20.504Z\",";
+    QCOMPARE(::valuePayload(Sample{time, 10, "10.00", "bar"}), t + "\"v\":10,\"text\":\"10.00\",\"unit\":\"bar\"}");
+    QCOMPARE(::valuePayload(Sample{time, 1.5, "1.5", "m³/h \"net\""}),
+             t + "\"v\":1.5,\"text\":\"1.5\",\"unit\":\"m³/h \\\"net\\\"\"}");
 }
 
 void TestPublishMessage::errorPayloadEscapesTheText()

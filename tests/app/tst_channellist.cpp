@@ -79,8 +79,9 @@ void TestChannelList::compareText()
 void TestChannelList::newRowLayout()
 {
     ChannelList list;
-    QCOMPARE(list.columnCount(), 10);
+    QCOMPARE(list.columnCount(), 11);
     QCOMPARE(list.headerItem()->text(9), QString("Value"));
+    QCOMPARE(list.headerItem()->text(10), QString("Unit"));
     // The interval columns say their unit.
     QCOMPARE(list.headerItem()->text(2), QString("Read Interval (ms)"));
     QCOMPARE(list.headerItem()->text(3), QString("Response Time (ms)"));
@@ -89,6 +90,11 @@ void TestChannelList::newRowLayout()
     QCOMPARE(list.topLevelItem(0)->text(0), QString("Flow"));
     QCOMPARE(list.topLevelItem(0)->text(5), QString("COM3"));
     QCOMPARE(list.topLevelItem(0)->text(9), QString()); // no value before the first reading
+    QCOMPARE(list.topLevelItem(0)->text(10), QString());
+    list.addRow({"Pressure", "Plant", "1000", "50", "500", "COM3", "1", "3", "0"}, "bar");
+    list.showChannelValue("Pressure", "10.00");
+    QCOMPARE(list.topLevelItem(1)->text(ChannelList::ValueColumn), QString("10.00"));
+    QCOMPARE(list.topLevelItem(1)->text(ChannelList::UnitColumn), QString("bar"));
 }
 
 void TestChannelList::valueColumnSortsDescendingThenAscending()
@@ -283,14 +289,16 @@ void TestChannelList::updateRowsShowsEditedSettingsAndKeepsTheValue()
     addRow(list, "Flow", "500");
     addRow(list, "Level", "500");
     list.showChannelValue("Flow", "23.5");
-    list.updateRows({"Flow", "Plant", "2000", "60", "900", "COM4", "7", "4", "12"});
+    list.updateRows({"Flow", "Plant", "2000", "60", "900", "COM4", "7", "4", "12"}, "l/min");
     const QTreeWidgetItem *flow = list.topLevelItem(0);
     QCOMPARE(flow->text(1), QString("Plant"));
     QCOMPARE(flow->text(2), QString("2000"));
     QCOMPARE(flow->text(5), QString("COM4"));
     QCOMPARE(flow->text(8), QString("12"));
     QCOMPARE(flow->text(ChannelList::ValueColumn), QString("23.5"));
+    QCOMPARE(flow->text(ChannelList::UnitColumn), QString("l/min"));
     QCOMPARE(list.topLevelItem(1)->text(2), QString("500"));
+    QCOMPARE(list.topLevelItem(1)->text(ChannelList::UnitColumn), QString());
 }
 
 void TestChannelList::rowsOfALostPortSayNoConnectionUntilItIsBack()

@@ -107,6 +107,8 @@ private slots:
     void validation_data();
     void validation();
     void validDefinitionConverts();
+    void scalingPreviewFollowsTheFields();
+    void scalingIsStoredWithAPointAndShownWithTheLocales();
     void showRunningModbusTcpChannel();
     void showRtuOverTcpChannelShowsItsOwnNode();
     void chartPageTicksChannelsDrawnInTheWindow();
@@ -460,6 +462,11 @@ void tst_ChannelDialog::validation_data()
     QTest::newRow("port 0") << "node" << "192.168.1.2:0" << "a.b.c.d:port";
     QTest::newRow("node without port") << "node" << "192.168.1.2" << "a.b.c.d:port";
     QTest::newRow("ASCII on Modbus TCP") << "asciinode" << "10.0.0.5:502" << "Modbus ASCII";
+    QTest::newRow("scale 0") << "scale" << "0" << "The Scale must not be 0";
+    QTest::newRow("scale 0,0") << "scale" << "0,0" << "The Scale must not be 0";
+    QTest::newRow("scale no number") << "scale" << "1,2,3" << "The Scale \"1,2,3\" is not a number.";
+    QTest::newRow("scale empty is 1, offset letters") << "scaleoffset" << "four"
+                                                      << "The Scale Offset \"four\" is not a number.";
 }
 
 void tst_ChannelDialog::validation()
@@ -497,6 +504,12 @@ void tst_ChannelDialog::validation()
         logging->folderIntervalEdit->setText(value);
     else if (field == "format")
         logging->valueFormatCombo->setCurrentIndex(value.toInt());
+    else if (field == "scale")
+        channel->scaleEdit->setText(value);
+    else if (field == "scaleoffset") {
+        channel->scaleEdit->clear();
+        channel->scaleOffsetEdit->setText(value);
+    }
     else if (field == "node" || field == "asciinode") {
         dialog->modbusPage()->setCommType(CommType::ModbusTcp);
         dialog->setNodeText(value);
@@ -519,6 +532,68 @@ void tst_ChannelDialog::validation()
     QCOMPARE(seam.shown.size(), 1);
     QVERIFY(QDir(KestrovaPaths::channelsFolder()).entryList(QDir::Files).isEmpty());
     QVERIFY(!QFileInfo::exists(home.filePath("Flow.chn")));
+}
+
+void tst_ChannelDialog::scalingPreviewFollowsTheFields()
+{
+    fillValidChannel();
+    ChannelPage *channel = dialog->channelPage();
+    QCOMPARE(channel->scaleEdit->text(), QStringLiteral("1"));
+    QCOMPARE(channel->scaleOffsetEdit->text(), QStringLiteral("0"));
+    QCOMPARE(channel->unitEdit->text(), QString());
+    // F32 with two decimals, unscaled.
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("raw 16384 → 16384,00"));
+
+    dialog->modbusPage()->ioTypeCombo->setCurrentIndex(1); // U16: 0 to 32768 counts for 0 to 20 bar
+    channel->scaleEdit->clear();
+    QTest::keyClicks(channel->scaleEdit, "0,0006103515625");
+    QTest::keyClicks(channel->unitEdit, "bar");
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("raw 16384 → 10,00 bar"));
+    dialog->loggingPage()->valueFormatCombo->setCurrentIndex(1);
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("raw 16384 → 10,0 bar"));
+    channel->scaleOffsetEdit->setText(QStringLiteral("-2.5")); // a point is taken too
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("raw 16384 → 7,5 bar"));
+
+    channel->scaleEdit->setText(QStringLiteral("0"));
+    QVERIFY2(channel->scalingPreview->text().startsWith("The Scale must not be 0"),
+             qPrintable(channel->scalingPreview->text()));
+    channel->scaleEdit->setText(QStringLiteral("x"));
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("The Scale \"x\" is not a number."));
+    dialog->modbusPage()->functionCombo->setCurrentIndex(0); // coils
+    QCOMPARE(channel->scalingPreview->text(), QStringLiteral("bits are shown as 0 and 1, not scaled"));
+}
+
+void tst_ChannelDialog::scalingIsStoredWithAPointAndShownWithTheLocales()
+{
+    fillValidChannel();
+    ChannelPage *channel = dialog->channelPage();
+    channel->scaleEdit->setText(QStringLiteral("0,0006103515625"));
+    channel->scaleOffsetEdit->setText(QStringLiteral("-2,5"));
+    channel->unitEdit->setText(QStringLiteral("m³/h"));
+    const ChannelFileFields fields = dialog->dialogFields();
+    QCOMPARE(fields.scale, QStringLiteral("0.0006103515625"));
+    QCOMPARE(fields.scaleOffset, QStringLiteral("-2.5"));
+    QCOMPARE(fields.unit, QStringLiteral("m³/h"));
+    const ChannelSettings converted = dialog->readDialog();
+    QCOMPARE(converted.scaling, (ValueScaling{0.0006103515625, -2.5, QStringLiteral("m³/h")}));
+
+    dialog->saveToFileAction->trigger();
+    QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0).second));
+    const QString path = KestrovaPaths::channelsFolder() + "Flow.chn";
+    dialog->prepareNewChannel();
+    QCOMPARE(channel->scaleEdit->text(), QStringLiteral("1"));
+    dialog->fileAnswer = path;
+    dialog->openFromFileAction->trigger();
+    QCOMPARE(channel->scaleEdit->text(), QStringLiteral("0,0006103515625"));
+    QCOMPARE(channel->scaleOffsetEdit->text(), QStringLiteral("-2,5"));
+    QCOMPARE(channel->unitEdit->text(), QStringLiteral("m³/h"));
+
+    // The defaults typed out leave the file as an unscaled channel's.
+    channel->scaleEdit->setText(QStringLiteral("1,0"));
+    channel->scaleOffsetEdit->setText(QStringLiteral("0"));
+    channel->unitEdit->clear();
+    QCOMPARE(dialog->dialogFields().scale, QString());
+    QCOMPARE(dialog->dialogFields().scaleOffset, QString());
 }
 
 void tst_ChannelDialog::validDefinitionConverts()

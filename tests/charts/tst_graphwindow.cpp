@@ -373,6 +373,9 @@ void TestGraphWindow::gridHasColumnsPerSeriesAndGrowsWithPoints()
     form.feedChartPoint(Channel, Sample{Noon + 2 * Second, 3.5, "3.5"}, 0xFF);
     QTRY_COMPARE(grid->rowCount(), 3);
     QCOMPARE(form.chart()->legendText(0), Channel + QString(" 4"));
+    // A channel's unit follows its latest value.
+    form.feedChartPoint(Channel, Sample{Noon + 3 * Second, 6, "6", "bar"}, 0xFF);
+    QTRY_COMPARE(form.chart()->legendText(0), Channel + QString(" 6 bar"));
 }
 
 void TestGraphWindow::renderedWindowShowsTheCurve()

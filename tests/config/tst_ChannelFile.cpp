@@ -55,6 +55,8 @@ private slots:
     void loadReportsBadColour_data();
     void loadReportsBadColour();
     void loadMissingFile();
+    void scalingKeysFollowTheTable();
+    void oldFileReadsWithoutScaling();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -202,6 +204,37 @@ void tst_ChannelFile::loadMissingFile()
     const ChannelFileLoad loaded = loadChannelFile(dir->filePath(QStringLiteral("none.chn")));
     QVERIFY(!loaded.loaded);
     QVERIFY(!loaded.error.isEmpty());
+}
+
+void tst_ChannelFile::scalingKeysFollowTheTable()
+{
+    ChannelFileFields f = flowChannel();
+    f.scale = QStringLiteral("0.0006103515625");
+    f.scaleOffset = QStringLiteral("-4");
+    f.unit = QStringLiteral("m³/h");
+    QVERIFY(saveChannelFile(path, f));
+    ValueFile file;
+    QVERIFY(file.load(path));
+    const QStringList scaledOrder = TableOrder + QStringList{"Scale", "ScaleOffset", "Unit"};
+    QCOMPARE(names(file.lines()), scaledOrder);
+    QCOMPARE(file.value(QStringLiteral("Scale")), QStringLiteral("0.0006103515625"));
+    QCOMPARE(file.value(QStringLiteral("Unit")), QStringLiteral("m³/h"));
+    QCOMPARE(loadChannelFile(path).fields, f);
+
+    // Back to the defaults: the keys go, and the file is what it was without them.
+    QVERIFY(saveChannelFile(path, flowChannel()));
+    const QByteArray scaledBack = readBytes(path);
+    QVERIFY(saveChannelFile(dir->filePath(QStringLiteral("Channels/Plain.chn")), flowChannel()));
+    QCOMPARE(scaledBack, readBytes(dir->filePath(QStringLiteral("Channels/Plain.chn"))));
+}
+
+void tst_ChannelFile::oldFileReadsWithoutScaling()
+{
+    QVERIFY(saveChannelFile(path, flowChannel()));
+    const ChannelFileLoad loaded = loadChannelFile(path);
+    QCOMPARE(loaded.fields.scale, QString());
+    QCOMPARE(loaded.fields.scaleOffset, QString());
+    QCOMPARE(loaded.fields.unit, QString());
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelFile)

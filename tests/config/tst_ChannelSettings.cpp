@@ -14,6 +14,7 @@ QString &textField(ChannelFileFields &f, const QString &key)
         {"SlaveId", &ChannelFileFields::slaveId},             {"Offset", &ChannelFileFields::offset},
         {"NewFileInterval", &ChannelFileFields::newFileInterval},
         {"NewFolderInterval", &ChannelFileFields::newFolderInterval},
+        {"Scale", &ChannelFileFields::scale},                 {"ScaleOffset", &ChannelFileFields::scaleOffset},
     };
     for (const auto &[name, member] : fields) {
         if (key == QLatin1String(name))
@@ -41,6 +42,10 @@ private slots:
     void malformedNumbersAreReported_data();
     void malformedNumbersAreReported();
     void copiesTexts();
+    void scaling_data();
+    void scaling();
+    void scalingProblems_data();
+    void scalingProblems();
     void requiredFields_data();
     void requiredFields();
 };
@@ -195,6 +200,8 @@ void tst_ChannelSettings::malformedNumbersAreReported_data()
     QTest::newRow("timeout beyond 32 bits") << "TimeOut" << "4294967296" << "(0 to 4294967295)";
     QTest::newRow("real file interval") << "NewFileInterval" << "1,5" << "new file interval";
     QTest::newRow("empty folder interval") << "NewFolderInterval" << "" << "new folder interval";
+    QTest::newRow("scale with a comma") << "Scale" << "0,5" << "scale";
+    QTest::newRow("scale offset letters") << "ScaleOffset" << "low" << "scale offset";
 }
 
 void tst_ChannelSettings::malformedNumbersAreReported()
@@ -224,6 +231,65 @@ void tst_ChannelSettings::copiesTexts()
     QCOMPARE(s.directory, QStringLiteral("/data/flow"));
     QCOMPARE(int(s.ioType), 3);
     QVERIFY(s.logOnlyChanges);
+}
+
+void tst_ChannelSettings::scaling_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<double>("expectedScale");
+    QTest::addColumn<double>("expectedOffset");
+    QTest::addColumn<bool>("changesValue");
+    QTest::newRow("a file without the keys") << "" << "" << 1.0 << 0.0 << false;
+    QTest::newRow("the defaults written out") << "1" << "0" << 1.0 << 0.0 << false;
+    QTest::newRow("counts to bar") << "0.0006103515625" << "" << 0.0006103515625 << 0.0 << true;
+    QTest::newRow("exponent and negative offset") << "2.5e-3" << "-12.5" << 0.0025 << -12.5 << true;
+}
+
+void tst_ChannelSettings::scaling()
+{
+    QFETCH(QString, scale);
+    QFETCH(QString, offset);
+    QFETCH(double, expectedScale);
+    QFETCH(double, expectedOffset);
+    QFETCH(bool, changesValue);
+    ChannelFileFields f = flowChannelFields();
+    f.scale = scale;
+    f.scaleOffset = offset;
+    f.unit = QStringLiteral("bar");
+    QString error;
+    // The channel file's '.' whatever the separator of the intervals.
+    const ChannelSettings s = readChannelSettings(f, SerialProtocol::Rtu, QChar(','), ModbusFunction::ReadCoils, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(s.scaling.scale, expectedScale);
+    QCOMPARE(s.scaling.offset, expectedOffset);
+    QCOMPARE(s.scaling.unit, QStringLiteral("bar"));
+    QCOMPARE(s.scaling.changesValue(), changesValue);
+    f.directory = QStringLiteral("/data/flow");
+    QCOMPARE(channelValueProblem(f, QChar(',')), QString());
+}
+
+void tst_ChannelSettings::scalingProblems_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("scale 0") << "0" << "" << "The Scale must not be 0: every value would read as the offset.";
+    QTest::newRow("scale -0") << "-0.0" << "" << "The Scale must not be 0: every value would read as the offset.";
+    QTest::newRow("scale no number") << "x2" << "" << "The Scale \"x2\" is not a number.";
+    QTest::newRow("scale beyond a double") << "1e999" << "" << "The Scale \"1e999\" is not a number.";
+    QTest::newRow("offset no number") << "2" << "1.2.3" << "The Scale Offset \"1.2.3\" is not a number.";
+}
+
+void tst_ChannelSettings::scalingProblems()
+{
+    QFETCH(QString, scale);
+    QFETCH(QString, offset);
+    QFETCH(QString, problem);
+    ChannelFileFields f = flowChannelFields();
+    f.scale = scale;
+    f.scaleOffset = offset;
+    QCOMPARE(channelValueProblem(f, QChar('.')), problem);
 }
 
 void tst_ChannelSettings::requiredFields_data()

@@ -40,20 +40,26 @@ Sample integerSample(double time, int64_t value, int formatIndex, QChar decimalS
                   fixedPointText(value < 0, QString::number(magnitude), decimals, decimalSeparator)};
 }
 
-Sample floatSample(double time, float value, int formatIndex, QChar decimalSeparator)
+// A real number rounded to the index's decimals (an index outside the list
+// formats like its first entry, "0"); halves round away from zero.
+Sample realSample(double time, double value, int formatIndex, QChar decimalSeparator)
 {
     if (std::isnan(value))
-        return Sample{time, double(value), QStringLiteral("NAN")};
+        return Sample{time, value, QStringLiteral("NAN")};
     if (std::isinf(value))
-        return Sample{time, double(value), value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF")};
-    // An index outside the list formats like its first entry, "0".
+        return Sample{time, value, value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF")};
     const int decimals = formatIndex >= 0 && formatIndex <= MaxFloatDecimals ? formatIndex : 0;
-    // A float times 10^6 is exact in a double (24 + 14 mantissa bits), so the
-    // rounding sees the true value and halves round away from zero.
-    const double scaled = std::round(std::fabs(double(value)) * PowersOfTen[decimals]);
+    const double scaled = std::round(std::fabs(value) * PowersOfTen[decimals]);
     const bool negative = value < 0 && scaled != 0;
     return Sample{time, fixedPointValue(negative, scaled, decimals),
                   fixedPointText(negative, QString::number(scaled, 'f', 0), decimals, decimalSeparator)};
+}
+
+// A float times 10^6 is exact in a double (24 + 14 mantissa bits), so the
+// rounding sees the float's true value.
+Sample floatSample(double time, float value, int formatIndex, QChar decimalSeparator)
+{
+    return realSample(time, double(value), formatIndex, decimalSeparator);
 }
 
 } // namespace
@@ -71,6 +77,30 @@ Sample decodeSample(double time, uint32_t raw, ValueType type, int decimalsIndex
     case ValueType::RegisterWrite: break; // a register write carries no value
     }
     return Sample{time, std::numeric_limits<double>::quiet_NaN(), QString()};
+}
+
+double decodedNumber(uint32_t raw, ValueType type)
+{
+    switch (type) {
+    case ValueType::S16: return int16_t(raw & 0xFFFF);
+    case ValueType::U16: return raw & 0xFFFF;
+    case ValueType::S32:
+    case ValueType::S32LowWordFirst: return int32_t(raw);
+    case ValueType::U32:
+    case ValueType::U32LowWordFirst: return raw;
+    case ValueType::F32: return std::bit_cast<float>(raw);
+    case ValueType::RegisterWrite: break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+Sample scaledSample(double time, uint32_t raw, ValueType type, int decimalsIndex, const ValueScaling &scaling,
+                    QChar decimalSeparator)
+{
+    if (!scaling.changesValue() || type == ValueType::RegisterWrite)
+        return decodeSample(time, raw, type, decimalsIndex, decimalSeparator);
+    return realSample(time, decodedNumber(raw, type) * scaling.scale + scaling.offset, decimalsIndex,
+                      decimalSeparator);
 }
 
 uint32_t registerPairRaw(ValueType type, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)

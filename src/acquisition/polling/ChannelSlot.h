@@ -3,6 +3,7 @@
 #include "acquisition/polling/ChannelPosition.h"
 #include "acquisition/polling/SlotActiveFlag.h"
 #include "config/ProtocolWords.h"
+#include "config/ValueScaling.h"
 
 #include <QList>
 #include <QMutex>
@@ -60,6 +61,7 @@ struct ChannelSlot {
     QString channelName;
     QString groupName;
     int decimalsIndex = 0; // the value-format index: the decimals of the value text
+    ValueScaling scaling;  // from the decoded number to the value shown, and its unit
     QString pendingLog;
     QMutex pendingLogLock; // taken by the worker's append and writes, and by the flush of a stop or the exit
     LogWriteState logWrite;

@@ -649,7 +649,11 @@ bool PortWorker::handleAnswer(int slotIndex, const Framing &portFraming, double 
         slot.curveBreakPending = true;
     slot.lastAnswerTime = sampleTime;
 
-    const Sample sample = decodeSample(sampleTime, result.raw, result.type, slot.decimalsIndex, decimalSeparator);
+    // Bits stay 0 and 1 whatever the scaling says.
+    Sample sample = readsBits(slot.function)
+        ? decodeSample(sampleTime, result.raw, result.type, slot.decimalsIndex, decimalSeparator)
+        : scaledSample(sampleTime, result.raw, result.type, slot.decimalsIndex, slot.scaling, decimalSeparator);
+    sample.unit = slot.scaling.unit;
     const bool repeated = slot.logOnlyChanges && sample.text == slot.lastValue;
     slot.lastValue = sample.text;
     if (repeated)

@@ -37,8 +37,12 @@ QByteArray valuePayload(const Sample &sample)
     const QByteArray number = std::isfinite(sample.value)
         ? QByteArray::number(sample.value, 'g', QLocale::FloatingPointShortest)
         : QByteArrayLiteral("null");
-    return "{\"t\":\"" + utcTimeText(sample.time).toLatin1() + "\",\"v\":" + number + ",\"text\":"
-        + jsonString(sample.text) + "}";
+    QByteArray payload = "{\"t\":\"" + utcTimeText(sample.time).toLatin1() + "\",\"v\":" + number
+        + ",\"text\":" + jsonString(sample.text);
+    // A channel without a unit publishes what it always did.
+    if (!sample.unit.isEmpty())
+        payload += ",\"unit\":" + jsonString(sample.unit);
+    return payload + "}";
 }
 
 QByteArray errorPayload(double localDays, const QString &message)

@@ -11,6 +11,7 @@
 QString utcTimeText(double localDays);
 
 // {"t":"…","v":23.5,"text":"23.5"} of a sample; v is null for a value that is no finite number.
+// A sample with a unit adds it last: {"t":"…","v":10,"text":"10.00","unit":"bar"}.
 QByteArray valuePayload(const Sample &sample);
 // {"t":"…","text":"TIMEOUT ERROR"}
 QByteArray errorPayload(double localDays, const QString &message);

@@ -103,6 +103,14 @@ void ChartSeries::setDrawnAsSteps(bool steps)
     notifyLook();
 }
 
+void ChartSeries::setUnit(const QString &newUnit)
+{
+    if (m_unit == newUnit)
+        return;
+    m_unit = newUnit;
+    notifyLook();
+}
+
 int ChartSeries::count() const
 {
     return points->size();
@@ -121,6 +129,7 @@ void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull
 
 void ChartSeries::addSample(const Sample &sample)
 {
+    setUnit(sample.unit);
     const double value = storedValue(sample.value, false);
     labels.add(m_addedTotal, m_title, shownValue(value), sample.text);
     appendPoint(sample.time, value);

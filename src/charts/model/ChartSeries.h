@@ -50,12 +50,16 @@ public:
     // Each value holds until the next point (a coil's 0 and 1): drawn as steps.
     bool drawnAsSteps() const { return m_steps; }
     void setDrawnAsSteps(bool steps);
+    // The unit of the values, shown after the latest value in a legend; a
+    // sample brings its channel's.
+    QString unit() const { return m_unit; }
+    void setUnit(const QString &newUnit);
 
     void addPoint(double x, double y, const QString &label = QString(), bool isNull = false);
     // A point whose label the format makes from its value.
     void addPoint(double x, double y, const LabelFormat &label);
     // A channel's value: X the sample's time, Y its value, labelled with the
-    // curve's title, a blank and the sample's text.
+    // curve's title, a blank and the sample's text; the curve takes its unit.
     void addSample(const Sample &sample);
     // addPoint, then drop the oldest point when the curve holds more than MaxLivePoints.
     void addPointCapped(double x, double y, const QString &label = QString(), bool isNull = false);
@@ -97,6 +101,7 @@ private:
     bool m_xIsDateTime = true;
     bool m_pointMarkers = false;
     bool m_steps = false;
+    QString m_unit;
     QSharedPointer<SeriesPoints> points;
     PointLabels labels;
     // Places where X goes back, and X values that are no number: the points are in key order without any.

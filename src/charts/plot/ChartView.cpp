@@ -576,7 +576,8 @@ void ChartView::updateLegendTexts()
         const double y = series.last().y;
         const QString value = leftDecimals == -1 ? locale.toString(y, 'g', 15)
                                                  : locale.toString(y, 'f', std::max(leftDecimals, 0));
-        curve.legendItem->setText(series.title().isEmpty() ? value : series.title() + QLatin1Char(' ') + value);
+        const QString reading = series.unit().isEmpty() ? value : value + QLatin1Char(' ') + series.unit();
+        curve.legendItem->setText(series.title().isEmpty() ? reading : series.title() + QLatin1Char(' ') + reading);
     }
 }
 

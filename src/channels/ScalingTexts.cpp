@@ -1,0 +1,67 @@
+#include "channels/ScalingTexts.h"
+
+#include "acquisition/modbus/FormatValue.h"
+#include "config/NumberText.h"
+
+#include <QLocale>
+
+#include <bit>
+
+namespace {
+
+constexpr int PreviewRaw = 16384;
+
+std::optional<double> typedNumber(const QString &typedText, double defaultValue)
+{
+    const QString text = typedText.trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    if (const std::optional<double> local = realFromText(text, localeDecimalSeparator()))
+        return local;
+    return realFromText(text);
+}
+
+// The register content that stands for PreviewRaw in the type.
+uint32_t previewRegisters(ValueType type)
+{
+    return type == ValueType::F32 ? std::bit_cast<uint32_t>(float(PreviewRaw)) : uint32_t(PreviewRaw);
+}
+
+} // namespace
+
+QString typedScalingText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    text.replace(QLatin1Char('.'), localeDecimalSeparator());
+    return text;
+}
+
+QString typedScalingText(const QString &storedText, double defaultValue)
+{
+    const std::optional<double> value = storedScalingNumber(storedText, defaultValue);
+    return value ? typedScalingText(*value) : storedText;
+}
+
+QString storedScalingText(const QString &typedText, double defaultValue)
+{
+    const std::optional<double> value = typedNumber(typedText, defaultValue);
+    return value ? scalingNumberText(*value, defaultValue) : typedText.trimmed();
+}
+
+QString scalingPreviewText(ModbusFunction function, ValueType type, int decimalsIndex, const QString &scaleText,
+                           const QString &offsetText, const QString &unit)
+{
+    if (readsBits(function))
+        return QStringLiteral("bits are shown as 0 and 1, not scaled");
+    const QString scale = storedScalingText(scaleText, DefaultScale);
+    const QString offset = storedScalingText(offsetText, DefaultScaleOffset);
+    if (const QString problem = scalingProblem(scale, offset); !problem.isEmpty())
+        return problem;
+    ValueScaling scaling;
+    scaling.scale = storedScalingNumber(scale, DefaultScale).value_or(DefaultScale);
+    scaling.offset = storedScalingNumber(offset, DefaultScaleOffset).value_or(DefaultScaleOffset);
+    const Sample sample =
+        scaledSample(0, previewRegisters(type), type, decimalsIndex, scaling, localeDecimalSeparator());
+    const QString shown = unit.isEmpty() ? sample.text : sample.text + QLatin1Char(' ') + unit;
+    return QStringLiteral("raw %1 → %2").arg(PreviewRaw).arg(shown);
+}
