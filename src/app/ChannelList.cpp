@@ -97,9 +97,10 @@ ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
 
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
-    header()->setStretchLastSection(true);
-    // Wide enough for what a lost port shows; the unit after it takes the rest.
-    header()->resizeSection(ValueColumn, fontMetrics().horizontalAdvance(NoConnectionText) + 24);
+    // The value takes the room that is left; its unit beside it as much as it needs.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(UnitColumn, QHeaderView::ResizeToContents);
     // The arrow shows once the operator has sorted.
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -39,7 +39,7 @@
 namespace {
 
 constexpr int ClientWidth = 474;
-constexpr int ClientHeight = 331;
+constexpr int ClientHeight = 371; // room for the scaling fields of the first page
 
 enum SeriesInfoRole { TitleRole = Qt::UserRole, PortRole, SlotRole };
 

@@ -62,6 +62,14 @@ void addRow(QGridLayout *grid, const QString &caption, QWidget *field, const QSt
         grid->addWidget(new QLabel(note), row, 2);
 }
 
+void addCaptionedField(QGridLayout *grid, int row, int column, const QString &caption, QWidget *field)
+{
+    auto *label = new QLabel(caption);
+    nameAfterLabel(field, label);
+    grid->addWidget(label, row, column);
+    grid->addWidget(field, row, column + 1);
+}
+
 } // namespace
 
 ChannelPage::ChannelPage(QWidget *parent) : QWidget(parent)
@@ -89,10 +97,11 @@ ChannelPage::ChannelPage(QWidget *parent) : QWidget(parent)
     unitEdit->setObjectName(QStringLiteral("unitEdit"));
     scalingPreview = new QLabel(scaling);
     scalingPreview->setObjectName(QStringLiteral("scalingPreview"));
-    addRow(scalingGrid, QStringLiteral("Scale :"), scaleEdit);
-    addRow(scalingGrid, QStringLiteral("Scale Offset :"), scaleOffsetEdit);
-    addRow(scalingGrid, QStringLiteral("Unit :"), unitEdit);
-    scalingGrid->addWidget(scalingPreview, scalingGrid->rowCount(), 0, 1, 2);
+    // Two rows: the numbers, then the unit with the preview beside it.
+    addCaptionedField(scalingGrid, 0, 0, QStringLiteral("Scale :"), scaleEdit);
+    addCaptionedField(scalingGrid, 0, 2, QStringLiteral("Scale Offset :"), scaleOffsetEdit);
+    addCaptionedField(scalingGrid, 1, 0, QStringLiteral("Unit :"), unitEdit);
+    scalingGrid->addWidget(scalingPreview, 1, 2, 1, 2);
     grid->addWidget(scaling, grid->rowCount(), 0, 1, 3);
     grid->setRowStretch(grid->rowCount(), 1);
 }

@@ -204,7 +204,7 @@ void tst_ChannelDialog::pagesAndToolbar()
         hints << button->toolTip();
     QCOMPARE(hints, QStringList({"Previous Page", "Next Page", "Open From File", "Save To File", "Start Logging",
                                  "Stop Logging", "Remove Channel"}));
-    QCOMPARE(dialog->size(), QSize(474, 331));
+    QCOMPARE(dialog->size(), QSize(474, 371));
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog->chartPage()->channelsList->headerItem()->text(0), QStringLiteral("Channel Name"));
     QCOMPARE(dialog->chartPage()->channelsList->toolTip(),
