@@ -6,6 +6,7 @@
 #include "charts/plot/ColourValue.h"
 #include "charts/plot/DayTimeTicker.h"
 #include "charts/plot/IncrementTicker.h"
+#include "charts/plot/SummaryGraph.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -495,7 +496,7 @@ void ChartView::rebuildCurves()
     for (int i = 0; i < m_model->seriesCount(); ++i) {
         Curve curve;
         curve.series = m_model->series(i);
-        curve.graph = m_plot->addGraph();
+        curve.graph = new SummaryGraph(m_plot->xAxis, m_plot->yAxis);
         curve.graph->setAdaptiveSampling(true);
         curve.legendItem = new CheckLegendItem(m_plot->legend, i);
         m_plot->legend->addItem(curve.legendItem);
@@ -532,10 +533,8 @@ void ChartView::syncCurve(Curve &curve)
     const ChartSeries &series = *curve.series;
     // A curve in key order is drawn from its own points, which are always current.
     if (series.inKeyOrder()) {
-        if (!curve.sharesPoints) {
-            curve.graph->setData(series.drawingPoints());
-            curve.sharesPoints = true;
-        }
+        curve.graph->drawPoints(series.drawingPoints(), series.removedTotal(), series.revision());
+        curve.sharesPoints = true;
         return;
     }
     if (!curve.sharesPoints && curve.copiedAdded == series.addedTotal() &&
@@ -555,7 +554,7 @@ void ChartView::drawSortedCopy(Curve &curve)
                  [](const QCPGraphData &point) { return !std::isnan(point.key); });
     auto copy = QSharedPointer<QCPGraphDataContainer>::create();
     copy->set(sorted);
-    curve.graph->setData(copy);
+    curve.graph->drawPoints(copy, 0, ++curve.copies);
     curve.sharesPoints = false;
     curve.copiedAdded = series.addedTotal();
     curve.copiedRemoved = series.removedTotal();

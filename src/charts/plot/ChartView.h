@@ -21,6 +21,7 @@ class QMouseEvent;
 class QStackedLayout;
 class CheckLegendItem;
 class PerspectiveView;
+class SummaryGraph;
 
 // A chart drawing a ChartModel with QCustomPlot: date-time bottom axis (X in
 // days; plain numbers when no curve has timed X values), value left axis, a legend with a check box per curve, rectangle zoom
@@ -121,13 +122,15 @@ protected:
 private:
     struct Curve {
         ChartSeries *series = nullptr;
-        QCPGraph *graph = nullptr;
+        SummaryGraph *graph = nullptr;
         CheckLegendItem *legendItem = nullptr;
         // The graph draws the series' own points; otherwise a sorted copy made at these counts.
         bool sharesPoints = false;
         uint64_t copiedAdded = 0;
         uint64_t copiedRemoved = 0;
         uint64_t copiedRevision = 0;
+        // Counts the sorted copies drawn, so that the summary of each is made afresh.
+        uint64_t copies = 0;
     };
 
     void setUpPlot();

@@ -1,0 +1,123 @@
+#include "charts/plot/MinMaxSummary.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+void MinMaxSummary::clear()
+{
+    started = false;
+    levels.clear();
+    gapNumbers.clear();
+    m_points = nullptr;
+    m_count = 0;
+}
+
+void MinMaxSummary::restart(uint64_t firstNumber)
+{
+    levels.assign(1, {});
+    gapNumbers.clear();
+    origin = firstNumber;
+    seenEnd = firstNumber;
+    started = true;
+}
+
+void MinMaxSummary::follow(const QCPGraphData *points, int count, uint64_t firstNumber)
+{
+    m_points = points;
+    m_count = count;
+    m_firstNumber = firstNumber;
+    const uint64_t end = firstNumber + uint64_t(count);
+    const uint64_t nextBlock = started ? origin + uint64_t(levels[0].size()) * BlockPoints : 0;
+    // Start afresh when points went that were not dropped from the front, when the
+    // next block would begin among dropped points, or when more points were dropped
+    // than are kept (what is summed up of them is only memory held for nothing).
+    if (!started || firstNumber < origin || end < seenEnd || nextBlock < firstNumber ||
+        firstNumber - origin > uint64_t(count))
+        restart(firstNumber);
+    for (uint64_t n = seenEnd; n < end; ++n) {
+        if (std::isnan(points[n - firstNumber].value))
+            gapNumbers.push_back(n);
+    }
+    seenEnd = end;
+    addLevelZeroBlocks();
+    addUpperLevels();
+}
+
+void MinMaxSummary::addLevelZeroBlocks()
+{
+    std::vector<Extent> &blocks = levels[0];
+    const uint64_t whole = (seenEnd - origin) / BlockPoints;
+    blocks.reserve(size_t(whole));
+    while (blocks.size() < whole) {
+        const uint64_t start = origin + uint64_t(blocks.size()) * BlockPoints;
+        Extent block;
+        scan(start, start + BlockPoints, block);
+        blocks.push_back(block);
+    }
+}
+
+void MinMaxSummary::addUpperLevels()
+{
+    for (size_t k = 1; levels[k - 1].size() >= 2; ++k) {
+        if (levels.size() == k)
+            levels.emplace_back();
+        const std::vector<Extent> &below = levels[k - 1];
+        std::vector<Extent> &level = levels[k];
+        while (level.size() < below.size() / 2) {
+            const size_t j = level.size();
+            Extent pair = below[2 * j];
+            pair.add(below[2 * j + 1]);
+            level.push_back(pair);
+        }
+    }
+}
+
+void MinMaxSummary::scan(uint64_t from, uint64_t to, Extent &extent) const
+{
+    const QCPGraphData *point = m_points + (from - m_firstNumber);
+    for (uint64_t n = from; n < to; ++n, ++point)
+        extent.add(point->value);
+}
+
+MinMaxSummary::Extent MinMaxSummary::extent(int from, int to) const
+{
+    Extent result;
+    if (!started || from >= to)
+        return result;
+    const uint64_t a = m_firstNumber + uint64_t(from);
+    const uint64_t b = m_firstNumber + uint64_t(to);
+    uint64_t lo = (a - origin + BlockPoints - 1) / BlockPoints;
+    uint64_t hi = std::min<uint64_t>((b - origin) / BlockPoints, levels[0].size());
+    if (lo >= hi) {
+        scan(a, b, result);
+        return result;
+    }
+    scan(a, origin + lo * BlockPoints, result);
+    scan(origin + hi * BlockPoints, b, result);
+    // Whole blocks: at each level the odd ends are taken, the rest pairs up above.
+    for (size_t k = 0; lo < hi && k < levels.size(); ++k, lo >>= 1, hi >>= 1) {
+        if (lo & 1)
+            result.add(levels[k][size_t(lo++)]);
+        if (hi & 1)
+            result.add(levels[k][size_t(--hi)]);
+    }
+    return result;
+}
+
+MinMaxSummary::Gaps MinMaxSummary::gaps(int from, int to) const
+{
+    Gaps found;
+    if (!started || from >= to)
+        return found;
+    const uint64_t a = m_firstNumber + uint64_t(from);
+    const uint64_t b = m_firstNumber + uint64_t(to);
+    const auto first = std::lower_bound(gapNumbers.begin(), gapNumbers.end(), a);
+    if (first == gapNumbers.end() || *first >= b)
+        return found;
+    const auto after = std::lower_bound(first, gapNumbers.end(), b);
+    found.first = int(*first - m_firstNumber);
+    found.last = int(*std::prev(after) - m_firstNumber);
+    return found;
+}

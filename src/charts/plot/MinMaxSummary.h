@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class QCPGraphData;
+
+// The lowest and highest value of every block of a curve's points, in levels of
+// blocks that double in length, so that the extremes of any run of points cost a
+// few dozen steps however long the run; and where the curve's gaps (values that
+// are no number) lie. Points are numbered from the first the curve ever held, so
+// points dropped from the front leave what is summed up of the others valid, and
+// points appended are summed up when follow() next sees them.
+class MinMaxSummary {
+public:
+    // The extremes of some points; empty (low above high) when none has a value.
+    // A value that is no number leaves them as they are (no comparison holds for it).
+    struct Extent {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        bool any() const { return low <= high; }
+        void add(double value)
+        {
+            low = value < low ? value : low;
+            high = value > high ? value : high;
+        }
+        void add(const Extent &other)
+        {
+            low = other.low < low ? other.low : low;
+            high = other.high > high ? other.high : high;
+        }
+    };
+    // The first and last gap of a run of points (container indexes), -1 when none.
+    struct Gaps {
+        int first = -1;
+        int last = -1;
+    };
+
+    static constexpr int BlockPoints = 64;
+
+    // The curve as it is now: `count` points from `points`, the first of them being
+    // the curve's point number `firstNumber`. Points summed up before must be
+    // unchanged (otherwise clear() first); the rest is summed up now.
+    void follow(const QCPGraphData *points, int count, uint64_t firstNumber);
+    void clear();
+
+    // Over the points [from, to) of what follow() last saw.
+    Extent extent(int from, int to) const;
+    Gaps gaps(int from, int to) const;
+
+private:
+    void restart(uint64_t firstNumber);
+    void addLevelZeroBlocks();
+    void addUpperLevels();
+    void scan(uint64_t from, uint64_t to, Extent &extent) const;
+
+    const QCPGraphData *m_points = nullptr;
+    int m_count = 0;
+    uint64_t m_firstNumber = 0;
+    // The number of the point where block 0 starts, and of the point after the last one seen.
+    uint64_t origin = 0;
+    uint64_t seenEnd = 0;
+    bool started = false;
+    // levels[k][j]: the points [origin + j * BlockPoints * 2^k, ...) of a whole block.
+    std::vector<std::vector<Extent>> levels;
+    // The numbers of the points whose value is no number, in order.
+    std::vector<uint64_t> gapNumbers;
+};

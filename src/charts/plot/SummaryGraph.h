@@ -1,0 +1,53 @@
+#pragma once
+
+#include "charts/plot/MinMaxSummary.h"
+
+#include <qcustomplot.h>
+
+#include <cstdint>
+
+// A curve of the plot whose redraw does not grow with its points. Where a pixel
+// column of the key axis holds more than a few points, the column is drawn from
+// a min/max summary of them: its first point, its lowest and highest value, its
+// last point, and a break in the line at a gap (a value that is no number), so
+// the picture is that of every point drawn; where the points are fewer they are
+// drawn as they are. The automatic value axis takes its range from the summary too.
+class SummaryGraph : public QCPGraph {
+    Q_OBJECT
+public:
+    // More points than this in a column on average are drawn from the summary.
+    static constexpr int ExactPointsPerColumn = 4;
+
+    SummaryGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // The points to draw, in key order; `firstNumber` counts the points dropped
+    // from their front so far (appending and dropping keep the summary), a new
+    // `revision` says they changed otherwise.
+    void drawPoints(const QSharedPointer<QCPGraphDataContainer> &points, uint64_t firstNumber, uint64_t revision);
+
+    QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange &inKeyRange = QCPRange()) const override;
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
+                              const QCPGraphDataContainer::const_iterator &end) const override;
+    void getOptimizedScatterData(QVector<QCPGraphData> *scatterData, QCPGraphDataContainer::const_iterator begin,
+                                 QCPGraphDataContainer::const_iterator end) const override;
+
+private:
+    // The summary of the points as they are now.
+    const MinMaxSummary &summary() const;
+    // True when the points [begin, end) are too many to draw one by one.
+    bool summarises(const QCPGraphDataContainer::const_iterator &begin,
+                    const QCPGraphDataContainer::const_iterator &end) const;
+    // The points [from, to) as the columns of the key axis show them.
+    void sampleColumns(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
+    void addColumn(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
+    void addRun(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
+
+    mutable MinMaxSummary m_summary;
+    // The container the summary was made of.
+    mutable const QCPGraphDataContainer *summarised = nullptr;
+    uint64_t m_firstNumber = 0;
+    uint64_t m_revision = 0;
+};
