@@ -86,14 +86,21 @@ int32_t quantityForValueType(ValueType type)
     return isTwoRegisterType(type) ? 2 : 1;
 }
 
+int32_t answerDataBytes(ModbusFunction function, int32_t quantity)
+{
+    return function == ModbusFunction::ReadCoils ? (quantity + 7) / 8 : 2 * quantity;
+}
+
 int32_t expectedResponseLength(SerialProtocol protocol, CommType commType, ModbusFunction function, int32_t quantity)
 {
-    const bool coils = function == ModbusFunction::ReadCoils;
+    // Around the data: slave, function, byte count and the check; in ASCII as two
+    // hex digits each between ":" and CR LF; for Modbus TCP the 7-byte header.
+    const int32_t dataBytes = answerDataBytes(function, quantity);
     if (protocol == SerialProtocol::Ascii)
-        return coils ? 13 : 4 * quantity + 11;
+        return 2 * dataBytes + 11;
     if (commType == CommType::ModbusTcp)
-        return coils ? 10 : 2 * quantity + 9;
-    return coils ? 6 : 2 * quantity + 5;
+        return dataBytes + 9;
+    return dataBytes + 5;
 }
 
 ChannelSettings readChannelSettings(const ChannelFileFields &f, SerialProtocol protocol, QChar decimalSeparator,

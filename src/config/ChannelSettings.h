@@ -47,8 +47,13 @@ struct ChannelSettings {
 ChannelSettings readChannelSettings(const ChannelFileFields &fields, SerialProtocol protocol, QChar decimalSeparator,
                                     ModbusFunction previousFunction, QString *error = nullptr);
 
-// Registers read per poll for a value type: 2 for the 32-bit types.
+// Registers (or coils) read per poll for a value type: 2 for the 32-bit types.
+// Everything that needs a channel's span of registers asks this.
 int32_t quantityForValueType(ValueType type);
+
+// The data bytes of a good answer to a read of quantity registers or coils: two
+// per register, one bit per coil (Modbus Application Protocol V1.1b3, 6.1, 6.3).
+int32_t answerDataBytes(ModbusFunction function, int32_t quantity);
 
 // Length of a good reply to a read of quantity registers (or of coils).
 int32_t expectedResponseLength(SerialProtocol protocol, CommType commType, ModbusFunction function, int32_t quantity);

@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzEntries.h"
 
+#include "acquisition/modbus/CombinedAnswer.h"
 #include "acquisition/modbus/FormatValue.h"
 #include "acquisition/modbus/Framing.h"
 #include "acquisition/modbus/TcpFraming.h"
@@ -45,6 +46,23 @@ struct FuzzInput {
             lastMessage = *text;
         for (int format = 0; format <= 6; ++format)
             (void)decodeSample(1, result.raw, result.type, format, QLatin1Char(','));
+        judgeCombined(framing);
+    }
+
+    // The same bytes as the answer to a combined read of the slot's span and
+    // three registers (or coils) behind it; a good one is shared out to the slot.
+    void judgeCombined(const Framing &framing)
+    {
+        ChannelSlot request;
+        request.slaveId = slot.slaveId;
+        request.function = slot.function;
+        request.offset = slot.offset;
+        request.quantity = slot.quantity + 3;
+        request.responseLength = slot.responseLength;
+        request.transactionId = slot.transactionId;
+        const CombinedAnswer combined = judgeCombinedAnswer(framing, request, answer);
+        if (combined.status == ParseStatus::Good)
+            (void)framing.parseAnswer(slot, channelAnswer(framing, slot, request, combined.data));
     }
 
     ChannelSlot slot;

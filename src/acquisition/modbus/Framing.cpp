@@ -14,6 +14,8 @@ const Framing RtuEntry{
     nullptr,
     parseRtuResponse,
     true,
+    rtuAnswerPdu,
+    rtuAnswerFrame,
 };
 
 const Framing AsciiEntry{
@@ -24,11 +26,20 @@ const Framing AsciiEntry{
     nullptr,
     parseAsciiResponse,
     false,
+    asciiAnswerPdu,
+    asciiAnswerFrame,
 };
 
 const Framing TcpEntry{
-    FramingKind::ModbusTcp, buildTcpRequest, TcpHeaderLength, tcpAnswerLength, isEarlierTcpAnswer,
-    parseTcpResponse,       true,
+    FramingKind::ModbusTcp,
+    buildTcpRequest,
+    TcpHeaderLength,
+    tcpAnswerLength,
+    isEarlierTcpAnswer,
+    parseTcpResponse,
+    true,
+    tcpAnswerPdu,
+    tcpAnswerFrame,
 };
 
 } // namespace

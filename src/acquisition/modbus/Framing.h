@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/modbus/ParseResult.h"
+#include "acquisition/modbus/PduFrames.h"
 #include "acquisition/polling/ChannelSlot.h"
 #include "config/ProtocolWords.h"
 
@@ -36,6 +37,11 @@ struct Framing {
     // Whether an answer that confirms no write takes back an earlier
     // confirmation (the ASCII framing leaves one standing).
     bool clearsWriteConfirmation;
+
+    // An answer's protocol data unit out of its frame, and into the frame that
+    // answers a slot's own request: how a combined read's answer is shared out.
+    AnswerPdu (*answerPdu)(const ChannelSlot &request, const QByteArray &rx);
+    QByteArray (*answerFrame)(const ChannelSlot &slot, const QByteArray &pdu);
 };
 
 const Framing &framingFor(FramingKind kind);

@@ -228,6 +228,26 @@ void PortWorker::setValueSink(ValueSink *sink)
     valueSink.store(sink);
 }
 
+bool PortWorker::combining() const
+{
+    return m_combining.load();
+}
+
+void PortWorker::setCombining(bool on)
+{
+    m_combining.store(on);
+}
+
+int PortWorker::combineLimit() const
+{
+    return m_combineLimit.load();
+}
+
+void PortWorker::setCombineLimit(int registers)
+{
+    m_combineLimit.store(std::clamp(registers, 1, MaxRegistersPerRead));
+}
+
 template <typename Value, typename Field>
 void PortWorker::changeSetting(Value value, Field field)
 {
@@ -351,6 +371,8 @@ bool PortWorker::serviceCommands()
             break;
         case Command::Open: {
             lock.unlock();
+            // A port opened again tries combined reads afresh.
+            readAlone.fill(false);
             noteConnection(openTransport());
             lock.relock();
             // A port that cannot be had now is tried again every few seconds.
@@ -500,21 +522,67 @@ void PortWorker::pollSlot(int slotIndex)
 
     // The interval runs from request to request, whatever the outcome.
     const int64_t pollCounter = MonotonicClock::counter();
-    const int64_t due = slot.lastPollCounter == 0 ? pollCounter : nextDue[slotIndex];
+    if (const std::optional<ReadGroup> group = combinedGroup(slotIndex, pollCounter)) {
+        pollGroup(*group);
+        return;
+    }
+    scheduleSlot(slotIndex, pollCounter);
+    // One framing for the whole poll, even if the port's protocol is changed meanwhile.
+    readSlot(slotIndex, framing.load());
+}
+
+void PortWorker::scheduleSlot(int slotIndex, int64_t pollCounter)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    const bool firstPoll = slot.lastPollCounter == 0;
+    const int64_t due = firstPoll ? pollCounter : nextDue[slotIndex];
     nextDue[slotIndex] = nextOnGrid(due, pollCounter, slot.readInterval);
     slot.lastPollCounter = pollCounter;
-    // One framing for the whole poll, even if the port's protocol is changed meanwhile.
-    const Framing *portFraming = framing.load();
+    if (firstPoll && combining())
+        joinPeersGrid(slotIndex, pollCounter);
+}
+
+void PortWorker::readSlot(int slotIndex, const Framing *portFraming)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
     if (!sendRequest(slot, portFraming))
         return;
 
     const int64_t avail = awaitAnswer(slot, *portFraming, MonotonicClock::counter());
-    QByteArray rx = transport ? transport->read(std::min(avail, RxBufferSize)) : QByteArray();
-    if (avail > RxBufferSize && transport)
-        transport->discardInput();
     // Nothing by the time-out is judged like any other answer: a "TIMEOUT ERROR",
     // on a serial line and over TCP alike.
-    handleAnswer(slotIndex, *portFraming, sampleTimeAt(slot, slot.lastPollCounter), rx);
+    handleAnswer(slotIndex, *portFraming, pollSampleTime(slot), takeAnswer(avail));
+}
+
+double PortWorker::pollSampleTime(const ChannelSlot &slot) const
+{
+    return sampleTimeAt(slot, slot.lastPollCounter);
+}
+
+void PortWorker::joinPeersGrid(int slotIndex, int64_t pollCounter)
+{
+    const uint64_t interval = channelSlots[slotIndex].readInterval;
+    const int64_t period = int64_t(interval) * (MonotonicClock::Frequency / 1000);
+    const int count = visitCount();
+    for (int index = 0; index < count; ++index) {
+        const ChannelSlot &peer = channelSlots[index];
+        if (index == slotIndex || !peer.active.load(std::memory_order_acquire) || peer.lastPollCounter == 0 ||
+            peer.readInterval != interval)
+            continue;
+        // The first point of the peer's grid after this poll.
+        nextDue[slotIndex] = nextOnGrid(nextDue[index] - period, pollCounter, interval);
+        return;
+    }
+}
+
+QByteArray PortWorker::takeAnswer(int64_t avail)
+{
+    if (!transport)
+        return QByteArray();
+    QByteArray rx = transport->read(std::min(avail, RxBufferSize));
+    if (avail > RxBufferSize)
+        transport->discardInput();
+    return rx;
 }
 
 // Waits for the answer to the request just sent and returns how many bytes are
@@ -638,8 +706,12 @@ int64_t PortWorker::bytesAvailable()
 
 bool PortWorker::handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx)
 {
+    return deliverAnswer(slotIndex, portFraming, sampleTime, portFraming.parseAnswer(channelSlots[slotIndex], rx));
+}
+
+bool PortWorker::deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result)
+{
     ChannelSlot &slot = channelSlots[slotIndex];
-    const ParseResult result = portFraming.parseAnswer(slot, rx);
     if (!reportAnswer(slot, portFraming, result))
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/ChannelSlot.h"
+#include "acquisition/polling/ReadGroups.h"
 #include "config/ProtocolWords.h"
 #include "acquisition/transport/SerialSettings.h"
 #include "acquisition/transport/SerialTransport.h"
@@ -31,7 +32,8 @@ struct ParseResult;
 // when none is due it sleeps until the next one is, a command comes or a slot is
 // started. Between polls it also writes the data log lines that no value wrote in
 // time (writeDueLog), so that none waits in memory for more than about a third
-// of a second. The GUI thread changes slots only while a slot is inactive or the
+// of a second. On a combining port, channels of one slave and function that fall
+// due together are read with one request (CombinedReads.cpp). The GUI thread changes slots only while a slot is inactive or the
 // worker is parked (closePort); closePort parks the worker between two polls,
 // never inside one.
 class PortWorker : public QThread {
@@ -44,6 +46,7 @@ public:
     static constexpr int WritePortIndex = 253;
     static constexpr uint32_t ReconnectPauseMs = 5000;
     static constexpr uint32_t IdlePauseMs = 500;
+    static constexpr int DefaultCombineLimit = MaxRegistersPerRead;
 
     explicit PortWorker(EngineReport *report = nullptr, QObject *parent = nullptr);
     // Stops the worker and releases the port.
@@ -109,6 +112,15 @@ public:
     uint8_t stopBits() const;
     void setStopBits(uint8_t stopBits);
 
+    // Combined reads (off: one request per channel, as before): channels of one slave
+    // and function that fall due together and whose registers lie within the limit
+    // (registers per request; coils: 16 per register) are read with one request, and
+    // channels of one interval share one grid of due times. May change at any time.
+    bool combining() const;
+    void setCombining(bool on);
+    int combineLimit() const;
+    void setCombineLimit(int registers);
+
     // The live count of the port's channel names, which bounds the visiting order.
     void setChannelCountSource(const std::atomic<int> *channelCount);
     void setReport(EngineReport *report);
@@ -142,11 +154,33 @@ private:
     // Wakes the worker to look at its schedule again (a slot was started).
     void slotsChanged();
     void pollSlot(int slotIndex);
+    // Moves the slot's grid on past a poll made at pollCounter.
+    void scheduleSlot(int slotIndex, int64_t pollCounter);
+    // Reads the slot alone: request, answer, delivery.
+    void readSlot(int slotIndex, const Framing *portFraming);
+    // The bytes of an answer, at most the buffer's worth; the rest is dropped.
+    QByteArray takeAnswer(int64_t avail);
+    // The sample time of the slot's last request.
+    double pollSampleTime(const ChannelSlot &slot) const;
+
+    // Combined reads (CombinedReads.cpp).
+    // The group the due slot is read with; nothing when it is read alone.
+    std::optional<ReadGroup> combinedGroup(int slotIndex, int64_t now) const;
+    ChannelRead channelRead(int slotIndex) const;
+    void pollGroup(const ReadGroup &group);
+    void prepareCombinedRequest(const ReadGroup &group);
+    // Reads the group's channels one by one from now on, and now.
+    void readGroupAlone(const ReadGroup &group, const Framing *portFraming);
+    // A channel polled for the first time on a combining port takes the grid of a
+    // running channel of its interval.
+    void joinPeersGrid(int slotIndex, int64_t pollCounter);
     int64_t awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t requestCounter);
     bool sendRequest(ChannelSlot &slot, const Framing *portFraming);
     void pauseAndReconnect();
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx);
+    // Counts, tells, logs and delivers the judged answer as handleAnswer does.
+    bool deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result);
     bool reportAnswer(ChannelSlot &slot, const Framing &portFraming, const ParseResult &result);
     void chooseFraming();
     void feedCharts(ChannelSlot &slot, const Sample &sample);
@@ -173,6 +207,8 @@ private:
     std::atomic<EngineReport *> report;
     std::atomic<ValueSink *> valueSink{nullptr};
     std::atomic<const std::atomic<int> *> channelCount{nullptr};
+    std::atomic<bool> m_combining{false};
+    std::atomic<int> m_combineLimit{DefaultCombineLimit};
     const QChar decimalSeparator;
 
     mutable QMutex settingsLock;
@@ -206,6 +242,11 @@ private:
     std::array<int64_t, SlotCount> nextDue{};
     // Where the walk over the slots starts again: the one after this.
     int lastPolledSlot = -1;
+    // Slots read alone since a combined read of theirs was refused or answered
+    // with something that did not fit it; cleared when the port opens.
+    std::array<bool, SlotCount> readAlone{};
+    // The request of a combined read; never active.
+    ChannelSlot combinedRequest;
     // When the first of the log lines pending falls due (never: none pending).
     int64_t nextLogRound = std::numeric_limits<int64_t>::max();
     SerialTransport serialTransport;
