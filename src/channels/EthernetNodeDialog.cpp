@@ -3,12 +3,14 @@
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "channels/AccessibleCaption.h"
+#include "channels/CombineFields.h"
 #include "channels/ProtocolBox.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
 #include "config/NumberText.h"
+#include "config/ValueFile.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -79,6 +81,7 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
 
     protocolGroup = new QButtonGroup(this);
     auto *protocolBox = newProtocolBox(protocolGroup, this);
+    combineFields = new CombineFields(this);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
@@ -92,6 +95,7 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
     layout->addLayout(addressRow);
     layout->addLayout(portRow);
     layout->addWidget(protocolBox);
+    layout->addWidget(combineFields);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -117,6 +121,8 @@ void EthernetNodeDialog::clearFields()
     for (QLineEdit *edit : octetEdits()) edit->clear();
     portNumberEdit->clear();
     protocolGroup->button(0)->setChecked(true);
+    // A node made here combines its reads unless the operator says otherwise.
+    combineFields->setCombining(PortCombining{true, MaxRegistersPerRead});
 }
 
 void EthernetNodeDialog::fillFromNode(const QString &nodeText)
@@ -131,10 +137,14 @@ void EthernetNodeDialog::fillFromNode(const QString &nodeText)
     std::optional<SerialProtocol> protocol = SerialProtocol::Rtu;
     if (const PortWorker *thread = registry.worker(registry.portIndex(nodeText))) {
         protocol = thread->protocol();
+        combineFields->setCombining(PortCombining{thread->combining(), thread->combineLimit()});
     } else {
         QStringList entry;
         if (readListKey(KestrovaPaths::confFile(), setKey(nodeText), entry) == 0 && entry.size() >= 2)
             protocol = serialProtocolFromNumber(integerFromText(entry[1]).value_or(0));
+        ValueFile conf;
+        conf.load(KestrovaPaths::confFile());
+        combineFields->setCombining(readPortCombining(conf, nodeText));
     }
     if (!protocol) return;
     if (QAbstractButton *button = protocolGroup->button(serialProtocolNumber(*protocol))) button->setChecked(true);
@@ -180,8 +190,15 @@ void EthernetNodeDialog::onOkButtonClicked()
     for (QLineEdit *edit : octetEdits()) octetTexts << edit->text();
     const QString typedText = octetTexts.join(QLatin1Char('.')) + QLatin1Char(':') + portNumberEdit->text();
 
+    PortCombining combining = combineFields->combining();
     if (PortWorker *known = registry.worker(registry.portIndex(nodeId))) {
         known->setProtocol(*protocol);
+        // A known node typed into empty fields keeps its combined reads unless the operator changed them.
+        if (combineFields->isEdited()) {
+            known->setCombining(combining.on);
+            known->setCombineLimit(combining.limit);
+        }
+        combining = PortCombining{known->combining(), known->combineLimit()};
         if (setChannelNode) setChannelNode(nodeId);
     } else {
         const int index = registry.registerPort(nodeId);
@@ -191,20 +208,23 @@ void EthernetNodeDialog::onOkButtonClicked()
         }
         PortWorker &thread = *registry.worker(index);
         thread.setProtocol(*protocol);
+        thread.setCombining(combining.on);
+        thread.setCombineLimit(combining.limit);
         thread.createSocket();
         thread.setSocketAddress(nodeId.section(QLatin1Char(':'), 0, 0), quint16(fieldNumber(portNumberEdit)));
         if (setChannelNode) setChannelNode(typedText);
     }
-    storeEntry(nodeId, *protocol);
+    storeEntry(nodeId, *protocol, combining);
     accept();
 }
 
-void EthernetNodeDialog::storeEntry(const QString &nodeId, SerialProtocol protocol)
+void EthernetNodeDialog::storeEntry(const QString &nodeId, SerialProtocol protocol, const PortCombining &combining)
 {
     const CommType commType = channelCommType ? channelCommType() : CommType::Serial;
     // A failed write is told by the save itself.
     writeListKey(KestrovaPaths::confFile(), setKey(nodeId),
                  {QString::number(commTypeNumber(commType)), QString::number(serialProtocolNumber(protocol))});
+    writePortCombining(KestrovaPaths::confFile(), nodeId, combining);
 }
 
 void EthernetNodeDialog::onCancelButtonClicked() { reject(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/PortCombining.h"
 #include "config/ProtocolWords.h"
 
 #include <QDialog>
@@ -8,14 +9,16 @@
 
 #include <functional>
 
+class CombineFields;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class PortRegistry;
 
-// The Ethernet node dialog: defines a node (IPv4 address, TCP port, framing),
-// registers it as a port or updates the framing of a known one, hands the node
-// to the channel dialog and keeps its settings in conf.ini under "Set" + node.
+// The Ethernet node dialog: defines a node (IPv4 address, TCP port, framing,
+// combined reads), registers it as a port or updates the settings of a known one,
+// hands the node to the channel dialog and keeps its settings in conf.ini under
+// "Set" + node (the combined reads under "Combine" and "CombineLimit" + node).
 class EthernetNodeDialog : public QDialog {
     Q_OBJECT
 
@@ -27,10 +30,10 @@ public:
     // Puts the node text into the channel dialog's node field.
     std::function<void(const QString &nodeText)> setChannelNode;
 
-    // "Add New": empty fields, Modbus RTU.
+    // "Add New": empty fields, Modbus RTU, combined reads.
     void clearFields();
-    // "Conf.": the fields of a node a.b.c.d:port, with the framing its worker uses
-    // (or the stored one for a node without a worker yet).
+    // "Conf.": the fields of a node a.b.c.d:port, with the framing and combined reads
+    // its worker uses (or the stored ones for a node without a worker yet).
     void fillFromNode(const QString &nodeText);
 
     // The canonical identifier of the fields: "%d.%d.%d.%d:%d" with 192.168.0.1
@@ -43,6 +46,7 @@ public:
     QLineEdit *thirdOctetEdit = nullptr;
     QLineEdit *fourthOctetEdit = nullptr;
     QButtonGroup *protocolGroup = nullptr;
+    CombineFields *combineFields = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
 
@@ -55,7 +59,7 @@ private:
 
     QList<QLineEdit *> octetEdits() const;
     QString rangeProblem() const;
-    void storeEntry(const QString &nodeId, SerialProtocol protocol);
+    void storeEntry(const QString &nodeId, SerialProtocol protocol, const PortCombining &combining);
 
     PortRegistry &registry;
 };

@@ -3,12 +3,14 @@
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/transport/SerialTransport.h"
+#include "channels/CombineFields.h"
 #include "channels/ProtocolBox.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
 #include "config/MessageSeam.h"
 #include "config/NumberText.h"
+#include "config/PortCombining.h"
 #include "config/SerialPortNames.h"
 
 #include <QButtonGroup>
@@ -93,6 +95,7 @@ SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     protocolGroup = new QButtonGroup(this);
     auto *protocolBox = newProtocolBox(protocolGroup, this);
     protocolGroup->button(0)->setChecked(true);
+    combineFields = new CombineFields(this);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
@@ -113,6 +116,7 @@ SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(protocolBox);
+    layout->addWidget(combineFields);
     layout->addLayout(buttons);
 
     connect(portCombo, &QComboBox::textActivated, this, &SerialPortDialog::onPortComboChanged);
@@ -191,6 +195,8 @@ void SerialPortDialog::onPortComboChanged(const QString &portName)
         MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
         return;
     }
+    // A port made here combines its reads unless the operator says otherwise.
+    registry.worker(newIndex)->setCombining(true);
     loadControls(*registry.worker(newIndex));
 }
 
@@ -201,6 +207,7 @@ void SerialPortDialog::loadControls(const PortWorker &thread)
     parityCombo->setCurrentIndex(thread.parity());
     stopBitsCombo->setCurrentIndex(thread.stopBits());
     if (QAbstractButton *button = protocolGroup->button(serialProtocolNumber(thread.protocol()))) button->setChecked(true);
+    combineFields->setCombining(PortCombining{thread.combining(), thread.combineLimit()});
 }
 
 void SerialPortDialog::onOkButtonClicked()
@@ -246,6 +253,9 @@ void SerialPortDialog::onOkButtonClicked()
     thread.setParity(uint8_t(parityCombo->currentIndex()));
     thread.setStopBits(uint8_t(stopBitsCombo->currentIndex()));
     thread.setProtocol(protocol);
+    const PortCombining combining = combineFields->combining();
+    thread.setCombining(combining.on);
+    thread.setCombineLimit(combining.limit);
 
     const QStringList entry{QStringLiteral("0"),
                             baudText.trimmed(),
@@ -255,6 +265,7 @@ void SerialPortDialog::onOkButtonClicked()
                             QString::number(serialProtocolNumber(protocol))};
     // A failed write is told by the save itself.
     writeListKey(KestrovaPaths::confFile(), setKey(portName), entry);
+    writePortCombining(KestrovaPaths::confFile(), portName, combining);
     accept();
 }
 

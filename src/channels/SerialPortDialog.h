@@ -5,15 +5,17 @@
 
 #include <functional>
 
+class CombineFields;
 class QButtonGroup;
 class QComboBox;
 class QPushButton;
 class PortRegistry;
 class PortWorker;
 
-// The serial port settings dialog: shows and changes the line parameters and
-// the framing of one serial port, applies them to the port's worker at once
-// and keeps them in conf.ini under "Set" + port name.
+// The serial port settings dialog: shows and changes the line parameters, the
+// framing and the combined reads of one serial port, applies them to the port's
+// worker at once and keeps them in conf.ini under "Set" + port name (the combined
+// reads under "Combine" and "CombineLimit" + port name).
 class SerialPortDialog : public QDialog {
     Q_OBJECT
 
@@ -41,6 +43,7 @@ public:
     QComboBox *parityCombo = nullptr;
     QComboBox *stopBitsCombo = nullptr;
     QButtonGroup *protocolGroup = nullptr;
+    CombineFields *combineFields = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
 

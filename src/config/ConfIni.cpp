@@ -7,6 +7,16 @@ QString setKey(const QString &portId)
     return QStringLiteral("Set") + portId;
 }
 
+QString combineKey(const QString &portId)
+{
+    return QStringLiteral("Combine") + portId;
+}
+
+QString combineLimitKey(const QString &portId)
+{
+    return QStringLiteral("CombineLimit") + portId;
+}
+
 QString portChannelsKey(const QString &portId)
 {
     return portId;
@@ -30,7 +40,10 @@ QString portIdProblem(const QString &portId)
         if (portId.compare(key, Qt::CaseInsensitive) == 0)
             return QStringLiteral("\"%1\" is reserved and cannot be a port name.").arg(portId);
     }
-    if (portId.startsWith(QLatin1String("Set"), Qt::CaseInsensitive))
-        return QStringLiteral("A port name must not begin with \"Set\".");
+    // "Set", "Combine" and "CombineLimit" + a port name are keys of that port's settings.
+    for (const char *prefix : {"Set", "Combine", "Limit"}) {
+        if (portId.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return QStringLiteral("A port name must not begin with \"%1\".").arg(QLatin1String(prefix));
+    }
     return QString();
 }

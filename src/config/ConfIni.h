@@ -20,6 +20,10 @@ inline const QString ZoomBottomMaxKey = QStringLiteral("BottomMax");
 
 // The port's settings list, e.g. SetCOM3.
 QString setKey(const QString &portId);
+// Whether the port reads neighbouring channels with one request, and the most
+// registers per request, e.g. CombineCOM3 and CombineLimitCOM3 (config/PortCombining.h).
+QString combineKey(const QString &portId);
+QString combineLimitKey(const QString &portId);
 // The list of the channel names on a port is kept under the port identifier itself.
 QString portChannelsKey(const QString &portId);
 

@@ -7,6 +7,7 @@
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/ListKey.h"
+#include "config/PortCombining.h"
 #include "config/StartupOptions.h"
 #include "config/ValueFile.h"
 #include "service/LogResume.h"
@@ -17,11 +18,14 @@
 
 namespace {
 
+// The port's "Set" list and its combined reads, as stored.
 QStringList storedSettings(const QString &portId)
 {
     QStringList items;
     readListKey(KestrovaPaths::confFile(), setKey(portId), items);
-    return items;
+    ValueFile conf;
+    conf.load(KestrovaPaths::confFile());
+    return items + storedPortCombining(conf, portId);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "config/ListKey.h"
 #include "config/NodeId.h"
 #include "config/NumberText.h"
+#include "config/PortCombining.h"
 #include "config/StartupOptions.h"
 #include "config/ValueFile.h"
 #include "service/ChannelLoadHooks.h"
@@ -227,8 +228,21 @@ void StoredChannelLoader::forgetChannel(const QString &portId, const QString &ch
                         .arg(channelName, confFile);
 }
 
+void StoredChannelLoader::applyPortCombining(PortWorker &thread, const QString &portId)
+{
+    ValueFile conf;
+    conf.load(KestrovaPaths::confFile());
+    QString problem;
+    const PortCombining combining = readPortCombining(conf, portId, &problem);
+    if (!problem.isEmpty())
+        m_problems << problem;
+    thread.setCombining(combining.on);
+    thread.setCombineLimit(combining.limit);
+}
+
 void StoredChannelLoader::applyPortSettings(PortWorker &thread, const QString &portId)
 {
+    applyPortCombining(thread, portId);
     QStringList items;
     if (readListKey(KestrovaPaths::confFile(), setKey(portId), items) != 0)
         return; // the worker keeps its defaults

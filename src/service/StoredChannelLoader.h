@@ -37,7 +37,8 @@ public:
     // Registers a port of DEVICES with its stored settings; -1 when it cannot
     // be registered (problems() says why).
     int registerStoredPort(const QString &portId);
-    // Applies the port's stored "Set" list; a missing one keeps the defaults.
+    // Applies the port's stored "Set" list and its combined reads; what is
+    // missing keeps the defaults.
     void applyPortSettings(PortWorker &thread, const QString &portId);
     // Registers one stored channel of the port; false when it did not load (a
     // missing channel file is dropped from the port's list, not failed).
@@ -53,6 +54,8 @@ private:
     bool loadPort(int deviceIndex, const QString &portId, int portSteps);
     void keepDevices(const QStringList &stored, const QStringList &kept);
     void forgetChannel(const QString &portId, const QString &channelName);
+    // Combine<port> and CombineLimit<port>; a value not understood is a problem.
+    void applyPortCombining(PortWorker &thread, const QString &portId);
 
     PortRegistry &registry;
     ChannelLoadHooks *hooks;

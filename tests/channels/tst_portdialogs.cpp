@@ -1,19 +1,23 @@
 // The serial port and Ethernet node dialogs, driven through their widgets.
 #include "acquisition/polling/PortRegistry.h"
 #include "acquisition/polling/PortWorker.h"
+#include "channels/CombineFields.h"
 #include "channels/EthernetNodeDialog.h"
 #include "channels/SerialPortDialog.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
+#include "config/PortCombining.h"
 #include "config/ValueFile.h"
 #include "tests/peers/TestPeers.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +40,26 @@ public:
 QString storedSetting(const QString &portId) { return ValueFile::readKey(KestrovaPaths::confFile(), setKey(portId)); }
 
 void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Combine<port> and CombineLimit<port> as stored, "absent" for a key not there.
+QString storedCombining(const QString &portId)
+{
+    ValueFile conf;
+    conf.load(KestrovaPaths::confFile());
+    const auto stored = [&conf](const QString &key) {
+        return conf.contains(key) ? conf.value(key) : QStringLiteral("absent");
+    };
+    return stored(combineKey(portId)) + QLatin1Char('/') + stored(combineLimitKey(portId));
+}
+
+// Types a count into the limit field, as an operator does.
+void typeLimit(CombineFields *fields, int limit)
+{
+    fields->limitSpin->setFocus();
+    fields->limitSpin->selectAll();
+    QTest::keyClicks(fields->limitSpin, QString::number(limit));
+    QTest::keyClick(fields->limitSpin, Qt::Key_Tab);
+}
 
 // Types a port name into the port field and confirms it with Return, as an operator does.
 void choosePort(SerialPortDialog &form, const QString &portName)
@@ -77,6 +101,8 @@ private slots:
     void badNumbersStopOk_data();
     void badNumbersStopOk();
     void cancelChangesNothing();
+    void newPortCombinesAndStoresItsLimit();
+    void storedPortWithoutCombiningStaysOff();
 
     void newNodeIsRegisteredAndStored();
     void leadingZerosStayInTheNodeField();
@@ -84,6 +110,9 @@ private slots:
     void unusableNodeIsNotRegistered();
     void existingNodeChangesOnlyItsFraming();
     void fillFromNodeShowsTheNode();
+    void newNodeCombinesUnlessUnticked_data();
+    void newNodeCombinesUnlessUnticked();
+    void storedNodeShowsItsCombinedReads();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -372,6 +401,7 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
     QCOMPARE(registry->worker(0)->commType(), CommType::ModbusTcp);
     QCOMPARE(storedSetting(node), QStringLiteral("2;1;"));
     QCOMPARE(nodeField, QStringList{node});
+    QVERIFY(!registry->worker(0)->combining());
 }
 
 void tst_PortDialogs::fillFromNodeShowsTheNode()
@@ -390,6 +420,97 @@ void tst_PortDialogs::fillFromNodeShowsTheNode()
     form.clearFields();
     QVERIFY(form.firstOctetEdit->text().isEmpty() && form.portNumberEdit->text().isEmpty());
     QCOMPARE(form.protocolGroup->checkedId(), 0);
+}
+
+void tst_PortDialogs::newPortCombinesAndStoresItsLimit()
+{
+    SerialPortDialog form(*registry);
+    form.show();
+    choosePort(form, line->endA());
+    QVERIFY(form.combineFields->combineCheck->isChecked());
+    QVERIFY(form.combineFields->limitSpin->isEnabled());
+    QCOMPARE(form.combineFields->limitSpin->value(), 125);
+    QCOMPARE(form.combineFields->limitSpin->text(), QStringLiteral("at most 125 registers per request"));
+    typeLimit(form.combineFields, 40);
+    click(form.okButton);
+
+    const PortWorker &thread = *registry->worker(0);
+    QVERIFY(thread.combining());
+    QCOMPARE(thread.combineLimit(), 40);
+    QCOMPARE(storedCombining(line->endA()), QStringLiteral("1/40"));
+}
+
+void tst_PortDialogs::storedPortWithoutCombiningStaysOff()
+{
+    // A port of a stored set-up, registered without combined reads.
+    QCOMPARE(registry->registerPort(line->endA()), 0);
+    SerialPortDialog form(*registry);
+    form.show();
+    form.prepareForPort(line->endA());
+    QVERIFY(!form.combineFields->combineCheck->isChecked());
+    QVERIFY(!form.combineFields->limitSpin->isEnabled());
+    click(form.okButton);
+    QVERIFY(!registry->worker(0)->combining());
+    QCOMPARE(storedCombining(line->endA()), QStringLiteral("0/125"));
+
+    // Ticked later, the port combines from then on.
+    form.show();
+    form.prepareForPort(line->endA());
+    form.combineFields->combineCheck->click();
+    QVERIFY(form.combineFields->limitSpin->isEnabled());
+    click(form.okButton);
+    QVERIFY(registry->worker(0)->combining());
+    QCOMPARE(storedCombining(line->endA()), QStringLiteral("1/125"));
+}
+
+void tst_PortDialogs::newNodeCombinesUnlessUnticked_data()
+{
+    QTest::addColumn<bool>("untick");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("as shown") << false << "1/125";
+    QTest::newRow("unticked") << true << "0/125";
+}
+
+void tst_PortDialogs::newNodeCombinesUnlessUnticked()
+{
+    QFETCH(bool, untick);
+    QFETCH(QString, stored);
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [] { return CommType::ModbusTcp; };
+    form.show();
+    fillNode(form, {"192", "168", "1", "30"}, "502", 0);
+    QVERIFY(form.combineFields->combineCheck->isChecked());
+    if (untick)
+        form.combineFields->combineCheck->click();
+    click(form.okButton);
+
+    QCOMPARE(registry->worker(0)->combining(), !untick);
+    QCOMPARE(registry->worker(0)->combineLimit(), 125);
+    QCOMPARE(storedCombining("192.168.1.30:502"), stored);
+}
+
+void tst_PortDialogs::storedNodeShowsItsCombinedReads()
+{
+    const QString node = QStringLiteral("10.1.2.4:502");
+    QVERIFY(writePortCombining(KestrovaPaths::confFile(), node, PortCombining{true, 17}));
+    EthernetNodeDialog form(*registry);
+    form.fillFromNode(node);
+    QVERIFY(form.combineFields->combineCheck->isChecked());
+    QCOMPARE(form.combineFields->limitSpin->value(), 17);
+
+    // A registered node shows what its worker does; typed in again, it keeps it.
+    QCOMPARE(registry->registerPort(node), 0);
+    registry->worker(0)->setCombineLimit(9);
+    form.fillFromNode(node);
+    QVERIFY(!form.combineFields->combineCheck->isChecked());
+    QCOMPARE(form.combineFields->limitSpin->value(), 9);
+    form.clearFields();
+    QVERIFY(form.combineFields->combineCheck->isChecked());
+    form.show();
+    fillNode(form, {"10", "1", "2", "4"}, "502", 0);
+    click(form.okButton);
+    QVERIFY(!registry->worker(0)->combining());
+    QCOMPARE(storedCombining(node), QStringLiteral("0/9"));
 }
 
 QTEST_MAIN(tst_PortDialogs)

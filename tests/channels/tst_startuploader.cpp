@@ -77,6 +77,8 @@ private slots:
     void refilledCurveBreaksWhereTheLogWentSilent();
     void bindingsAcrossWindowsSurviveRestart();
     void malformedSettingsReportedOnceAndTheRestLoaded();
+    void storedCombinedReadsApplied_data();
+    void storedCombinedReadsApplied();
     void confIniThatIsNoTextFileIsLeftAlone_data();
     void confIniThatIsNoTextFileIsLeftAlone();
     void portWhoseChannelsFailStaysListed();
@@ -493,6 +495,48 @@ void TstStartupLoader::malformedSettingsReportedOnceAndTheRestLoaded()
     // The stored lists stay as they were: the files are there, only unreadable.
     QCOMPARE(ValueFile::readKey(KestrovaPaths::confFile(), bench.node()), QStringLiteral("T1;T2;T3;"));
     QVERIFY(bench.registry->isStartupLoaded());
+}
+
+void TstStartupLoader::storedCombinedReadsApplied_data()
+{
+    QTest::addColumn<QStringList>("lines"); // conf.ini lines after DEVICES, "<port>" standing for the port
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("nothing stored: one request per channel") << QStringList{} << false << 125 << false;
+    QTest::newRow("on") << QStringList{"Combine<port>=1"} << true << 125 << false;
+    QTest::newRow("on with a limit") << QStringList{"Combine<port>=1", "CombineLimit<port>=20"} << true << 20 << false;
+    QTest::newRow("off with a limit") << QStringList{"Combine<port>=0", "CombineLimit<port>=20"} << false << 20 << false;
+    QTest::newRow("no on/off word") << QStringList{"Combine<port>=sometimes"} << false << 125 << true;
+    QTest::newRow("limit past the protocol's") << QStringList{"Combine<port>=1", "CombineLimit<port>=126"} << true
+                                               << 125 << true;
+    QTest::newRow("limit no number") << QStringList{"Combine<port>=1", "CombineLimit<port>=many"} << true << 125
+                                     << true;
+}
+
+void TstStartupLoader::storedCombinedReadsApplied()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, on);
+    QFETCH(int, limit);
+    QFETCH(bool, warned);
+
+    PtyPair line;
+    QVERIFY2(line.isReady(), qPrintable(line.errorText()));
+    ChannelBench bench;
+    QStringList conf{"DEVICES=" + line.endA() + ";"};
+    for (const QString &entry : std::as_const(lines))
+        conf << QString(entry).replace(QStringLiteral("<port>"), line.endA());
+    writeConf(conf);
+
+    makeLoader(bench)->loadStoredChannels();
+
+    QCOMPARE(bench.thread(0).combining(), on);
+    QCOMPARE(bench.thread(0).combineLimit(), limit);
+    QCOMPARE(bench.seam.messages.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(bench.seam.messages.first().second.contains("Combine"), qPrintable(bench.seam.messages.first().second));
 }
 
 void TstStartupLoader::confIniThatIsNoTextFileIsLeftAlone_data()

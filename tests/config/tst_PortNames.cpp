@@ -65,6 +65,8 @@ void tst_PortNames::portIdProblems_data()
     QTest::newRow("chart colour key") << "GridColor" << false;
     QTest::newRow("zoom key") << "LeftMin" << false;
     QTest::newRow("settings key of another port") << "SetCOM3" << false;
+    QTest::newRow("combine key of another port") << "combineCOM3" << false;
+    QTest::newRow("its combine key, the limit key of another") << "LimitCOM3" << false;
     QTest::newRow("list separator") << "COM3;COM4" << false;
     QTest::newRow("key separator") << "a=b" << false;
     QTest::newRow("line break") << "COM3\r\nDEVICES" << false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/PortCombining.h"
 #include "config/ProtocolWords.h"
 
 #include <QList>
@@ -29,11 +30,6 @@ struct ReadGroup {
     int32_t count = 0;
     QList<int> members;
 };
-
-// The most registers, and the most coils, one read request may ask for
-// (Modbus Application Protocol V1.1b3, 6.3 and 6.1).
-constexpr int32_t MaxRegistersPerRead = 125;
-constexpr int32_t MaxCoilsPerRead = 2000;
 
 // The most a combined request of the function asks for under a limit of
 // `registerLimit` registers: that many registers, or the coils the same number of
