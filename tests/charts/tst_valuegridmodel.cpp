@@ -1,5 +1,6 @@
 #include "charts/grid/ValueGridModel.h"
 #include "charts/model/ChartModel.h"
+#include "charts/model/ChartTime.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -13,7 +14,31 @@ private slots:
     void announcesOnlyWhatChanged_data();
     void announcesOnlyWhatChanged();
     void newCurveResetsTheTable();
+    void pagesShowTheirOwnPoints_data();
+    void pagesShowTheirOwnPoints();
+    void pointsArrivingOnTheLastPage();
+    void pageBeyondTheEndFallsBackToTheLast();
 };
+
+namespace {
+constexpr int Page = ValueGridModel::PageRows;
+constexpr int LongCurve = 2 * Page + Page / 2 + 1; // three pages, the last half full
+constexpr int ShortCurve = Page + 7;
+
+// A long curve whose value is its point number, and a shorter one beside it.
+void fillLongCurves(ChartModel &chart)
+{
+    chart.beginUpdate();
+    ChartSeries *flow = chart.addSeries("Flow", 0x0000FF);
+    ChartSeries *level = chart.addSeries("Level", 0x00FF00);
+    for (int i = 0; i < LongCurve; ++i) {
+        flow->addPoint(45000 + i / 86400.0, i);
+        if (i < ShortCurve)
+            level->addPoint(45000 + i / 86400.0, -i);
+    }
+    chart.endUpdate();
+}
+} // namespace
 
 using Range = QList<int>; // first row, last row, first column, last column
 
@@ -82,6 +107,85 @@ void TestValueGridModel::newCurveResetsTheTable()
     QCOMPARE(grid.columnCount(), 2);
     QCOMPARE(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Level"));
     QCOMPARE(grid.data(grid.index(0, 1)).toString(), QStringLiteral("2"));
+}
+
+void TestValueGridModel::pagesShowTheirOwnPoints_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("start") << 0 << Page;
+    QTest::newRow("middle") << 1 << Page;
+    QTest::newRow("end") << 2 << LongCurve - 2 * Page;
+}
+
+void TestValueGridModel::pagesShowTheirOwnPoints()
+{
+    QFETCH(int, page);
+    QFETCH(int, rows);
+    ChartModel chart;
+    fillLongCurves(chart);
+    ValueGridModel grid(&chart);
+    QCOMPARE(grid.pageCount(), 3);
+    QCOMPARE(grid.pointCount(), LongCurve);
+    QSignalSpy pages(&grid, &ValueGridModel::pagesChanged);
+    grid.setPage(page);
+    QCOMPARE(pages.count(), page == 0 ? 0 : 1);
+    QCOMPARE(grid.page(), page);
+    QCOMPARE(grid.rowCount(), rows);
+    const int first = page * Page;
+    for (int row : {0, rows / 2, rows - 1}) {
+        QCOMPARE(grid.headerData(row, Qt::Vertical).toInt(), first + row);
+        QCOMPARE(grid.data(grid.index(row, 1)).toString(), QString::number(first + row));
+        const QString levelText = grid.data(grid.index(row, 3)).toString();
+        QCOMPARE(levelText, first + row < ShortCurve ? QString::number(-(first + row)) : QString());
+    }
+    QCOMPARE(grid.data(grid.index(rows - 1, 0)).toString(),
+             ChartTime::daysToText(chart.series(0)->point(first + rows - 1).x));
+}
+
+void TestValueGridModel::pointsArrivingOnTheLastPage()
+{
+    ChartModel chart;
+    ChartSeries *flow = chart.addSeries("Flow", 0x0000FF);
+    for (int i = 0; i < Page - 1; ++i)
+        flow->addPoint(i, i);
+    ValueGridModel grid(&chart);
+    QCOMPARE(grid.pageCount(), 1);
+    QSignalSpy pages(&grid, &ValueGridModel::pagesChanged);
+    QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+    // The page fills, then a second begins: the first stays shown and whole.
+    flow->addPoint(Page - 1, Page - 1);
+    flow->addPoint(Page, Page);
+    grid.recalculate();
+    QCOMPARE(grid.rowCount(), Page);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(grid.pageCount(), 2);
+    QCOMPARE(pages.count(), 1);
+    grid.setPage(1);
+    QCOMPARE(grid.rowCount(), 1);
+    flow->addPoint(Page + 1, Page + 1);
+    grid.recalculate();
+    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.data(grid.index(1, 1)).toString(), QString::number(Page + 1));
+}
+
+void TestValueGridModel::pageBeyondTheEndFallsBackToTheLast()
+{
+    ChartModel chart;
+    fillLongCurves(chart);
+    ValueGridModel grid(&chart);
+    grid.setPage(99);
+    QCOMPARE(grid.page(), 2);
+    chart.series(0)->deleteOldest(Page + Page / 2);
+    grid.recalculate();
+    QCOMPARE(grid.pageCount(), 2);
+    QCOMPARE(grid.page(), 1);
+    QCOMPARE(grid.data(grid.index(0, 1)).toString(), QString::number(Page + Page + Page / 2));
+    chart.series(0)->clear();
+    chart.series(1)->clear();
+    grid.recalculate();
+    QCOMPARE(grid.page(), 0);
+    QCOMPARE(grid.rowCount(), 0);
 }
 
 QTEST_MAIN(TestValueGridModel)

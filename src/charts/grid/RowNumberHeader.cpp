@@ -9,7 +9,8 @@ QSize RowNumberHeader::sectionSizeFromContents(int) const
     const int last = count() - 1;
     if (last < 0)
         return QHeaderView::sectionSizeFromContents(0);
-    const int digits = int(QString::number(last).size());
+    // The rows of a paged grid are numbered from the page's first point.
+    const int digits = int(model()->headerData(last, orientation()).toString().size());
     if (digits != measuredDigits) {
         measuredSize = QHeaderView::sectionSizeFromContents(last);
         measuredDigits = digits;

@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <QSize>
 
-// The row header of a value grid: its labels are the row numbers, so every
-// section is as wide as the widest number, which is measured once per number
+// The row header of a value grid: its labels are the point numbers, so every
+// section is as wide as the last one's number, which is measured once per number
 // of digits instead of once per visible row each time rows come.
 class RowNumberHeader : public QHeaderView {
     Q_OBJECT

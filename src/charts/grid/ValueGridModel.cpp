@@ -34,18 +34,45 @@ int ValueGridModel::chartRows() const
     return most;
 }
 
+int ValueGridModel::pageCount() const
+{
+    return std::max(1, int((qint64(points) + PageRows - 1) / PageRows));
+}
+
+int ValueGridModel::pageRows(int total) const
+{
+    return std::clamp(total - firstRow(), 0, PageRows);
+}
+
+void ValueGridModel::setPage(int page)
+{
+    const int wanted = std::clamp(page, 0, pageCount() - 1);
+    if (wanted == m_page)
+        return;
+    beginResetModel();
+    m_page = wanted;
+    rows = pageRows(points);
+    endResetModel();
+    emit pagesChanged();
+}
+
 void ValueGridModel::recalculate()
 {
     const int wantedColumns = chart ? chart->seriesCount() * 2 : 0;
-    const int wantedRows = chartRows();
-    if (wantedColumns != columns || !sameSeries()) {
+    const int oldPoints = points;
+    points = chartRows();
+    const int lastPage = pageCount() - 1;
+    if (wantedColumns != columns || !sameSeries() || m_page > lastPage) {
         beginResetModel();
         columns = wantedColumns;
-        rows = wantedRows;
+        m_page = std::min(m_page, lastPage);
+        rows = pageRows(points);
         endResetModel();
         markSeries();
+        emit pagesChanged();
         return;
     }
+    const int wantedRows = pageRows(points);
     const int oldRows = rows;
     if (wantedRows > rows) {
         beginInsertRows(QModelIndex(), rows, wantedRows - 1);
@@ -58,6 +85,8 @@ void ValueGridModel::recalculate()
     }
     announceChangedCells(std::min(oldRows, rows));
     markSeries();
+    if (points != oldPoints)
+        emit pagesChanged();
 }
 
 // Cells in rows that were there before: a dropped oldest point (or a curve
@@ -70,13 +99,13 @@ void ValueGridModel::announceChangedCells(int oldRows)
     for (int i = 0; i < chart->seriesCount() && size_t(i) < marks.size(); ++i) {
         const ChartSeries *series = chart->series(i);
         const SeriesMark &mark = marks[size_t(i)];
-        int firstRow = -1;
+        int fromRow = -1;
         if (series->removedTotal() != mark.removed || series->revision() != mark.revision)
-            firstRow = 0;
-        else if (series->count() > mark.count && mark.count < oldRows)
-            firstRow = mark.count;
-        if (firstRow >= 0)
-            emit dataChanged(index(firstRow, 2 * i), index(oldRows - 1, 2 * i + 1), {Qt::DisplayRole});
+            fromRow = 0;
+        else if (series->count() > mark.count && mark.count < firstRow() + oldRows)
+            fromRow = std::max(0, mark.count - firstRow());
+        if (fromRow >= 0)
+            emit dataChanged(index(fromRow, 2 * i), index(oldRows - 1, 2 * i + 1), {Qt::DisplayRole});
     }
 }
 
@@ -106,9 +135,10 @@ QVariant ValueGridModel::data(const QModelIndex &index, int role) const
     if (!chart || !index.isValid() || role != Qt::DisplayRole)
         return QVariant();
     const ChartSeries *series = chart->series(index.column() / 2);
-    if (!series || index.row() >= series->count())
+    const int row = firstRow() + index.row();
+    if (!series || row >= series->count())
         return QVariant();
-    const ChartPoint &point = series->point(index.row());
+    const ChartPoint &point = series->point(row);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     if (index.column() % 2 == 0)
@@ -121,7 +151,7 @@ QVariant ValueGridModel::data(const QModelIndex &index, int role) const
 QVariant ValueGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(section) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(firstRow() + section) : QVariant();
     const ChartSeries *series = chart ? chart->series(section / 2) : nullptr;
     if (!series)
         return QVariant();

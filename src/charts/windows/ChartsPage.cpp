@@ -4,6 +4,7 @@
 #include "charts/files/ChartFile.h"
 #include "charts/files/ChartXmlFile.h"
 #include "charts/files/CsvTable.h"
+#include "charts/grid/GridPager.h"
 #include "charts/grid/ValueGridModel.h"
 #include "charts/logs/ChartImport.h"
 #include "charts/logs/LogLoader.h"
@@ -99,7 +100,16 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     splitter->setObjectName(QStringLiteral("gridSplitter"));
     splitter->setOpaqueResize(true);
     splitter->addWidget(m_chart);
-    splitter->addWidget(m_valueGrid);
+    // The grid shows a page of points at a time; the page switch below it comes
+    // when the points fill more than one.
+    auto *gridArea = new QWidget;
+    auto *gridLayout = new QVBoxLayout(gridArea);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_valueGrid, 1);
+    m_gridPager = new GridPager(gridModel, gridArea);
+    gridLayout->addWidget(m_gridPager);
+    splitter->addWidget(gridArea);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({400, GridHeight});

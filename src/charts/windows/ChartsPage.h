@@ -9,6 +9,7 @@
 class ChartCommandBar;
 class ChartModel;
 class ChartView;
+class GridPager;
 class LogLoader;
 class ManageChartDialog;
 class QCheckBox;
@@ -31,6 +32,8 @@ public:
     ChartView *chart() const { return m_chart; }
     ChartModel *chartModel() const;
     QTableView *valueGrid() const { return m_valueGrid; }
+    // The page switch of the value grid (hidden while the points fit on one page).
+    GridPager *gridPager() const { return m_gridPager; }
     QWidget *toolBar() const { return m_toolBar; }
     QCheckBox *showLegendBox() const { return m_showLegendBox; }
     ChartCommandBar *commandBar() const { return m_commandBar; }
@@ -104,6 +107,7 @@ private:
     ChartView *m_chart = nullptr;
     ValueGridModel *gridModel = nullptr;
     QTableView *m_valueGrid = nullptr;
+    GridPager *m_gridPager = nullptr;
     QSplitter *splitter = nullptr;
     QWidget *m_toolBar = nullptr;
     ChartCommandBar *m_commandBar = nullptr;
