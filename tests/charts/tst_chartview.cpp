@@ -75,6 +75,8 @@ private slots:
     void lightLegendTextHasDarkRim();
     void legendEntryFollowsItsTextAndFont();
     void zoomRectangleShownWhileDragged();
+    void dragWithRightOrMiddleButtonPans_data();
+    void dragWithRightOrMiddleButtonPans();
     void chartStyle_data();
     void chartStyle();
     void valueLabelsStayNarrow_data();
@@ -504,6 +506,62 @@ void TestChartView::zoomRectangleShownWhileDragged()
     QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
     QTRY_VERIFY(!rectangleEdgeShown());
     QVERIFY(view.zoomWindow().bottomMax - view.zoomWindow().bottomMin < (before.bottomMax - before.bottomMin) / 2);
+}
+
+void TestChartView::dragWithRightOrMiddleButtonPans_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("right button") << Qt::RightButton;
+    QTest::newRow("middle button") << Qt::MiddleButton;
+}
+
+// The point under the pointer at the press follows it: dragging left and up shows
+// later times and lower values; the window keeps its size and draws no rectangle.
+void TestChartView::dragWithRightOrMiddleButtonPans()
+{
+    QFETCH(Qt::MouseButton, button);
+    ChartView view;
+    view.resize(600, 400);
+    view.setLabelColour(QColor(255, 0, 255));
+    fill(view.model()->addSeries("Flow", 0x0000FF), 60);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    view.setZoomWindow(ZoomWindow{0, 100, Noon, Noon + 60 * Second});
+    view.replotNow();
+    QCustomPlot *plot = view.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint from = area.center();
+    const QPoint to = from - QPoint(area.width() / 4, area.height() / 5);
+
+    QTest::mousePress(plot, button, {}, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    const QImage dragged = plot->grab().toImage();
+    QTest::mouseRelease(plot, button, {}, to);
+
+    const ZoomWindow moved = view.zoomWindow();
+    const double secondsPerPixel = 60.0 / area.width();
+    const double valuePerPixel = 100.0 / area.height();
+    QVERIFY2(qAbs((moved.bottomMin - Noon) / Second - (from.x() - to.x()) * secondsPerPixel) < 1e-6,
+             qPrintable(QString::number((moved.bottomMin - Noon) / Second)));
+    QVERIFY(qAbs((moved.bottomMax - moved.bottomMin) / Second - 60) < 1e-6);
+    QVERIFY2(qAbs(moved.leftMin + (from.y() - to.y()) * valuePerPixel) < 1e-6, qPrintable(QString::number(moved.leftMin)));
+    QVERIFY(qAbs(moved.leftMax - moved.leftMin - 100) < 1e-9);
+    int magenta = 0; // no zoom rectangle was drawn along the drag
+    for (int x = to.x() + 5; x < from.x() - 5; ++x)
+        magenta += dragged.pixelColor(x, to.y()) == QColor(255, 0, 255);
+    QVERIFY(magenta < (from.x() - to.x()) / 4);
+
+    // The window stays where it was taken, as new points arrive.
+    view.model()->series(0)->addPoint(Noon + 120 * Second, 500);
+    view.replotNow();
+    QCOMPARE(view.zoomWindow().bottomMin, moved.bottomMin);
+    QCOMPARE(view.zoomWindow().leftMax, moved.leftMax);
+
+    // A move after the release pans no more.
+    QTest::mouseMove(plot, from);
+    QCOMPARE(view.zoomWindow().bottomMin, moved.bottomMin);
 }
 
 void TestChartView::chartStyle_data()

@@ -6,6 +6,7 @@
 #include "charts/plot/ColourValue.h"
 #include "charts/plot/DayTimeTicker.h"
 #include "charts/plot/IncrementTicker.h"
+#include "charts/plot/PlotPanning.h"
 #include "charts/plot/SummaryGraph.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,7 @@ void ChartView::setUpPlot()
     connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this] { onAxisRangeChanged(false); });
     m_plot->installEventFilter(this);
+    new PlotPanning(m_plot, [this] { scheduleReplot(); });
     perspective->installEventFilter(this);
     // The 3D view draws the plot itself, at the size and detail it needs.
     perspective->setPictureRenderer([this](QImage &target, const QTransform &placement, const QSize &size) {
