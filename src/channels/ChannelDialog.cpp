@@ -189,6 +189,8 @@ void ChannelDialog::setPortDialogs(SerialPortDialog *serialDialog, EthernetNodeD
     }
     if (ethernetDialog) {
         ethernetDialog->channelCommType = [this] { return commType(); };
+        connect(m_modbusPage, &ModbusPage::commTypeChanged, ethernetDialog, &EthernetNodeDialog::followCommType,
+                Qt::UniqueConnection);
         ethernetDialog->setChannelNode = [this](const QString &nodeText) { setNodeText(nodeText); };
     }
 }

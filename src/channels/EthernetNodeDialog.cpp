@@ -13,9 +13,11 @@
 #include "config/ValueFile.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,16 +30,32 @@ const QString Error = QStringLiteral("Error");
 
 constexpr int MaxOctet = 255;
 constexpr int MaxPort = 65535;
+constexpr int OctetDigits = 3;
+constexpr int PortDigits = 5;
+// An octet field also takes a whole address pasted or typed into it: "255.255.255.255:65535".
+constexpr int AddressTextLength = 21;
 
-QLineEdit *newEdit(int maxLength, QWidget *parent)
+const QStringList OctetNames{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                             QStringLiteral("fourth")};
+
+// A field `digits` wide that takes up to `maxLength` characters.
+QLineEdit *newEdit(int digits, int maxLength, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxLength + 2) + 8);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (digits + 2) + 8);
     return edit;
 }
 
-// Only what rangeProblem() accepted reaches a node identifier, so 0 is never used.
+QString numberProblem(const QString &field, const QString &text, int minimum, int maximum)
+{
+    const QString range = QStringLiteral("it must be a whole number from %1 to %2.").arg(minimum).arg(maximum);
+    if (text.isEmpty())
+        return QStringLiteral("The %1 is empty: %2").arg(field, range);
+    return QStringLiteral("The %1 \"%2\" is not allowed: %3").arg(field, text, range);
+}
+
+// Only what fieldProblem() accepted reaches a node identifier, so 0 is never used.
 int fieldNumber(const QLineEdit *edit) { return integerFromText(edit->text()).value_or(0); }
 
 bool holdsNumberWithin(const QLineEdit *edit, int minimum, int maximum)
@@ -54,11 +72,11 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
 {
     setWindowTitle(QStringLiteral("Ethernet Settings"));
 
-    firstOctetEdit = newEdit(3, this);
-    secondOctetEdit = newEdit(3, this);
-    thirdOctetEdit = newEdit(3, this);
-    fourthOctetEdit = newEdit(3, this);
-    portNumberEdit = newEdit(5, this);
+    firstOctetEdit = newEdit(OctetDigits, AddressTextLength, this);
+    secondOctetEdit = newEdit(OctetDigits, AddressTextLength, this);
+    thirdOctetEdit = newEdit(OctetDigits, AddressTextLength, this);
+    fourthOctetEdit = newEdit(OctetDigits, AddressTextLength, this);
+    portNumberEdit = newEdit(PortDigits, PortDigits, this);
 
     auto *addressRow = new QHBoxLayout;
     auto *addressLabel = new QLabel(QStringLiteral("IP Address : "), this);
@@ -70,6 +88,8 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
         addressRow->addWidget(octets[i]);
         // Each of the four numbers is told apart for a screen reader.
         octets[i]->setAccessibleName(accessibleCaption(addressLabel->text()) + QStringLiteral(", number %1").arg(i + 1));
+        octets[i]->installEventFilter(this);
+        connect(octets[i], &QLineEdit::textEdited, this, [this, i](const QString &text) { takeDottedAddress(i, text); });
     }
     addressRow->addStretch();
     auto *portRow = new QHBoxLayout;
@@ -81,6 +101,9 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
 
     protocolGroup = new QButtonGroup(this);
     auto *protocolBox = newProtocolBox(protocolGroup, this);
+    modbusTcpFraming = new QLabel(QStringLiteral("Modbus TCP/IP frames: no RTU or ASCII framing"), protocolBox);
+    modbusTcpFraming->setObjectName(QStringLiteral("modbusTcpFraming"));
+    protocolBox->layout()->addWidget(modbusTcpFraming);
     combineFields = new CombineFields(this);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -113,7 +136,82 @@ void EthernetNodeDialog::showEvent(QShowEvent *event)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    followCommType();
     QDialog::showEvent(event);
+}
+
+bool EthernetNodeDialog::usesModbusTcpFrames() const
+{
+    return channelCommType && channelCommType() == CommType::ModbusTcp;
+}
+
+void EthernetNodeDialog::followCommType()
+{
+    const bool modbusTcp = usesModbusTcpFrames();
+    for (QAbstractButton *button : protocolGroup->buttons())
+        button->setVisible(!modbusTcp);
+    modbusTcpFraming->setVisible(modbusTcp);
+}
+
+bool EthernetNodeDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const int field = int(octetEdits().indexOf(qobject_cast<QLineEdit *>(watched)));
+    if (field >= 0 && event->type() == QEvent::KeyPress)
+        return onOctetKey(field, static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+// "." goes on to the next octet, ":" after the last to the port; a pasted address
+// is spread over the fields whatever the field held.
+bool EthernetNodeDialog::onOctetKey(int field, const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::Paste)) {
+        const QString pasted = QGuiApplication::clipboard()->text().trimmed();
+        if (!pasted.contains(QLatin1Char('.')) && !pasted.contains(QLatin1Char(':')))
+            return false;
+        octetEdits().at(field)->clear();
+        takeDottedAddress(field, pasted);
+        return true;
+    }
+    const bool dot = key->text() == QLatin1String(".");
+    const bool colon = key->text() == QLatin1String(":");
+    if (!dot && !colon)
+        return false;
+    QLineEdit *edit = octetEdits().at(field);
+    QLineEdit *next = field + 1 < octetEdits().size() ? octetEdits().at(field + 1) : nullptr;
+    if (colon && !next)
+        next = portNumberEdit;
+    if (!edit->text().isEmpty() && next) {
+        next->setFocus(Qt::TabFocusReason);
+        next->selectAll();
+    }
+    return true; // never a character of its own in a number field
+}
+
+void EthernetNodeDialog::takeDottedAddress(int field, const QString &text)
+{
+    const QList<QLineEdit *> octets = octetEdits();
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(':'))) {
+        if (text.size() > OctetDigits)
+            octets.at(field)->setText(text.left(OctetDigits));
+        return;
+    }
+    const QStringList parts = text.section(QLatin1Char(':'), 0, 0).split(QLatin1Char('.'));
+    // A whole address fills all four fields, wherever it was put.
+    const int first = parts.size() >= int(octets.size()) ? 0 : field;
+    int last = first;
+    for (int k = 0; k < parts.size() && first + k < int(octets.size()); ++k) {
+        octets.at(first + k)->setText(parts.at(k).trimmed().left(OctetDigits));
+        last = first + k;
+    }
+    QLineEdit *focus = octets.at(last);
+    if (text.contains(QLatin1Char(':'))) {
+        portNumberEdit->setText(text.section(QLatin1Char(':'), 1).trimmed().left(PortDigits));
+        focus = portNumberEdit;
+    }
+    focus->setFocus(Qt::TabFocusReason);
+    focus->deselect();
+    focus->end(false);
 }
 
 void EthernetNodeDialog::clearFields()
@@ -160,28 +258,35 @@ QString EthernetNodeDialog::nodeIdentifier() const
 
 // A node that no socket can reach, or one that is not what was typed, is
 // refused with a message instead of being kept.
-QString EthernetNodeDialog::rangeProblem() const
+QLineEdit *EthernetNodeDialog::fieldProblem(QString &problem) const
 {
-    for (const QLineEdit *edit : octetEdits()) {
-        if (!holdsNumberWithin(edit, 0, MaxOctet))
-            return QStringLiteral("\"%1\" is not a valid address part; it must be a number from 0 to 255.")
-                .arg(edit->text());
+    const QList<QLineEdit *> octets = octetEdits();
+    for (int i = 0; i < octets.size(); ++i) {
+        if (!holdsNumberWithin(octets[i], 0, MaxOctet)) {
+            problem = numberProblem(OctetNames.at(i) + QStringLiteral(" number of the IP Address"), octets[i]->text(),
+                                    0, MaxOctet);
+            return octets[i];
+        }
     }
-    if (!holdsNumberWithin(portNumberEdit, 1, MaxPort))
-        return QStringLiteral("\"%1\" is not a valid port number; it must be a number from 1 to 65535.")
-            .arg(portNumberEdit->text());
-    return QString();
+    if (!holdsNumberWithin(portNumberEdit, 1, MaxPort)) {
+        problem = numberProblem(QStringLiteral("Port Number"), portNumberEdit->text(), 1, MaxPort);
+        return portNumberEdit;
+    }
+    return nullptr;
 }
 
 void EthernetNodeDialog::onOkButtonClicked()
 {
-    for (QLineEdit *edit : octetEdits() + QList<QLineEdit *>{portNumberEdit}) {
-        if (edit->text().isEmpty()) return;
-    }
-    const std::optional<SerialProtocol> protocol = serialProtocolFromNumber(protocolGroup->checkedId());
+    // Modbus TCP/IP frames carry no RTU or ASCII framing: the node keeps the one
+    // its worker reads Modbus TCP with.
+    const std::optional<SerialProtocol> protocol =
+        usesModbusTcpFrames() ? SerialProtocol::Rtu : serialProtocolFromNumber(protocolGroup->checkedId());
     if (!protocol) return;
-    if (const QString problem = rangeProblem(); !problem.isEmpty()) {
+    QString problem;
+    if (QLineEdit *field = fieldProblem(problem)) {
         MessageSeam::current().show(Error, problem);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
         return;
     }
 

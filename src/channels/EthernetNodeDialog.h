@@ -11,6 +11,8 @@
 
 class CombineFields;
 class QButtonGroup;
+class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class PortRegistry;
@@ -50,16 +52,28 @@ public:
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
 
+    // Offers the RTU / ASCII framing only where the channel's connection uses one:
+    // Modbus TCP/IP has frames of its own.
+    void followCommType();
+    // Puts a dotted address (and a ":port" after it) typed or pasted into octet
+    // field `field` into the fields: a whole address fills all four from the first.
+    void takeDottedAddress(int field, const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onOkButtonClicked();
     void onCancelButtonClicked();
 
     QList<QLineEdit *> octetEdits() const;
-    QString rangeProblem() const;
+    bool usesModbusTcpFrames() const;
+    // The first field that does not hold what it must, with the message saying so.
+    QLineEdit *fieldProblem(QString &problem) const;
+    bool onOctetKey(int field, const QKeyEvent *key);
     void storeEntry(const QString &nodeId, SerialProtocol protocol, const PortCombining &combining);
 
     PortRegistry &registry;
+    QLabel *modbusTcpFraming = nullptr;
 };

@@ -6,14 +6,19 @@
 #include "channels/SerialPortDialog.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
+#include "config/ListKey.h"
 #include "config/MessageSeam.h"
 #include "config/PortCombining.h"
 #include "config/ValueFile.h"
 #include "tests/peers/TestPeers.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
@@ -113,6 +118,10 @@ private slots:
     void newNodeCombinesUnlessUnticked_data();
     void newNodeCombinesUnlessUnticked();
     void storedNodeShowsItsCombinedReads();
+    void dottedAddressIsTypedAcrossTheFields();
+    void pastedAddressFillsEveryField_data();
+    void pastedAddressFillsEveryField();
+    void modbusTcpOffersNoFraming();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -347,35 +356,51 @@ void tst_PortDialogs::unusableNodeIsNotRegistered_data()
 {
     QTest::addColumn<QStringList>("octets");
     QTest::addColumn<QString>("port");
-    // An incomplete node is simply not taken; one out of range is refused with an error.
-    QTest::addColumn<int>("errorsShown");
-    QTest::newRow("port empty") << QStringList{"10", "0", "0", "7"} << "" << 0;
-    QTest::newRow("first octet empty") << QStringList{"", "0", "0", "7"} << "502" << 0;
-    QTest::newRow("last octet empty") << QStringList{"10", "0", "0", ""} << "502" << 0;
-    QTest::newRow("octet 256") << QStringList{"10", "256", "0", "7"} << "502" << 1;
-    QTest::newRow("negative octet") << QStringList{"10", "0", "-1", "7"} << "502" << 1;
-    QTest::newRow("port 65536") << QStringList{"10", "0", "0", "7"} << "65536" << 1;
-    QTest::newRow("port 0") << QStringList{"10", "0", "0", "7"} << "0" << 1;
+    // Every refusal names the field, what it held and the range it must keep to.
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("field"); // 0-3 the octets, 4 the port
+    const QString octetRange = QStringLiteral("it must be a whole number from 0 to 255.");
+    const QString portRange = QStringLiteral("it must be a whole number from 1 to 65535.");
+    QTest::newRow("port empty") << QStringList{"10", "0", "0", "7"} << ""
+                                << "The Port Number is empty: " + portRange << 4;
+    QTest::newRow("first octet empty") << QStringList{"", "0", "0", "7"} << "502"
+                                       << "The first number of the IP Address is empty: " + octetRange << 0;
+    QTest::newRow("last octet empty") << QStringList{"10", "0", "0", ""} << "502"
+                                      << "The fourth number of the IP Address is empty: " + octetRange << 3;
+    QTest::newRow("octet 256") << QStringList{"10", "256", "0", "7"} << "502"
+                               << "The second number of the IP Address \"256\" is not allowed: " + octetRange << 1;
+    QTest::newRow("negative octet") << QStringList{"10", "0", "-1", "7"} << "502"
+                                    << "The third number of the IP Address \"-1\" is not allowed: " + octetRange << 2;
+    QTest::newRow("port 65536") << QStringList{"10", "0", "0", "7"} << "65536"
+                                << "The Port Number \"65536\" is not allowed: " + portRange << 4;
+    QTest::newRow("port 0") << QStringList{"10", "0", "0", "7"} << "0"
+                            << "The Port Number \"0\" is not allowed: " + portRange << 4;
     // Letters were once replaced by 192.168.0.1 and 502: a node nobody typed.
-    QTest::newRow("letters in an octet") << QStringList{"a99", "0", "0", "1"} << "502" << 1;
-    QTest::newRow("letters in every octet") << QStringList{"x", "y", "z", "w"} << "502" << 1;
-    QTest::newRow("letters in the port") << QStringList{"10", "0", "0", "1"} << "port9" << 1;
+    QTest::newRow("letters in an octet") << QStringList{"a99", "0", "0", "1"} << "502"
+                                         << "The first number of the IP Address \"a99\" is not allowed: " + octetRange << 0;
+    QTest::newRow("letters in every octet") << QStringList{"x", "y", "z", "w"} << "502"
+                                            << "The first number of the IP Address \"x\" is not allowed: " + octetRange << 0;
+    QTest::newRow("letters in the port") << QStringList{"10", "0", "0", "1"} << "port9"
+                                         << "The Port Number \"port9\" is not allowed: " + portRange << 4;
 }
 
 void tst_PortDialogs::unusableNodeIsNotRegistered()
 {
     QFETCH(QStringList, octets);
     QFETCH(QString, port);
-    QFETCH(int, errorsShown);
+    QFETCH(QString, message);
+    QFETCH(int, field);
     EthernetNodeDialog form(*registry);
     form.channelCommType = [] { return CommType::ModbusTcp; };
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     fillNode(form, octets, port, 0);
     click(form.okButton);
 
-    QCOMPARE(messages.shown.size(), errorsShown);
-    for (const QString &message : std::as_const(messages.shown))
-        QVERIFY(message.startsWith("Error: "));
+    QCOMPARE(messages.shown, QStringList{"Error: " + message});
+    const QList<QLineEdit *> fields{form.firstOctetEdit, form.secondOctetEdit, form.thirdOctetEdit,
+                                    form.fourthOctetEdit, form.portNumberEdit};
+    QCOMPARE(QApplication::focusWidget(), fields.at(field)); // the field to mend has the focus
     QVERIFY(registry->ports().isEmpty());
     QVERIFY(!QFile::exists(KestrovaPaths::confFile()));
     QVERIFY(form.isVisible());
@@ -385,11 +410,11 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
 {
     const QString node = QStringLiteral("127.0.0.1:502");
     QCOMPARE(registry->registerPort(node), 0);
-    registry->worker(0)->setCommType(CommType::ModbusTcp);
+    registry->worker(0)->setCommType(CommType::SerialFramesOverTcp);
 
     EthernetNodeDialog form(*registry);
     QStringList nodeField;
-    form.channelCommType = [] { return CommType::ModbusTcp; };
+    form.channelCommType = [] { return CommType::SerialFramesOverTcp; };
     form.setChannelNode = [&nodeField](const QString &text) { nodeField << text; };
     form.show();
     fillNode(form, {"127", "0", "0", "001"}, "502", 1);
@@ -398,8 +423,8 @@ void tst_PortDialogs::existingNodeChangesOnlyItsFraming()
     QCOMPARE(registry->ports(), QStringList{node});
     QVERIFY(!registry->worker(1));
     QCOMPARE(registry->worker(0)->protocol(), SerialProtocol::Ascii);
-    QCOMPARE(registry->worker(0)->commType(), CommType::ModbusTcp);
-    QCOMPARE(storedSetting(node), QStringLiteral("2;1;"));
+    QCOMPARE(registry->worker(0)->commType(), CommType::SerialFramesOverTcp);
+    QCOMPARE(storedSetting(node), QStringLiteral("1;1;"));
     QCOMPARE(nodeField, QStringList{node});
     QVERIFY(!registry->worker(0)->combining());
 }
@@ -511,6 +536,126 @@ void tst_PortDialogs::storedNodeShowsItsCombinedReads()
     click(form.okButton);
     QVERIFY(!registry->worker(0)->combining());
     QCOMPARE(storedCombining(node), QStringLiteral("0/9"));
+}
+
+namespace {
+
+QStringList addressFields(const EthernetNodeDialog &form)
+{
+    return {form.firstOctetEdit->text(), form.secondOctetEdit->text(), form.thirdOctetEdit->text(),
+            form.fourthOctetEdit->text(), form.portNumberEdit->text()};
+}
+
+// Types as an operator does: each key goes to the field that has the focus then.
+void typeIntoFocus(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+} // namespace
+
+// As with an address control: "." goes on to the next number, ":" to the port.
+void tst_PortDialogs::dottedAddressIsTypedAcrossTheFields()
+{
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [] { return CommType::ModbusTcp; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.firstOctetEdit->setFocus();
+    typeIntoFocus("192.168.1.10:502");
+    QCOMPARE(addressFields(form), (QStringList{"192", "168", "1", "10", "502"}));
+    QCOMPARE(QApplication::focusWidget(), form.portNumberEdit);
+
+    // A "." in an empty field, or a fourth digit, goes nowhere.
+    form.clearFields();
+    form.firstOctetEdit->setFocus();
+    QTest::keyClicks(form.firstOctetEdit, ".1234");
+    QCOMPARE(form.firstOctetEdit->text(), QStringLiteral("123"));
+    QCOMPARE(QApplication::focusWidget(), form.firstOctetEdit);
+
+    // What was typed that way is a node like any other.
+    form.clearFields();
+    form.firstOctetEdit->setFocus();
+    typeIntoFocus("10.0.0.7:1502");
+    click(form.okButton);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(registry->ports(), QStringList{"10.0.0.7:1502"});
+}
+
+void tst_PortDialogs::pastedAddressFillsEveryField_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("byKey"); // Ctrl+V, or the field's own paste (its context menu)
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QStringList>("fields");
+    const QStringList whole{"192", "168", "1", "10", "1502"};
+    QTest::newRow("into the first, by key") << 0 << true << " 192.168.1.10:1502 " << whole;
+    QTest::newRow("into the third, by key") << 2 << true << "192.168.1.10:1502" << whole;
+    QTest::newRow("into the fourth, by menu") << 3 << false << "192.168.1.10:1502" << whole;
+    QTest::newRow("without a port") << 1 << true << "10.0.0.7" << QStringList{"10", "0", "0", "7", "9"};
+    QTest::newRow("the last two numbers") << 2 << true << "4.5" << QStringList{"1", "2", "4", "5", "9"};
+}
+
+void tst_PortDialogs::pastedAddressFillsEveryField()
+{
+    QFETCH(int, field);
+    QFETCH(bool, byKey);
+    QFETCH(QString, pasted);
+    QFETCH(QStringList, fields);
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [] { return CommType::ModbusTcp; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fillNode(form, {"1", "2", "3", "4"}, "9", 0);
+    const QList<QLineEdit *> octets{form.firstOctetEdit, form.secondOctetEdit, form.thirdOctetEdit,
+                                    form.fourthOctetEdit};
+    QApplication::clipboard()->setText(pasted);
+    QLineEdit *target = octets.at(field);
+    target->setFocus();
+    if (byKey) {
+        QTest::keySequence(target, QKeySequence::Paste);
+    } else {
+        target->selectAll();
+        target->paste();
+    }
+    QCOMPARE(addressFields(form), fields);
+}
+
+// Modbus TCP/IP frames have no RTU or ASCII framing: none is offered, and a node
+// stored with one is still read and written back without it.
+void tst_PortDialogs::modbusTcpOffersNoFraming()
+{
+    const QString node = QStringLiteral("127.0.0.1:1502");
+    writeListKey(KestrovaPaths::confFile(), setKey(node), {"2", "1"});
+    CommType commType = CommType::ModbusTcp;
+    EthernetNodeDialog form(*registry);
+    form.channelCommType = [&commType] { return commType; };
+    form.fillFromNode(node);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *framing = form.findChild<QLabel *>("modbusTcpFraming");
+    QVERIFY(framing && framing->isVisible());
+    for (QAbstractButton *button : form.protocolGroup->buttons())
+        QVERIFY2(!button->isVisible(), qPrintable(button->text()));
+
+    click(form.okButton);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(registry->ports(), QStringList{node});
+    QCOMPARE(registry->worker(0)->protocol(), SerialProtocol::Rtu);
+    QCOMPARE(storedSetting(node), QStringLiteral("2;0;"));
+
+    // Serial frames over TCP/IP have a framing to choose.
+    commType = CommType::SerialFramesOverTcp;
+    form.fillFromNode(node);
+    form.show();
+    QVERIFY(!framing->isVisible());
+    for (QAbstractButton *button : form.protocolGroup->buttons())
+        QVERIFY(button->isVisible());
+    form.protocolGroup->button(1)->click();
+    click(form.okButton);
+    QCOMPARE(registry->worker(0)->protocol(), SerialProtocol::Ascii);
+    QCOMPARE(storedSetting(node), QStringLiteral("1;1;"));
 }
 
 QTEST_MAIN(tst_PortDialogs)
