@@ -87,7 +87,8 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
     connect(m_okButton, &QPushButton::clicked, this, &OptionsDialog::onOkButtonClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &OptionsDialog::onCancelButtonClicked);
 
-    resize(sizeHint());
+    // Wide enough that a broker's name or a certificate's path shows in its field.
+    resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 48, 0)));
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     shownStates = states();

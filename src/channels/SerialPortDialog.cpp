@@ -26,11 +26,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 
 namespace {
 
-// Room in a title bar for the window's own buttons beside the caption.
-constexpr int TitleBarButtonsWidth = 96;
+// Room in a title bar beside the caption: the window's icon and three buttons as
+// wide as the widest common title bars draw them (46 pixels each), with margins.
+constexpr int TitleBarButtonsWidth = 180;
 
 const QString Error = QStringLiteral("Error");
 
@@ -67,7 +69,10 @@ void SerialPortDialog::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowTitleChange) {
         QFont titleFont = font();
         titleFont.setBold(true);
-        setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarButtonsWidth);
+        int wanted = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarButtonsWidth;
+        if (const QScreen *shownOn = screen())
+            wanted = std::min(wanted, shownOn->availableGeometry().width()); // a very long device path
+        setMinimumWidth(wanted);
     }
 }
 

@@ -103,6 +103,8 @@ private slots:
     void portInUseIsReportedAndNotAdded();
     void missingDeviceSaysSoAndIsNotAdded();
     void registeredPortShowsItsOwnParameters();
+    void titleIsNotCut_data();
+    void titleIsNotCut();
     void badNumbersStopOk_data();
     void badNumbersStopOk();
     void cancelChangesNothing();
@@ -269,6 +271,30 @@ void tst_PortDialogs::registeredPortShowsItsOwnParameters()
     QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("2"));
     QCOMPARE(form.protocolGroup->checkedId(), 1);
     QCOMPARE(registry->portCount(), 1);
+}
+
+void tst_PortDialogs::titleIsNotCut_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no port yet") << "Comport Settings";
+    QTest::newRow("a port") << "COM3 Properties";
+    QTest::newRow("a device path") << "/dev/ttyUSB0 Properties";
+}
+
+// The caption shares the title bar with the window's icon and buttons: the window is
+// wide enough for it in a bold title font beside three buttons of the widest common
+// title bars (46 pixels each) and the icon.
+void tst_PortDialogs::titleIsNotCut()
+{
+    QFETCH(QString, title);
+    SerialPortDialog form(*registry);
+    form.setWindowTitle(title);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QFont titleFont = form.font();
+    titleFont.setBold(true);
+    const int caption = QFontMetrics(titleFont).horizontalAdvance(title);
+    QVERIFY2(form.width() >= caption + 3 * 46 + 24, qPrintable(QString::number(form.width())));
 }
 
 void tst_PortDialogs::badNumbersStopOk_data()
