@@ -9,6 +9,8 @@
 //     30 ms, long enough for an answer to come within it): the same;
 //   - the sweep of those 60 channels falling due together: from the first request
 //     to the last value.
+// Each with combining off (one request per channel) and, for the 60 channels,
+// on (one request for the whole block), with the requests per second on the wire.
 #include "acquisition/polling/EngineReport.h"
 #include "acquisition/polling/MonotonicClock.h"
 #include "acquisition/polling/PortRegistry.h"
@@ -26,6 +28,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,14 +51,18 @@ double readWireMs(int registers)
 }
 
 // One case of the line: its channels read one holding register each, channel i
-// register i of slave 1.
+// register i of slave 1; with combine, the port reads neighbouring channels with
+// one request.
 struct LineCase {
     const char *title;
     int channels;
     uint32_t intervalMs;
     uint32_t responseTimeMs;
     uint32_t timeOutMs;
+    bool combine = false;
 };
+
+const char *combiningWord(const LineCase &lineCase) { return lineCase.combine ? "on" : "off"; }
 
 // Per channel, the request time and the arrival time (ms on the monotonic clock)
 // of every value it showed. Called on the worker's thread right after the poll.
@@ -113,6 +120,7 @@ std::optional<LineRun> runOnLine(const LineCase &lineCase, double seconds)
     worker.setProtocol(SerialProtocol::Rtu);
     worker.setPortName(line.endA());
     worker.setBaudRate(LineBaud);
+    worker.setCombining(lineCase.combine);
     for (int i = 0; i < lineCase.channels; ++i)
         registry.channelNames(index).append(QStringLiteral("C%1").arg(i));
     worker.runningChannels = lineCase.channels;
@@ -140,6 +148,9 @@ struct Shares {
     double readsPerSecond = 0;
     double lowestPercent = 0;
     double meanPercent = 0;
+    // Channels read with one request share its time: the distinct request times
+    // are the requests on the wire (those that brought values).
+    double requestsPerSecond = 0;
 };
 
 // The values requested within `seconds` of the start, against the reads asked.
@@ -149,19 +160,39 @@ Shares sharesOf(const LineCase &lineCase, const LineRun &run, double seconds)
     Shares shares;
     shares.lowestPercent = 100.0;
     size_t total = 0;
+    std::set<double> requestTimes;
     for (int i = 0; i < lineCase.channels; ++i) {
         const auto found = run.requests.find(i);
-        const size_t got = found == run.requests.end()
-                               ? 0
-                               : size_t(std::count_if(found->second.begin(), found->second.end(), [&](double at) {
-                                     return at < run.beginMs + seconds * 1000.0;
-                                 }));
+        size_t got = 0;
+        if (found != run.requests.end()) {
+            for (const double at : found->second) {
+                if (at >= run.beginMs + seconds * 1000.0)
+                    continue;
+                ++got;
+                requestTimes.insert(at);
+            }
+        }
         total += got;
         shares.lowestPercent = std::min(shares.lowestPercent, 100.0 * std::min(1.0, double(got) / asked));
     }
     shares.readsPerSecond = double(total) / seconds;
+    shares.requestsPerSecond = double(requestTimes.size()) / seconds;
     shares.meanPercent = 100.0 * std::min(1.0, double(total) / (asked * lineCase.channels));
     return shares;
+}
+
+// The 60-channel block with combining on: one request of all its registers a
+// round, beside that request's share of the line.
+void reportCombinedCase(const LineCase &lineCase, const Shares &shares)
+{
+    const double requestMs = readWireMs(lineCase.channels);
+    const double askedRequests = 1000.0 / lineCase.intervalMs;
+    printBenchRow(formatted("%s, combining on", lineCase.title),
+                  formatted("%.1f reads/s, lowest channel %.1f %% of its reads, %.1f requests/s on the wire",
+                            shares.readsPerSecond, shares.lowestPercent, shares.requestsPerSecond),
+                  formatted("one %d-register request %.0f ms of line: %.0f/s asked use %.0f %% of it",
+                            lineCase.channels, requestMs, askedRequests, askedRequests * requestMs / 10.0),
+                  "every channel >= 97 %, <= 4 requests/s");
 }
 
 void reportCase(const LineCase &lineCase, double seconds)
@@ -173,10 +204,15 @@ void reportCase(const LineCase &lineCase, double seconds)
     const double askedPerSecond = lineCase.channels * 1000.0 / lineCase.intervalMs;
     const double lineLimit = 1000.0 / readWireMs(1);
     const double busyPercent = 100.0 * askedPerSecond / lineLimit;
-    std::printf("%s: %.1f reads/s of %.0f asked; channels got %.1f %% of their reads on average, the lowest "
-                "%.1f %%; the line carries at most %.1f reads/s, the asked ones take %.0f %% of it\n",
-                lineCase.title, shares.readsPerSecond, askedPerSecond, shares.meanPercent, shares.lowestPercent,
-                lineLimit, busyPercent);
+    std::printf("%s, combining %s: %.1f reads/s of %.0f asked in %.1f requests/s; channels got %.1f %% of their "
+                "reads on average, the lowest %.1f %%; the line carries at most %.1f reads/s, the asked ones take "
+                "%.0f %% of it\n",
+                lineCase.title, combiningWord(lineCase), shares.readsPerSecond, askedPerSecond,
+                shares.requestsPerSecond, shares.meanPercent, shares.lowestPercent, lineLimit, busyPercent);
+    if (lineCase.combine) {
+        reportCombinedCase(lineCase, shares);
+        return;
+    }
     printBenchRow(formatted("%s, combining off", lineCase.title),
                   formatted("%.1f reads/s, lowest channel %.1f %% of its reads", shares.readsPerSecond,
                             shares.lowestPercent),
@@ -209,20 +245,27 @@ double medianSweepMs(const LineRun &run, int channels)
     return sweeps[sweeps.size() / 2];
 }
 
-void reportSweep(double seconds)
+void reportSweep(double seconds, bool combine)
 {
     constexpr int Channels = 60;
-    const LineCase sweepCase{"sweep", Channels, 4000, 30, 300};
+    const LineCase sweepCase{"sweep", Channels, 4000, 30, 300, combine};
     const std::optional<LineRun> run = runOnLine(sweepCase, seconds);
     if (!run)
         return;
     const double sweepMs = medianSweepMs(*run, Channels);
-    const double wireMs = Channels * readWireMs(1);
+    // Off: 60 single reads, each with its turnaround and silence. On: one request
+    // and its answer on the wire, and the slave's turnaround.
+    const double wireMs = combine ? readWireMs(Channels) - TurnaroundMs - silenceMs() : Channels * readWireMs(1);
     const std::string sweep = sweepMs > 0 ? formatted("%.0f ms", sweepMs) : "no sweep got every value";
-    std::printf("60 channels falling due together: a sweep takes %s (median), the line needs %.0f ms\n",
-                sweep.c_str(), wireMs);
-    printBenchRow("sweep of 60 channels on one slave at 9600 baud, combining off", sweep,
-                  formatted("wire time %.0f ms", wireMs), "within 1.1 x the wire time");
+    std::printf("60 channels falling due together, combining %s: a sweep takes %s (median), the line needs %.0f ms\n",
+                combiningWord(sweepCase), sweep.c_str(), combine ? wireMs + TurnaroundMs : wireMs);
+    if (combine)
+        printBenchRow("sweep of 60 channels on one slave at 9600 baud, combining on", sweep,
+                      formatted("wire time %.0f ms + turnaround %.0f ms", wireMs, TurnaroundMs),
+                      formatted("within 1.1 x wire time + turnaround: %.0f ms", 1.1 * wireMs + TurnaroundMs));
+    else
+        printBenchRow("sweep of 60 channels on one slave at 9600 baud, combining off", sweep,
+                      formatted("wire time %.0f ms", wireMs), "within 1.1 x the wire time");
 }
 
 } // namespace
@@ -231,12 +274,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const char *block = "9600 baud line: 60 channels on registers 0-59 of one slave x 1 s, ResponseTime 30 ms";
     const LineCase cases[] = {
         {"9600 baud line: 10 channels x 0.5 s, ResponseTime 10 ms, TimeOut 300 ms", 10, 500, 10, 300},
-        {"9600 baud line: 60 channels on registers 0-59 of one slave x 1 s, ResponseTime 30 ms", 60, 1000, 30, 300},
+        {block, 60, 1000, 30, 300},
+        {block, 60, 1000, 30, 300, true},
     };
     for (const LineCase &lineCase : cases)
         reportCase(lineCase, seconds);
-    reportSweep(std::max(12.0, seconds / 2));
+    reportSweep(std::max(12.0, seconds / 2), false);
+    reportSweep(std::max(12.0, seconds / 2), true);
     return 0;
 }
