@@ -9,6 +9,7 @@
 #include "tests/peers/TestPeers.h"
 #include "tests/support/TestChannel.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ private slots:
     void exceptionAnswerReachesErrorLog();
     void restartedNodeIsPolledAgain_data();
     void restartedNodeIsPolledAgain();
+    void answerIsTakenWhenComplete_data();
+    void answerIsTakenWhenComplete();
 
 private:
     static void addTransportRows(bool tcpOnly);
@@ -224,6 +227,53 @@ void TestEndToEnd::restartedNodeIsPolledAgain()
     // One pause of five seconds, then the connection is back without any action.
     QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 2, 20000);
     QVERIFY(thread->isPortOpen());
+}
+
+void TestEndToEnd::answerIsTakenWhenComplete_data()
+{
+    QTest::addColumn<TransportKind>("kind");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("outcome"); // the value shown, or the message
+    const QString value = QStringLiteral("Flow=23") + systemDecimalPoint() + QStringLiteral("5");
+    const QString refused = QStringLiteral("Flow : ILLEGAL DATA ADDRESS");
+    const std::pair<const char *, TransportKind> kinds[] = {
+        {"serial RTU, libmodbus", TransportKind::SerialRtu},   {"serial ASCII, pymodbus", TransportKind::SerialAscii},
+        {"RTU over TCP, pymodbus", TransportKind::RtuOverTcp}, {"ASCII over TCP, pymodbus", TransportKind::AsciiOverTcp},
+        {"Modbus TCP, libmodbus", TransportKind::ModbusTcp},
+    };
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s: value", name) << kind << PeerRegisterMap::HoldingFlow << value;
+        QTest::addRow("%s: exception", name) << kind << PeerRegisterMap::TableSize + 50 << refused;
+    }
+}
+
+// The response time no longer delays an answer: with the longest response time
+// (999 ms), read back to back, three answers are in before two response times
+// have passed; a poll that waited for it would take three.
+void TestEndToEnd::answerIsTakenWhenComplete()
+{
+    QFETCH(TransportKind, kind);
+    QFETCH(int, offset);
+    QFETCH(QString, outcome);
+    TestChannel channel;
+    channel.offset = offset;
+    channel.readInterval = 0;
+    channel.responseTime = 999;
+    channel.timeOut = 2999;
+    startPeer(kind);
+    if (QTest::currentTestFailed())
+        return;
+    channel.directory = logs->path();
+    startTestChannel(*thread, 0, channel);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(thread->openPort());
+    const auto outcomes = [&] { return (report.values() + report.messages()).count(outcome); };
+    QTRY_VERIFY_WITH_TIMEOUT(outcomes() >= 3, 15000);
+    const qint64 tookMs = clock.elapsed();
+    QVERIFY(thread->closePort());
+    QVERIFY2(tookMs < 2 * 999, qPrintable(QStringLiteral("three answers took %1 ms").arg(tookMs)));
+    QVERIFY(report.messages().filter(QStringLiteral("TIMEOUT")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -31,6 +31,19 @@ std::vector<double> sampleMsOf(const RecordingReport &report, const QString &cha
     return times;
 }
 
+// The channels in the order their polls ended, with a value or a time-out.
+QString pollOrder(const RecordingReport &report)
+{
+    static const QRegularExpression ended(QStringLiteral("^(?:value (\\w+)|message (\\w+) : TIMEOUT ERROR)$"));
+    QString order;
+    for (const QString &event : report.events()) {
+        const QRegularExpressionMatch match = ended.match(event);
+        if (match.hasMatch())
+            order += match.captured(1) + match.captured(2);
+    }
+    return order;
+}
+
 } // namespace
 
 // When a port worker polls: due slots in slot order, going on after the slot
@@ -162,10 +175,9 @@ void TestPollSchedule::pollsKeepToTheirGrid()
 
 void TestPollSchedule::latePollIsMadeOnceAndTheGridGoesOn()
 {
-    // Slot 1 holds the port for half a second: the worker expects a longer
-    // answer (as from an adapter that echoes the request), so it waits for the
-    // second look at its time-out. Slot 0's polls due at 200 and 400 ms pass
-    // meanwhile.
+    // Slot 1 holds the port for half a second: it asks a slave that is not
+    // there, so the worker waits for its time-out. Slot 0's polls due at 200
+    // and 400 ms pass meanwhile.
     PtyPair line;
     QVERIFY2(line.isReady(), qPrintable(line.errorText()));
     peer = ModbusPeer::startLibmodbusRtu(line.endB());
@@ -176,15 +188,13 @@ void TestPollSchedule::latePollIsMadeOnceAndTheGridGoesOn()
     worker->runningChannels = 2;
     start(0, channel(QStringLiteral("Flow"), PeerRegisterMap::HoldingFlow, 200));
     TestChannel held = channel(QStringLiteral("Held"), PeerRegisterMap::HoldingFlow, 3600000);
-    held.responseTime = 0;
+    held.slaveId = 2;
     held.timeOut = 510;
     start(1, held);
-    worker->channelSlot(1).responseLength += 8;
     QVERIFY(worker->openPort());
 
     QTRY_VERIFY_WITH_TIMEOUT(sampleMsOf(report, QStringLiteral("Flow")).size() >= 5, 10000);
-    QCOMPARE(report.valueChannels().mid(0, 3),
-             (QStringList{QStringLiteral("Flow"), QStringLiteral("Held"), QStringLiteral("Flow")}));
+    QCOMPARE(pollOrder(report).left(12), QStringLiteral("FlowHeldFlow"));
     const std::vector<double> times = sampleMsOf(report, QStringLiteral("Flow"));
     const QString seen = QStringLiteral("%1, %2, %3, %4").arg(times[1]).arg(times[2]).arg(times[3]).arg(times[4]);
     // Made once as soon as the port is free (not twice to catch up) ...
@@ -197,7 +207,7 @@ void TestPollSchedule::latePollIsMadeOnceAndTheGridGoesOn()
 
 void TestPollSchedule::slotsDueTogetherGoInSlotOrderAfterTheLastPolled()
 {
-    // Slot 2 holds the port for half a second. Meanwhile B falls due at 250 ms and
+    // Slot 2 holds the port for half a second (a slave that is not there). Meanwhile B falls due at 250 ms and
     // A at 450 ms; once the port is free the walk goes on after slot 2 and wraps
     // round: A before B, though B has waited longer.
     PtyPair line;
@@ -211,14 +221,13 @@ void TestPollSchedule::slotsDueTogetherGoInSlotOrderAfterTheLastPolled()
     start(0, channel(QStringLiteral("A"), PeerRegisterMap::HoldingFlow, 450));
     start(1, channel(QStringLiteral("B"), PeerRegisterMap::HoldingFlow, 250));
     TestChannel held = channel(QStringLiteral("H"), PeerRegisterMap::HoldingFlow, 3600000);
-    held.responseTime = 0;
+    held.slaveId = 2;
     held.timeOut = 510;
     start(2, held);
-    worker->channelSlot(2).responseLength += 8;
     QVERIFY(worker->openPort());
 
-    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 5, 10000);
-    QCOMPARE(report.valueChannels().mid(0, 5).join(QString()), QStringLiteral("ABHAB"));
+    QTRY_VERIFY_WITH_TIMEOUT(pollOrder(report).size() >= 5, 10000);
+    QCOMPARE(pollOrder(report).left(5), QStringLiteral("ABHAB"));
 }
 
 void TestPollSchedule::newSlotIsPolledAtOnce()

@@ -17,10 +17,11 @@
 
 namespace {
 
-// Reads one 8-byte RTU request at the far end (bounded wait).
+// Reads one 8-byte RTU request at the far end (bounded wait); what the far end
+// took in meanwhile (while the test waited for something else) counts too.
 QByteArray readRequest(QIODevice &far)
 {
-    QByteArray request;
+    QByteArray request = far.readAll();
     QDeadlineTimer deadline(5000);
     while (request.size() < 8 && !deadline.hasExpired()) {
         if (far.waitForReadyRead(100))

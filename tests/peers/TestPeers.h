@@ -59,7 +59,8 @@ struct PeerOptions {
     // (11 bits a character): each answer is handed back only once the request's
     // and the answer's wire time and turnaroundMs have passed since the request
     // arrived. With log, each request's line then ends "rx=NS tx=NS": when the
-    // request arrived and when the answer was handed back (steady clock, ns).
+    // request arrived and when the slave began to hand the answer back (steady
+    // clock, ns; silent: "rx=NS" alone).
     // libmodbus RTU peer only; 0 answers at once.
     int lineBaud = 0;
     int turnaroundMs = 2;

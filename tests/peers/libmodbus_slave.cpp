@@ -16,8 +16,9 @@
 // once, as a pseudo-terminal does, is answered only when a real line would have
 // delivered the answer, after the request's and the answer's wire time and the
 // slave's turnaround (--turnaround, 2 ms unless told). With --log, each request's
-// line then also says when it was received and when its answer was handed back:
-// "rx=NS tx=NS" (the steady clock in ns), printed after the answer.
+// line then also says when it was received and when the slave began to hand its
+// answer back: "rx=NS tx=NS" (the steady clock in ns; no tx with --silent),
+// printed after the answer.
 #include "tests/peers/PeerRegisterMap.h"
 
 #include <modbus/modbus.h>
@@ -170,16 +171,16 @@ bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
     if (length < 0) return errno == ETIMEDOUT || errno == EINTR || errno == EMBBADCRC || errno == EMBBADDATA;
     const long served = options.countReads ? countRead(ctx, map, request, length) : -1;
     // A line's log waits for the answer, so that it can say when that went out.
-    const bool onLine = options.lineBaud > 0 && !options.silent;
-    if (options.log) {
-        logRequest(ctx, request, length, served);
-        if (!onLine) std::printf("\n");
-    }
+    const bool stamped = options.log && options.lineBaud > 0;
+    if (options.log) logRequest(ctx, request, length, served);
+    if (stamped) std::printf(" rx=%lld", receivedNs);
+    if (options.log && (!stamped || options.silent)) std::printf("\n");
     if (options.silent) return true;
     if (options.delayMs > 0) usleep(useconds_t(options.delayMs) * 1000);
-    if (onLine) holdBackAnswer(options, request, length, receivedNs);
+    if (options.lineBaud > 0) holdBackAnswer(options, request, length, receivedNs);
+    const long long handedNs = steadyNanoseconds();
     modbus_reply(ctx, request, length, map);
-    if (options.log && onLine) std::printf(" rx=%lld tx=%lld\n", receivedNs, steadyNanoseconds());
+    if (stamped) std::printf(" tx=%lld\n", handedNs);
     return true;
 }
 

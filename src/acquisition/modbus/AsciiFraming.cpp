@@ -1,5 +1,6 @@
 #include "acquisition/modbus/AsciiFraming.h"
 
+#include "acquisition/modbus/AnswerSpan.h"
 #include "acquisition/modbus/FormatValue.h"
 #include "acquisition/modbus/SerialAnswer.h"
 
@@ -83,7 +84,35 @@ bool takeAnswer(const ChannelSlot &slot, const AsciiFrame &frame, ParseResult &r
     }
 }
 
+// The function's two hex digits of a request; a write's answer repeats the request.
+bool answerRepeatsRequest(const QByteArray &request)
+{
+    const QByteArray function = request.mid(3, 2);
+    return function == "05" || function == "06" || function == "0F" || function == "10";
+}
+
 } // namespace
+
+AnswerSpan findAsciiAnswer(const QByteArray &request, const QByteArray &rx)
+{
+    bool unsure = false;
+    qsizetype from = answerStartAfterEcho(request, rx, answerRepeatsRequest(request), unsure);
+    if (unsure)
+        return {};
+    // A frame runs from its ":" to CR LF; a ":" starts a frame afresh, so what
+    // came before the last ":" ahead of the CR LF is passed over.
+    for (;;) {
+        const qsizetype end = rx.indexOf("\r\n", from);
+        if (end < 0)
+            return {};
+        const qsizetype start = rx.lastIndexOf(':', end);
+        if (start >= from) {
+            const qsizetype length = end + 2 - start;
+            return {start, length, rx.mid(start, length) == request};
+        }
+        from = end + 2;
+    }
+}
 
 QByteArray buildAsciiRequest(const ChannelSlot &slot)
 {

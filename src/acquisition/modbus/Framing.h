@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/modbus/AnswerSpan.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/modbus/PduFrames.h"
 #include "acquisition/polling/ChannelSlot.h"
@@ -30,6 +31,10 @@ struct Framing {
     qsizetype headLength;
     qsizetype (*answerLength)(const QByteArray &head);
     bool (*isEarlierAnswer)(const QByteArray &head, uint16_t transactionId);
+    // For the framings whose answers tell their length only as they come (RTU,
+    // ASCII): where the answer to `request` lies in the bytes received so far,
+    // complete once all of it is there. Null for the others.
+    AnswerSpan (*findAnswer)(const QByteArray &request, const QByteArray &rx);
 
     // Judges exactly the bytes read against the slot's request.
     ParseResult (*parseAnswer)(const ChannelSlot &slot, const QByteArray &rx);

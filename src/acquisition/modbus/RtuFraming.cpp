@@ -1,5 +1,6 @@
 #include "acquisition/modbus/RtuFraming.h"
 
+#include "acquisition/modbus/AnswerSpan.h"
 #include "acquisition/modbus/FormatValue.h"
 #include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/modbus/SerialAnswer.h"
@@ -50,7 +51,63 @@ bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length,
     }
 }
 
+constexpr uint8_t ExceptionFlag = 0x80;
+
+bool answerRepeatsRequest(uint8_t function)
+{
+    return function == 5 || function == 6 || function == 15 || function == 16;
+}
+
+// The length of the frame that starts at `at` as its function (and byte count)
+// tell it (Application Protocol V1.1b3, 6 and 7); 0 while the bytes that tell it
+// have not come, -1 for a function without a known answer.
+qsizetype frameLengthAt(const QByteArray &rx, qsizetype at)
+{
+    if (rx.size() < at + 2)
+        return 0;
+    const uint8_t function = uint8_t(rx[at + 1]);
+    if (function & ExceptionFlag)
+        return 5;
+    if (answerRepeatsRequest(function))
+        return RequestLength;
+    if (function < 1 || function > 4)
+        return -1;
+    if (rx.size() < at + 3)
+        return 0;
+    return 5 + qsizetype(uint8_t(rx[at + 2]));
+}
+
 } // namespace
+
+AnswerSpan findRtuAnswer(const QByteArray &request, const QByteArray &rx)
+{
+    if (request.size() < 2)
+        return {};
+    const uint8_t slaveId = uint8_t(request[0]);
+    const uint8_t function = uint8_t(request[1]);
+    bool unsure = false;
+    const qsizetype first = answerStartAfterEcho(request, rx, answerRepeatsRequest(function), unsure);
+    if (unsure)
+        return {};
+    // The answer starts with the slave and the function (or its exception); a
+    // frame of the right length whose CRC fails is the answer only where the
+    // answer must start, elsewhere it is taken for stray bytes.
+    for (qsizetype at = first; at + 1 < rx.size(); ++at) {
+        const uint8_t answered = uint8_t(rx[at + 1]);
+        if (uint8_t(rx[at]) != slaveId || (answered != function && answered != (function | ExceptionFlag)))
+            continue;
+        const qsizetype length = frameLengthAt(rx, at);
+        // A frame where the answer must start is waited for to its end.
+        if (at == first && (length == 0 || at + length > rx.size()))
+            return {};
+        if (length <= 0 || at + length > rx.size())
+            continue;
+        const auto *frame = reinterpret_cast<const uint8_t *>(rx.constData() + at);
+        if (at == first || crcMatches(frame, length))
+            return {at, length, rx.mid(at, length) == request};
+    }
+    return {};
+}
 
 QByteArray buildRtuRequest(const ChannelSlot &slot)
 {

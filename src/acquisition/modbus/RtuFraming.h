@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/modbus/AnswerSpan.h"
 #include "acquisition/modbus/ParseResult.h"
 #include "acquisition/polling/ChannelSlot.h"
 
@@ -14,3 +15,10 @@ QByteArray buildRtuRequest(const ChannelSlot &slot);
 // missing answer of the write slot ("WRITE") has no text: the write dialog
 // tells the operator itself.
 ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx);
+
+// Finds the answer to `request` in the bytes received so far: after the echo of
+// the request, the first frame of the request's slave and function (or its
+// exception) whose length, from the function and byte count, has arrived and
+// whose CRC holds; the frame right after the request (or its echo) is taken
+// whatever its CRC, which its judgement then refuses.
+AnswerSpan findRtuAnswer(const QByteArray &request, const QByteArray &rx);

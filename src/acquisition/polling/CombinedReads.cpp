@@ -72,11 +72,12 @@ void PortWorker::pollGroup(const ReadGroup &group)
         scheduleSlot(member, pollCounter);
     const Framing *portFraming = framing.load();
     prepareCombinedRequest(group);
-    if (!sendRequest(combinedRequest, portFraming))
+    QByteArray request;
+    if (!sendRequest(combinedRequest, portFraming, request))
         return;
 
-    const int64_t avail = awaitAnswer(combinedRequest, *portFraming, MonotonicClock::counter());
-    const CombinedAnswer answer = judgeCombinedAnswer(*portFraming, combinedRequest, takeAnswer(avail));
+    const QByteArray rx = awaitAnswer(combinedRequest, *portFraming, request, MonotonicClock::counter());
+    const CombinedAnswer answer = judgeCombinedAnswer(*portFraming, combinedRequest, rx);
     // A channel stopped while the request was out takes nothing.
     const auto running = [this](int member) { return channelSlots[member].active.load(std::memory_order_acquire); };
     switch (answer.status) {
@@ -118,6 +119,7 @@ void PortWorker::readGroupAlone(const ReadGroup &group, const Framing *portFrami
         ChannelSlot &slot = channelSlots[member];
         if (commandWaiting() || !slot.active.load(std::memory_order_acquire))
             return;
+        keepLineSilence();
         slot.lastPollCounter = MonotonicClock::counter();
         readSlot(member, portFraming);
     }

@@ -413,10 +413,16 @@ bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupte
         }
         if (!serialTransport.open(interrupted))
             return false;
+        {
+            QMutexLocker lock(&settingsLock);
+            frameSilence = frameSilenceMicroseconds(serialSettings) * (MonotonicClock::Frequency / 1'000'000);
+        }
+        lineQuietFrom = 0;
         transport = &serialTransport;
         portOpen.store(1);
         return true;
     }
+    frameSilence = 0;
     if (!socketCreated.load())
         return false;
     {
@@ -520,6 +526,7 @@ void PortWorker::pollSlot(int slotIndex)
     if (!slot.active.load())
         return;
 
+    keepLineSilence();
     // The interval runs from request to request, whatever the outcome.
     const int64_t pollCounter = MonotonicClock::counter();
     if (const std::optional<ReadGroup> group = combinedGroup(slotIndex, pollCounter)) {
@@ -545,13 +552,14 @@ void PortWorker::scheduleSlot(int slotIndex, int64_t pollCounter)
 void PortWorker::readSlot(int slotIndex, const Framing *portFraming)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
-    if (!sendRequest(slot, portFraming))
+    QByteArray request;
+    if (!sendRequest(slot, portFraming, request))
         return;
 
-    const int64_t avail = awaitAnswer(slot, *portFraming, MonotonicClock::counter());
+    const QByteArray rx = awaitAnswer(slot, *portFraming, request, MonotonicClock::counter());
     // Nothing by the time-out is judged like any other answer: a "TIMEOUT ERROR",
     // on a serial line and over TCP alike.
-    handleAnswer(slotIndex, *portFraming, pollSampleTime(slot), takeAnswer(avail));
+    handleAnswer(slotIndex, *portFraming, pollSampleTime(slot), rx);
 }
 
 double PortWorker::pollSampleTime(const ChannelSlot &slot) const
@@ -585,46 +593,74 @@ QByteArray PortWorker::takeAnswer(int64_t avail)
     return rx;
 }
 
-// Waits for the answer to the request just sent and returns how many bytes are
-// there to take. Whatever has arrived is taken once the time-out (less 10 ms)
-// has passed since the request.
-int64_t PortWorker::awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t requestCounter)
+void PortWorker::keepLineSilence()
+{
+    if (frameSilence > 0 && lineQuietFrom > 0)
+        MonotonicClock::sleepUntil(lineQuietFrom + frameSilence);
+}
+
+// Waits for the answer to the request just sent and takes it: the answer alone
+// the moment it is complete, or whatever has arrived once the time-out (less
+// 10 ms) has passed since the request. The line is quiet from then on.
+QByteArray PortWorker::awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, const QByteArray &request,
+                                   int64_t requestCounter)
 {
     const uint32_t lastLookMs = slot.timeOut >= 10 ? slot.timeOut - 10 : 0;
     const int64_t lastLook = requestCounter + int64_t(lastLookMs) * (MonotonicClock::Frequency / 1000);
-
-    // A Modbus TCP answer says its own length: it is taken the moment it is complete.
-    if (portFraming.answerLength) {
-        const QDeadlineTimer deadline = deadlineAt(lastLook);
-        int64_t avail = bytesAvailable();
-        for (;;) {
-            const QByteArray head = socketTransport.peek(portFraming.headLength);
-            const qsizetype complete = portFraming.answerLength(head);
-            // A late answer to an earlier request is dropped, and the wait goes on.
-            if (complete > 0 && avail >= complete &&
-                portFraming.isEarlierAnswer(head, uint16_t(slot.transactionId))) {
-                socketTransport.read(complete);
-                continue;
-            }
-            if ((complete > 0 && avail >= complete) || deadline.hasExpired())
-                return avail;
-            if (!socketTransport.waitForInput(deadline))
-                return bytesAvailable();
-            avail = socketTransport.bufferedBytes();
-        }
-    }
-
-    // Serial framings say nothing of their length before the end, and adapters may
-    // echo the request first: two looks, after the response time and at the time-out.
-    MonotonicClock::sleep(slot.responseTime);
-    const int64_t avail = bytesAvailable();
-    if (avail >= slot.responseLength)
-        return avail;
-    MonotonicClock::sleepUntil(lastLook);
-    return bytesAvailable();
+    const QByteArray rx = portFraming.findAnswer
+                              ? awaitFramedAnswer(slot, portFraming, request, requestCounter, lastLook)
+                              : awaitSizedAnswer(slot, portFraming, lastLook);
+    lineQuietFrom = MonotonicClock::counter();
+    return rx;
 }
 
-bool PortWorker::sendRequest(ChannelSlot &slot, const Framing *portFraming)
+// A Modbus TCP answer says its own length: it is taken the moment it is complete.
+QByteArray PortWorker::awaitSizedAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t lastLook)
+{
+    const QDeadlineTimer deadline = deadlineAt(lastLook);
+    int64_t avail = bytesAvailable();
+    for (;;) {
+        const QByteArray head = socketTransport.peek(portFraming.headLength);
+        const qsizetype complete = portFraming.answerLength(head);
+        // A late answer to an earlier request is dropped, and the wait goes on.
+        if (complete > 0 && avail >= complete && portFraming.isEarlierAnswer(head, uint16_t(slot.transactionId))) {
+            socketTransport.read(complete);
+            continue;
+        }
+        if ((complete > 0 && avail >= complete) || deadline.hasExpired())
+            return takeAnswer(avail);
+        if (!socketTransport.waitForInput(deadline))
+            return takeAnswer(bytesAvailable());
+        avail = socketTransport.bufferedBytes();
+    }
+}
+
+// A serial framing's answer (on a line or over TCP) is found in what has arrived
+// each time more comes (echo and stray bytes before it passed over) and taken the
+// moment it is complete. An answer that repeats the request, as a write's does, may
+// be an adapter's echo with the slave's own answer still to come: it is taken once
+// the response time has passed since the request, unless more came before.
+QByteArray PortWorker::awaitFramedAnswer(const ChannelSlot &slot, const Framing &portFraming,
+                                         const QByteArray &request, int64_t requestCounter, int64_t lastLook)
+{
+    const QDeadlineTimer deadline = deadlineAt(lastLook);
+    const int64_t echoWait = requestCounter + int64_t(slot.responseTime) * (MonotonicClock::Frequency / 1000);
+    const QDeadlineTimer echoDeadline = deadlineAt(std::min(echoWait, lastLook));
+    while (transport) {
+        const QByteArray rx = transport->peek(RxBufferSize);
+        const AnswerSpan span = portFraming.findAnswer(request, rx);
+        if (span.isComplete() && (!span.repeatsRequest || echoDeadline.hasExpired())) {
+            transport->read(span.start + span.length);
+            return rx.mid(span.start, span.length);
+        }
+        if (deadline.hasExpired() || !transport->isConnected())
+            break;
+        transport->waitForInput(span.isComplete() ? echoDeadline : deadline);
+    }
+    return takeAnswer(bytesAvailable());
+}
+
+bool PortWorker::sendRequest(ChannelSlot &slot, const Framing *portFraming, QByteArray &sent)
 {
     // Modbus TCP has no ASCII framing: such a port only keeps reconnecting.
     if (!portFraming) {
@@ -645,6 +681,7 @@ bool PortWorker::sendRequest(ChannelSlot &slot, const Framing *portFraming)
     }
     // A late answer to an earlier request would be taken for this one.
     transport->discardInput();
+    sent = frame;
     if (transport->write(frame))
         return true;
     if (serial && !transport->isConnected())

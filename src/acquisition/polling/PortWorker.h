@@ -174,8 +174,15 @@ private:
     // A channel polled for the first time on a combining port takes the grid of a
     // running channel of its interval.
     void joinPeersGrid(int slotIndex, int64_t pollCounter);
-    int64_t awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t requestCounter);
-    bool sendRequest(ChannelSlot &slot, const Framing *portFraming);
+    QByteArray awaitAnswer(const ChannelSlot &slot, const Framing &portFraming, const QByteArray &request,
+                           int64_t requestCounter);
+    QByteArray awaitSizedAnswer(const ChannelSlot &slot, const Framing &portFraming, int64_t lastLook);
+    QByteArray awaitFramedAnswer(const ChannelSlot &slot, const Framing &portFraming, const QByteArray &request,
+                                 int64_t requestCounter, int64_t lastLook);
+    // On a serial line: sleeps until the silence after the last frame has passed.
+    void keepLineSilence();
+    // Sends the slot's request; `sent` is the frame. False when it could not be sent.
+    bool sendRequest(ChannelSlot &slot, const Framing *portFraming, QByteArray &sent);
     void pauseAndReconnect();
     int64_t bytesAvailable();
     bool handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx);
@@ -254,6 +261,10 @@ private:
     PortTransport *transport = nullptr;
     QString lastCommMessage;
     bool connectionLost = false;
+    // The silence a serial line keeps between frames (0 on TCP), and when the line
+    // last fell quiet: the end of the last answer, or of the wait for it.
+    int64_t frameSilence = 0;
+    int64_t lineQuietFrom = 0;
     // One Modbus TCP transaction id counter for the connection: no two requests that
     // may still be answered carry the same id, whichever slots sent them.
     uint16_t lastTransactionId = 0;

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <cstdint>
 #include <functional>
+
+// The whole milliseconds a device's wait takes to reach the deadline (rounded up).
+inline int waitMsUntil(const QDeadlineTimer &deadline)
+{
+    const qint64 remainingNs = deadline.remainingTimeNSecs();
+    return remainingNs <= 0 ? 0 : int((remainingNs + 999'999) / 1'000'000);
+}
 
 // The byte pipe under a port worker: a serial line or a TCP connection. Every
 // call is made on the worker's own thread, which owns the device.
@@ -27,4 +35,9 @@ public:
     virtual QByteArray read(int64_t maxBytes) = 0;
     // Drops whatever is waiting.
     virtual void discardInput() = 0;
+    // The first waiting bytes, left waiting.
+    virtual QByteArray peek(int64_t maxBytes) = 0;
+    // Blocks until more bytes arrive or the deadline passes; false when none came
+    // (or the device or connection is gone).
+    virtual bool waitForInput(const QDeadlineTimer &deadline) = 0;
 };

@@ -144,3 +144,17 @@ void SerialTransport::discardInput()
     port->readAll();
     port->clear(QSerialPort::Input);
 }
+
+QByteArray SerialTransport::peek(int64_t maxBytes)
+{
+    if (!isConnected())
+        return {};
+    return port->peek(maxBytes);
+}
+
+bool SerialTransport::waitForInput(const QDeadlineTimer &deadline)
+{
+    if (!isConnected())
+        return false;
+    return port->waitForReadyRead(waitMsUntil(deadline));
+}

@@ -24,6 +24,8 @@ public:
     int64_t bytesAvailable() override;
     QByteArray read(int64_t maxBytes) override;
     void discardInput() override;
+    QByteArray peek(int64_t maxBytes) override;
+    bool waitForInput(const QDeadlineTimer &deadline) override;
 
     // The device a port identifier names: a path is used as it stands, a bare
     // name is looked up by the platform (COM3, ttyUSB0).

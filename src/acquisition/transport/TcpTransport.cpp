@@ -115,10 +115,7 @@ bool TcpTransport::waitForInput(const QDeadlineTimer &deadline)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    // The socket waits in whole milliseconds; round up so the wait reaches the deadline.
-    const qint64 remainingNs = deadline.remainingTimeNSecs();
-    const int waitMs = remainingNs <= 0 ? 0 : int((remainingNs + 999'999) / 1'000'000);
-    return socket->waitForReadyRead(waitMs);
+    return socket->waitForReadyRead(waitMsUntil(deadline));
 }
 
 int64_t TcpTransport::bufferedBytes() const

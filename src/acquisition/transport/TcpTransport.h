@@ -34,11 +34,8 @@ public:
     QByteArray read(int64_t maxBytes) override;
     void discardInput() override;
 
-    // The first waiting bytes, left waiting.
-    QByteArray peek(int64_t maxBytes);
-    // Blocks until more bytes arrive or the deadline passes; false when none came
-    // (or the connection is gone).
-    bool waitForInput(const QDeadlineTimer &deadline);
+    QByteArray peek(int64_t maxBytes) override;
+    bool waitForInput(const QDeadlineTimer &deadline) override;
     // The bytes already taken from the system (by waitForInput or bytesAvailable).
     int64_t bufferedBytes() const;
 
