@@ -36,12 +36,24 @@ struct FuzzInput {
         answer = data.size() > 4 ? data.sliced(4).toByteArray() : QByteArray();
     }
 
-    // The answer judged by the framing and taken as the worker takes it; the
-    // sample is made for every result, as the worker does for a good one.
+    // The answer judged by the framing and taken as the worker takes it: a serial
+    // framing's answer as found in the bytes (the answer alone) and the bytes as a
+    // whole (what a time-out takes). The sample is made for every result, as the
+    // worker does for a good one.
     void judge(FramingKind kind)
     {
         const Framing &framing = framingFor(kind);
-        const ParseResult result = framing.parseAnswer(slot, answer);
+        if (framing.findAnswer) {
+            const AnswerSpan span = framing.findAnswer(framing.buildRequest(slot, 0), answer);
+            if (span.isComplete())
+                judgeBytes(framing, answer.mid(span.start, span.length));
+        }
+        judgeBytes(framing, answer);
+    }
+
+    void judgeBytes(const Framing &framing, const QByteArray &bytes)
+    {
+        const ParseResult result = framing.parseAnswer(slot, bytes);
         if (const std::optional<QString> text = tallyAnswer(slot, framing, result, errorCount))
             lastMessage = *text;
         for (int format = 0; format <= 6; ++format)
