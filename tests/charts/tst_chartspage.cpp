@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +70,10 @@ public:
         poll.start(20);
     }
     int shown = 0;
+    // What each dialog showed as it opened: its folder, its file type, its file types.
+    QStringList folders;
+    QStringList selectedFilters;
+    QStringList nameFilters;
 
 private:
     void answer()
@@ -76,6 +82,9 @@ private:
         if (!dialog || !dialog->isVisible() || answers.isEmpty())
             return;
         ++shown;
+        folders << dialog->directory().absolutePath();
+        selectedFilters << dialog->selectedNameFilter();
+        nameFilters = dialog->nameFilters();
         const QString path = answers.takeFirst();
         if (path.isEmpty()) {
             dialog->reject();
@@ -167,6 +176,7 @@ private slots:
     void progressNamesTheFileBeingRead();
     void tableReplacesTheCurves();
     void tableWithoutDataAsksForAnotherFile();
+    void importRemembersItsFolderAndFileType();
     void damagedTableNamesTheLineAndKeepsTheChart();
     void teeIsLookedForFirst();
     void xmlChartAddsItsCurves();
@@ -186,6 +196,7 @@ private:
     static QString logPath(const QString &relative) { return KestrovaPaths::logFolder() + relative; }
     static QString baseFile(const QString &name) { return KestrovaPaths::baseFolder() + name; }
 
+    QTemporaryDir settingsDir;
     std::unique_ptr<TempHome> home;
     std::unique_ptr<AnsweringSeam> seam;
     std::unique_ptr<ChartsPage> page;
@@ -194,10 +205,14 @@ private:
 void TestChartsPage::initTestCase()
 {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The program's settings go to a folder of the test's own.
+    QVERIFY(settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
 }
 
 void TestChartsPage::init()
 {
+    QSettings(QStringLiteral("Orvi"), QStringLiteral("Kestrova")).clear();
     home = std::make_unique<TempHome>();
     seam = std::make_unique<AnsweringSeam>();
     page = std::make_unique<ChartsPage>();
@@ -742,6 +757,35 @@ void TestChartsPage::commandBarPansCopiesAndSaves()
     QCOMPARE(QImage(picture).size(), page->chart()->size());
     QVERIFY(!bar->savePicture(baseFile("no/such/folder/chart.png")));
     QCOMPARE(seam->messages.size(), 1);
+}
+
+// The open dialog comes back where the operator used it last, with the same file
+// type, also in a program started anew; it offers every kind it reads at once.
+void TestChartsPage::importRemembersItsFolderAndFileType()
+{
+    const QString logs = QDir(KestrovaPaths::logFolder()).absolutePath();
+    const QString table = writeFile(baseFile("exports/flow.csv"), "Time\tDate\tFlow\r\n08:00:00\t15.01.2021\t4\r\n");
+    FileDialogAnswers first({table});
+    page->importFile();
+    QCOMPARE(first.shown, 1);
+    // The first time: the log folder, with the logs.
+    QCOMPARE(first.folders, QStringList{logs});
+    QCOMPARE(first.selectedFilters, QStringList{"Text File (*.txt)"});
+    QCOMPARE(first.nameFilters.first(), QStringLiteral("All Kestrova Files (*.txt *.csv *.xml *.tee *.xls)"));
+    QCOMPARE(page->chartModel()->seriesCount(), 1);
+
+    page = std::make_unique<ChartsPage>(); // as after a restart: only the settings are left
+    FileDialogAnswers again({QString()});
+    page->importFile();
+    QCOMPARE(again.folders, QStringList{QFileInfo(table).absolutePath()});
+    QCOMPARE(again.selectedFilters, QStringList{"CSV File (*.csv)"});
+
+    // A kept folder that is gone: the log folder again.
+    QVERIFY(QDir(QFileInfo(table).absolutePath()).removeRecursively());
+    FileDialogAnswers gone({QString()});
+    page->importFile();
+    QCOMPARE(gone.folders, QStringList{logs});
+    QCOMPARE(gone.selectedFilters, QStringList{"CSV File (*.csv)"});
 }
 
 QTEST_MAIN(TestChartsPage)

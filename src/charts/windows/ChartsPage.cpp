@@ -17,6 +17,7 @@
 #include "charts/windows/ChartCommandBar.h"
 #include "charts/windows/ExportDialog.h"
 #include "charts/windows/HintedToolButton.h"
+#include "charts/windows/ImportDialogMemory.h"
 #include "charts/windows/ManageChartDialog.h"
 #include "config/ColourText.h"
 #include "config/ConfIni.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -53,9 +55,11 @@ constexpr int ProgressDelayMs = 400;
 
 const QColor StartGridColour(0, 64, 0);
 
-const QString OpenFilter = QStringLiteral("CSV File (*.csv);;Text File  (*.txt);;XML File  (*.xml);;"
+const QString OpenFilter = QStringLiteral("All Kestrova Files (*.txt *.csv *.xml *.tee *.xls);;"
+                                          "CSV File (*.csv);;Text File  (*.txt);;XML File  (*.xml);;"
                                           "Binary File  (*.tee);;Excel File  (*.xls)");
-const QString LogFilter = QStringLiteral("Text File  (*.txt)");
+// The file type of logs, as the open dialog lists it (it writes each with single spaces).
+const QString LogFilterEnd = QStringLiteral("(*.txt)");
 const QString ErrorCaption = QStringLiteral("Error");
 
 void showError(const QString &text)
@@ -205,17 +209,31 @@ void ChartsPage::setFolderWalkChoice(std::function<bool()> openFolders)
 
 QString ChartsPage::askForFile()
 {
-    const QString logFolder = KestrovaPaths::logFolder();
-    QDir().mkpath(logFolder);
-    QFileDialog dialog(this, tr("Open"), logFolder, OpenFilter);
+    // The dialog opens where it was used last, with the same file type; the first
+    // time in the log folder with the logs, which are what is opened most.
+    const ImportDialogMemory last = ImportDialogMemory::recalled();
+    QString folder = last.folder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = KestrovaPaths::logFolder();
+        QDir().mkpath(folder);
+    }
+    QFileDialog dialog(this, tr("Open"), folder, OpenFilter);
     dialog.setObjectName(QStringLiteral("openDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Logs are what is opened most.
-    dialog.selectNameFilter(LogFilter);
+    const QStringList kinds = dialog.nameFilters();
+    QString kind = last.nameFilter;
+    if (!kinds.contains(kind)) {
+        const auto logs = std::find_if(kinds.begin(), kinds.end(),
+                                       [](const QString &listed) { return listed.endsWith(LogFilterEnd); });
+        kind = logs != kinds.end() ? *logs : QString();
+    }
+    dialog.selectNameFilter(kind);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    ImportDialogMemory{QFileInfo(chosen).absolutePath(), dialog.selectedNameFilter()}.keep();
+    return chosen;
 }
 
 void ChartsPage::importFile()
