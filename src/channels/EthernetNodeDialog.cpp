@@ -89,7 +89,12 @@ EthernetNodeDialog::EthernetNodeDialog(PortRegistry &portRegistry, QWidget *pare
         // Each of the four numbers is told apart for a screen reader.
         octets[i]->setAccessibleName(accessibleCaption(addressLabel->text()) + QStringLiteral(", number %1").arg(i + 1));
         octets[i]->installEventFilter(this);
-        connect(octets[i], &QLineEdit::textEdited, this, [this, i](const QString &text) { takeDottedAddress(i, text); });
+        connect(octets[i], &QLineEdit::textEdited, this, [this, i](const QString &text) {
+            // A paste from the field's own menu lands beside what the field held.
+            const QString pasted = QGuiApplication::clipboard()->text().trimmed();
+            const bool addressPasted = pasted.contains(QLatin1Char('.')) && text.contains(pasted);
+            takeDottedAddress(i, addressPasted ? pasted : text);
+        });
     }
     addressRow->addStretch();
     auto *portRow = new QHBoxLayout;

@@ -642,7 +642,7 @@ void tst_PortDialogs::pastedAddressFillsEveryField()
     if (byKey) {
         QTest::keySequence(target, QKeySequence::Paste);
     } else {
-        target->selectAll();
+        target->end(false); // beside what the field holds
         target->paste();
     }
     QCOMPARE(addressFields(form), fields);
