@@ -42,10 +42,11 @@ CombinedAnswer judgeCombinedAnswer(const Framing &framing, const ChannelSlot &re
 QByteArray channelAnswer(const Framing &framing, const ChannelSlot &channel, const ChannelSlot &request,
                          const QByteArray &data)
 {
+    // The span the grouping gave the channel.
     const int32_t first = channel.offset - request.offset;
-    const QByteArray share = channel.function == ModbusFunction::ReadCoils
-                                 ? coilShare(data, first, channel.quantity)
-                                 : data.mid(2 * first, 2 * channel.quantity);
+    const int32_t count = quantityForValueType(channel.ioType);
+    const QByteArray share = channel.function == ModbusFunction::ReadCoils ? coilShare(data, first, count)
+                                                                           : data.mid(2 * first, 2 * count);
     QByteArray pdu;
     pdu += char(functionCode(channel.function));
     pdu += char(share.size());

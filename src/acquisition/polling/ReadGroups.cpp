@@ -1,6 +1,9 @@
 #include "acquisition/polling/ReadGroups.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -70,10 +73,14 @@ QList<ReadGroup> groupReads(const QList<ChannelRead> &reads, int32_t registerLim
     groups << alone;
 
     // The order of the reads decides which request goes first.
-    const auto firstPosition = [&reads](const ReadGroup &group) {
-        return std::find_if(reads.cbegin(), reads.cend(),
-                            [&group](const ChannelRead &read) { return group.members.contains(read.slot); }) -
-               reads.cbegin();
+    QHash<int, qsizetype> position;
+    for (qsizetype i = reads.size() - 1; i >= 0; --i)
+        position.insert(reads[i].slot, i);
+    const auto firstPosition = [&position](const ReadGroup &group) {
+        qsizetype first = std::numeric_limits<qsizetype>::max();
+        for (const int slot : group.members)
+            first = std::min(first, position.value(slot));
+        return first;
     };
     std::stable_sort(groups.begin(), groups.end(), [&](const ReadGroup &a, const ReadGroup &b) {
         return firstPosition(a) < firstPosition(b);
