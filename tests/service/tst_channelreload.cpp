@@ -31,6 +31,7 @@ private slots:
     void unreadableConfIniChangesNothing();
     void portLeavingDevicesLetsItsDeviceGo();
     void changedPortSettingsRestartItsChannels();
+    void changedCombinedReadsRestartTheirPortsChannels();
 
 private:
     ChannelFileFields channel(const QString &name, const QString &node) const;
@@ -210,6 +211,31 @@ void TestChannelReload::changedPortSettingsRestartItsChannels()
     QCOMPARE(registry.worker(0)->runningChannels.load(), 2);
     QVERIFY(registry.worker(0)->isPortOpen());
     QVERIFY(registry.slot({1, 0}).active.load());
+    ChannelShutdown(registry).stopWorkers();
+}
+
+void TestChannelReload::changedCombinedReadsRestartTheirPortsChannels()
+{
+    for (const char *name : {"A", "B"})
+        store(channel(name, nodeA));
+    store(channel("C", nodeB));
+    const auto conf = [&](const QString &combine) {
+        writeConf({"DEVICES=" + nodeA + ";" + nodeB + ";", "Set" + nodeA + "=2;0;", "Set" + nodeB + "=2;0;",
+                   nodeA + "=A;B;", nodeB + "=C;", combine});
+    };
+    conf(QString());
+    PortRegistry registry;
+    ChannelReload reload(registry);
+    load(registry, reload);
+    QVERIFY(!registry.worker(0)->combining());
+    conf("Combine" + nodeA + "=1");
+
+    const ChannelReload::Changes changes = reload.reload();
+
+    QCOMPARE(changes.restarted, (QStringList{"A", "B"}));
+    QVERIFY(registry.worker(0)->combining());
+    QVERIFY(!registry.worker(1)->combining());
+    QVERIFY(registry.worker(0)->isPortOpen());
     ChannelShutdown(registry).stopWorkers();
 }
 
