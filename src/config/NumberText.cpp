@@ -3,9 +3,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -44,11 +46,51 @@ char16_t codeOf(char c)
     return char16_t(static_cast<unsigned char>(c));
 }
 
+// A plain decimal ("-123.4567", no exponent) of at most 2^53 as whole digits and
+// at most 22 decimals: both that number and the power of ten are exact doubles,
+// so their quotient is the correctly rounded value, the one from_chars gives.
+// nullopt for anything else, which the general reading then takes.
+template <typename Text>
+std::optional<double> plainDecimal(Text text, char16_t decimalPoint)
+{
+    static constexpr std::array<double, 23> Powers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t ExactLimit = uint64_t(1) << 53;
+    qsizetype pos = 0;
+    const bool negative = pos < text.size() && codeOf(text[pos]) == u'-';
+    if (pos < text.size() && (codeOf(text[pos]) == u'-' || codeOf(text[pos]) == u'+'))
+        ++pos;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // none before the decimal point
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = codeOf(text[pos]);
+        if (c == decimalPoint && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || count == 18)
+            return std::nullopt;
+        digits = digits * 10 + (c - u'0');
+        ++count;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (count == 0 || decimals == 0 || decimals >= int(Powers.size()) || digits > ExactLimit)
+        return std::nullopt;
+    const double value = double(digits) / Powers[size_t(std::max(decimals, 0))];
+    return negative ? -value : value;
+}
+
 // Copies the characters a number can hold, with "." for decimalPoint, and lets
 // from_chars (which knows no locale and no plus sign) read them.
 template <typename Text>
 std::optional<double> readReal(Text text, char16_t decimalPoint, NumberSpan span)
 {
+    if (span == NumberSpan::Whole)
+        if (const std::optional<double> plain = plainDecimal(text, decimalPoint))
+            return plain;
     std::array<char, MaxRealLength> chars{};
     qsizetype length = 0;
     for (; length < text.size(); ++length) {

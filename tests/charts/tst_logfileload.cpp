@@ -104,8 +104,9 @@ void TestLogFileLoad::recordsAreKeptAsTheWriterMeantThem()
     QVERIFY2(log.ok(), qPrintable(log.error));
     QCOMPARE(log.kind, LogFileReader::Kind::DataLog);
     QString kinds;
-    for (const LogPoint &point : log.series.front().points)
-        kinds += point.isNull ? QLatin1Char('g') : QLatin1Char('v');
+    const CurvePoints &read = log.series.front().points;
+    for (size_t i = 0; i < read.size(); ++i)
+        kinds += read[i].isNull ? QLatin1Char('g') : QLatin1Char('v');
     QCOMPARE(kinds, points);
     QCOMPARE(log.damagedLines, damaged);
     QCOMPARE(log.firstDamagedLine, firstDamaged);

@@ -215,7 +215,7 @@ void TestLogFileReader::limitValuesBecomeGaps()
     reader.classify({"2021-01-15-00:00:01\t32767\t1", "2021-01-15-00:00:02\t-32768\t32766", "2021-01-15-00:00:03\t5\t2"});
     const LogFileReader::Build build = reader.buildSeries();
     QVERIFY2(build.ok(), qPrintable(build.error));
-    const std::vector<LogPoint> &first = build.series[0].points;
+    const CurvePoints &first = build.series[0].points;
     QVERIFY(first[0].isNull);
     QVERIFY(first[1].isNull);
     QCOMPARE(first[0].y, 0.0);
@@ -250,13 +250,13 @@ void TestLogFileReader::titleRowNamesTheCurvesAndKeepsLimitValues()
     QVERIFY2(build.ok(), qPrintable(build.error));
     QCOMPARE(build.series[0].title, QStringLiteral("Flow"));
     QCOMPARE(build.series[1].title, QStringLiteral("Level"));
-    const std::vector<LogPoint> &flow = build.series[0].points;
+    const CurvePoints &flow = build.series[0].points;
     QCOMPARE(flow.size(), size_t(2));
     QVERIFY(!flow[0].isNull);
     QCOMPARE(flow[0].y, 32767.0);
     QVERIFY(flow[1].isNull);
     QVERIFY(qAbs(flow[1].x - (Jan15 + 3 * Second)) < 1e-9);
-    const std::vector<LogPoint> &level = build.series[1].points;
+    const CurvePoints &level = build.series[1].points;
     QCOMPARE(level.size(), size_t(2));
     QCOMPARE(level[0].y, -32768.0);
     QVERIFY(!level[0].isNull);

@@ -2,7 +2,11 @@
 #include "config/NodeId.h"
 #include "config/NumberText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <bit>
+#include <charconv>
 
 class tst_TextCodecs : public QObject {
     Q_OBJECT
@@ -20,6 +24,7 @@ private slots:
     void truncatedDecimal();
     void realFromText_data();
     void realFromText();
+    void plainDecimalsReadToTheBit();
 };
 
 void tst_TextCodecs::colourToText_data()
@@ -209,6 +214,34 @@ void tst_TextCodecs::realFromText()
         QCOMPARE(*fromText, value);
         QCOMPARE(*fromBytes, value);
     }
+}
+
+void tst_TextCodecs::plainDecimalsReadToTheBit()
+{
+    // Plain decimals take a shorter road than numbers with an exponent; both give
+    // the double nearest to the text, as from_chars reads it.
+    QRandomGenerator random(26);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random.bounded(19));
+        QByteArray text = QByteArray::number(random.generate64() % 10000000000000000000ULL).right(digits);
+        const int decimals = int(random.bounded(qMin(digits, 23) + 1));
+        if (decimals > 0)
+            text.insert(text.size() - decimals, '.');
+        if (text.startsWith('.'))
+            text.prepend('0');
+        if (random.bounded(2))
+            text.prepend('-');
+        double expected = 0;
+        std::from_chars(text.constData(), text.constData() + text.size(), expected);
+        const std::optional<double> read = ::realFromText(QByteArrayView(text));
+        QVERIFY2(read, text.constData());
+        QVERIFY2(std::bit_cast<quint64>(*read) == std::bit_cast<quint64>(expected), text.constData());
+        QByteArray comma = text;
+        comma.replace('.', ',');
+        const std::optional<double> withComma = ::realFromText(QStringView(QString::fromLatin1(comma)), QLatin1Char(','));
+        QVERIFY2(withComma && std::bit_cast<quint64>(*withComma) == std::bit_cast<quint64>(expected), comma.constData());
+    }
+    QCOMPARE(std::bit_cast<quint64>(*::realFromText(QByteArrayView("-0.00"))), std::bit_cast<quint64>(-0.0));
 }
 
 QTEST_GUILESS_MAIN(tst_TextCodecs)

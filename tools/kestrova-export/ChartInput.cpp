@@ -5,6 +5,7 @@
 #include "charts/files/CsvTable.h"
 #include "charts/logs/ChartImport.h"
 #include "charts/logs/LogFileLoad.h"
+#include "charts/logs/ParallelLogRead.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/ChartViewSettings.h"
 #include "config/datalog/LogFileRun.h"
@@ -20,8 +21,11 @@ public:
     {
         if (log.damagedLines == 0)
             return;
-        if (files == 0)
-            first = log;
+        if (files == 0) {
+            first.path = log.path;
+            first.damagedLines = log.damagedLines;
+            first.firstDamagedLine = log.firstDamagedLine;
+        }
         lines += log.damagedLines;
         ++files;
     }
@@ -37,7 +41,7 @@ public:
     }
 
 private:
-    LoadedLog first;
+    LoadedLog first; // the file and its lines, not its points
     int lines = 0;
     int files = 0;
 };
@@ -53,19 +57,24 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
     }
     int shown = 0;
     DamagedLines damaged;
-    for (const QString &file : files) {
-        const LoadedLog log = loadLogFile(file);
+    ParallelLogRead::Receiver receiver;
+    receiver.starting = [](int) {};
+    receiver.take = [&](int, LoadedLog &&log) {
         // In a run, a file that is not a log is left out, as the Charts page does; one that cannot be read ends it.
         if (!log.ok() && (!folders || log.unreadable)) {
             error = log.error;
             return false;
         }
         if (log.ok()) {
-            addLogToChart(chart, log);
             damaged.add(log);
+            addLogToChart(chart, std::move(log));
             ++shown;
         }
-    }
+        return true;
+    };
+    ParallelLogRead::run(files, receiver);
+    if (!error.isEmpty())
+        return false;
     notice = damaged.note();
     if (shown == 0) {
         error = QStringLiteral("\"%1\" holds no log that can be read.").arg(path);

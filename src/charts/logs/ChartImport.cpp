@@ -3,11 +3,14 @@
 #include "charts/files/CsvTable.h"
 #include "charts/logs/LogFileLoad.h"
 #include "charts/model/CurveBreaks.h"
+#include "charts/model/CurvePoints.h"
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/SeriesPalette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -22,52 +25,33 @@ ChartSeries *newSeries(ChartModel &model, const QString &title)
     return model.addSeries(title, paletteColour(model.seriesCount()));
 }
 
-void appendPoints(ChartSeries &series, const std::vector<LogPoint> &points)
+// A file's points after those of its curve, with room for the points of the
+// files still to come when the curve is given room the first time.
+void appendPoints(ChartSeries &series, CurvePoints &&points, qint64 pointsAhead)
 {
-    series.reserve(series.count() + int(points.size()));
-    for (const LogPoint &point : points)
-        series.addPoint(point.x, point.y, QString(), point.isNull);
+    const qint64 wanted = series.count() + qint64(points.size()) + pointsAhead;
+    if (series.count() == 0)
+        points.reserve(qsizetype(wanted));
+    else
+        series.reserve(int(std::min<qint64>(wanted, std::numeric_limits<int>::max())));
+    series.appendPoints(std::move(points));
 }
 
-// A data log's points after those of its curve, broken where the log went
-// without a reading for longer than its typical step allows.
-void appendBrokenAtOutages(ChartSeries &series, const std::vector<LogPoint> &points)
+void addTabSeparated(ChartModel &model, LoadedLog &log)
 {
-    std::vector<double> x(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        x[i] = points[i].x;
-    std::vector<double> steps;
-    steps.reserve(x.size());
-    CurveBreaks::addSteps(x, steps);
-    const double longest = CurveBreaks::longestBridge(0, CurveBreaks::median(steps));
-
-    series.reserve(series.count() + int(points.size()));
-    std::optional<double> previous;
-    if (series.count() > 0 && !series.last().isNull)
-        previous = series.last().x;
-    for (const LogPoint &point : points) {
-        if (previous && CurveBreaks::breaksBetween(*previous, point.x, longest))
-            series.addPoint(*previous, 0, QString(), true);
-        series.addPoint(point.x, point.y, QString(), point.isNull);
-        previous = point.isNull ? std::nullopt : std::optional<double>(point.x);
-    }
-}
-
-void addTabSeparated(ChartModel &model, const LoadedLog &log)
-{
-    for (const LogSeries &column : log.series) {
+    for (LogSeries &column : log.series) {
         ChartSeries *series = newSeries(model, column.title);
         series->setPointMarkers(true);
         series->setXIsDateTime(column.xIsDateTime);
-        appendPoints(*series, column.points);
+        appendPoints(*series, std::move(column.points), 0);
     }
 }
 
-void addDataLog(ChartView &chart, const LoadedLog &log)
+void addDataLog(ChartView &chart, LoadedLog &log)
 {
     if (log.series.empty())
         return;
-    const LogSeries &records = log.series.front();
+    LogSeries &records = log.series.front();
     ChartModel &model = *chart.model();
     ChartSeries *series = model.findSeriesByTitle(records.title);
     if (!series) {
@@ -79,13 +63,22 @@ void addDataLog(ChartView &chart, const LoadedLog &log)
         }
         series = newSeries(model, records.title);
     }
-    appendBrokenAtOutages(*series, records.points);
+    // The file's own outages are broken already; so is the step from the curve's last point.
+    if (series->count() > 0 && !records.points.empty() && !series->last().isNull &&
+        CurveBreaks::breaksBetween(series->last().x, records.points[0].x, log.longestBridge))
+        series->addPoint(series->last().x, 0, QString(), true);
+    appendPoints(*series, std::move(records.points), log.pointsAhead);
     chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
 }
 
 } // namespace
 
 void addLogToChart(ChartView &chart, const LoadedLog &log)
+{
+    addLogToChart(chart, LoadedLog(log));
+}
+
+void addLogToChart(ChartView &chart, LoadedLog &&log)
 {
     ChartModel &model = *chart.model();
     model.beginUpdate();

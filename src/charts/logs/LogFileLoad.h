@@ -17,7 +17,8 @@ struct LoadedLog {
     bool unreadable = false;
     LogFileReader::Kind kind = LogFileReader::Kind::TabSeparated;
     // A tab-separated log: one untitled curve per value column. A data log
-    // file: one curve titled with the channel name (header line 1).
+    // file: one curve titled with the channel name (header line 1), already
+    // broken where the log went without a reading for too long.
     std::vector<LogSeries> series;
     // A data log file only: header line 2, the caption of the value axis, and
     // line 3, the number of decimals of its values.
@@ -27,6 +28,12 @@ struct LoadedLog {
     // together, damaged), and the number of the first in the file (from 1).
     int damagedLines = 0;
     int firstDamagedLine = 0;
+    // A data log file only: the longest step its curve bridges (CurveBreaks),
+    // which also decides whether it breaks from the points before it.
+    double longestBridge = 0;
+    // Points the files still to be read after this one are expected to add to
+    // its curve (from their sizes), so a run is given room once.
+    qint64 pointsAhead = 0;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -36,9 +43,9 @@ struct LoadedLog {
 QStringList textLines(const QString &text, int maxLines = -1);
 
 // Reads and classifies one log file. Data log records are read with the
-// decimal separator the file was written with; a record that is not a number,
-// a time and a value (a line cut short by a power failure) is left out and
-// counted.
+// decimal separator the file was written with, in pieces straight into the
+// curve; a record that is not a number, a time and a value (a line cut short
+// by a power failure) is left out and counted.
 LoadedLog loadLogFile(const QString &path);
 LoadedLog loadLogContent(const QString &path, QByteArrayView content);
 

@@ -176,7 +176,7 @@ LogFileReader::Build LogFileReader::buildSeries() const
         LogSeries &series = build.series[size_t(column)];
         series.title = titles.value(column);
         series.xIsDateTime = timestamped;
-        series.points.reserve(size_t(lines.size()));
+        series.points.reserve(lines.size());
     }
 
     const int firstValueField = timestamped ? 1 : 0;

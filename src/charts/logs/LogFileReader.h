@@ -1,5 +1,8 @@
 #pragma once
 
+#include "charts/model/ChartPoint.h"
+#include "charts/model/CurvePoints.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -10,18 +13,15 @@
 #include <vector>
 
 // One point of a curve read from a log; a null point is a gap (a missing reading).
-struct LogPoint {
-    double x = 0;
-    double y = 0;
-    bool isNull = false;
-};
+using LogPoint = ChartPoint;
 
 // One curve read from a log, ready to be put on a chart.
 struct LogSeries {
     QString title;
     // X values are date-times in days since 30 Dec 1899; otherwise the line index.
     bool xIsDateTime = false;
-    std::vector<LogPoint> points;
+    // Kept as the chart keeps them, so the chart takes them over without a copy.
+    CurvePoints points;
 };
 
 // Tells the two kinds of stored log apart and reads tab-separated logs.

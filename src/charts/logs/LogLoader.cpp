@@ -1,5 +1,7 @@
 #include "charts/logs/LogLoader.h"
 
+#include "charts/logs/ParallelLogRead.h"
+
 #include <memory>
 
 namespace {
@@ -33,21 +35,27 @@ void LogLoader::start(std::function<QStringList()> listFiles)
     inFlight.release(ReadAhead + 1);
     worker = std::thread([this, listFiles = std::move(listFiles)] {
         const QStringList paths = listFiles();
-        for (int i = 0; i < paths.size() && !cancelled; ++i) {
+        ParallelLogRead::Receiver receiver;
+        receiver.starting = [this, &paths](int index) {
+            QMetaObject::invokeMethod(this, [this, index, total = int(paths.size()), path = paths[index]] {
+                if (!cancelled)
+                    emit fileStarted(index, total, path);
+            }, Qt::QueuedConnection);
+        };
+        receiver.take = [this](int, LoadedLog &&read) {
             inFlight.acquire();
             if (cancelled)
-                break;
-            QMetaObject::invokeMethod(this, [this, i, total = int(paths.size()), path = paths[i]] {
-                if (!cancelled)
-                    emit fileStarted(i, total, path);
-            }, Qt::QueuedConnection);
-            auto log = std::make_shared<LoadedLog>(loadLogFile(paths[i]));
+                return false;
+            auto log = std::make_shared<LoadedLog>(std::move(read));
             QMetaObject::invokeMethod(this, [this, log] {
                 if (!cancelled)
                     emit fileLoaded(*log);
                 inFlight.release();
             }, Qt::QueuedConnection);
-        }
+            return true;
+        };
+        if (!cancelled)
+            ParallelLogRead::run(paths, receiver);
         QMetaObject::invokeMethod(this, [this] {
             if (worker.joinable())
                 worker.join();

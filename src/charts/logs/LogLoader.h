@@ -10,10 +10,11 @@
 #include <functional>
 #include <thread>
 
-// Reads log files on a thread of its own, one after the other, so the window
-// keeps repainting while a big file or a long run of files is read. Results
-// arrive on the thread the loader lives in, in file order; a file is read only
-// when the one before last has been taken, so a long run never piles up in memory.
+// Reads log files away from the window's thread (on every core, ParallelLogRead),
+// so the window keeps repainting while a big file or a long run of files is
+// read. Results arrive on the thread the loader lives in, in file order; a file
+// is handed on only when the one before last has been taken, so a long run
+// never piles up in memory.
 class LogLoader : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,8 @@ public:
 signals:
     // The reading thread found `total` files and starts on file `index` (from 0).
     void fileStarted(int index, int total, const QString &path);
-    void fileLoaded(const LoadedLog &log);
+    // The receiver may take the log's points (it is not used after).
+    void fileLoaded(LoadedLog &log);
     void finished();
 
 private:

@@ -1,36 +1,13 @@
 #include "charts/model/ChartSeries.h"
 
 #include "charts/model/ChartModel.h"
+#include "charts/model/CurvePoints.h"
 #include "charts/model/SeriesPoints.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <limits>
 
 namespace {
-
-// A gap is stored as a NaN of its own, which the plot draws as a break in the
-// line like any NaN; a point whose Y is that very NaN is stored as the usual one.
-const double GapValue = std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0001));
-
-bool isGap(double value)
-{
-    return std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(GapValue);
-}
-
-double storedValue(double y, bool isNull)
-{
-    if (isNull)
-        return GapValue;
-    return isGap(y) ? std::numeric_limits<double>::quiet_NaN() : y;
-}
-
-// The Y a point has to the outside (a gap has 0), from which its label is made.
-double shownValue(double value)
-{
-    return isGap(value) ? 0.0 : value;
-}
 
 // False also where either X is no number, which has no place in key order.
 bool inOrder(double previousX, double x)
@@ -124,21 +101,21 @@ void ChartSeries::reserve(int count)
 void ChartSeries::addPoint(double x, double y, const QString &label, bool isNull)
 {
     labels.add(m_addedTotal, label);
-    appendPoint(x, storedValue(y, isNull));
+    appendPoint(x, CurvePoints::storedValue(y, isNull));
 }
 
 void ChartSeries::addSample(const Sample &sample)
 {
     setUnit(sample.unit);
-    const double value = storedValue(sample.value, false);
-    labels.add(m_addedTotal, m_title, shownValue(value), sample.text);
+    const double value = CurvePoints::storedValue(sample.value, false);
+    labels.add(m_addedTotal, m_title, CurvePoints::shownValue(value), sample.text);
     appendPoint(sample.time, value);
 }
 
 void ChartSeries::addPoint(double x, double y, const LabelFormat &label)
 {
     labels.add(m_addedTotal, label);
-    appendPoint(x, storedValue(y, false));
+    appendPoint(x, CurvePoints::storedValue(y, false));
 }
 
 void ChartSeries::appendPoint(double x, double value)
@@ -151,6 +128,22 @@ void ChartSeries::appendPoint(double x, double value)
     disorder += ownDisorder(x);
     points->append(x, value);
     ++m_addedTotal;
+    notifyData();
+}
+
+void ChartSeries::appendPoints(CurvePoints &&added)
+{
+    if (added.empty())
+        return;
+    labels.add(m_addedTotal, QString());
+    const bool goesBack = !points->isEmpty() && !inOrder(points->back().key, added.stored().front().key);
+    // Views draw curves in key order; points that go back in time make them start over.
+    if (goesBack || added.disorder() > 0)
+        ++m_revision;
+    disorder += int(goesBack) + added.disorder();
+    m_addedTotal += uint64_t(added.size());
+    points->appendAll(std::move(added.stored()));
+    added = CurvePoints();
     notifyData();
 }
 
@@ -207,12 +200,12 @@ void ChartSeries::clear()
 ChartPoint ChartSeries::point(int index) const
 {
     const QCPGraphData &stored = (*points)[index];
-    return ChartPoint{stored.key, shownValue(stored.value), isGap(stored.value)};
+    return ChartPoint{stored.key, CurvePoints::shownValue(stored.value), CurvePoints::isGap(stored.value)};
 }
 
 QString ChartSeries::label(int index) const
 {
-    return labels.label(m_removedTotal + uint64_t(index), shownValue((*points)[index].value));
+    return labels.label(m_removedTotal + uint64_t(index), CurvePoints::shownValue((*points)[index].value));
 }
 
 QSharedPointer<QCPDataContainer<QCPGraphData>> ChartSeries::drawingPoints() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/model/ChartPoint.h"
 #include "charts/model/PointLabels.h"
 #include "config/Sample.h"
 
@@ -12,13 +13,8 @@ class ChartModel;
 class QCPGraphData;
 template <class DataType>
 class QCPDataContainer;
+class CurvePoints;
 class SeriesPoints;
-
-struct ChartPoint {
-    double x = 0;
-    double y = 0;
-    bool isNull = false;
-};
 
 // One curve of a chart: its look and its points in the order they were added.
 // X values are date-times in days, or plain numbers for a curve read from an
@@ -65,6 +61,9 @@ public:
     void addPointCapped(double x, double y, const QString &label = QString(), bool isNull = false);
     // addSample, capped like addPointCapped.
     void addSampleCapped(const Sample &sample);
+    // Appends points built apart (a file's curve), without labels. An empty curve
+    // takes their storage as it is; otherwise they are copied after its own.
+    void appendPoints(CurvePoints &&added);
     // Room for `count` points in all (a file's worth about to be added).
     void reserve(int count);
     int count() const;

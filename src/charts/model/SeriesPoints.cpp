@@ -22,6 +22,18 @@ void SeriesPoints::reserve(int count)
         mData.reserve(std::max(wanted, mData.capacity() + mData.capacity() / 2));
 }
 
+void SeriesPoints::appendAll(QVector<QCPGraphData> &&more)
+{
+    if (isEmpty()) {
+        mData = std::move(more);
+        mPreallocSize = 0;
+        mPreallocIteration = 0;
+        return;
+    }
+    reserve(size() + int(more.size()));
+    mData.append(more);
+}
+
 int SeriesPoints::mostRoom(int kept)
 {
     return std::max(MinimumRoom, kept / RoomShare);

@@ -17,6 +17,8 @@ public:
     // grows by at least half its room, so a run of files appended one by one
     // copies the curve a few times in all rather than once per file.
     void reserve(int count);
+    // After the last point: takes `more` as it is when empty, else copies it (growing as reserve does).
+    void appendAll(QVector<QCPGraphData> &&more);
     // Drops the first `count` points (at most size()).
     void removeFirst(int count);
     // From now on about `count` points are held, old ones dropped as new ones come:

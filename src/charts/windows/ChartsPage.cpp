@@ -322,11 +322,11 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
         if (total > 1)
             progress.setValue(index);
     });
-    connect(&fileLoader, &LogLoader::fileLoaded, this, [&](const LoadedLog &log) {
+    connect(&fileLoader, &LogLoader::fileLoaded, this, [&](LoadedLog &log) {
         if (log.ok()) {
-            addLogToChart(*m_chart, log);
             if (const QString note = damagedLinesNote(log); !note.isEmpty())
                 damaged << note;
+            addLogToChart(*m_chart, std::move(log));
             emit logFileShown(log.path);
         } else if (kind == LoadKind::SingleFile || log.unreadable) {
             // A file that cannot be read ends a run too; what was read stays.

@@ -30,16 +30,18 @@ QStringList decidingRecords(const QStringList &firstLines)
     return records;
 }
 
-bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLogPoints &points)
+} // namespace
+
+std::optional<DataLogRecord> parseDataLogRecord(QByteArrayView line, char decimalPoint)
 {
     const qsizetype first = line.indexOf(Separator);
     if (first < 0)
-        return false;
-    const qsizetype second = line.sliced(first + 1).indexOf(Separator);
+        return std::nullopt;
+    const qsizetype second = line.indexOf(Separator, first + 1);
     if (second < 0)
-        return false;
-    const QByteArrayView time = line.sliced(first + 1, second);
-    QByteArrayView value = line.sliced(first + 1 + second + 1);
+        return std::nullopt;
+    const QByteArrayView time = line.sliced(first + 1, second - first - 1);
+    QByteArrayView value = line.sliced(second + 1);
     // A field after the value is not the log's own; the record stands without it.
     if (const qsizetype third = value.indexOf(Separator); third >= 0)
         value.truncate(third);
@@ -47,15 +49,9 @@ bool parseDataLine(QByteArrayView line, char decimalPoint, bool keepText, DataLo
     const std::optional<double> y =
         isNoNumber(value) ? std::numeric_limits<double>::quiet_NaN() : realFromText(value, decimalPoint);
     if (!x || !y)
-        return false;
-    points.x.push_back(*x);
-    points.y.push_back(*y);
-    if (keepText)
-        points.valueTexts.push_back(QString::fromLocal8Bit(value));
-    return true;
+        return std::nullopt;
+    return DataLogRecord{*x, *y, value};
 }
-
-} // namespace
 
 bool isDataLogStart(const QStringList &firstLines)
 {
@@ -99,21 +95,20 @@ DataLogPoints parseDataLog(QByteArrayView content, QChar decimalPoint, DataLogPo
     if (keepTexts)
         points.valueTexts.reserve(estimate);
 
-    int lineIndex = 0;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.sliced(start).indexOf('\n');
-        const qsizetype next = end < 0 ? content.size() : start + end + 1;
-        QByteArrayView line = content.sliced(start, (end < 0 ? content.size() : start + end) - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (lineIndex >= DataLogHeader::LineCount && !line.isEmpty() && !parseDataLine(line, point, keepTexts, points)) {
-            if (points.damagedLines++ == 0)
-                points.firstDamagedLine = lineIndex + 1;
-        }
-        ++lineIndex;
-        start = next;
+    // The records follow the header's lines.
+    qsizetype recordsStart = 0;
+    for (int line = 0; line < DataLogHeader::LineCount && recordsStart < content.size(); ++line) {
+        const qsizetype end = content.indexOf('\n', recordsStart);
+        recordsStart = end < 0 ? content.size() : end + 1;
     }
+    const DataLogLines lines = readDataLogRecords(content.sliced(recordsStart), point, [&](const DataLogRecord &record) {
+        points.x.push_back(record.time);
+        points.y.push_back(record.value);
+        if (keepTexts)
+            points.valueTexts.push_back(QString::fromLocal8Bit(record.valueText));
+    });
+    points.damagedLines = lines.damaged;
+    points.firstDamagedLine = lines.damaged > 0 ? DataLogHeader::LineCount + lines.firstDamaged + 1 : 0;
     return points;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // Reading data logs (DataLogFormat.h) back: telling one from other logs, the
@@ -40,6 +41,50 @@ bool isDataLogStart(const QStringList &firstLines);
 // record among its first lines that holds one ("45000.5000000000" or
 // "45000,5000000000"); the system's when none shows one.
 QChar dataLogDecimalPoint(const QStringList &firstLines);
+
+// One record line "number;time;value" (without its line end) read with the
+// decimal separator the log was written with: a finite time and a value, NaN for
+// a reading the writer could not give a number for. Fields after the third are
+// ignored. nullopt for a damaged line.
+struct DataLogRecord {
+    double time = 0;
+    double value = 0;
+    QByteArrayView valueText;
+};
+std::optional<DataLogRecord> parseDataLogRecord(QByteArrayView line, char decimalPoint);
+
+// What a run of record lines held besides its records.
+struct DataLogLines {
+    int lines = 0;
+    int damaged = 0;
+    int firstDamaged = -1; // from 0 within the run; -1 for none
+};
+
+// Calls onRecord(const DataLogRecord &) for every record of `text`, lines of
+// records only (no header), in order: LF or CR LF ends a line, a blank line is
+// skipped, a damaged one counted.
+template <typename OnRecord>
+DataLogLines readDataLogRecords(QByteArrayView text, char decimalPoint, OnRecord onRecord)
+{
+    DataLogLines lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype end = text.indexOf('\n', start);
+        const qsizetype stop = end < 0 ? text.size() : end;
+        QByteArrayView line = text.sliced(start, stop - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty()) {
+            if (const std::optional<DataLogRecord> record = parseDataLogRecord(line, decimalPoint))
+                onRecord(*record);
+            else if (lines.damaged++ == 0)
+                lines.firstDamaged = lines.lines;
+        }
+        ++lines.lines;
+        start = stop + 1;
+    }
+    return lines;
+}
 
 // Reads the "number;time;value" lines that follow the three header lines.
 // Numbers use decimalPoint, the separator the log was written with. Fields

@@ -1,0 +1,202 @@
+#include "charts/logs/LogFileParts.h"
+
+#include "charts/logs/DataLogCurve.h"
+#include "charts/logs/FileLines.h"
+#include "charts/model/CurveBreaks.h"
+#include "config/NumberText.h"
+#include "config/datalog/DataLogFormat.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FirstDataLine = DataLogHeader::LineCount; // 0-based, after the header
+// The header and the first records decide the kind of a file.
+constexpr int HeadLines = FirstDataLine + DataLogDecidingRecords;
+// Files up to this size are read in one piece.
+constexpr qint64 WholeReadBytes = qint64(8) << 20;
+
+void markUnreadable(LoadedLog &log, const QString &what, const QFile &file)
+{
+    log.unreadable = true;
+    log.error = what.arg(log.path, file.errorString());
+}
+
+// Classifies the file by its first lines; for a data log also takes its header.
+// The decimal separator its records are read with, or 0 when they cannot be read.
+char takeHead(ReadLogPart &read, QByteArrayView headBytes)
+{
+    const QStringList head = textLines(QString::fromLocal8Bit(headBytes));
+    LogFileReader reader;
+    LoadedLog &log = read.log;
+    log.kind = reader.classify(head);
+    if (log.kind != LogFileReader::Kind::DataLog)
+        return 0;
+    const DataLogHeader header = DataLogHeader::fromLines(head);
+    const std::optional<int> decimals = integerFromText(header.decimalsIndexText);
+    if (!decimals) {
+        log.error = QStringLiteral("'%1' is not a valid integer value").arg(header.decimalsIndexText);
+        return 0;
+    }
+    log.caption = header.title;
+    log.decimals = *decimals;
+    LogSeries series;
+    series.title = header.channelName;
+    series.xIsDateTime = true;
+    log.series.push_back(std::move(series));
+    read.firstRecord = head.value(FirstDataLine);
+    // The writer only uses the locale's one-byte separators ('.' or ',').
+    const QChar point = dataLogDecimalPoint(head);
+    return point.unicode() > 0x7f ? 0 : char(point.unicode());
+}
+
+// A whole tab-separated log: its lines are read together.
+void readTabSeparated(LoadedLog &log, QByteArrayView content)
+{
+    LogFileReader reader;
+    reader.classify(textLines(QString::fromLocal8Bit(content)));
+    LogFileReader::Build build = reader.buildSeries();
+    log.error = build.error;
+    log.series = std::move(build.series);
+}
+
+void addLines(DataLogLines &total, const DataLogLines &more)
+{
+    if (total.damaged == 0 && more.damaged > 0)
+        total.firstDamaged = total.lines + more.firstDamaged;
+    total.lines += more.lines;
+    total.damaged += more.damaged;
+}
+
+void addRecords(ReadLogPart &read, QByteArrayView lines, char point)
+{
+    addLines(read.lines, DataLogCurve::appendRecords(lines, point, read.points));
+    read.recordBytes += lines.size();
+}
+
+} // namespace
+
+std::vector<LogFilePart> logFileParts(qint64 size, qint64 partBytes)
+{
+    std::vector<LogFilePart> parts;
+    const qint64 count = partBytes > 0 ? std::max<qint64>(1, size / partBytes) : 1;
+    for (qint64 i = 0; i < count; ++i)
+        parts.push_back(LogFilePart{i * partBytes, i + 1 == count ? LogFilePart().end : (i + 1) * partBytes});
+    return parts;
+}
+
+ReadLogPart readLogPart(const QString &path, const LogFilePart &part)
+{
+    ReadLogPart read;
+    read.log.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        markUnreadable(read.log, QStringLiteral("Cannot open file \"%1\". %2"), file);
+        return read;
+    }
+    // A small file is read at once and taken apart in memory.
+    if (part.begin == 0 && part.end == LogFilePart().end && file.size() <= WholeReadBytes) {
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
+            return read;
+        }
+        return readLogContent(path, content);
+    }
+    bool ok = false;
+    const char point = takeHead(read, FileLines::head(file, HeadLines, ok));
+    if (!ok) {
+        markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
+        return read;
+    }
+    if (read.log.kind != LogFileReader::Kind::DataLog) {
+        if (part.begin > 0)
+            return read; // the first part reads the whole file
+        const QByteArray content = file.seek(0) ? file.readAll() : QByteArray();
+        if (file.error() != QFileDevice::NoError)
+            markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
+        else
+            readTabSeparated(read.log, content);
+        return read;
+    }
+    if (!read.log.ok() || point == 0)
+        return read;
+    const qint64 headerEnd = FileLines::afterLineFeeds(file, FirstDataLine);
+    read.fileBytes = file.size() - headerEnd;
+    const qint64 from = std::max(headerEnd, FileLines::lineStartFrom(file, part.begin));
+    if (from < part.end &&
+        !FileLines::read(file, from, part.end, [&](QByteArrayView lines) { addRecords(read, lines, point); }))
+        markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
+    return read;
+}
+
+ReadLogPart readLogContent(const QString &path, QByteArrayView content)
+{
+    ReadLogPart read;
+    read.log.path = path;
+    const char point = takeHead(read, content.first(FileLines::headLength(content, HeadLines, true)));
+    if (read.log.kind != LogFileReader::Kind::DataLog) {
+        readTabSeparated(read.log, content);
+        return read;
+    }
+    if (!read.log.ok() || point == 0)
+        return read;
+    qsizetype headerEnd = 0;
+    for (int line = 0; line < FirstDataLine && headerEnd < content.size(); ++line) {
+        const qsizetype feed = content.indexOf('\n', headerEnd);
+        headerEnd = feed < 0 ? content.size() : feed + 1;
+    }
+    read.fileBytes = content.size() - headerEnd;
+    addRecords(read, content.sliced(headerEnd), point);
+    return read;
+}
+
+void joinLogPart(ReadLogPart &file, ReadLogPart &&next)
+{
+    if (!file.log.ok())
+        return;
+    if (next.log.unreadable) {
+        file.log.error = next.log.error;
+        file.log.unreadable = true;
+        return;
+    }
+    if (file.log.kind != LogFileReader::Kind::DataLog || next.points.empty()) {
+        addLines(file.lines, next.lines);
+        return;
+    }
+    const qsizetype wanted = qsizetype(file.points.size() + next.points.size());
+    if (wanted > file.points.capacity() && file.recordBytes > 0) {
+        // Room for the whole file at once, from how many bytes its records took so far.
+        const double perByte = double(file.points.size()) / double(file.recordBytes);
+        const qsizetype expected = qsizetype(perByte * double(file.fileBytes));
+        file.points.reserve(std::max(wanted, expected + expected / 64));
+    }
+    addLines(file.lines, next.lines);
+    file.recordBytes += next.recordBytes;
+    file.points.append(next.points);
+}
+
+LoadedLog finishedLog(ReadLogPart &&file)
+{
+    LoadedLog log = std::move(file.log);
+    if (!log.ok()) {
+        log.series.clear();
+        return log;
+    }
+    if (log.kind != LogFileReader::Kind::DataLog)
+        return log;
+    // A damaged line here and there is left out; a file of nothing but is not a data log.
+    if (file.points.empty()) {
+        log.error = QStringLiteral("'%1' is not a valid data log record.").arg(file.firstRecord);
+        log.series.clear();
+        return log;
+    }
+    log.damagedLines = file.lines.damaged;
+    log.firstDamagedLine = file.lines.damaged > 0 ? FirstDataLine + file.lines.firstDamaged + 1 : 0;
+    log.longestBridge = CurveBreaks::longestBridge(0, DataLogCurve::typicalStep(file.points));
+    DataLogCurve::breakAtOutages(file.points, log.longestBridge);
+    log.series.front().points = std::move(file.points);
+    return log;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "charts/model/ChartPoint.h"
+
+#include <QVector>
+#include <qcustomplot.h>
+
+#include <cstddef>
+
+// A curve's points in the form the chart keeps them: 16 bytes a point, key X and
+// value Y, a gap stored as a NaN of its own. A curve read from a file is built in
+// this form, so handing it to a chart copies nothing (ChartSeries::appendPoints).
+// Also counts the places where X goes back or is no number, as the curve does.
+class CurvePoints {
+public:
+    // The Y a gap is stored with; a point whose Y is that very NaN is stored as the usual one.
+    static double gapValue();
+    static bool isGap(double stored);
+    static double storedValue(double y, bool isNull);
+    // The Y a stored value has to the outside: a gap has 0.
+    static double shownValue(double stored);
+
+    size_t size() const { return size_t(points.size()); }
+    bool empty() const { return points.isEmpty(); }
+    void reserve(qsizetype count) { points.reserve(count); }
+    qsizetype capacity() const { return points.capacity(); }
+
+    ChartPoint operator[](size_t index) const;
+    void push_back(const ChartPoint &point) { append(point.x, storedValue(point.y, point.isNull)); }
+    // A point already in stored form.
+    void append(double x, double stored);
+    // The points of `more` after these, growing by at least half when room runs out.
+    void append(const CurvePoints &more);
+
+    // Where X goes back from one point to the next, and X values that are no number.
+    int disorder() const { return outOfOrder; }
+
+    // The stored points themselves, for work that keeps their order of X (gaps put in).
+    QVector<QCPGraphData> &stored() { return points; }
+    const QVector<QCPGraphData> &stored() const { return points; }
+
+private:
+    QVector<QCPGraphData> points;
+    int outOfOrder = 0;
+};
