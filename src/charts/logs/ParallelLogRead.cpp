@@ -14,8 +14,9 @@
 
 namespace {
 
-// Parts read ahead of the one being joined, per thread.
-constexpr size_t AheadPerThread = 2;
+// Parts read ahead of the one being joined besides one per thread: the joiner
+// only copies, so a few more keep every thread busy.
+constexpr size_t AheadOfThreads = 4;
 
 struct Item {
     int file = 0;
@@ -132,7 +133,7 @@ void run(const QStringList &paths, const Receiver &receiver, const Settings &set
     std::vector<qint64> bytesAfter;
     const std::vector<Item> items = itemsOf(paths, settings.partBytes, bytesAfter);
     const int threads = std::max(1, settings.threads > 0 ? settings.threads : QThread::idealThreadCount());
-    PartSlots reads(items.size(), AheadPerThread * size_t(threads));
+    PartSlots reads(items.size(), size_t(threads) + AheadOfThreads);
     std::vector<std::thread> workers;
     for (int i = 0; i < std::min<int>(threads, int(items.size())); ++i)
         workers.emplace_back([&] {

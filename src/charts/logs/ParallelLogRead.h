@@ -15,7 +15,7 @@ namespace ParallelLogRead {
 
 struct Settings {
     int threads = 0;                       // 0: one per core
-    qint64 partBytes = qint64(4) << 20;    // a data log of twice this is read in parts
+    qint64 partBytes = qint64(2) << 20;    // a data log of twice this is read in parts
 };
 
 struct Receiver {
