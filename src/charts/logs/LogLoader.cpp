@@ -3,11 +3,31 @@
 #include "charts/logs/ParallelLogRead.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
-// Files read ahead of the one the receiver is taking.
-constexpr int ReadAhead = 1;
+
+// Files handed over together: small files of a long run reach the window in
+// batches, so it wakes once for many of them, never for more points than it
+// takes over in a few milliseconds.
+constexpr size_t MostFilesHanded = 64;
+constexpr size_t MostPointsHanded = size_t(1) << 20;
+
+size_t pointsOf(const LoadedLog &log)
+{
+    size_t points = 0;
+    for (const LogSeries &series : log.series)
+        points += series.points.size();
+    return points;
+}
+
 } // namespace
+
+struct LogLoader::Batch {
+    std::vector<int> indexes;
+    std::vector<LoadedLog> logs;
+    size_t points = 0;
+};
 
 LogLoader::LogLoader(QObject *parent) : QObject(parent) {}
 
@@ -20,10 +40,23 @@ LogLoader::~LogLoader()
 void LogLoader::join()
 {
     if (worker.joinable()) {
-        // Wake a reader that waits for its previous file to be taken.
-        inFlight.release(ReadAhead + 1);
+        // Wake a reader that waits for its batch to be taken.
+        inFlight.release();
         worker.join();
     }
+}
+
+void LogLoader::handOver(std::shared_ptr<Batch> batch, const QStringList &paths)
+{
+    QMetaObject::invokeMethod(this, [this, batch, paths] {
+        for (size_t i = 0; i < batch->logs.size() && !cancelled; ++i) {
+            const int index = batch->indexes[i];
+            emit fileStarted(index, int(paths.size()), paths[index]);
+            if (!cancelled)
+                emit fileLoaded(batch->logs[i]);
+        }
+        inFlight.release();
+    }, Qt::QueuedConnection);
 }
 
 void LogLoader::start(std::function<QStringList()> listFiles)
@@ -32,30 +65,44 @@ void LogLoader::start(std::function<QStringList()> listFiles)
     join();
     cancelled = false;
     inFlight.acquire(inFlight.available());
-    inFlight.release(ReadAhead + 1);
+    // One batch at a time is with the window.
+    inFlight.release();
     worker = std::thread([this, listFiles = std::move(listFiles)] {
         const QStringList paths = listFiles();
+        auto pending = std::make_shared<Batch>();
         ParallelLogRead::Receiver receiver;
-        receiver.starting = [this, &paths](int index) {
+        receiver.starting = [&](int index) {
+            // What was read before goes to the window first when it is free, so the
+            // progress names the file now being read last.
+            if (!pending->logs.empty() && inFlight.tryAcquire())
+                handOver(std::exchange(pending, std::make_shared<Batch>()), paths);
             QMetaObject::invokeMethod(this, [this, index, total = int(paths.size()), path = paths[index]] {
                 if (!cancelled)
                     emit fileStarted(index, total, path);
             }, Qt::QueuedConnection);
         };
-        receiver.take = [this](int, LoadedLog &&read) {
-            inFlight.acquire();
+        receiver.take = [&](int index, LoadedLog &&log) {
+            pending->points += pointsOf(log);
+            pending->indexes.push_back(index);
+            pending->logs.push_back(std::move(log));
+            // Handed over as soon as the window is free, else once the batch is full.
+            const bool full = pending->logs.size() >= MostFilesHanded || pending->points >= MostPointsHanded;
+            if (!inFlight.tryAcquire()) {
+                if (!full)
+                    return !cancelled;
+                inFlight.acquire();
+            }
             if (cancelled)
                 return false;
-            auto log = std::make_shared<LoadedLog>(std::move(read));
-            QMetaObject::invokeMethod(this, [this, log] {
-                if (!cancelled)
-                    emit fileLoaded(*log);
-                inFlight.release();
-            }, Qt::QueuedConnection);
+            handOver(std::exchange(pending, std::make_shared<Batch>()), paths);
             return true;
         };
         if (!cancelled)
             ParallelLogRead::run(paths, receiver);
+        if (!pending->logs.empty() && !cancelled) {
+            inFlight.acquire();
+            handOver(pending, paths);
+        }
         QMetaObject::invokeMethod(this, [this] {
             if (worker.joinable())
                 worker.join();

@@ -8,13 +8,15 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // Reads log files away from the window's thread (on every core, ParallelLogRead),
 // so the window keeps repainting while a big file or a long run of files is
-// read. Results arrive on the thread the loader lives in, in file order; a file
-// is handed on only when the one before last has been taken, so a long run
-// never piles up in memory.
+// read. Results arrive on the thread the loader lives in, in file order, a batch
+// of files at a time (each told by fileStarted, then fileLoaded); a batch is
+// handed on only when the one before has been taken, so a long run never piles
+// up in memory.
 class LogLoader : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +38,9 @@ signals:
     void finished();
 
 private:
+    struct Batch;
     void join();
+    void handOver(std::shared_ptr<Batch> batch, const QStringList &paths);
 
     std::thread worker;
     QSemaphore inFlight;

@@ -338,8 +338,12 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     });
     QEventLoop wait;
     connect(&fileLoader, &LogLoader::finished, &wait, &QEventLoop::quit);
+    // The chart is drawn once with everything that was loaded: redrawing a curve that
+    // grows by a file at a time would cost the window more than the reading.
+    chartModel()->beginUpdate();
     fileLoader.start(std::move(listFiles));
     wait.exec();
+    chartModel()->endUpdate();
 
     loader = nullptr;
     m_loadProgress = nullptr;
