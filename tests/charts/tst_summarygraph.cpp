@@ -65,7 +65,7 @@ struct Plot {
     QCustomPlot widget;
     QCPGraph *graph = nullptr;
 
-    Plot(const QSharedPointer<QCPGraphDataContainer> &data, bool summary, bool steps)
+    Plot(const QSharedPointer<QCPGraphDataContainer> &data, bool summary, bool steps, bool markers)
     {
         widget.resize(640, 360);
         widget.setBackground(Qt::black);
@@ -87,6 +87,8 @@ struct Plot {
         }
         graph->setPen(QPen(Ink, 1));
         graph->setLineStyle(steps ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+        if (markers)
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 3));
         widget.show();
     }
 
@@ -159,8 +161,10 @@ void TestSummaryGraph::pictureIsThatOfEveryPoint_data()
     QTest::addColumn<bool>("steps");
     QTest::addColumn<double>("share"); // of the keys shown, from the middle
     QTest::addColumn<int>("tolerance");
-    const auto row = [](const char *name, Shape shape, bool steps, double share, int tolerance) {
-        QTest::newRow(name) << int(shape) << steps << share << tolerance;
+    QTest::addColumn<bool>("markers");
+    const auto row = [](const char *name, Shape shape, bool steps, double share, int tolerance,
+                        bool markers = false) {
+        QTest::newRow(name) << int(shape) << steps << share << tolerance << markers;
     };
     row("wandering, full view", Shape::Wander, false, 1, 1);
     row("wandering, a tenth", Shape::Wander, false, 0.1, 1);
@@ -173,6 +177,9 @@ void TestSummaryGraph::pictureIsThatOfEveryPoint_data()
     row("outages, full view", Shape::Outages, false, 1, 1);
     row("outages, a tenth", Shape::Outages, false, 0.1, 1);
     row("outages as steps, full view", Shape::Outages, true, 1, 1);
+    row("markers, full view", Shape::Wander, false, 1, 1, true);
+    row("markers, a hundredth", Shape::Wander, false, 0.01, 1, true);
+    row("markers, single points", Shape::Wander, false, 0.0002, 0, true);
 }
 
 void TestSummaryGraph::pictureIsThatOfEveryPoint()
@@ -181,6 +188,7 @@ void TestSummaryGraph::pictureIsThatOfEveryPoint()
     QFETCH(bool, steps);
     QFETCH(double, share);
     QFETCH(int, tolerance);
+    QFETCH(bool, markers);
     const auto data = points(Shape(shape), 400000);
     bool found = false;
     const QCPRange keys = data->keyRange(found);
@@ -189,8 +197,8 @@ void TestSummaryGraph::pictureIsThatOfEveryPoint()
     const double from = keys.center() - keys.size() * share / 2;
     const double to = keys.center() + keys.size() * share / 2;
 
-    Plot plain(data, false, steps);
-    Plot summary(data, true, steps);
+    Plot plain(data, false, steps, markers);
+    Plot summary(data, true, steps, markers);
     QVERIFY(QTest::qWaitForWindowExposed(&summary.widget));
     const QImage plainPicture = plain.picture(from, to, values);
     const QImage summaryPicture = summary.picture(from, to, values);
@@ -199,9 +207,23 @@ void TestSummaryGraph::pictureIsThatOfEveryPoint()
     const Envelope summaryEnvelope = envelopeOf(summaryPicture, area);
     QVERIFY(inkedColumns(plainEnvelope) > area.width() / 10);
     const int mismatched = mismatchedColumns(plainEnvelope, summaryEnvelope, tolerance);
-    // At most one column in a hundred off the envelope by more than the tolerance.
-    QVERIFY2(mismatched <= (tolerance == 0 ? 0 : area.width() / 100),
-             qPrintable(QStringLiteral("%1 of %2 columns differ").arg(mismatched).arg(area.width())));
+    const QString counted = QStringLiteral("%1 of %2 columns differ").arg(mismatched).arg(area.width());
+    if (markers) {
+        // A marker's pixels follow where in its column a point lies, which the
+        // summary keeps only for the extremes of slices of the column: within the
+        // marker's size, and closer than QCustomPlot's own sampling comes.
+        Plot sampled(data, false, steps, markers);
+        sampled.graph->setAdaptiveSampling(true);
+        const Envelope sampledEnvelope = envelopeOf(sampled.picture(from, to, values), area);
+        const int markerSize = 3;
+        QVERIFY2(mismatchedColumns(plainEnvelope, summaryEnvelope, markerSize) <=
+                     mismatchedColumns(plainEnvelope, sampledEnvelope, markerSize),
+                 qPrintable(counted));
+        QVERIFY2(mismatched <= mismatchedColumns(plainEnvelope, sampledEnvelope, tolerance), qPrintable(counted));
+    } else {
+        // At most one column in a hundred off the envelope by more than the tolerance.
+        QVERIFY2(mismatched <= (tolerance == 0 ? 0 : area.width() / 100), qPrintable(counted));
+    }
     if (tolerance == 0)
         QCOMPARE(summaryPicture, plainPicture);
 }

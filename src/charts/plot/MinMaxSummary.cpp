@@ -36,26 +36,32 @@ void MinMaxSummary::follow(const QCPGraphData *points, int count, uint64_t first
     if (!started || firstNumber < origin || end < seenEnd || nextBlock < firstNumber ||
         firstNumber - origin > uint64_t(count))
         restart(firstNumber);
-    for (uint64_t n = seenEnd; n < end; ++n) {
-        if (std::isnan(points[n - firstNumber].value))
-            gapNumbers.push_back(n);
-    }
-    seenEnd = end;
-    addLevelZeroBlocks();
+    addLevelZeroBlocks(end);
     addUpperLevels();
 }
 
-void MinMaxSummary::addLevelZeroBlocks()
+void MinMaxSummary::addLevelZeroBlocks(uint64_t end)
 {
+    // One pass over the new points: the whole blocks they complete, and their gaps.
     std::vector<Extent> &blocks = levels[0];
-    const uint64_t whole = (seenEnd - origin) / BlockPoints;
+    const uint64_t whole = (end - origin) / BlockPoints;
     blocks.reserve(size_t(whole));
     while (blocks.size() < whole) {
         const uint64_t start = origin + uint64_t(blocks.size()) * BlockPoints;
+        const QCPGraphData *point = m_points + (start - m_firstNumber);
         Extent block;
-        scan(start, start + BlockPoints, block);
+        for (uint64_t n = start; n < start + BlockPoints; ++n, ++point) {
+            block.add(point->value, int64_t(n - origin));
+            if (std::isnan(point->value) && n >= seenEnd)
+                gapNumbers.push_back(n);
+        }
         blocks.push_back(block);
     }
+    for (uint64_t n = std::max(seenEnd, origin + whole * BlockPoints); n < end; ++n) {
+        if (std::isnan(m_points[n - m_firstNumber].value))
+            gapNumbers.push_back(n);
+    }
+    seenEnd = end;
 }
 
 void MinMaxSummary::addUpperLevels()
@@ -78,7 +84,7 @@ void MinMaxSummary::scan(uint64_t from, uint64_t to, Extent &extent) const
 {
     const QCPGraphData *point = m_points + (from - m_firstNumber);
     for (uint64_t n = from; n < to; ++n, ++point)
-        extent.add(point->value);
+        extent.add(point->value, int64_t(n - origin));
 }
 
 MinMaxSummary::Extent MinMaxSummary::extent(int from, int to) const
@@ -92,7 +98,7 @@ MinMaxSummary::Extent MinMaxSummary::extent(int from, int to) const
     uint64_t hi = std::min<uint64_t>((b - origin) / BlockPoints, levels[0].size());
     if (lo >= hi) {
         scan(a, b, result);
-        return result;
+        return asIndexes(result);
     }
     scan(a, origin + lo * BlockPoints, result);
     scan(origin + hi * BlockPoints, b, result);
@@ -103,7 +109,17 @@ MinMaxSummary::Extent MinMaxSummary::extent(int from, int to) const
         if (hi & 1)
             result.add(levels[k][size_t(--hi)]);
     }
-    return result;
+    return asIndexes(result);
+}
+
+MinMaxSummary::Extent MinMaxSummary::asIndexes(Extent extent) const
+{
+    const int64_t shift = int64_t(origin) - int64_t(m_firstNumber);
+    if (extent.any()) {
+        extent.lowAt += shift;
+        extent.highAt += shift;
+    }
+    return extent;
 }
 
 MinMaxSummary::Gaps MinMaxSummary::gaps(int from, int to) const

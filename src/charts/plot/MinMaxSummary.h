@@ -14,21 +14,37 @@ class QCPGraphData;
 // points appended are summed up when follow() next sees them.
 class MinMaxSummary {
 public:
-    // The extremes of some points; empty (low above high) when none has a value.
-    // A value that is no number leaves them as they are (no comparison holds for it).
+    // The extremes of some points and where they are (the first of equal ones
+    // within a block); empty (low above high) when none has a value. A value that
+    // is no number leaves them as they are (no comparison holds for it).
     struct Extent {
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
+        // Container indexes as extent() returns them (inside the summary: counted from its origin).
+        int64_t lowAt = -1;
+        int64_t highAt = -1;
         bool any() const { return low <= high; }
-        void add(double value)
+        void add(double value, int64_t at)
         {
-            low = value < low ? value : low;
-            high = value > high ? value : high;
+            if (value < low) {
+                low = value;
+                lowAt = at;
+            }
+            if (value > high) {
+                high = value;
+                highAt = at;
+            }
         }
         void add(const Extent &other)
         {
-            low = other.low < low ? other.low : low;
-            high = other.high > high ? other.high : high;
+            if (other.low < low) {
+                low = other.low;
+                lowAt = other.lowAt;
+            }
+            if (other.high > high) {
+                high = other.high;
+                highAt = other.highAt;
+            }
         }
     };
     // The first and last gap of a run of points (container indexes), -1 when none.
@@ -51,9 +67,11 @@ public:
 
 private:
     void restart(uint64_t firstNumber);
-    void addLevelZeroBlocks();
+    void addLevelZeroBlocks(uint64_t end);
     void addUpperLevels();
     void scan(uint64_t from, uint64_t to, Extent &extent) const;
+    // Positions counted from the origin made container indexes.
+    Extent asIndexes(Extent extent) const;
 
     const QCPGraphData *m_points = nullptr;
     int m_count = 0;

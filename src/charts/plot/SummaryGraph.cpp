@@ -1,6 +1,7 @@
 #include "charts/plot/SummaryGraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -99,10 +100,13 @@ void SummaryGraph::sampleColumns(QVector<QCPGraphData> &out, int from, int to, b
                            keyAxis->coordToPixel(keyAxis->range().upper)};
     const int lowPixel = int(std::floor(std::min(ends[0], ends[1]))) - 1;
     const int highPixel = int(std::ceil(std::max(ends[0], ends[1]))) + 1;
+    // A marker reaches into the next columns: markers take their extremes from
+    // slices of a column, so each lies within a slice's width of where it would.
+    const int slices = markersOnly ? MarkerSlices : 1;
     std::vector<double> edges;
-    edges.reserve(size_t(highPixel - lowPixel + 1));
-    for (int pixel = lowPixel; pixel <= highPixel; ++pixel)
-        edges.push_back(keyAxis->pixelToCoord(pixel + 0.5));
+    edges.reserve(size_t((highPixel - lowPixel) * slices + 1));
+    for (int slice = lowPixel * slices; slice <= highPixel * slices; ++slice)
+        edges.push_back(keyAxis->pixelToCoord(double(slice) / slices + 0.5));
     if (edges.front() > edges.back())
         std::reverse(edges.begin(), edges.end());
 
@@ -154,39 +158,50 @@ void SummaryGraph::addColumn(QVector<QCPGraphData> &out, int from, int to, bool 
     // The line breaks at the column's first gap and goes on after its last; what
     // lies between them is drawn as one stroke from its lowest to its highest value.
     const auto first = mDataContainer->constBegin();
-    const double firstGapKey = (first + gaps.first)->key;
-    const double lastGapKey = (first + gaps.last)->key;
     addRun(out, from, gaps.first, markersOnly);
-    out.append(QCPGraphData(firstGapKey, NoValue));
+    out.append(QCPGraphData((first + gaps.first)->key, NoValue));
     const MinMaxSummary::Extent between = m_summary.extent(gaps.first + 1, gaps.last);
     if (between.any()) {
-        out.append(QCPGraphData(firstGapKey, between.low));
-        out.append(QCPGraphData(lastGapKey, between.high));
-        out.append(QCPGraphData(lastGapKey, NoValue));
+        addPoints(out, {int(between.lowAt), int(between.highAt)}, markersOnly);
+        out.append(QCPGraphData((first + gaps.last)->key, NoValue));
     }
     addRun(out, gaps.last + 1, to, markersOnly);
 }
 
 void SummaryGraph::addRun(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const
 {
-    const auto first = mDataContainer->constBegin();
     if (to - from <= ExactPointsPerColumn) {
-        for (int i = from; i < to; ++i) {
-            if (!markersOnly || !std::isnan((first + i)->value))
-                out.append(*(first + i));
-        }
+        for (int i = from; i < to; ++i)
+            addPoints(out, {i}, markersOnly);
         return;
     }
-    // A run without gaps (markers ignore them): its ends as they are, its extremes in between.
-    const QCPGraphData &head = *(first + from);
-    const QCPGraphData &tail = *(first + to - 1);
+    // Its ends and its extremes (markers ignore gaps), each where it lies.
     const MinMaxSummary::Extent extent = m_summary.extent(from, to);
-    if (!markersOnly)
-        out.append(head);
-    if (extent.any()) {
-        out.append(QCPGraphData(head.key, extent.low));
-        out.append(QCPGraphData(tail.key, extent.high));
+    if (markersOnly && extent.any())
+        addPoints(out, {int(extent.lowAt), int(extent.highAt)}, markersOnly);
+    else if (extent.any())
+        addPoints(out, {from, int(extent.lowAt), int(extent.highAt), to - 1}, markersOnly);
+    else if (!markersOnly)
+        addPoints(out, {from, to - 1}, markersOnly);
+}
+
+void SummaryGraph::addPoints(QVector<QCPGraphData> &out, std::initializer_list<int> indexes, bool markersOnly) const
+{
+    // In the order they came, each once.
+    std::array<int, 4> sorted{};
+    size_t count = 0;
+    for (int index : indexes) {
+        size_t place = count++;
+        for (; place > 0 && sorted[place - 1] > index; --place)
+            sorted[place] = sorted[place - 1];
+        sorted[place] = index;
     }
-    if (!markersOnly)
-        out.append(tail);
+    const auto first = mDataContainer->constBegin();
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && sorted[i] == sorted[i - 1])
+            continue;
+        const QCPGraphData &point = *(first + sorted[i]);
+        if (!markersOnly || !std::isnan(point.value))
+            out.append(point);
+    }
 }

@@ -5,18 +5,22 @@
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 // A curve of the plot whose redraw does not grow with its points. Where a pixel
 // column of the key axis holds more than a few points, the column is drawn from
-// a min/max summary of them: its first point, its lowest and highest value, its
-// last point, and a break in the line at a gap (a value that is no number), so
-// the picture is that of every point drawn; where the points are fewer they are
-// drawn as they are. The automatic value axis takes its range from the summary too.
+// a min/max summary of them: its first point, its lowest and highest point and
+// its last point, each where it lies, and a break in the line at a gap (a value
+// that is no number), so the picture is that of every point drawn; where the
+// points are fewer they are drawn as they are. The automatic value axis takes its
+// range from the summary too.
 class SummaryGraph : public QCPGraph {
     Q_OBJECT
 public:
     // More points than this in a column on average are drawn from the summary.
     static constexpr int ExactPointsPerColumn = 4;
+    // Markers are drawn at the extremes of this many slices of a column.
+    static constexpr int MarkerSlices = 4;
 
     SummaryGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
@@ -44,6 +48,8 @@ private:
     void sampleColumns(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
     void addColumn(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
     void addRun(QVector<QCPGraphData> &out, int from, int to, bool markersOnly) const;
+    // At most four points by their indexes, in key order; markers leave gaps out.
+    void addPoints(QVector<QCPGraphData> &out, std::initializer_list<int> indexes, bool markersOnly) const;
 
     mutable MinMaxSummary m_summary;
     // The container the summary was made of.
