@@ -45,7 +45,8 @@ void MinMaxSummary::addLevelZeroBlocks(uint64_t end)
     // One pass over the new points: the whole blocks they complete, and their gaps.
     std::vector<Extent> &blocks = levels[0];
     const uint64_t whole = (end - origin) / BlockPoints;
-    blocks.reserve(size_t(whole));
+    if (blocks.capacity() < whole) // at once for a file's worth, geometrically for live points
+        blocks.reserve(std::max(size_t(whole), 2 * blocks.capacity()));
     while (blocks.size() < whole) {
         const uint64_t start = origin + uint64_t(blocks.size()) * BlockPoints;
         const QCPGraphData *point = m_points + (start - m_firstNumber);
