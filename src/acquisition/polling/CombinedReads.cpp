@@ -72,12 +72,12 @@ void PortWorker::pollGroup(const ReadGroup &group)
         scheduleSlot(member, pollCounter);
     const Framing *portFraming = framing.load();
     prepareCombinedRequest(group);
-    QByteArray request;
-    if (!sendRequest(combinedRequest, portFraming, request))
+    const std::optional<WireExchange> exchange = exchangeRequest(combinedRequest, portFraming);
+    if (!exchange)
         return;
 
-    const QByteArray rx = awaitAnswer(combinedRequest, *portFraming, request, MonotonicClock::counter());
-    const CombinedAnswer answer = judgeCombinedAnswer(*portFraming, combinedRequest, rx);
+    const CombinedAnswer answer = judgeCombinedAnswer(*portFraming, combinedRequest, exchange->answer);
+    noteExchange(combinedRequest, *exchange, answer.status);
     // A channel stopped while the request was out takes nothing.
     const auto running = [this](int member) { return channelSlots[member].active.load(std::memory_order_acquire); };
     switch (answer.status) {

@@ -75,6 +75,7 @@ QChar firstCharOr(const QString &text, QChar fallback)
 
 PortWorker::PortWorker(EngineReport *engineReport, QObject *parent)
     : QThread(parent), report(engineReport), decimalSeparator(firstCharOr(systemDecimalPoint(), QLatin1Char('.'))),
+      exchangeStatistics(MonotonicClock::counter()),
       socketTransport([this](bool connected) { portOpen.store(connected ? 1 : 0); })
 {
     for (ChannelSlot &slot : channelSlots)
@@ -410,6 +411,7 @@ bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupte
         {
             QMutexLocker lock(&settingsLock);
             serialTransport.configure(serialSettings);
+            exchangeStatistics.setSerialLine(serialSettings);
         }
         if (!serialTransport.open(interrupted))
             return false;
@@ -430,6 +432,7 @@ bool PortWorker::connectTransport(const PortTransport::InterruptTest &interrupte
         socketTransport.setAddress(socketHost, socketPort);
     }
     transport = &socketTransport;
+    exchangeStatistics.setSerialLine(std::nullopt);
     return socketTransport.open(interrupted);
 }
 
@@ -552,14 +555,31 @@ void PortWorker::scheduleSlot(int slotIndex, int64_t pollCounter)
 void PortWorker::readSlot(int slotIndex, const Framing *portFraming)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
-    QByteArray request;
-    if (!sendRequest(slot, portFraming, request))
+    const std::optional<WireExchange> exchange = exchangeRequest(slot, portFraming);
+    if (!exchange)
         return;
-
-    const QByteArray rx = awaitAnswer(slot, *portFraming, request, MonotonicClock::counter());
     // Nothing by the time-out is judged like any other answer: a "TIMEOUT ERROR",
     // on a serial line and over TCP alike.
-    handleAnswer(slotIndex, *portFraming, pollSampleTime(slot), rx);
+    const ParseResult result = portFraming->parseAnswer(slot, exchange->answer);
+    noteExchange(slot, *exchange, result.status);
+    deliverAnswer(slotIndex, *portFraming, pollSampleTime(slot), result);
+}
+
+std::optional<PortWorker::WireExchange> PortWorker::exchangeRequest(ChannelSlot &slot, const Framing *portFraming)
+{
+    WireExchange exchange;
+    if (!sendRequest(slot, portFraming, exchange.request))
+        return std::nullopt;
+    const int64_t sentCounter = MonotonicClock::counter();
+    exchange.answer = awaitAnswer(slot, *portFraming, exchange.request, sentCounter);
+    exchange.responseMicros = MonotonicClock::counter() - sentCounter;
+    return exchange;
+}
+
+void PortWorker::noteExchange(const ChannelSlot &request, const WireExchange &exchange, ParseStatus status)
+{
+    exchangeStatistics.noteExchange(request.slaveId, exchange.request, exchange.answer, status,
+                                    exchange.responseMicros);
 }
 
 double PortWorker::pollSampleTime(const ChannelSlot &slot) const
@@ -739,11 +759,6 @@ int64_t PortWorker::bytesAvailable()
     if (portOpen.load() != 1 || !transport)
         return 0;
     return transport->bytesAvailable();
-}
-
-bool PortWorker::handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx)
-{
-    return deliverAnswer(slotIndex, portFraming, sampleTime, portFraming.parseAnswer(channelSlots[slotIndex], rx));
 }
 
 bool PortWorker::deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result)

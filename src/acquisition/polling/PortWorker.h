@@ -2,6 +2,7 @@
 
 #include "acquisition/polling/ChannelSlot.h"
 #include "acquisition/polling/ReadGroups.h"
+#include "acquisition/statistics/PortStatistics.h"
 #include "config/ProtocolWords.h"
 #include "acquisition/transport/SerialSettings.h"
 #include "acquisition/transport/SerialTransport.h"
@@ -126,6 +127,8 @@ public:
     void setReport(EngineReport *report);
     // Also receives every logged value and every logged error; null for none.
     void setValueSink(ValueSink *sink);
+    // What came of the port's requests, per slave; the GUI thread reads and resets it.
+    PortStatistics &statistics() { return exchangeStatistics; }
 
 protected:
     void run() override;
@@ -185,8 +188,18 @@ private:
     bool sendRequest(ChannelSlot &slot, const Framing *portFraming, QByteArray &sent);
     void pauseAndReconnect();
     int64_t bytesAvailable();
-    bool handleAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const QByteArray &rx);
-    // Counts, tells, logs and delivers the judged answer as handleAnswer does.
+    // One request on the wire and what came back for it.
+    struct WireExchange {
+        QByteArray request;
+        QByteArray answer;
+        int64_t responseMicros = 0; // from the end of the sending to the answer taken
+    };
+    // Sends the request, waits for its answer and takes it; nothing when no
+    // request could be sent.
+    std::optional<WireExchange> exchangeRequest(ChannelSlot &slot, const Framing *portFraming);
+    // The port's statistics count the exchange once, with the judgement of its answer.
+    void noteExchange(const ChannelSlot &request, const WireExchange &exchange, ParseStatus status);
+    // Counts, tells, logs and delivers the judged answer of one channel.
     bool deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result);
     bool reportAnswer(ChannelSlot &slot, const Framing &portFraming, const ParseResult &result);
     void chooseFraming();
@@ -217,6 +230,8 @@ private:
     std::atomic<bool> m_combining{false};
     std::atomic<int> m_combineLimit{DefaultCombineLimit};
     const QChar decimalSeparator;
+
+    PortStatistics exchangeStatistics;
 
     mutable QMutex settingsLock;
     SerialSettings serialSettings;
