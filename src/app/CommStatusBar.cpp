@@ -2,7 +2,9 @@
 
 #include "app/AppIcons.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 CommStatusBar::CommStatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -35,6 +37,36 @@ QRect CommStatusBar::panelRect(int panel) const
     for (int i = 0; i < panel; ++i)
         left += PanelWidths.at(i);
     return QRect(left, 0, PanelWidths.at(panel), height());
+}
+
+void CommStatusBar::setPanelToolTip(int panel, std::function<QString()> text)
+{
+    if (panel >= 0 && panel < PanelCount)
+        toolTips.at(panel) = std::move(text);
+}
+
+QString CommStatusBar::panelToolTip(int panel) const
+{
+    return (panel >= 0 && panel < PanelCount && toolTips.at(panel)) ? toolTips.at(panel)() : QString();
+}
+
+bool CommStatusBar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStatusBar::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    for (int panel = 0; panel < PanelCount; ++panel) {
+        if (!panelRect(panel).contains(help->pos()))
+            continue;
+        const QString text = panelToolTip(panel);
+        if (text.isEmpty())
+            break;
+        QToolTip::showText(help->globalPos(), text, this, panelRect(panel));
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void CommStatusBar::paintEvent(QPaintEvent *)

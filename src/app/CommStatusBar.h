@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include <array>
+#include <functional>
 
 // The three-panel status bar: panel 0 the selected node or a hint, panel 1
 // communication messages in red, panel 2 kept empty.
@@ -20,10 +21,15 @@ public:
     // The text colour a panel is drawn with.
     QColor panelTextColor(int panel) const;
     QRect panelRect(int panel) const;
+    // The tooltip of a panel, made when the pointer rests on it; none for an empty function.
+    void setPanelToolTip(int panel, std::function<QString()> text);
+    QString panelToolTip(int panel) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::array<QString, PanelCount> texts;
+    std::array<std::function<QString()>, PanelCount> toolTips;
 };

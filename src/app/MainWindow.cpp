@@ -147,6 +147,7 @@ void MainWindow::buildMenu()
     serialPortSettingsAction = makeAction("ComPort Settings", "serialPortSettingsAction");
     optionsAction = makeAction("Options", "optionsAction");
     aboutAction = makeAction("About", "aboutAction");
+    portStatisticsAction = makeAction("Port Statistics", "portStatisticsAction");
     quickGuideAction = new QAction("Quick Guide", this);
     quickGuideAction->setObjectName("quickGuideAction");
     connect(quickGuideAction, &QAction::triggered, this, &MainWindow::showQuickGuide);
@@ -164,6 +165,9 @@ void MainWindow::buildMenu()
     fileMenu->setObjectName("fileMenu");
     fileMenu->addAction(exitAction);
     bar->addAction(writeRegisterAction);
+    viewMenu = bar->addMenu("View");
+    viewMenu->setObjectName("viewMenu");
+    viewMenu->addAction(portStatisticsAction);
     settingsMenu = bar->addMenu("Settings");
     settingsMenu->addAction(serialPortSettingsAction);
     settingsMenu->addAction(optionsAction);
@@ -576,6 +580,8 @@ QAction *MainWindow::commandAction(MainCommand command) const
         return optionsAction;
     case MainCommand::About:
         return aboutAction;
+    case MainCommand::PortStatistics:
+        return portStatisticsAction;
     }
     return nullptr;
 }
@@ -591,6 +597,7 @@ void MainWindow::connectCommand(MainCommand command, std::function<void()> handl
 void MainWindow::updateMenuVisibility()
 {
     settingsMenu->menuAction()->setVisible(serialPortSettingsAction->isVisible() || optionsAction->isVisible());
+    viewMenu->menuAction()->setVisible(portStatisticsAction->isVisible());
 }
 
 void MainWindow::setCloseQuery(std::function<bool()> canClose)

@@ -27,7 +27,7 @@ class TitleChart;
 
 // Commands of the menu, the top bar and the tree's pop-up whose dialogs are
 // provided by other parts of the program. Each stays hidden until connected.
-enum class MainCommand { AddNewChannel, WriteSingleRegister, ComPortSettings, Options, About };
+enum class MainCommand { AddNewChannel, WriteSingleRegister, ComPortSettings, Options, About, PortStatistics };
 
 // The main window: top bar, groups tree, the three pages (graph windows with the
 // title chart, the Charts page, the channel list) and the status bar. It is also
@@ -167,12 +167,14 @@ private:
     CommStatusBar *m_commStatusBar = nullptr;
     TitleChart *m_titleChart = nullptr;
     QMenu *settingsMenu = nullptr;
+    QMenu *viewMenu = nullptr;
 
     QAction *addChannelAction = nullptr;
     QAction *writeRegisterAction = nullptr;
     QAction *serialPortSettingsAction = nullptr;
     QAction *optionsAction = nullptr;
     QAction *aboutAction = nullptr;
+    QAction *portStatisticsAction = nullptr;
     QAction *quickGuideAction = nullptr;
     QAction *exitAction = nullptr;
     QSplitter *m_sideSplitter = nullptr;

@@ -5,11 +5,14 @@
 #include "app/InstallChartsPage.h"
 #include "app/InstallExitAndWrite.h"
 #include "app/InstallOptionsAndAbout.h"
+#include "app/InstallPortStatistics.h"
 #include "app/InstallPublishing.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowChannelViews.h"
 #include "app/MessageBoxSeam.h"
 #include "app/OptionsDialog.h"
+#include "app/PortStatisticsFeed.h"
+#include "app/PortStatisticsWindow.h"
 #include "app/SplashWindow.h"
 #include "app/TrayIcon.h"
 #include "app/WindowLayout.h"
@@ -102,6 +105,9 @@ int main(int argc, char *argv[])
         serialPortDialog.show();
         serialPortDialog.raise();
     });
+    PortStatisticsFeed statisticsFeed(registry);
+    PortStatisticsWindow portStatisticsWindow(statisticsFeed);
+    installPortStatistics(mainWindow, portStatisticsWindow, statisticsFeed);
 
     mainWindow.show();
     const int exitCode = app.exec();

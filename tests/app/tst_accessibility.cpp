@@ -8,6 +8,8 @@
 #include "app/InstallChartsPage.h"
 #include "app/MainWindow.h"
 #include "app/OptionsDialog.h"
+#include "app/PortStatisticsFeed.h"
+#include "app/PortStatisticsWindow.h"
 #include "app/SplashWindow.h"
 #include "channels/ChannelDialog.h"
 #include "channels/ChannelDialogPages.h"
@@ -37,11 +39,12 @@ namespace {
 struct Program {
     Program()
         : registry(&mainWindow), channelDialog(registry), serialPortDialog(registry), registerWriteDialog(registry),
-          ethernetDialog(registry)
+          ethernetDialog(registry), statisticsFeed(registry), statisticsWindow(statisticsFeed)
     {
         mainWindow.setPortRegistry(&registry);
         for (MainCommand command : {MainCommand::AddNewChannel, MainCommand::WriteSingleRegister,
-                                    MainCommand::ComPortSettings, MainCommand::Options, MainCommand::About})
+                                    MainCommand::ComPortSettings, MainCommand::Options, MainCommand::About,
+                                    MainCommand::PortStatistics})
             mainWindow.connectCommand(command, [] {});
         installChartsPage(mainWindow, chartsPage, optionsDialog);
         graphWindow = mainWindow.createChannelGraphWindow(QStringLiteral("Flow"), {0, 0});
@@ -51,7 +54,7 @@ struct Program {
     QList<QWidget *> windows()
     {
         return {&mainWindow,          &optionsDialog,  &channelDialog, &aboutDialog, &serialPortDialog,
-                &registerWriteDialog, &ethernetDialog, &splashWindow};
+                &registerWriteDialog, &ethernetDialog, &splashWindow, &statisticsWindow};
     }
 
     // Nothing of the operator's is read or written.
@@ -68,6 +71,8 @@ struct Program {
     SerialPortDialog serialPortDialog;
     RegisterWriteDialog registerWriteDialog;
     EthernetNodeDialog ethernetDialog;
+    PortStatisticsFeed statisticsFeed;
+    PortStatisticsWindow statisticsWindow;
     SplashWindow splashWindow;
     ChartsPage chartsPage;
     GraphWindow *graphWindow = nullptr;

@@ -67,8 +67,10 @@ void TestMenu::menuCaptions()
     window.connectCommand(MainCommand::ComPortSettings, [] {});
     window.connectCommand(MainCommand::Options, [] {});
     window.connectCommand(MainCommand::About, [] {});
+    window.connectCommand(MainCommand::PortStatistics, [] {});
     QCOMPARE(menuTexts(window.menuBar()->actions()),
-             QStringList({"File", "Write Single Register", "Settings", "Help"}));
+             QStringList({"File", "Write Single Register", "View", "Settings", "Help"}));
+    QVERIFY(menuEntry(window, "View", "Port Statistics"));
     QVERIFY(menuEntry(window, "File", "Exit"));
     QVERIFY(menuEntry(window, "Settings", "ComPort Settings"));
     QVERIFY(menuEntry(window, "Settings", "Options"));

@@ -1,0 +1,17 @@
+#include "app/InstallPortStatistics.h"
+
+#include "app/CommStatusBar.h"
+#include "app/MainWindow.h"
+#include "app/PortStatisticsFeed.h"
+#include "app/PortStatisticsText.h"
+#include "app/PortStatisticsWindow.h"
+
+void installPortStatistics(MainWindow &mainWindow, PortStatisticsWindow &window, PortStatisticsFeed &feed)
+{
+    mainWindow.connectCommand(MainCommand::PortStatistics, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    mainWindow.commStatusBar()->setPanelToolTip(1, [&feed] { return PortStatisticsText::summary(feed.figures()); });
+}
