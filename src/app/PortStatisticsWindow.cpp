@@ -25,9 +25,9 @@ PortStatisticsWindow::PortStatisticsWindow(PortStatisticsFeed &statisticsFeed, Q
     tree->setRootIsDecorated(true);
     tree->setUniformRowHeights(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every column as wide as its figures, so a row reads across without a gap.
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setMinimumSectionSize(40);
 
     countingLabel->setObjectName("countingLabel");
