@@ -51,6 +51,7 @@ class TestPortStatistics : public QObject {
 private slots:
     void countsEveryOutcomePerSlave_data();
     void countsEveryOutcomePerSlave();
+    void combinedReadCountsOnce();
 
 private:
     void startPeer(Peer kind, PortWorker &worker);
@@ -184,6 +185,49 @@ void TestPortStatistics::countsEveryOutcomePerSlave()
     worker.reset();
     peer.reset();
     line.reset();
+}
+
+void TestPortStatistics::combinedReadCountsOnce()
+{
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    PeerOptions options;
+    options.log = true;
+    peer = ModbusPeer::startLibmodbusTcp(options);
+    QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
+    RecordingReport report;
+    ChannelNameList names;
+    names.assign({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    auto worker = std::make_unique<PortWorker>(&report);
+    worker->setChannelCountSource(names.countSource());
+    worker->setCommType(CommType::ModbusTcp);
+    worker->createSocket();
+    worker->setSocketAddress(QStringLiteral("127.0.0.1"), quint16(peer->port()));
+    worker->setCombining(true);
+    worker->runningChannels = 3;
+    for (int index = 0; index < 3; ++index) {
+        TestChannel channel;
+        channel.name = names.at(index);
+        channel.offset = 20 + index;
+        channel.readInterval = 100;
+        channel.directory = logs.path();
+        startTestChannel(*worker, index, channel);
+    }
+    QVERIFY(worker->openPort());
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 30, 10000);
+    QVERIFY(worker->closePort());
+
+    const PortStatistics::Snapshot shot = worker->statistics().snapshot(MonotonicClock::counter());
+    const ExchangeCounters total = shot.total();
+    // Three values from most requests: one count per request on the wire, not per channel.
+    QVERIFY2(total.requests * 2 < uint64_t(report.valueCount()),
+             qPrintable(QStringLiteral("%1 requests for %2 values").arg(total.requests).arg(report.valueCount())));
+    QCOMPARE(total.answers, total.requests);
+    QVERIFY(peer->waitForRequests(int(total.requests)));
+    QTest::qWait(200);
+    QCOMPARE(uint64_t(peer->requestLog().size()), total.requests);
+    worker.reset();
+    peer.reset();
 }
 
 QTEST_GUILESS_MAIN(TestPortStatistics)
