@@ -204,11 +204,18 @@ void reportCase(const LineCase &lineCase, double seconds)
     const double askedPerSecond = lineCase.channels * 1000.0 / lineCase.intervalMs;
     const double lineLimit = 1000.0 / readWireMs(1);
     const double busyPercent = 100.0 * askedPerSecond / lineLimit;
+    // With combining, one request a round carries every channel's register.
+    const double requestMs = readWireMs(lineCase.channels);
+    const std::string line =
+        lineCase.combine
+            ? formatted("one %d-register request takes %.0f ms of line, one a round %.0f %% of it", lineCase.channels,
+                        requestMs, requestMs * 100.0 / lineCase.intervalMs)
+            : formatted("the line carries at most %.1f reads/s, the asked ones take %.0f %% of it", lineLimit,
+                        busyPercent);
     std::printf("%s, combining %s: %.1f reads/s of %.0f asked in %.1f requests/s; channels got %.1f %% of their "
-                "reads on average, the lowest %.1f %%; the line carries at most %.1f reads/s, the asked ones take "
-                "%.0f %% of it\n",
+                "reads on average, the lowest %.1f %%; %s\n",
                 lineCase.title, combiningWord(lineCase), shares.readsPerSecond, askedPerSecond,
-                shares.requestsPerSecond, shares.meanPercent, shares.lowestPercent, lineLimit, busyPercent);
+                shares.requestsPerSecond, shares.meanPercent, shares.lowestPercent, line.c_str());
     if (lineCase.combine) {
         reportCombinedCase(lineCase, shares);
         return;
