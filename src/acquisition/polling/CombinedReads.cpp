@@ -117,8 +117,10 @@ void PortWorker::readGroupAlone(const ReadGroup &group, const Framing *portFrami
         readAlone[size_t(member)] = true;
     for (const int member : group.members) {
         ChannelSlot &slot = channelSlots[member];
-        if (commandWaiting() || !slot.active.load(std::memory_order_acquire))
+        if (commandWaiting())
             return;
+        if (!slot.active.load(std::memory_order_acquire))
+            continue;
         keepLineSilence();
         slot.lastPollCounter = MonotonicClock::counter();
         readSlot(member, portFraming);
