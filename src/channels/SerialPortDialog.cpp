@@ -134,6 +134,14 @@ SerialPortDialog::SerialPortDialog(PortRegistry &portRegistry, QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &SerialPortDialog::onCancelButtonClicked);
 }
 
+SerialPortDialog::~SerialPortDialog()
+{
+    // The typed port field loses the focus while the widgets go: that must not
+    // reach a dialog that is no longer there.
+    if (QLineEdit *typed = portCombo->lineEdit())
+        typed->disconnect(this);
+}
+
 void SerialPortDialog::prepareForPort(const QString &portName)
 {
     setWindowTitle(portName + QStringLiteral(" Properties"));

@@ -21,6 +21,7 @@ class SerialPortDialog : public QDialog {
 
 public:
     explicit SerialPortDialog(PortRegistry &registry, QWidget *parent = nullptr);
+    ~SerialPortDialog() override;
 
     static const QStringList BaudItems;
     static const QStringList ByteSizeItems;
