@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 void MinMaxSummary::clear()
 {
@@ -42,27 +43,59 @@ void MinMaxSummary::follow(const QCPGraphData *points, int count, uint64_t first
 
 void MinMaxSummary::addLevelZeroBlocks(uint64_t end)
 {
-    // One pass over the new points: the whole blocks they complete, and their gaps.
     std::vector<Extent> &blocks = levels[0];
-    const uint64_t whole = (end - origin) / BlockPoints;
-    if (blocks.capacity() < whole) // at once for a file's worth, geometrically for live points
-        blocks.reserve(std::max(size_t(whole), 2 * blocks.capacity()));
-    while (blocks.size() < whole) {
-        const uint64_t start = origin + uint64_t(blocks.size()) * BlockPoints;
-        const QCPGraphData *point = m_points + (start - m_firstNumber);
-        Extent block;
-        for (uint64_t n = start; n < start + BlockPoints; ++n, ++point) {
-            block.add(point->value, int64_t(n - origin));
-            if (std::isnan(point->value) && n >= seenEnd)
-                gapNumbers.push_back(n);
-        }
-        blocks.push_back(block);
+    const size_t done = blocks.size();
+    const size_t whole = size_t((end - origin) / BlockPoints);
+    if (whole > done) {
+        if (blocks.capacity() < whole) // at once for a file's worth, geometrically for live points
+            blocks.reserve(std::max(whole, 2 * blocks.capacity()));
+        blocks.resize(whole);
+        sumUpBlocks(done, whole);
     }
     for (uint64_t n = std::max(seenEnd, origin + whole * BlockPoints); n < end; ++n) {
         if (std::isnan(m_points[n - m_firstNumber].value))
             gapNumbers.push_back(n);
     }
     seenEnd = end;
+}
+
+void MinMaxSummary::sumUpBlocks(size_t from, size_t to)
+{
+    // A long run of new points (a file read in) is shared among a few threads,
+    // each with the gaps of its own part, joined in order.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::clamp<size_t>((to - from) / BlocksPerThread, 1, std::min<size_t>(cores, MostThreads));
+    if (threads == 1) {
+        sumUpBlockRange(from, to, gapNumbers);
+        return;
+    }
+    std::vector<std::vector<uint64_t>> gapsOfPart(threads);
+    std::vector<std::thread> workers;
+    const size_t share = (to - from + threads - 1) / threads;
+    for (size_t part = 0; part < threads; ++part) {
+        const size_t first = from + part * share;
+        const size_t last = std::min(to, first + share);
+        workers.emplace_back([this, first, last, &gaps = gapsOfPart[part]] { sumUpBlockRange(first, last, gaps); });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const std::vector<uint64_t> &gaps : gapsOfPart)
+        gapNumbers.insert(gapNumbers.end(), gaps.begin(), gaps.end());
+}
+
+void MinMaxSummary::sumUpBlockRange(size_t from, size_t to, std::vector<uint64_t> &gaps)
+{
+    for (size_t j = from; j < to; ++j) {
+        const uint64_t start = origin + uint64_t(j) * BlockPoints;
+        const QCPGraphData *point = m_points + (start - m_firstNumber);
+        Extent block;
+        for (uint64_t n = start; n < start + BlockPoints; ++n, ++point) {
+            block.add(point->value, int64_t(n - origin));
+            if (std::isnan(point->value) && n >= seenEnd)
+                gaps.push_back(n);
+        }
+        levels[0][j] = block;
+    }
 }
 
 void MinMaxSummary::addUpperLevels()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     };
 
     static constexpr int BlockPoints = 64;
+    // New blocks are summed up on more threads than one from this many a thread on.
+    static constexpr size_t BlocksPerThread = 16384;
+    static constexpr size_t MostThreads = 8;
 
     // The curve as it is now: `count` points from `points`, the first of them being
     // the curve's point number `firstNumber`. Points summed up before must be
@@ -67,7 +71,10 @@ public:
 
 private:
     void restart(uint64_t firstNumber);
+    // The blocks of level 0 that the points up to `end` complete, and the gaps among the new points.
     void addLevelZeroBlocks(uint64_t end);
+    void sumUpBlocks(size_t from, size_t to);
+    void sumUpBlockRange(size_t from, size_t to, std::vector<uint64_t> &gaps);
     void addUpperLevels();
     void scan(uint64_t from, uint64_t to, Extent &extent) const;
     // Positions counted from the origin made container indexes.
