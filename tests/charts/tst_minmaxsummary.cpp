@@ -95,6 +95,9 @@ void TestMinMaxSummary::extremesOfEveryRun_data()
     QTest::newRow("long curve") << 200000 << 0;
     QTest::newRow("gaps now and then") << 200000 << 997;
     QTest::newRow("every other point a gap") << 5000 << 2;
+    // Long enough for its blocks to be summed up on several threads.
+    QTest::newRow("shared among threads")
+        << int(3 * MinMaxSummary::BlocksPerThread * MinMaxSummary::BlockPoints + 1234) << 4999;
     QTest::newRow("nothing but gaps") << 1000 << 1;
 }
 
@@ -104,6 +107,8 @@ void TestMinMaxSummary::extremesOfEveryRun()
     QFETCH(int, gapEvery);
     const QVector<QCPGraphData> points = curve(count, gapEvery, unsigned(count));
     MinMaxSummary summary;
+    // A first part (ending inside a block, after a gap), then the rest at once.
+    summary.follow(points.constData(), std::min(count, 2500), 0);
     summary.follow(points.constData(), count, 0);
     compareRuns(summary, points);
 }
