@@ -7,23 +7,19 @@
 // the curve is drawn on the page, and folder walks of 250, 1 000 and 2 000 files
 // of 1 000 lines beside mawk over the same files and the page reading the same
 // points from one file: the walk's cost grows with the points, not faster.
+// Medians of three alternating runs.
 
 #include "charts/logs/LogFileLoad.h"
-#include "charts/model/ChartModel.h"
-#include "charts/plot/ChartView.h"
-#include "charts/windows/ChartsPage.h"
 
 #include "bench/BenchTable.h"
 #include "bench/ChannelRun.h"
+#include "bench/LogImportTiming.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,82 +28,13 @@ namespace {
 
 constexpr int Runs = 3;
 
-double awkSeconds(const QStringList &paths)
-{
-    double best = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess awk;
-        awk.start(QStringLiteral("mawk"), QStringList{QStringLiteral("-F;"), QStringLiteral("{s+=$3} END {print s}")} + paths);
-        if (!awk.waitForFinished(120000) || awk.exitCode() != 0)
-            qFatal("awk did not run");
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 double parseSeconds(const QString &path, size_t &points)
 {
-    double best = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const LoadedLog log = loadLogFile(path);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        points = log.series.empty() ? 0 : log.series.front().points.size();
-    }
-    return best;
-}
-
-// From the click that opens the file to the end of the first redraw that shows it;
-// longestPause is the longest time the window went without handling its events.
-double onScreenSeconds(const QString &path, int &points, double &longestPause)
-{
-    double best = 1e9;
-    longestPause = 0;
-    for (int run = 0; run < Runs; ++run) {
-        ChartsPage page;
-        page.resize(1200, 800);
-        page.show();
-        QApplication::processEvents();
-        QElapsedTimer sinceTick;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, &page, [&] {
-            longestPause = std::max(longestPause, sinceTick.nsecsElapsed() / 1e9);
-            sinceTick.restart();
-        });
-        ticks.start(5);
-        sinceTick.start();
-        QElapsedTimer timer;
-        timer.start();
-        page.openSingleLog(path);
-        bool drawn = false;
-        QObject::connect(page.chart(), &ChartView::afterDraw, &page, [&drawn] { drawn = true; });
-        page.chart()->scheduleReplot();
-        while (!drawn)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        page.chart()->plot()->repaint();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        points = page.chartModel()->series(0)->count();
-    }
-    return best;
-}
-
-// From the call that starts the walk until the page holds the whole run.
-double folderWalkSeconds(const QString &first, int &points)
-{
-    double best = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        ChartsPage page;
-        page.show();
-        QElapsedTimer timer;
-        timer.start();
-        page.openLogFolders(first);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        points = page.chartModel()->seriesCount() > 0 ? page.chartModel()->series(0)->count() : 0;
-    }
-    return best;
+    QElapsedTimer timer;
+    timer.start();
+    const LoadedLog log = loadLogFile(path);
+    points = log.series.empty() ? 0 : log.series.front().points.size();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 // A run of `files` files of 1 000 lines read by the folder walk, beside the same
@@ -121,16 +48,27 @@ void benchRunOfFiles(const QString &root, int files)
     const QStringList paths = run.write(root, qint64(files) * Lines);
     const QString single = root + QStringLiteral("/One_1.txt");
     writeDataLogFile(single, QStringLiteral("One"), qint64(files) * Lines);
-    int points = 0;
-    const double walk = folderWalkSeconds(paths.front(), points);
-    int onePoints = 0;
-    double pause = 0;
-    const double one = onScreenSeconds(single, onePoints, pause);
-    const double awk = awkSeconds(paths);
-    std::printf("folder walk, %4d files  %7.3f s  (%d points; one file %.3f s, mawk over the files %.3f s)\n", files,
-                walk, points, one, awk);
-    printBenchRow(formatted("folder walk of %d files of 1 000 lines (Charts page)", files), formatted("%.3f s", walk),
-                  formatted("same points in one file %.3f s; mawk %.3f s", one, awk), "within 1.3 x one file");
+    std::vector<double> walk, one, awk, pause;
+    qint64 points = 0;
+    for (int i = 0; i < Runs; ++i) {
+        const PageLoad load = loadOnPage(paths.front(), true);
+        walk.push_back(load.seconds);
+        pause.push_back(load.longestPause);
+        points = load.points;
+        one.push_back(loadOnPage(single, false).seconds);
+        awk.push_back(mawkSeconds(paths));
+    }
+    std::printf("folder walk, %4d files  %7.3f s  (%lld points, longest pause %.3f s; one file %.3f s, "
+                "%.2f x; mawk over the files %.3f s)\n",
+                files, median(walk), points, *std::max_element(pause.begin(), pause.end()), median(one),
+                median(walk) / median(one), median(awk));
+    printBenchRow(formatted("folder walk of %d files of 1 000 lines (Charts page)", files),
+                  formatted("%.3f s (%.2f x one file)", median(walk), median(walk) / median(one)),
+                  formatted("same points in one file %.3f s; mawk %.3f s", median(one), median(awk)),
+                  "within 1.3 x one file");
+    if (files == 1000)
+        printBenchRow("longest window pause during that walk",
+                      formatted("%.3f s", *std::max_element(pause.begin(), pause.end())), "-", "at most 0.050 s");
     QDir(root).removeRecursively();
 }
 
@@ -148,21 +86,28 @@ int main(int argc, char *argv[])
     writeDataLogFile(path, QStringLiteral("Flow"), lines);
     std::printf("data log: %d lines, %.1f MB\n", lines, QFile(path).size() / 1e6);
 
-    const double awk = awkSeconds({path});
+    std::vector<double> awk, parse, screen, pause;
     size_t parsed = 0;
-    const double parse = parseSeconds(path, parsed);
-    int shown = 0;
-    double pause = 0;
-    const double screen = onScreenSeconds(path, shown, pause);
-    std::printf("mawk -F';' '{s+=$3}'     %7.3f s\n", awk);
-    std::printf("read into curve data     %7.3f s  (%zu points, %.2f x awk)\n", parse, parsed, parse / awk);
-    std::printf("on the Charts page       %7.3f s  (%d points, %.3f s after awk's time)\n", screen, shown,
-                screen - awk);
-    std::printf("longest pause of the window while loading: %.3f s\n", pause);
+    qint64 shown = 0;
+    for (int i = 0; i < Runs; ++i) {
+        awk.push_back(mawkSeconds({path}));
+        parse.push_back(parseSeconds(path, parsed));
+        const PageLoad load = loadOnPage(path, false);
+        screen.push_back(load.seconds);
+        pause.push_back(load.longestPause);
+        shown = load.points;
+    }
+    const double longestPause = *std::max_element(pause.begin(), pause.end());
+    std::printf("mawk -F';' '{s+=$3}'     %7.3f s\n", median(awk));
+    std::printf("read into curve data     %7.3f s  (%zu points, %.2f x awk)\n", median(parse), parsed,
+                median(parse) / median(awk));
+    std::printf("on the Charts page       %7.3f s  (%lld points, %.2f x awk)\n", median(screen), shown,
+                median(screen) / median(awk));
+    std::printf("longest pause of the window while loading: %.3f s\n", longestPause);
 
-    printBenchRow(formatted("data log of %d lines on the Charts page", lines), formatted("%.3f s", screen),
-                  formatted("mawk %.3f s", awk), "-");
-    printBenchRow("longest window pause while loading it", formatted("%.3f s", pause), "-", "at most 0.050 s");
+    printBenchRow(formatted("data log of %d lines on the Charts page", lines), formatted("%.3f s", median(screen)),
+                  formatted("mawk %.3f s; read into curve data %.3f s", median(awk), median(parse)), "-");
+    printBenchRow("longest window pause while loading it", formatted("%.3f s", longestPause), "-", "at most 0.050 s");
 
     for (const int files : {250, 1000, 2000})
         benchRunOfFiles(dir.filePath(QStringLiteral("Log")), files);
