@@ -68,7 +68,9 @@ void addDataLog(ChartView &chart, LoadedLog &log)
         CurveBreaks::breaksBetween(series->last().x, records.points[0].x, log.longestBridge))
         series->addPoint(series->last().x, 0, QString(), true);
     appendPoints(*series, std::move(records.points), log.pointsAhead);
-    chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
+    // Set once: setting it asks for a redraw, which a run of files should not ask for file by file.
+    if (chart.bottomAxisDateTimeFormat() != ChartView::DateTimeFormat)
+        chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
 }
 
 } // namespace

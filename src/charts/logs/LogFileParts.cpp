@@ -52,15 +52,33 @@ char takeHead(ReadLogPart &read, QByteArrayView headBytes)
     return point.unicode() > 0x7f ? 0 : char(point.unicode());
 }
 
-// A whole tab-separated log: its lines are read together.
-void readTabSeparated(LoadedLog &log, QByteArrayView content)
-{
+// A tab-separated log, read a piece of whole lines at a time after its head.
+class TabSeparatedRead {
+public:
+    explicit TabSeparatedRead(QByteArrayView headBytes)
+    {
+        reader.classify(textLines(QString::fromLocal8Bit(headBytes)));
+        build = reader.startBuild();
+    }
+    void add(QByteArrayView piece)
+    {
+        if (!build.ok())
+            return;
+        for (const QString &line : textLines(QString::fromLocal8Bit(piece)))
+            if (!reader.readLine(line, lineIndex++, build))
+                return;
+    }
+    void finish(LoadedLog &log)
+    {
+        log.error = build.error;
+        log.series = std::move(build.series);
+    }
+
+private:
     LogFileReader reader;
-    reader.classify(textLines(QString::fromLocal8Bit(content)));
-    LogFileReader::Build build = reader.buildSeries();
-    log.error = build.error;
-    log.series = std::move(build.series);
-}
+    LogFileReader::Build build;
+    qsizetype lineIndex = 0;
+};
 
 void addLines(DataLogLines &total, const DataLogLines &more)
 {
@@ -106,7 +124,8 @@ ReadLogPart readLogPart(const QString &path, const LogFilePart &part)
         return readLogContent(path, content);
     }
     bool ok = false;
-    const char point = takeHead(read, FileLines::head(file, HeadLines, ok));
+    const QByteArray headBytes = FileLines::head(file, HeadLines, ok);
+    const char point = takeHead(read, headBytes);
     if (!ok) {
         markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
         return read;
@@ -114,11 +133,11 @@ ReadLogPart readLogPart(const QString &path, const LogFilePart &part)
     if (read.log.kind != LogFileReader::Kind::DataLog) {
         if (part.begin > 0)
             return read; // the first part reads the whole file
-        const QByteArray content = file.seek(0) ? file.readAll() : QByteArray();
-        if (file.error() != QFileDevice::NoError)
+        TabSeparatedRead lines(headBytes);
+        if (!FileLines::read(file, 0, LogFilePart().end, [&lines](QByteArrayView piece) { lines.add(piece); }))
             markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
         else
-            readTabSeparated(read.log, content);
+            lines.finish(read.log);
         return read;
     }
     if (!read.log.ok() || point == 0)
@@ -136,9 +155,12 @@ ReadLogPart readLogContent(const QString &path, QByteArrayView content)
 {
     ReadLogPart read;
     read.log.path = path;
-    const char point = takeHead(read, content.first(FileLines::headLength(content, HeadLines, true)));
+    const QByteArrayView headBytes = content.first(FileLines::headLength(content, HeadLines, true));
+    const char point = takeHead(read, headBytes);
     if (read.log.kind != LogFileReader::Kind::DataLog) {
-        readTabSeparated(read.log, content);
+        TabSeparatedRead lines(headBytes);
+        lines.add(content);
+        lines.finish(read.log);
         return read;
     }
     if (!read.log.ok() || point == 0)

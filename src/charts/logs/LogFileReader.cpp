@@ -161,7 +161,7 @@ int LogFileReader::seriesCount() const
     return fields - (timestamped ? 1 : 0) - (unitColumn ? 1 : 0);
 }
 
-LogFileReader::Build LogFileReader::buildSeries() const
+LogFileReader::Build LogFileReader::startBuild() const
 {
     Build build;
     const int count = seriesCount();
@@ -176,37 +176,48 @@ LogFileReader::Build LogFileReader::buildSeries() const
         LogSeries &series = build.series[size_t(column)];
         series.title = titles.value(column);
         series.xIsDateTime = timestamped;
-        series.points.reserve(lines.size());
     }
+    return build;
+}
 
+bool LogFileReader::readLine(QStringView line, qsizetype lineIndex, Build &build) const
+{
+    if (build.series.empty() || (titleRow && lineIndex == 0))
+        return build.ok();
+    const int count = int(build.series.size());
     const int firstValueField = timestamped ? 1 : 0;
-    const auto fail = [&build](qsizetype lineIndex, const QString &why) {
+    const auto fail = [&build, lineIndex](const QString &why) {
         build.series.clear();
         build.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
-        return build;
+        return false;
     };
-
-    QList<QStringView> lineFields;
-    for (qsizetype lineIndex = titleRow ? 1 : 0; lineIndex < lines.size(); ++lineIndex) {
-        lineFields.clear();
-        splitFields(lines[lineIndex], Tab, lineFields);
-        if (lineFields.size() < firstValueField + count)
-            return fail(lineIndex, QStringLiteral("%1 fields where %2 are needed.")
-                                       .arg(lineFields.size())
-                                       .arg(firstValueField + count));
-        double x = double(lineIndex);
-        if (timestamped && !parseTimestamp(lineFields[0], x))
-            return fail(lineIndex, QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0])));
-        for (int column = 0; column < count; ++column) {
-            const QStringView field = lineFields[firstValueField + column];
-            double value = 0;
-            const CellKind kind = readCell(field, value);
-            if (kind == CellKind::NotANumber)
-                return fail(lineIndex,
-                            QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field)));
-            if (kind != CellKind::NoPoint)
-                build.series[size_t(column)].points.push_back(LogPoint{x, value, kind == CellKind::Gap});
-        }
+    QList<QStringView> &lineFields = build.fields;
+    lineFields.clear();
+    splitFields(line, Tab, lineFields);
+    if (lineFields.size() < firstValueField + count)
+        return fail(QStringLiteral("%1 fields where %2 are needed.").arg(lineFields.size()).arg(firstValueField + count));
+    double x = double(lineIndex);
+    if (timestamped && !parseTimestamp(lineFields[0], x))
+        return fail(QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0])));
+    for (int column = 0; column < count; ++column) {
+        const QStringView field = lineFields[firstValueField + column];
+        double value = 0;
+        const CellKind kind = readCell(field, value);
+        if (kind == CellKind::NotANumber)
+            return fail(QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field)));
+        if (kind != CellKind::NoPoint)
+            build.series[size_t(column)].points.push_back(LogPoint{x, value, kind == CellKind::Gap});
     }
+    return true;
+}
+
+LogFileReader::Build LogFileReader::buildSeries() const
+{
+    Build build = startBuild();
+    for (LogSeries &series : build.series)
+        series.points.reserve(lines.size());
+    for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex)
+        if (!readLine(lines[lineIndex], lineIndex, build))
+            break;
     return build;
 }

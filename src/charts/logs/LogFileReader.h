@@ -48,6 +48,7 @@ public:
         std::vector<LogSeries> series;
         QString error;
         bool ok() const { return error.isEmpty(); }
+        QList<QStringView> fields; // of the line being read
     };
 
     // Classifies the lines of one file and keeps them (and, for a tab-separated
@@ -58,6 +59,11 @@ public:
     // timestamped file, a first field that is not a timestamp fails the whole build;
     // so do more value columns than a chart takes from one file.
     Build buildSeries() const;
+    // The same a line at a time, for a file read in pieces: the curves the first
+    // line (classify) calls for, then every line of the file in order, lineIndex
+    // from 0. readLine is false once the build failed (its series are then gone).
+    Build startBuild() const;
+    bool readLine(QStringView line, qsizetype lineIndex, Build &build) const;
 
     int lineCount() const { return int(lines.size()); }
     int fieldCount() const { return fields; }

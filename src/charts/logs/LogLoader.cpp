@@ -2,6 +2,8 @@
 
 #include "charts/logs/ParallelLogRead.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace {
 // takes over in a few milliseconds.
 constexpr size_t MostFilesHanded = 64;
 constexpr size_t MostPointsHanded = size_t(1) << 20;
+constexpr qint64 ToldEveryMs = 100;
+constexpr qint64 HandedEveryMs = 10;
 
 size_t pointsOf(const LoadedLog &log)
 {
@@ -71,11 +75,21 @@ void LogLoader::start(std::function<QStringList()> listFiles)
         const QStringList paths = listFiles();
         auto pending = std::make_shared<Batch>();
         ParallelLogRead::Receiver receiver;
+        QElapsedTimer sinceTold;
+        QElapsedTimer sinceHanded;
+        sinceHanded.start();
         receiver.starting = [&](int index) {
             // What was read before goes to the window first when it is free, so the
             // progress names the file now being read last.
-            if (!pending->logs.empty() && inFlight.tryAcquire())
+            if (!pending->logs.empty() && sinceHanded.elapsed() >= HandedEveryMs && inFlight.tryAcquire()) {
                 handOver(std::exchange(pending, std::make_shared<Batch>()), paths);
+                sinceHanded.start();
+            }
+            // Every file handed over is told with it; a file is told before it is
+            // read only when reading takes long enough for the progress to show.
+            if (sinceTold.isValid() && sinceTold.elapsed() < ToldEveryMs)
+                return;
+            sinceTold.start();
             QMetaObject::invokeMethod(this, [this, index, total = int(paths.size()), path = paths[index]] {
                 if (!cancelled)
                     emit fileStarted(index, total, path);
@@ -85,8 +99,12 @@ void LogLoader::start(std::function<QStringList()> listFiles)
             pending->points += pointsOf(log);
             pending->indexes.push_back(index);
             pending->logs.push_back(std::move(log));
-            // Handed over as soon as the window is free, else once the batch is full.
+            // Handed over once the batch is full, or when the window is free and has
+            // waited a moment; the first file at once.
             const bool full = pending->logs.size() >= MostFilesHanded || pending->points >= MostPointsHanded;
+            const bool due = index == 0 || sinceHanded.elapsed() >= HandedEveryMs;
+            if (!full && !due)
+                return !cancelled;
             if (!inFlight.tryAcquire()) {
                 if (!full)
                     return !cancelled;
@@ -95,6 +113,7 @@ void LogLoader::start(std::function<QStringList()> listFiles)
             if (cancelled)
                 return false;
             handOver(std::exchange(pending, std::make_shared<Batch>()), paths);
+            sinceHanded.start();
             return true;
         };
         if (!cancelled)

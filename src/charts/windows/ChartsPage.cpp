@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +53,8 @@ constexpr double ZoomInPercent = 120;
 constexpr double ZoomOutPercent = 80;
 // A load that is done sooner shows no progress window at all.
 constexpr int ProgressDelayMs = 400;
+// The shortest time between two steps of its bar.
+constexpr int ProgressStepMs = 40;
 
 const QColor StartGridColour(0, 64, 0);
 
@@ -315,12 +318,20 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     QStringList skipped;
     QStringList damaged;
     connect(&progress, &QProgressDialog::canceled, &fileLoader, &LogLoader::cancel);
-    connect(&fileLoader, &LogLoader::fileStarted, &progress, [&progress](int index, int total, const QString &path) {
+    QElapsedTimer sinceStep;
+    connect(&fileLoader, &LogLoader::fileStarted, &progress,
+            [&progress, &sinceStep](int index, int total, const QString &path) {
         progress.setLabelText(tr("Reading %1 (%2 of %3)").arg(QDir::toNativeSeparators(path)).arg(index + 1).arg(total));
-        // One file: a busy bar; a run: how many of its files are read.
-        progress.setRange(0, total > 1 ? total : 0);
-        if (total > 1)
+        // One file: a busy bar; a run: how many of its files are read. Each step of a
+        // window-modal bar has the window handle its events, which costs more than a
+        // small file: the bar steps at a steady rate instead.
+        const int maximum = total > 1 ? total : 0;
+        if (progress.maximum() != maximum)
+            progress.setRange(0, maximum);
+        if (total > 1 && (!sinceStep.isValid() || sinceStep.elapsed() >= ProgressStepMs)) {
             progress.setValue(index);
+            sinceStep.start();
+        }
     });
     connect(&fileLoader, &LogLoader::fileLoaded, this, [&](LoadedLog &log) {
         if (log.ok()) {
