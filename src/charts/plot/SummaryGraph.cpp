@@ -124,7 +124,8 @@ void SummaryGraph::sampleColumns(QVector<QCPGraphData> &out, int from, int to, b
                 hi = std::min(to, hi + width);
             }
         } else {
-            for (int width = 1; lo > lowest && keyAt(lo) >= key; width *= 2) {
+            // The end stands for a key after every point.
+            for (int width = 1; lo > lowest && (lo == to || keyAt(lo) >= key); width *= 2) {
                 hi = lo;
                 lo = std::max(lowest, hi - width);
             }
