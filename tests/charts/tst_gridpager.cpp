@@ -45,6 +45,7 @@ private slots:
     void cleanup();
     void hiddenWhileOnePageHoldsThePoints();
     void stepsAndJumpsThroughTheCurve();
+    void keysStepThePagesInTheGrid();
 
 private:
     std::unique_ptr<TempHome> home;
@@ -108,6 +109,24 @@ void TestGridPager::stepsAndJumpsThroughTheCurve()
     QTest::mouseClick(pager.previousButton(), Qt::LeftButton);
     QCOMPARE(pager.pageBox()->value(), 3);
     QCOMPARE(grid.model()->rowCount(), Page);
+}
+
+void TestGridPager::keysStepThePagesInTheGrid()
+{
+    fillCurve(*page, Points);
+    GridPager &pager = *page->gridPager();
+    QTableView &grid = *page->valueGrid();
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    QTest::keyClick(&grid, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(pager.pageBox()->value(), 2);
+    QCOMPARE(firstRowInSight(grid).first, QString::number(Page));
+    QTest::keyClick(&grid, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(pager.pageBox()->value(), 2);
+    // Page Down alone still moves within the page.
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    QCOMPARE(pager.pageBox()->value(), 2);
 }
 
 QTEST_MAIN(TestGridPager)

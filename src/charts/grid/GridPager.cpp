@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -49,6 +50,17 @@ GridPager::GridPager(ValueGridModel *gridModel, QWidget *parent) : QWidget(paren
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int shown) { model->setPage(shown - 1); });
     connect(model, &ValueGridModel::pagesChanged, this, &GridPager::showPages);
     showPages();
+}
+
+void GridPager::addKeysTo(QWidget *grid)
+{
+    const auto step = [this, grid](const QKeySequence &keys, int by) {
+        auto *shortcut = new QShortcut(keys, grid);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by] { model->setPage(model->page() + by); });
+    };
+    step(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
+    step(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
 }
 
 void GridPager::showPages()

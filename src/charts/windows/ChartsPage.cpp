@@ -115,6 +115,7 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     gridLayout->setSpacing(0);
     gridLayout->addWidget(m_valueGrid, 1);
     m_gridPager = new GridPager(gridModel, gridArea);
+    m_gridPager->addKeysTo(m_valueGrid);
     gridLayout->addWidget(m_gridPager);
     splitter->addWidget(gridArea);
     splitter->setStretchFactor(0, 1);
