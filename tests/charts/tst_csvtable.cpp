@@ -1,8 +1,12 @@
 #include "charts/files/CsvTable.h"
 #include "charts/model/ImportLimits.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -29,6 +33,8 @@ private slots:
     void lastLineWithoutLineEndCounts();
     void columnsBeyondWhatAChartTakesAreRefused();
     void rowsFarShorterThanTheHeaderAreRefused();
+    void fileReadInPiecesIsTheTableOfItsText_data();
+    void fileReadInPiecesIsTheTableOfItsText();
 };
 
 void TestCsvTable::readsColumnsAndRows()
@@ -204,6 +210,41 @@ void TestCsvTable::rowsFarShorterThanTheHeaderAreRefused()
     QVERIFY2(table.error.contains(QStringLiteral("far fewer cells than the 1002 columns")), qPrintable(table.error));
     QCOMPARE(table.rowCount(), 0);
     QVERIFY(table.values.front().empty());
+}
+
+void TestCsvTable::fileReadInPiecesIsTheTableOfItsText_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("whole") << QByteArray("23:59:59\t15.01.2021\t7\t\r\n");
+    QTest::newRow("a bad row far in") << QByteArray("23:59:59\tsoon\t7\t8\r\n01:00:00\t15.01.2021\t1\t2\r\n");
+    QTest::newRow("no line end at the end") << QByteArray("23:59:59\t15.01.2021\tgap\t-4");
+}
+
+void TestCsvTable::fileReadInPiecesIsTheTableOfItsText()
+{
+    // Several pieces of the file's lines, the cut between two of them anywhere in a row.
+    QFETCH(QByteArray, tail);
+    QByteArray text = "Time\tDate\tFlow\tLevel\r\n";
+    for (int row = 0; text.size() < 3 * 1024 * 1024; ++row)
+        text += QTime(0, 0).addSecs(row % 86400).toString("hh:mm:ss").toLatin1() + "\t15.01.2021\t" +
+                QByteArray::number(row * 0.5) + (row % 7 == 3 ? "\t\r\n" : "\t" + QByteArray::number(row % 13) + "\r\n");
+    text += tail;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("table.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const CsvTable read = readCsvTable(file.fileName());
+    const CsvTable parsed = parseCsvTable(QString::fromLatin1(text));
+    QCOMPARE(read.error, parsed.error);
+    QCOMPARE(read.titles, parsed.titles);
+    QCOMPARE(read.rowCount(), parsed.rowCount());
+    QVERIFY(read.x == parsed.x);
+    for (size_t column = 0; column < parsed.values.size(); ++column)
+        for (size_t row = 0; row < parsed.values[column].size(); ++row) {
+            const std::optional<double> &a = read.values[column][row], &b = parsed.values[column][row];
+            QVERIFY(a.has_value() == b.has_value() && (!a || std::bit_cast<quint64>(*a) == std::bit_cast<quint64>(*b)));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestCsvTable)

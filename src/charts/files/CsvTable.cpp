@@ -1,5 +1,6 @@
 #include "charts/files/CsvTable.h"
 
+#include "charts/files/FileLines.h"
 #include "charts/model/ImportLimits.h"
 #include "config/NumberText.h"
 #include "config/TableCellMarks.h"
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -87,59 +89,111 @@ double leadingNumber(QStringView text)
     return realFromText(text.trimmed(), QLatin1Char('.'), NumberSpan::Leading).value_or(0);
 }
 
-CsvTable parseCsvTable(const QString &text)
-{
-    CsvTable table;
-    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-    const QStringList header = withoutLineEnd(lines.value(0)).split(Tab);
-    for (int cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
-        table.titles.append(header[cell]);
-    if (table.titles.size() > MaxImportedSeries) {
-        table.error = tooManySeriesText(table.titles.size());
-        table.titles.clear();
-        return table;
-    }
-    table.values.resize(size_t(table.titles.size()));
+namespace {
 
-    for (qsizetype lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
-        const QString line = withoutLineEnd(lines[lineIndex]);
+// The rows of a table a line at a time, from its header on. `sizeBound` is what
+// the whole text takes, which the cells of its rows cannot outnumber.
+class CsvRows {
+public:
+    explicit CsvRows(qint64 sizeBound) : bound(sizeBound) {}
+
+    // One line without its LF; false once the table failed.
+    bool add(QStringView text)
+    {
+        if (!table.ok())
+            return false;
+        const qsizetype lineIndex = lines++;
+        const QString line = withoutLineEnd(text);
+        if (lineIndex == 0)
+            return takeHeader(line);
         if (line.trimmed().isEmpty())
-            continue;
+            return true;
         const QStringList cells = line.split(Tab);
-        const auto fail = [&](const QString &why) {
-            table.x.clear();
-            table.values.assign(size_t(table.titles.size()), {});
-            table.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
-            return table;
-        };
         const QString timeCell = cells.value(TimeColumn).trimmed();
         const QString dateCell = cells.value(DateColumn).trimmed();
         const std::optional<QTime> time = timeFromCell(timeCell);
         if (!time)
-            return fail(QStringLiteral("'%1' is not a valid time.").arg(timeCell));
+            return fail(lineIndex, QStringLiteral("'%1' is not a valid time.").arg(timeCell));
         const std::optional<QDate> date = dateFromCell(dateCell);
         if (!date)
-            return fail(QStringLiteral("'%1' is not a valid date (dd.mm.yyyy, dd/mm/yyyy or yyyy-mm-dd).").arg(dateCell));
+            return fail(lineIndex,
+                        QStringLiteral("'%1' is not a valid date (dd.mm.yyyy, dd/mm/yyyy or yyyy-mm-dd).").arg(dateCell));
         // Cells a row leaves out are gaps, but every cell a table really holds takes a
         // character of the file at least: rows that hold far fewer than the header names
         // would make the chart far larger than the file.
-        if (qsizetype(table.x.size() + 1) * table.titles.size() > text.size())
-            return fail(QStringLiteral("the rows hold far fewer cells than the %1 columns the header names; "
-                                       "the table is damaged.")
-                            .arg(table.titles.size() + FirstValueColumn));
+        if (qint64(table.x.size() + 1) * table.titles.size() > bound)
+            return fail(lineIndex, QStringLiteral("the rows hold far fewer cells than the %1 columns the header names; "
+                                                  "the table is damaged.")
+                                       .arg(table.titles.size() + FirstValueColumn));
         table.x.push_back(days(*date, *time));
         addRowValues(table, cells);
+        return true;
     }
-    return table;
+    void failRead(const QString &why)
+    {
+        table = CsvTable();
+        table.error = why;
+    }
+    CsvTable take() { return std::move(table); }
+
+private:
+    bool takeHeader(const QString &line)
+    {
+        const QStringList header = line.split(Tab);
+        for (int cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
+            table.titles.append(header[cell]);
+        if (table.titles.size() > MaxImportedSeries) {
+            table.error = tooManySeriesText(table.titles.size());
+            table.titles.clear();
+            return false;
+        }
+        table.values.resize(size_t(table.titles.size()));
+        return true;
+    }
+    bool fail(qsizetype lineIndex, const QString &why)
+    {
+        table.x.clear();
+        table.values.assign(size_t(table.titles.size()), {});
+        table.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
+        return false;
+    }
+
+    CsvTable table;
+    qsizetype lines = 0;
+    qint64 bound = 0;
+};
+
+} // namespace
+
+CsvTable parseCsvTable(const QString &text)
+{
+    CsvRows rows(text.size());
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        if (!rows.add(line))
+            break;
+    return rows.take();
 }
 
 CsvTable readCsvTable(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         CsvTable table;
         table.error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
         return table;
     }
-    return parseCsvTable(QString::fromLocal8Bit(file.readAll()));
+    // Read a piece of whole lines at a time: the table never holds the file's text.
+    CsvRows rows(file.size());
+    const bool read = FileLines::read(file, 0, std::numeric_limits<qint64>::max(), [&rows](QByteArrayView piece) {
+        const QString text = QString::fromLocal8Bit(piece);
+        QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+        if (text.endsWith(QLatin1Char('\n')))
+            lines.removeLast(); // the piece ends with its last line's end
+        for (const QStringView line : lines)
+            if (!rows.add(line))
+                return;
+    });
+    if (!read)
+        rows.failRead(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    return rows.take();
 }

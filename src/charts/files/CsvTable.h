@@ -32,6 +32,7 @@ struct CsvTable {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Reads the file a piece of whole lines at a time, never its whole text at once.
 CsvTable readCsvTable(const QString &path);
 CsvTable parseCsvTable(const QString &text);
 

@@ -1,7 +1,7 @@
 #include "charts/logs/LogFileParts.h"
 
 #include "charts/logs/DataLogCurve.h"
-#include "charts/logs/FileLines.h"
+#include "charts/files/FileLines.h"
 #include "charts/model/CurveBreaks.h"
 #include "config/NumberText.h"
 #include "config/datalog/DataLogFormat.h"

@@ -1,4 +1,4 @@
-#include "charts/logs/FileLines.h"
+#include "charts/files/FileLines.h"
 
 #include <algorithm>
 
