@@ -49,6 +49,7 @@ void installExitAndWrite(MainWindow &mainWindow, PortRegistry &registry, Options
     new SessionEnd([exitSequence] { exitSequence->endSession(); }, [exitSequence] { exitSequence->flushPending(); },
                     &mainWindow);
 
+    formWrite2Register.setAnchorWindow(&mainWindow);
     mainWindow.connectCommand(MainCommand::WriteSingleRegister, [&formWrite2Register] {
         formWrite2Register.show();
         formWrite2Register.raise();

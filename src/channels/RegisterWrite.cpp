@@ -17,7 +17,14 @@
 
 namespace {
 
-constexpr int32_t EchoLength = 8;
+// The answer to a write repeats function, address and value or count
+// (Application Protocol V1.1b3, 6.5, 6.6, 6.12) in each framing's form.
+int32_t writeAnswerLength(CommType commType, SerialProtocol protocol)
+{
+    if (commType == CommType::ModbusTcp)
+        return 12;
+    return protocol == SerialProtocol::Ascii ? 17 : 8;
+}
 constexpr uint32_t WriteReadInterval = 1000;
 constexpr uint32_t WriteResponseTime = 600;
 constexpr uint32_t WriteTimeOut = 1500;
@@ -113,13 +120,19 @@ void RegisterWrite::fillWriteSlot(PortWorker &writer, const RegisterWriteRequest
     ChannelSlot &slot = writer.channelSlot(0);
     slot.channelName = QStringLiteral("WRITE");
     slot.slaveId = request.slaveId;
-    slot.function = ModbusFunction::WriteSingleRegister;
+    slot.function = request.function;
     slot.offset = request.offset;
-    slot.quantity = request.value;
+    if (request.function == ModbusFunction::WriteMultipleRegisters) {
+        slot.quantity = int32_t(request.registers.size());
+        slot.writeRegisters = request.registers;
+    } else {
+        slot.quantity = request.registers.value(0);
+        slot.writeRegisters.clear();
+    }
     slot.ioType = ValueType::RegisterWrite;
     slot.commType = commType == CommType::ModbusTcp ? CommType::ModbusTcp : CommType::Serial;
     slot.requestCheck = makeRequestCheck(slot, request.protocol);
-    slot.responseLength = EchoLength;
+    slot.responseLength = writeAnswerLength(commType, request.protocol);
     slot.readInterval = WriteReadInterval;
     slot.responseTime = WriteResponseTime;
     slot.timeOut = WriteTimeOut;

@@ -2,6 +2,7 @@
 
 #include "config/ProtocolWords.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -9,12 +10,16 @@
 class PortRegistry;
 class PortWorker;
 
-// One value for one holding register (Modbus function 6).
+// One write to a slave: a holding register (function 6), a coil (function 5)
+// or neighbouring holding registers (function 16).
 struct RegisterWriteRequest {
     QString portId;
     uint8_t slaveId = 1;
     int32_t offset = 0;
-    int32_t value = 0; // -32768 to 32767; goes out as its 16-bit two's complement
+    ModbusFunction function = ModbusFunction::WriteSingleRegister;
+    // The value of a single write (a coil: 0xFF00 on, 0 off), or the registers
+    // of a multiple one, in the order they are sent.
+    QList<uint16_t> registers;
     SerialProtocol protocol = SerialProtocol::Rtu;
 };
 

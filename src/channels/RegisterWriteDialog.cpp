@@ -15,15 +15,29 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int AddressBase = 40000;
-constexpr int ValueMaxLength = 6;
+constexpr int ValueMaxLength = 24; // a float with its exponent
 constexpr int ShapeDiameter = 25;
+constexpr int CoilItem = -1; // the type list's entry of a coil
+
+// What the type list offers, with the value type of each entry.
+const std::pair<const char *, int> TypeItems[] = {
+    {"Register (16 bit)", int(ValueType::S16)},
+    {"Signed Long L32", int(ValueType::S32)},
+    {"Unsigned Long UL32", int(ValueType::U32)},
+    {"Float F32", int(ValueType::F32)},
+    {"Reverse Unsigned Long RUL32", int(ValueType::U32LowWordFirst)},
+    {"Reverse Long RL32", int(ValueType::S32LowWordFirst)},
+    {"Coil (1 on, 0 off)", CoilItem},
+};
 
 const QString WarningCaption = QStringLiteral("Warning");
 
@@ -56,26 +70,6 @@ protected:
         }
     }
 };
-
-// The field as a whole number from min to max; otherwise the operator is told
-// (warning for an empty or out-of-range text) and there is none.
-std::optional<int> checkedNumber(const QString &text, int min, int max, const QString &warning)
-{
-    if (text.isEmpty()) {
-        MessageSeam::current().show(WarningCaption, warning);
-        return std::nullopt;
-    }
-    const std::optional<int> number = integerFromText(text);
-    if (!number) {
-        MessageSeam::current().show(QStringLiteral("Error"), QStringLiteral("'%1' is not a valid integer value").arg(text));
-        return std::nullopt;
-    }
-    if (*number < min || *number > max) {
-        MessageSeam::current().show(WarningCaption, warning);
-        return std::nullopt;
-    }
-    return number;
-}
 
 bool isEditingKey(int key)
 {
@@ -116,6 +110,13 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
     m_valueEdit = new QLineEdit(addressInfo);
     m_valueEdit->setObjectName(QStringLiteral("valueEdit"));
     m_valueEdit->setMaxLength(ValueMaxLength);
+    m_typeCombo = new QComboBox(addressInfo);
+    m_typeCombo->setObjectName(QStringLiteral("typeCombo"));
+    buildTypeList();
+    m_scalingLabel = new QLabel(addressInfo);
+    m_scalingLabel->setObjectName(QStringLiteral("scalingLabel"));
+    m_rawValueLabel = new QLabel(addressInfo);
+    m_rawValueLabel->setObjectName(QStringLiteral("rawValueLabel"));
 
     auto *offsetRow = new QHBoxLayout;
     offsetRow->addWidget(m_addressEdit);
@@ -124,7 +125,10 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
     fields->addRow(QStringLiteral("ComPort   :"), m_portCombo);
     fields->addRow(QStringLiteral("Slave Id   :"), m_slaveIdEdit);
     fields->addRow(QStringLiteral("Offset      :"), offsetRow);
+    fields->addRow(QStringLiteral("Type         :"), m_typeCombo);
+    fields->addRow(QStringLiteral("Scaling     :"), m_scalingLabel);
     fields->addRow(QStringLiteral("Value       :"), m_valueEdit);
+    fields->addRow(QStringLiteral("Written    :"), m_rawValueLabel);
 
     auto *protocolBox = new QGroupBox(QStringLiteral("Modbus Protocol"), addressInfo);
     protocolBox->setObjectName(QStringLiteral("protocolGroup"));
@@ -158,12 +162,81 @@ RegisterWriteDialog::RegisterWriteDialog(PortRegistry &portRegistry, QWidget *pa
         edit->installEventFilter(this);
     connect(m_writeValueButton, &QPushButton::clicked, this, &RegisterWriteDialog::writeValue);
     connect(m_addressEdit, &QLineEdit::textChanged, this, &RegisterWriteDialog::onAddressEdited);
+    connect(m_valueEdit, &QLineEdit::textChanged, this, &RegisterWriteDialog::updateRawValue);
+    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, &RegisterWriteDialog::updateRawValue);
+    setScaling(ValueScaling{});
     setLampColour(Untried);
+}
+
+void RegisterWriteDialog::buildTypeList()
+{
+    for (const auto &[text, type] : TypeItems)
+        m_typeCombo->addItem(QString::fromLatin1(text), type);
+}
+
+WriteTarget RegisterWriteDialog::writeTarget() const
+{
+    const int item = m_typeCombo->currentData().toInt();
+    WriteTarget target;
+    target.coil = item == CoilItem;
+    target.type = valueTypeFromNumber(item).value_or(ValueType::S16);
+    if (!isTwoRegisterType(target.type))
+        target.type = m_registerType;
+    target.scaling = target.coil ? ValueScaling{} : m_scaling;
+    return target;
+}
+
+void RegisterWriteDialog::selectTarget(bool coil, ValueType type)
+{
+    // Both 16-bit types are the one register entry.
+    m_registerType = isTwoRegisterType(type) ? ValueType::S16 : type;
+    const int wanted = coil ? CoilItem : (isTwoRegisterType(type) ? int(type) : int(ValueType::S16));
+    const int index = m_typeCombo->findData(wanted);
+    m_typeCombo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void RegisterWriteDialog::setScaling(const ValueScaling &scaling)
+{
+    m_scaling = scaling;
+    if (!scaling.changesValue()) {
+        m_scalingLabel->setText(QStringLiteral("none: the raw value is written"));
+    } else {
+        const QLocale locale;
+        m_scalingLabel->setText(QStringLiteral("raw × %1 + %2 %3")
+                                    .arg(locale.toString(scaling.scale, 'g', QLocale::FloatingPointShortest),
+                                         locale.toString(scaling.offset, 'g', QLocale::FloatingPointShortest),
+                                         scaling.unit)
+                                    .trimmed());
+    }
+    updateRawValue();
+}
+
+void RegisterWriteDialog::updateRawValue()
+{
+    const bool typed = !m_valueEdit->text().trimmed().isEmpty();
+    m_rawValueLabel->setText(typed ? rawValueText(encodeWrite(m_valueEdit->text(), writeTarget())) : QString());
+}
+
+void RegisterWriteDialog::placeOverAnchor()
+{
+    QRect frame = frameGeometry();
+    if (anchorWindow && anchorWindow->isVisible()) {
+        frame.moveCenter(anchorWindow->frameGeometry().center());
+    } else if (const QScreen *shown = screen()) {
+        frame.moveCenter(shown->availableGeometry().center());
+    }
+    move(frame.topLeft());
 }
 
 void RegisterWriteDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Once; after that it opens where the operator left it.
+    if (!placed) {
+        placed = true;
+        adjustSize();
+        placeOverAnchor();
+    }
     prepareToShow();
 }
 
@@ -176,6 +249,8 @@ void RegisterWriteDialog::prepareToShow()
     m_slaveIdEdit->clear();
     m_addressEdit->clear();
     m_valueEdit->clear();
+    selectTarget(false, ValueType::S16);
+    setScaling(ValueScaling{});
     setLampColour(Untried);
 }
 
@@ -192,6 +267,9 @@ void RegisterWriteDialog::showForChannel(ChannelPosition position)
     m_portCombo->setEditText(registry.ports().at(position.port));
     if (QAbstractButton *protocol = m_protocolGroup->button(serialProtocolNumber(registry.worker(position.port)->protocol())))
         protocol->setChecked(true);
+    const bool coil = readsBits(slot->function);
+    selectTarget(coil, slot->ioType);
+    setScaling(coil ? ValueScaling{} : slot->scaling);
 }
 
 void RegisterWriteDialog::onAddressEdited()
@@ -209,10 +287,11 @@ bool RegisterWriteDialog::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
-    // Without the minus key no negative value could be typed.
-    const bool valueSign = watched == m_valueEdit && key->key() == Qt::Key_Minus;
+    // The value also takes a sign, a decimal separator and an exponent (floats, engineering values).
+    const bool valueCharacter = watched == m_valueEdit && !key->text().isEmpty()
+        && QStringLiteral("-+.,eE").contains(key->text().at(0));
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if ((plain && (digit || valueSign)) || isEditingKey(key->key()))
+    if ((plain && (digit || valueCharacter)) || isEditingKey(key->key()))
         return QDialog::eventFilter(watched, event);
     return true;
 }
@@ -221,10 +300,11 @@ void RegisterWriteDialog::writeValue()
 {
     if (writing)
         return;
-    const std::optional<int> value = checkedNumber(m_valueEdit->text(), -32768, 32767,
-                                                   QStringLiteral("Please enter an integer between -32768 and 32767"));
-    if (!value)
+    const EncodedWrite value = encodeWrite(m_valueEdit->text(), writeTarget());
+    if (!value.problem.isEmpty()) {
+        refuse(WarningCaption, value.problem);
         return;
+    }
     const std::optional<int> slaveId =
         checkedNumber(m_slaveIdEdit->text(), 1, 247, QStringLiteral("Please enter the Slave Id between 1 and 247"));
     if (!slaveId)
@@ -241,7 +321,8 @@ void RegisterWriteDialog::writeValue()
     request.portId = portId;
     request.slaveId = static_cast<uint8_t>(*slaveId);
     request.offset = *offset;
-    request.value = *value;
+    request.function = value.function;
+    request.registers = value.registers;
     request.protocol = serialProtocolFromNumber(m_protocolGroup->checkedId()).value_or(SerialProtocol::Rtu);
 
     writing = true;
@@ -259,6 +340,28 @@ void RegisterWriteDialog::writeValue()
         setLampColour(outcome == RegisterWrite::Outcome::Confirmed ? Succeeded : Failed);
 }
 
+void RegisterWriteDialog::refuse(const QString &caption, const QString &text)
+{
+    setLampColour(Failed);
+    MessageSeam::current().show(caption, text);
+}
+
+// The field as a whole number from min to max; otherwise the operator is told
+// (warning for an empty or out-of-range text) and there is none.
+std::optional<int> RegisterWriteDialog::checkedNumber(const QString &text, int min, int max, const QString &warning)
+{
+    const std::optional<int> number = integerFromText(text);
+    if (text.isEmpty() || (number && (*number < min || *number > max))) {
+        refuse(WarningCaption, warning);
+        return std::nullopt;
+    }
+    if (!number) {
+        refuse(QStringLiteral("Error"), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return std::nullopt;
+    }
+    return number;
+}
+
 void RegisterWriteDialog::setLampColour(const QColor &colour)
 {
     m_lampColour = colour;
@@ -272,6 +375,6 @@ void RegisterWriteDialog::setInputsEnabled(bool enabled)
 {
     for (QWidget *input : {static_cast<QWidget *>(m_portCombo), static_cast<QWidget *>(m_slaveIdEdit),
                            static_cast<QWidget *>(m_addressEdit), static_cast<QWidget *>(m_valueEdit),
-                           static_cast<QWidget *>(m_writeValueButton)})
+                           static_cast<QWidget *>(m_typeCombo), static_cast<QWidget *>(m_writeValueButton)})
         input->setEnabled(enabled);
 }

@@ -13,12 +13,9 @@ constexpr int PreviewRaw = 16384;
 
 std::optional<double> typedNumber(const QString &typedText, double defaultValue)
 {
-    const QString text = typedText.trimmed();
-    if (text.isEmpty())
+    if (typedText.trimmed().isEmpty())
         return defaultValue;
-    if (const std::optional<double> local = realFromText(text, localeDecimalSeparator()))
-        return local;
-    return realFromText(text);
+    return typedReal(typedText);
 }
 
 // The register content that stands for PreviewRaw in the type.
@@ -28,6 +25,14 @@ uint32_t previewRegisters(ValueType type)
 }
 
 } // namespace
+
+std::optional<double> typedReal(const QString &typedText)
+{
+    const QString text = typedText.trimmed();
+    if (const std::optional<double> local = realFromText(text, localeDecimalSeparator()))
+        return local;
+    return realFromText(text);
+}
 
 QString typedScalingText(double value)
 {

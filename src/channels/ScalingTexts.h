@@ -8,6 +8,10 @@
 // The channel dialog's scaling fields as the operator types them (the locale's
 // decimal separator or '.') and as the channel file stores them.
 
+// A number as the operator types it: the locale's decimal separator or '.', an
+// optional exponent; nullopt for an empty text or one that is no number.
+std::optional<double> typedReal(const QString &typedText);
+
 // A stored scale or offset shown for editing: the default spelled out for an
 // empty text, the locale's decimal separator in place of '.'.
 QString typedScalingText(const QString &storedText, double defaultValue);

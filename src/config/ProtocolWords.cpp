@@ -59,13 +59,21 @@ bool readsBits(ModbusFunction function)
     return function == ModbusFunction::ReadCoils;
 }
 
+bool isWriteFunction(ModbusFunction function)
+{
+    return function == ModbusFunction::WriteSingleCoil || function == ModbusFunction::WriteSingleRegister
+        || function == ModbusFunction::WriteMultipleRegisters;
+}
+
 int functionListIndex(ModbusFunction function)
 {
     switch (function) {
     case ModbusFunction::ReadCoils: return 0;
     case ModbusFunction::ReadHoldingRegisters: return 1;
     case ModbusFunction::ReadInputRegisters: return 2;
-    case ModbusFunction::WriteSingleRegister: break;
+    case ModbusFunction::WriteSingleCoil:
+    case ModbusFunction::WriteSingleRegister:
+    case ModbusFunction::WriteMultipleRegisters: break;
     }
     return -1;
 }
@@ -81,7 +89,9 @@ std::optional<ModbusFunction> functionFromCode(int code)
     case 1: return ModbusFunction::ReadCoils;
     case 3: return ModbusFunction::ReadHoldingRegisters;
     case 4: return ModbusFunction::ReadInputRegisters;
+    case 5: return ModbusFunction::WriteSingleCoil;
     case 6: return ModbusFunction::WriteSingleRegister;
+    case 16: return ModbusFunction::WriteMultipleRegisters;
     default: return std::nullopt;
     }
 }

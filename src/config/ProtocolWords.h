@@ -29,7 +29,9 @@ enum class ModbusFunction : uint8_t {
     ReadCoils = 1,
     ReadHoldingRegisters = 3,
     ReadInputRegisters = 4,
+    WriteSingleCoil = 5,
     WriteSingleRegister = 6,
+    WriteMultipleRegisters = 16,
 };
 
 // How a channel reads its registers ("IOType"): one register signed or not,
@@ -65,7 +67,9 @@ std::optional<FramingKind> framingOf(CommType commType, SerialProtocol protocol)
 std::optional<ModbusFunction> functionFromListIndex(int index);
 // Whether the function reads bits (coils) rather than registers.
 bool readsBits(ModbusFunction function);
-// -1 for the register write, which the list does not offer.
+// The writes, whose answer repeats the request's address and value (or count).
+bool isWriteFunction(ModbusFunction function);
+// -1 for the writes, which the list does not offer.
 int functionListIndex(ModbusFunction function);
 // The code on the wire, and back; nothing for a code the program does not use.
 uint8_t functionCode(ModbusFunction function);

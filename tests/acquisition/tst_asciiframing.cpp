@@ -41,6 +41,8 @@ private slots:
     void unusableLength();
     void writeDone_data();
     void writeDone();
+    void writesOfEveryKind_data();
+    void writesOfEveryKind();
     void anyLengthStaysInsideFrame();
     void realPeerOverTcp_data();
     void realPeerOverTcp();
@@ -177,6 +179,17 @@ void TestAsciiFraming::realPeerOverTcp()
         peer = ModbusPeer::startPymodbusTcp(PeerFramer::Ascii);
     ChannelSlot slot;
     checkPeerRow(FramingKind::Ascii, *peer, 11, slot);
+}
+
+void TestAsciiFraming::writesOfEveryKind_data()
+{
+    addWriteKindColumns();
+    addWriteKindRows();
+}
+
+void TestAsciiFraming::writesOfEveryKind()
+{
+    checkWriteKindRow(FramingKind::Ascii);
 }
 
 QTEST_GUILESS_MAIN(TestAsciiFraming)

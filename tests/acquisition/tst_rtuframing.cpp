@@ -43,6 +43,8 @@ private slots:
     void unusableLength();
     void writeDone_data();
     void writeDone();
+    void writesOfEveryKind_data();
+    void writesOfEveryKind();
     void anyLengthStaysInsideFrame();
     void realPeerOverTcp_data();
     void realPeerOverTcp();
@@ -213,6 +215,17 @@ void TestRtuFraming::realPeerOverTcp()
         peer = ModbusPeer::startPymodbusTcp(PeerFramer::Rtu);
     ChannelSlot slot;
     checkPeerRow(FramingKind::Rtu, *peer, 5, slot);
+}
+
+void TestRtuFraming::writesOfEveryKind_data()
+{
+    addWriteKindColumns();
+    addWriteKindRows();
+}
+
+void TestRtuFraming::writesOfEveryKind()
+{
+    checkWriteKindRow(FramingKind::Rtu);
 }
 
 QTEST_GUILESS_MAIN(TestRtuFraming)

@@ -54,6 +54,8 @@ private slots:
     void unusableLength_data();
     void unusableLength();
     void anyLengthStaysInsideFrame();
+    void writesOfEveryKind_data();
+    void writesOfEveryKind();
     void realPeer_data();
     void realPeer();
 
@@ -129,7 +131,8 @@ void TestTcpFraming::goodAnswer_data()
     QTest::newRow("RUL32") << 4 << 5 << QByteArray("040412345678") << 0x56781234u << false;
     QTest::newRow("RL32") << 3 << 6 << QByteArray("030412345678") << 0x56781234u << false;
     QTest::newRow("coil on") << 1 << 0 << QByteArray("010101") << 1u << false;
-    QTest::newRow("write answer") << 6 << 7 << QByteArray("0600000064") << 0u << true;
+    // The write slot of fillFramingSlot writes 2 to register 0; its answer repeats that.
+    QTest::newRow("write answer") << 6 << 7 << QByteArray("0600000002") << 0u << true;
 }
 
 void TestTcpFraming::goodAnswer()
@@ -314,6 +317,17 @@ void TestTcpFraming::realPeer()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(slot.writeDone.load(), function == 6);
+}
+
+void TestTcpFraming::writesOfEveryKind_data()
+{
+    addWriteKindColumns();
+    addWriteKindRows();
+}
+
+void TestTcpFraming::writesOfEveryKind()
+{
+    checkWriteKindRow(FramingKind::ModbusTcp);
 }
 
 QTEST_GUILESS_MAIN(TestTcpFraming)

@@ -246,6 +246,7 @@ void ModbusPeer::collectOutput()
         const QByteArray line = partialLine.left(end).trimmed();
         partialLine.remove(0, end + 1);
         if (line.startsWith("fc=")) logLines << QString::fromLatin1(line);
+        else if (line.startsWith("stored ")) storedLines << QString::fromLatin1(line);
     }
 }
 
@@ -253,6 +254,12 @@ QStringList ModbusPeer::requestLog()
 {
     collectOutput();
     return logLines;
+}
+
+QStringList ModbusPeer::storedLog()
+{
+    collectOutput();
+    return storedLines;
 }
 
 bool ModbusPeer::waitForRequests(int count, int timeoutMs)

@@ -95,6 +95,10 @@ public:
     // With options.log: one line per request received so far, oldest first, in the form
     // "fc=3 addr=10 count=1" (function, start address, quantity; a write: "fc=6 addr=5 value=77").
     QStringList requestLog();
+    // With options.log: after each write of coils (function 5) or registers
+    // (function 16), what the slave's table holds there now, as
+    // "stored fc=16 addr=20 regs=3FC0,0000" or "stored fc=5 addr=3 coil=1".
+    QStringList storedLog();
     // Waits (bounded) until at least count request lines have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -111,6 +115,7 @@ private:
     int tcpPort = 0;
     QProcess process;
     QStringList logLines;
+    QStringList storedLines;
     QByteArray partialLine;
     QString error;
     bool ready = false;

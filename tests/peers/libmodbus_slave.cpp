@@ -161,6 +161,25 @@ void logRequest(modbus_t *ctx, const uint8_t *request, int length, long served)
         std::printf("fc=%d addr=%d count=%d", function, address, word);
 }
 
+// After a write of coils or registers, what the table holds there now:
+// "stored fc=16 addr=20 regs=3FC0,0000", "stored fc=5 addr=3 coil=1".
+void logStored(modbus_t *ctx, const uint8_t *request, int length, const modbus_mapping_t *map)
+{
+    const int pdu = modbus_get_header_length(ctx);
+    if (length < pdu + 5) return;
+    const int function = request[pdu];
+    const int address = (request[pdu + 1] << 8) | request[pdu + 2];
+    const int count = (request[pdu + 3] << 8) | request[pdu + 4];
+    if (function == 5 && address < map->nb_bits) {
+        std::printf("stored fc=5 addr=%d coil=%d\n", address, map->tab_bits[address]);
+    } else if (function == 16 && address + count <= map->nb_registers) {
+        std::printf("stored fc=16 addr=%d regs=", address);
+        for (int i = 0; i < count; ++i)
+            std::printf(i ? ",%04X" : "%04X", map->tab_registers[address + i]);
+        std::printf("\n");
+    }
+}
+
 // Handles one received request; false when the connection is gone.
 bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
 {
@@ -181,6 +200,7 @@ bool serveOne(modbus_t *ctx, modbus_mapping_t *map, const Options &options)
     const long long handedNs = steadyNanoseconds();
     modbus_reply(ctx, request, length, map);
     if (stamped) std::printf(" tx=%lld\n", handedNs);
+    if (options.log) logStored(ctx, request, length, map);
     return true;
 }
 

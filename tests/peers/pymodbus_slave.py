@@ -80,6 +80,12 @@ class LoggingSlaveContext(ModbusSlaveContext):
         if self.log and fc_as_hex in (5, 6):
             print(f"fc={fc_as_hex} addr={address} value={int(values[0])}", flush=True)
         super().setValues(fc_as_hex, address, values)
+        # What the table holds there now, as the libmodbus peer reports it.
+        if self.log and fc_as_hex == 16:
+            stored = super().getValues(3, address, len(values))
+            print(f"stored fc=16 addr={address} regs=" + ",".join(f"{v:04X}" for v in stored), flush=True)
+        elif self.log and fc_as_hex == 5:
+            print(f"stored fc=5 addr={address} coil={int(super().getValues(1, address, 1)[0])}", flush=True)
 
 
 def make_context(args):

@@ -2,12 +2,19 @@
 
 #include "acquisition/modbus/AnswerSpan.h"
 #include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/ModbusCheck.h"
 #include "acquisition/modbus/SerialAnswer.h"
 
 namespace {
 
 // Modbus over Serial Line V1.02, 2.5.2.1 (ASCII framing) and 2.5.2.2 (LRC).
-constexpr qsizetype RequestLength = 17;
+constexpr qsizetype ExceptionLength = 11;
+
+// ":", two digits a byte of the body and of the LRC, CR LF.
+qsizetype requestLength(const ChannelSlot &slot)
+{
+    return 1 + 2 * requestBody(slot).size() + 2 + 2;
+}
 
 void appendHex(QByteArray &frame, uint32_t value, int digitCount)
 {
@@ -62,19 +69,22 @@ bool takeAnswer(const ChannelSlot &slot, const AsciiFrame &frame, ParseResult &r
         result.raw = frame.byteAt(7);
         return true;
     case 15: // one register, four digits
-        if (isTwoRegisterType(slot.ioType) || slot.ioType == ValueType::RegisterWrite)
+        if (isTwoRegisterType(slot.ioType) || isWriteFunction(slot.function))
             return false;
         result.raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
                      (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
         result.raw &= 0xFFFF;
         return true;
-    case 17: // echo of a single-register write
-        if (slot.ioType != ValueType::RegisterWrite)
+    case 17: { // a write's answer: function, address, value or count
+        const uint8_t answer[5] = {frame.byteAt(3), frame.byteAt(5), frame.byteAt(7), frame.byteAt(9),
+                                   frame.byteAt(11)};
+        if (!isWriteFunction(slot.function) || !repeatsWriteRequest(slot, answer))
             return false;
         result.writeConfirmed = true;
         return true;
+    }
     case 19: // two registers
-        if (!isTwoRegisterType(slot.ioType))
+        if (isWriteFunction(slot.function) || !isTwoRegisterType(slot.ioType))
             return false;
         result.raw = registerPairRaw(slot.ioType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
                                      frame.byteAt(13));
@@ -117,12 +127,10 @@ AnswerSpan findAsciiAnswer(const QByteArray &request, const QByteArray &rx)
 QByteArray buildAsciiRequest(const ChannelSlot &slot)
 {
     QByteArray request;
-    request.reserve(RequestLength);
+    request.reserve(requestLength(slot));
     request += ':';
-    appendHex(request, slot.slaveId, 2);
-    appendHex(request, functionCode(slot.function), 2);
-    appendHex(request, uint16_t(slot.offset), 4);
-    appendHex(request, uint16_t(slot.quantity), 4); // a negative write value as its two's complement
+    for (const char byte : requestBody(slot))
+        appendHex(request, uint8_t(byte), 2);
     appendHex(request, uint8_t(slot.requestCheck), 2);
     request += "\r\n";
     return request;
@@ -132,16 +140,16 @@ ParseResult parseAsciiResponse(const ChannelSlot &slot, const QByteArray &rx)
 {
     qsizetype start = 0;
     const qsizetype received = rx.size();
-    // Two-wire adapters hand the request back in front of the answer; 28 and 34
-    // characters are that echo followed by an exception answer or a write echo.
-    if (received >= RequestLength &&
-        (received == qsizetype(slot.responseLength) + RequestLength || received == 28 || received == 34))
-        start = RequestLength;
+    // Two-wire adapters hand the request back in front of the answer, or in
+    // front of an exception answer.
+    const qsizetype sent = requestLength(slot);
+    if (received >= sent && (received == qsizetype(slot.responseLength) + sent || received == sent + ExceptionLength))
+        start = sent;
     const AsciiFrame frame(rx.mid(start));
 
     switch (frame.length()) {
     case 11: // ":", slave, function + 0x80, exception code, LRC, CR LF
-        return judgeSerialException(slot, frame.lrcMatches(), frame.digit(4) == functionCode(slot.function),
+        return judgeSerialException(slot, frame.lrcMatches(), frame.byteAt(3) == functionCode(slot.function) + 0x80,
                                     frame.byteAt(5));
     case 13:
     case 15:

@@ -6,7 +6,8 @@
 
 #include <QByteArray>
 
-// ":" + slave, function, offset, quantity and LRC as upper-case hex digits + CR LF (17 characters).
+// ":" + the request body (requestBody) and the LRC as upper-case hex digits + CR
+// LF (17 characters but for a multiple write).
 QByteArray buildAsciiRequest(const ChannelSlot &slot);
 
 // Judges an ASCII answer (rx holds exactly the characters read): drops an

@@ -103,6 +103,15 @@ Sample scaledSample(double time, uint32_t raw, ValueType type, int decimalsIndex
                       decimalSeparator);
 }
 
+QList<uint16_t> registersOfRaw(ValueType type, uint32_t raw)
+{
+    const uint16_t high = uint16_t(raw >> 16);
+    const uint16_t low = uint16_t(raw);
+    if (!isTwoRegisterType(type))
+        return {low};
+    return isLowWordFirst(type) ? QList<uint16_t>{low, high} : QList<uint16_t>{high, low};
+}
+
 uint32_t registerPairRaw(ValueType type, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
 {
     const uint32_t first = uint32_t(d0) << 8 | d1;

@@ -5,6 +5,7 @@
 #include "config/ValueScaling.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -31,3 +32,8 @@ Sample scaledSample(double time, uint32_t raw, ValueType type, int decimalsIndex
 // Raw of a two-register answer from its data bytes in arrival order: the first
 // register is the high word, except for the low-word-first types (RUL32, RL32).
 uint32_t registerPairRaw(ValueType type, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);
+
+// The registers that hold raw for the type, in the order they are sent: one for
+// the one-register types (the low 16 bits), two in the type's word order
+// otherwise; registerPairRaw reads them back as raw.
+QList<uint16_t> registersOfRaw(ValueType type, uint32_t raw);

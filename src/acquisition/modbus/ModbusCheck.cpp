@@ -19,14 +19,44 @@ uint8_t lrc(const uint8_t *data, int length)
     return uint8_t(-sum);
 }
 
-int32_t makeRequestCheck(const ChannelSlot &slot, SerialProtocol protocol)
+QByteArray requestBody(const ChannelSlot &slot)
 {
-    // A negative write value enters as its 16-bit two's complement.
+    // A negative write value goes out as its 16-bit two's complement.
     const uint16_t offset = uint16_t(slot.offset);
     const uint16_t quantity = uint16_t(slot.quantity);
-    const uint8_t request[6] = {slot.slaveId, functionCode(slot.function), uint8_t(offset >> 8),
-                                uint8_t(offset), uint8_t(quantity >> 8), uint8_t(quantity)};
+    QByteArray body;
+    body.reserve(7 + 2 * slot.writeRegisters.size());
+    body += char(slot.slaveId);
+    body += char(functionCode(slot.function));
+    body += char(offset >> 8);
+    body += char(offset);
+    body += char(quantity >> 8);
+    body += char(quantity);
+    if (slot.function == ModbusFunction::WriteMultipleRegisters) {
+        body += char(2 * slot.writeRegisters.size());
+        for (const uint16_t word : slot.writeRegisters) {
+            body += char(word >> 8);
+            body += char(word);
+        }
+    }
+    return body;
+}
+
+int32_t makeRequestCheck(const ChannelSlot &slot, SerialProtocol protocol)
+{
+    const QByteArray body = requestBody(slot);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(body.constData());
     if (protocol == SerialProtocol::Ascii)
-        return lrc(request, 6);
-    return crc16(request, 6);
+        return lrc(bytes, int(body.size()));
+    return crc16(bytes, int(body.size()));
+}
+
+bool repeatsWriteRequest(const ChannelSlot &slot, const uint8_t answer[5])
+{
+    const QByteArray body = requestBody(slot);
+    for (int i = 0; i < 5; ++i) {
+        if (answer[i] != uint8_t(body[1 + i]))
+            return false;
+    }
+    return true;
 }

@@ -8,7 +8,13 @@
 namespace {
 
 // Modbus over Serial Line V1.02, 2.5.1.1 (RTU framing) and 2.5.1.2 (CRC, low byte first).
-constexpr qsizetype RequestLength = 8;
+constexpr qsizetype CheckLength = 2;
+constexpr qsizetype ExceptionLength = 5;
+
+qsizetype requestLength(const ChannelSlot &slot)
+{
+    return requestBody(slot).size() + CheckLength;
+}
 
 bool crcMatches(const uint8_t *frame, qsizetype length)
 {
@@ -27,6 +33,8 @@ bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length,
         result.raw = frame[3];
         return true;
     case 7: // one register
+        if (isWriteFunction(slot.function))
+            return false;
         if (slot.function == ModbusFunction::ReadCoils) {
             const uint32_t coils = uint32_t(frame[3]) << 8 | frame[4];
             result.raw = (coils >> ((16 - slot.offset) & 31)) & 0xFFFF;
@@ -36,13 +44,13 @@ bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length,
             return false;
         result.raw = uint32_t(frame[3]) << 8 | frame[4];
         return true;
-    case 8: // echo of a single-register write (Application Protocol V1.1b3, 6.6)
-        if (slot.ioType != ValueType::RegisterWrite)
+    case 8: // a write's answer: function, address, value or count (Application Protocol V1.1b3, 6.5, 6.6, 6.12)
+        if (!isWriteFunction(slot.function) || !repeatsWriteRequest(slot, frame + 1))
             return false;
         result.writeConfirmed = true;
         return true;
     case 9: // two registers
-        if (!isTwoRegisterType(slot.ioType))
+        if (isWriteFunction(slot.function) || !isTwoRegisterType(slot.ioType))
             return false;
         result.raw = registerPairRaw(slot.ioType, frame[3], frame[4], frame[5], frame[6]);
         return true;
@@ -111,24 +119,23 @@ AnswerSpan findRtuAnswer(const QByteArray &request, const QByteArray &rx)
 
 QByteArray buildRtuRequest(const ChannelSlot &slot)
 {
-    const uint16_t offset = uint16_t(slot.offset);
-    const uint16_t quantity = uint16_t(slot.quantity);
     const uint16_t check = uint16_t(slot.requestCheck);
-    const char request[RequestLength] = {char(slot.slaveId),    char(functionCode(slot.function)), char(offset >> 8),
-                                         char(offset),          char(quantity >> 8), char(quantity),
-                                         char(check & 0xFF),    char(check >> 8)};
-    return QByteArray(request, RequestLength);
+    QByteArray request = requestBody(slot);
+    request += char(check & 0xFF);
+    request += char(check >> 8);
+    return request;
 }
 
 ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx)
 {
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     qsizetype length = rx.size();
-    // Two-wire adapters hand the request back in front of the answer; 13 bytes
-    // are that echo followed by an exception answer.
-    if (length >= RequestLength && (length == qsizetype(slot.responseLength) + RequestLength || length == 13)) {
-        frame += RequestLength;
-        length -= RequestLength;
+    // Two-wire adapters hand the request back in front of the answer, or in
+    // front of an exception answer.
+    const qsizetype sent = requestLength(slot);
+    if (length >= sent && (length == qsizetype(slot.responseLength) + sent || length == sent + ExceptionLength)) {
+        frame += sent;
+        length -= sent;
     }
 
     switch (length) {

@@ -6,8 +6,9 @@
 
 #include <QByteArray>
 
-// The 8 request bytes: slave, function, offset, quantity (or the value to
-// write), requestCheck low byte, high byte.
+// The request: its body (requestBody: slave, function, offset, quantity or the
+// value to write, and a multiple write's registers), then requestCheck low
+// byte, high byte; 8 bytes but for a multiple write.
 QByteArray buildRtuRequest(const ChannelSlot &slot);
 
 // Judges an RTU answer (rx holds exactly the bytes read): drops an adapter's

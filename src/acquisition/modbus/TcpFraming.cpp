@@ -2,6 +2,7 @@
 
 #include "acquisition/modbus/ExceptionText.h"
 #include "acquisition/modbus/FormatValue.h"
+#include "acquisition/modbus/ModbusCheck.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int neededDataBytes(const ChannelSlot &slot)
 {
     if (slot.function == ModbusFunction::ReadCoils)
         return 1;
-    if (slot.ioType == ValueType::RegisterWrite)
+    if (isWriteFunction(slot.function))
         return 0;
     return isTwoRegisterType(slot.ioType) ? 4 : 2;
 }
@@ -26,8 +27,8 @@ int neededDataBytes(const ChannelSlot &slot)
 // slot's function; false when it is too short or carries nothing for the slot.
 bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
 {
-    if (slot.function == ModbusFunction::WriteSingleRegister) {
-        if (slot.ioType != ValueType::RegisterWrite || length < WriteAnswerLength)
+    if (isWriteFunction(slot.function)) {
+        if (length < WriteAnswerLength || !repeatsWriteRequest(slot, frame + FunctionPos))
             return false;
         result.writeConfirmed = true;
         return true;
@@ -69,12 +70,11 @@ QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId)
 {
     slot.transactionId = transactionId;
     const uint16_t transaction = transactionId;
-    const uint16_t offset = uint16_t(slot.offset);
-    const uint16_t quantity = uint16_t(slot.quantity);
-    const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6,
-                            char(slot.slaveId),     char(functionCode(slot.function)), char(offset >> 8),
-                            char(offset),           char(quantity >> 8), char(quantity)};
-    return QByteArray(request, sizeof request);
+    // The MBAP header's length counts the unit id and what follows: the request body.
+    const QByteArray body = requestBody(slot);
+    const uint16_t length = uint16_t(body.size());
+    const char header[] = {char(transaction >> 8), char(transaction), 0, 0, char(length >> 8), char(length)};
+    return QByteArray(header, sizeof header) + body;
 }
 
 ParseResult parseTcpResponse(const ChannelSlot &slot, const QByteArray &rx)

@@ -17,9 +17,10 @@ qsizetype tcpAnswerLength(const QByteArray &head);
 // transaction id than the one awaited: a late answer to an earlier request.
 bool isEarlierTcpAnswer(const QByteArray &head, uint16_t transactionId);
 
-// Builds MBAP header + PDU (12 bytes) with the given transaction id, which the slot
-// keeps as the id its answer must carry. The ids come from one counter per
-// connection, so no two requests on a connection that may still be answered share one.
+// Builds MBAP header + the request body (12 bytes but for a multiple write) with
+// the given transaction id, which the slot keeps as the id its answer must carry.
+// The ids come from one counter per connection, so no two requests on a
+// connection that may still be answered share one.
 QByteArray buildTcpRequest(ChannelSlot &slot, uint16_t transactionId);
 
 // Judges a Modbus TCP answer (rx holds exactly the bytes read) against the

@@ -44,7 +44,8 @@ struct ChannelSlot {
     ModbusFunction function = ModbusFunction::ReadCoils;
     int32_t offset = 0;
     int32_t transactionId = 0;
-    int32_t quantity = 0;
+    int32_t quantity = 0; // registers or coils read; the value of a single write; registers of a multiple write
+    QList<uint16_t> writeRegisters; // what a multiple-register write writes, in the order sent
     ValueType ioType = ValueType::S16;
     int32_t requestCheck = 0;
     SlotActiveFlag active;

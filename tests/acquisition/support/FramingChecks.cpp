@@ -228,6 +228,111 @@ void checkWriteRow(FramingKind framing)
     QCOMPARE(slot.writeDone.load(), done);
 }
 
+void addWriteKindColumns()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("withEcho");
+    QTest::addColumn<ParseStatus>("status");
+    QTest::addColumn<bool>("done");
+}
+
+void addWriteKindRows()
+{
+    const ParseStatus good = ParseStatus::Good;
+    const ParseStatus invalid = ParseStatus::InvalidAnswer;
+    QTest::newRow("register 65535") << 6 << QByteArray("FFFF") << QByteArray("060014FFFF") << false << good << true;
+    QTest::newRow("register, other value echoed") << 6 << QByteArray("FFFF") << QByteArray("060014FFFE") << false
+                                                  << invalid << false;
+    QTest::newRow("coil on") << 5 << QByteArray("FF00") << QByteArray("050014FF00") << false << good << true;
+    QTest::newRow("coil on, echo says off") << 5 << QByteArray("FF00") << QByteArray("0500140000") << false
+                                            << invalid << false;
+    QTest::newRow("coil off behind the adapter's echo") << 5 << QByteArray("0000") << QByteArray("0500140000")
+                                                        << true << good << true;
+    QTest::newRow("F32 1.5") << 16 << QByteArray("3FC00000") << QByteArray("1000140002") << false << good << true;
+    QTest::newRow("F32 behind the adapter's echo") << 16 << QByteArray("3FC00000") << QByteArray("1000140002")
+                                                   << true << good << true;
+    QTest::newRow("two registers, one counted") << 16 << QByteArray("3FC00000") << QByteArray("1000140001")
+                                                << false << invalid << false;
+    QTest::newRow("two registers, other address") << 16 << QByteArray("3FC00000") << QByteArray("1000150002")
+                                                  << false << invalid << false;
+    QTest::newRow("multiple write refused") << 16 << QByteArray("3FC00000") << QByteArray("9002") << false
+                                            << ParseStatus::Exception << false;
+    QTest::newRow("multiple write refused behind the echo") << 16 << QByteArray("FFFFFFFF") << QByteArray("9003")
+                                                            << true << ParseStatus::Exception << false;
+}
+
+namespace {
+
+QByteArray hexOf(const QByteArray &bytes)
+{
+    return bytes.toHex().toUpper();
+}
+
+// The frame of a PDU (slave id first) in the framing's form, for the slot's transaction.
+QByteArray framedPdu(FramingKind framing, const ChannelSlot &slot, const QByteArray &pdu)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(pdu.constData());
+    switch (framing) {
+    case FramingKind::Rtu: {
+        const uint16_t crc = crc16(bytes, int(pdu.size()));
+        return pdu + char(crc & 0xFF) + char(crc >> 8);
+    }
+    case FramingKind::Ascii:
+        return ':' + hexOf(pdu) + hexOf(QByteArray(1, char(lrc(bytes, int(pdu.size()))))) + "\r\n";
+    case FramingKind::ModbusTcp: {
+        const uint16_t id = uint16_t(slot.transactionId);
+        const char header[] = {char(id >> 8), char(id), 0, 0, char(pdu.size() >> 8), char(pdu.size())};
+        return QByteArray(header, sizeof header) + pdu;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+void checkWriteKindRow(FramingKind framing)
+{
+    QFETCH(int, function);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, withEcho);
+    QFETCH(ParseStatus, status);
+    QFETCH(bool, done);
+    if (withEcho && framing == FramingKind::ModbusTcp)
+        QSKIP("Modbus TCP has no adapter that hands the request back");
+    ChannelSlot slot;
+    fillFramingSlot(slot, framing, functionOfCode(function), ValueType::RegisterWrite, 20);
+    slot.channelName = QStringLiteral("WRITE");
+    const QByteArray words = QByteArray::fromHex(data);
+    if (function == 16) {
+        for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+            slot.writeRegisters << uint16_t(uint8_t(words[i]) << 8 | uint8_t(words[i + 1]));
+        slot.quantity = int32_t(slot.writeRegisters.size());
+    } else {
+        slot.quantity = uint8_t(words[0]) << 8 | uint8_t(words[1]);
+    }
+    slot.requestCheck = makeRequestCheck(slot, protocolOf(framing));
+    slot.responseLength = framing == FramingKind::Rtu ? 8 : framing == FramingKind::Ascii ? 17 : 12;
+
+    // Slave, function, address, then the value, or the count, the byte count and the registers.
+    QByteArray body = QByteArray::fromHex("01") + char(function) + QByteArray::fromHex("0014");
+    if (function == 16)
+        body += QByteArray::fromHex("00") + char(words.size() / 2) + char(words.size()) + words;
+    else
+        body += words;
+    const QByteArray request = buildRequest(framing, slot);
+    QCOMPARE(request, framedPdu(framing, slot, body));
+
+    const QByteArray reply = framedPdu(framing, slot, QByteArray::fromHex("01" + answer));
+    ParseRecorder report;
+    const ParseResult result = parseResponse(framing, slot, withEcho ? request + reply : reply, report);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.writeConfirmed, done);
+    QCOMPARE(slot.writeDone.load(), done);
+}
+
 void addPeerColumns()
 {
     QTest::addColumn<int>("function");

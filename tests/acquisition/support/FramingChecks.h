@@ -68,6 +68,16 @@ void checkUnusableLengthRow(FramingKind framing);
 void addWriteColumns();
 void checkWriteRow(FramingKind framing);
 
+// Every framing, on the write slot at offset 20: a write of each kind built in
+// the framing's form and its answer judged, the answer given as its PDU after
+// the slave id in hex (function, address, value or count; or an exception).
+// function (int), data (QByteArray hex: the value of a single write, the
+// registers of a multiple one), answer (QByteArray hex), withEcho (bool),
+// status (ParseStatus), done (bool: writeDone afterwards).
+void addWriteKindColumns();
+void addWriteKindRows();
+void checkWriteKindRow(FramingKind framing);
+
 // function, ioType, offset (int), status (ParseStatus), raw (uint): one request to `peer`,
 // read up to the good answer's length or `exceptionLength`. `adjust` may change
 // the filled slot before the request is built; `slot` is left as parsed.
