@@ -109,8 +109,9 @@ EncodedWrite encodeWrite(const QString &typedValue, const WriteTarget &target)
 
 QString rawValueText(const EncodedWrite &write)
 {
+    // The warning says which values fit when the operator writes.
     if (!write.problem.isEmpty())
-        return write.problem;
+        return QStringLiteral("nothing: no value of this type");
     QStringList words;
     for (const uint16_t word : write.registers)
         words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
