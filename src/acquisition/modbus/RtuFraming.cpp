@@ -10,6 +10,7 @@ namespace {
 // Modbus over Serial Line V1.02, 2.5.1.1 (RTU framing) and 2.5.1.2 (CRC, low byte first).
 constexpr qsizetype CheckLength = 2;
 constexpr qsizetype ExceptionLength = 5;
+constexpr qsizetype WriteAnswerLength = 8; // slave, function, address, value or count, CRC
 
 qsizetype requestLength(const ChannelSlot &slot)
 {
@@ -77,7 +78,7 @@ qsizetype frameLengthAt(const QByteArray &rx, qsizetype at)
     if (function & ExceptionFlag)
         return 5;
     if (answerRepeatsRequest(function))
-        return RequestLength;
+        return WriteAnswerLength;
     if (function < 1 || function > 4)
         return -1;
     if (rx.size() < at + 3)
