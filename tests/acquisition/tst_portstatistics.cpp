@@ -218,6 +218,8 @@ void TestPortStatistics::combinedReadCountsOnce()
     QVERIFY(worker->closePort());
 
     const PortStatistics::Snapshot shot = worker->statistics().snapshot(MonotonicClock::counter());
+    QCOMPARE(shot.slaves.size(), 1);
+    QCOMPARE(shot.slaves.at(0).slaveId, uint8_t(1));
     const ExchangeCounters total = shot.total();
     // Three values from most requests: one count per request on the wire, not per channel.
     QVERIFY2(total.requests * 2 < uint64_t(report.valueCount()),
