@@ -36,7 +36,7 @@ private slots:
     void bitsPerCharacter();
     void busyShareOfTheLine_data();
     void busyShareOfTheLine();
-    void echoIsNotCountedTwice();
+    void writeAnswerRepeatingTheRequestCounts();
     void networkPortHasNoLineFigure();
     void ratesCoverTheTimeSinceTheLastRound();
 };
@@ -99,13 +99,15 @@ void TestLineBusy::busyShareOfTheLine()
              qPrintable(QString::number(*figures.total.lineBusyPercent)));
 }
 
-void TestLineBusy::echoIsNotCountedTwice()
+void TestLineBusy::writeAnswerRepeatingTheRequestCounts()
 {
+    // The answer to a register write repeats the request: both went over the wire.
+    const QByteArray write = QByteArray::fromHex("01060005004d59fe");
     PortStatistics statistics(0);
     statistics.setSerialLine(line(9600, 8, 0, 0));
-    statistics.noteExchange(1, ReadRequest, ReadRequest + ReadAnswer, ParseStatus::Good, 20000);
+    statistics.noteExchange(1, write, write, ParseStatus::Good, 20000);
     const PortStatistics::Snapshot shot = statistics.snapshot(Second);
-    QCOMPARE(shot.total().wireNanoseconds, wireNanoseconds(line(9600, 8, 0, 0), 15));
+    QCOMPARE(shot.total().wireNanoseconds, wireNanoseconds(line(9600, 8, 0, 0), 16));
 }
 
 void TestLineBusy::networkPortHasNoLineFigure()

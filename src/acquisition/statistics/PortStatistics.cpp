@@ -25,10 +25,7 @@ void PortStatistics::setSerialLine(const std::optional<SerialSettings> &line)
 void PortStatistics::noteExchange(uint8_t slaveId, const QByteArray &request, const QByteArray &answer,
                                   ParseStatus status, int64_t responseMicros)
 {
-    // An adapter that echoes the request hands it back before the answer; on the
-    // wire it is the request itself.
-    const qsizetype echo = answer.startsWith(request) ? request.size() : 0;
-    const auto characters = uint64_t(request.size() + answer.size() - echo);
+    const auto characters = uint64_t(request.size() + answer.size());
 
     QMutexLocker locker(&lock);
     const uint64_t wireTime = serialLine ? wireNanoseconds(*serialLine, characters) : 0;

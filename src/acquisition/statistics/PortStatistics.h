@@ -39,9 +39,9 @@ public:
     // The line the next exchanges go over: a serial line's settings, or nothing
     // for a network connection. Told by the worker when it opens the port.
     void setSerialLine(const std::optional<SerialSettings> &line);
-    // One request sent to the slave and what came of it: `answer` is every byte
-    // read for it (an echo of the request at its front is not counted as wire
-    // time twice), responseMicros from the end of the sending to the answer taken.
+    // One request sent to the slave and what came of it: `answer` is the answer
+    // the worker took for it (an adapter's echo of the request already left out),
+    // responseMicros from the end of the sending to the answer taken.
     void noteExchange(uint8_t slaveId, const QByteArray &request, const QByteArray &answer, ParseStatus status,
                       int64_t responseMicros);
 
