@@ -8,7 +8,10 @@
 
 void installPortStatistics(MainWindow &mainWindow, PortStatisticsWindow &window, PortStatisticsFeed &feed)
 {
-    mainWindow.connectCommand(MainCommand::PortStatistics, [&window] {
+    mainWindow.connectCommand(MainCommand::PortStatistics, [&window, &mainWindow] {
+        // Opened again after a close, it comes over the main window, not where it was left.
+        if (!window.isVisible())
+            window.move(mainWindow.frameGeometry().center() - window.frameGeometry().center() + window.pos());
         window.show();
         window.raise();
         window.activateWindow();
