@@ -14,11 +14,14 @@
 #include "tests/support/TestChannel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -118,6 +121,14 @@ void TestPortStatisticsWindow::opensFromTheViewMenuAndResets()
     QVERIFY2(tip.startsWith(line.endA() + QStringLiteral(": ")) && tip.contains(QStringLiteral("requests/s")) &&
                  tip.contains(QStringLiteral("busy")),
              qPrintable(tip));
+    // Resting the pointer on the message panel shows it.
+    CommStatusBar *bar = window.commStatusBar();
+    const QPoint onPanel = bar->panelRect(1).center();
+    QHelpEvent rest(QEvent::ToolTip, onPanel, bar->mapToGlobal(onPanel));
+    QApplication::sendEvent(bar, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().startsWith(line.endA() + QStringLiteral(": ")));
+    QToolTip::hideText();
 
     // Nothing more is asked; Reset clears the rows at once.
     QVERIFY(worker.closePort());

@@ -63,7 +63,8 @@ std::optional<double> ResponseTimeHistogram::percentile(double fraction) const
 {
     if (total == 0)
         return std::nullopt;
-    const auto wanted = std::clamp<uint64_t>(uint64_t(std::ceil(fraction * double(total))), 1, total);
+    // 0.99 x 1000 must be rank 990, not 991 by a rounding of the product.
+    const auto wanted = std::clamp<uint64_t>(uint64_t(std::ceil(fraction * double(total) - 1e-9)), 1, total);
     uint64_t seen = 0;
     int bucket = 0;
     for (; bucket < BucketCount - 1; ++bucket) {
