@@ -57,6 +57,8 @@ private slots:
     void changeFilterDropsRepeatedTexts_data();
     void changeFilterDropsRepeatedTexts();
     void deliversToChartsThenListThenLog();
+    void scaledChannelDeliversItsEngineeringValue_data();
+    void scaledChannelDeliversItsEngineeringValue();
     void curvesBreakAfterASilence();
     void closePortParksBetweenPollsAndOpenPortResumes();
     void closePortWaitsForThePollInProgress();
@@ -255,6 +257,55 @@ void TestSeriThread::deliversToChartsThenListThenLog()
     const QStringList logged = logFileLines(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1));
     QVERIFY(logged.size() >= 4);
     QCOMPARE(logged.at(3).section(';', 1), formatLogTime(points[0].x, systemDecimalPoint()) + ';' + text);
+}
+
+void TestSeriThread::scaledChannelDeliversItsEngineeringValue_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text"); // with '.' for the system's decimal point
+    // Holding register 10 holds 235; coil 0 is off.
+    QTest::newRow("register: 235 × 0.5 - 10") << 3 << 10 << 107.5 << "107.50";
+    // Unscaled, a coil keeps the value format as before; scaled it would read -10.00.
+    QTest::newRow("coil: a bit is not scaled") << 1 << 0 << 0.0 << "0.00";
+}
+
+// What the list shows, the log keeps, the curve draws and the broker gets is the
+// engineering value, with the unit beside it.
+void TestSeriThread::scaledChannelDeliversItsEngineeringValue()
+{
+    QFETCH(int, function);
+    QFETCH(int, offset);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    text.replace(QLatin1Char('.'), systemDecimalPoint());
+    connectWorker({QStringLiteral("Flow")});
+    thread->portIndex = 3;
+    TestChannel channel;
+    channel.directory = logs->path();
+    channel.function = functionFromCode(function).value();
+    channel.offset = offset;
+    channel.decimalsIndex = 2;
+    channel.scaling = ValueScaling{0.5, -10, QStringLiteral("°C")};
+    startTestChannel(*thread, 0, channel);
+    thread->channelSlot(0).setChartBindings({{QStringLiteral("Flow"), {3, 0}}});
+    RecordingSink sink;
+    thread->setValueSink(&sink);
+    QVERIFY(thread->openPort());
+
+    QTRY_VERIFY_WITH_TIMEOUT(report.valueCount() >= 1 && !sink.samples().isEmpty(), 5000);
+    thread->closePort();
+    thread->setValueSink(nullptr);
+    QCOMPARE(report.values().first(), QStringLiteral("Flow=") + text);
+    QCOMPARE(report.points().first().y, value);
+    const Sample published = sink.samples().first();
+    QCOMPARE(published.text, text);
+    QCOMPARE(published.value, value);
+    QCOMPARE(published.unit, QStringLiteral("°C"));
+    const QStringList logged = logFileLines(dataLogFilePath(logs->path(), QStringLiteral("Flow"), 1, 1));
+    QVERIFY(logged.size() >= 4);
+    QCOMPARE(logged.at(3).section(';', 2), text);
 }
 
 void TestSeriThread::curvesBreakAfterASilence()

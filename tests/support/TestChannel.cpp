@@ -33,6 +33,7 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.titleName = channel.name + QStringLiteral(" title");
     slot.decimalsIndex = channel.decimalsIndex;
     slot.logOnlyChanges = channel.logOnlyChanges;
+    slot.scaling = channel.scaling;
     slot.lastValue.clear();
     slot.startTime = localNowDays();
     slot.startCounter = MonotonicClock::counter();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/polling/PortWorker.h"
+#include "config/ValueScaling.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ struct TestChannel {
     uint32_t timeOut = 500;
     QString directory; // where the logs go
     bool logOnlyChanges = false;
+    ValueScaling scaling;
 };
 
 // Fills the slot the way a channel start does (request check, answer length,
