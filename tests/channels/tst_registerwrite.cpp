@@ -53,7 +53,7 @@ private:
     QStringList m_values;
 };
 
-enum class Link { Rtu, Tcp };
+enum class Link { Rtu, Tcp, Ascii }; // Ascii: Modbus ASCII on a serial line
 enum class Peer { Libmodbus, Pymodbus };
 
 // A slave of either kind on either link, with the line it needs.
@@ -68,13 +68,15 @@ RunningPeer startPeer(Peer kind, Link link)
     PeerOptions options;
     options.log = true;
     RunningPeer running;
-    if (link == Link::Rtu) {
+    if (link != Link::Tcp) {
         running.line = std::make_unique<PtyPair>();
         if (!running.line->isReady())
             qFatal("no serial line: %s", qPrintable(running.line->errorText()));
-        running.peer = kind == Peer::Libmodbus
+        // libmodbus speaks no Modbus ASCII.
+        const PeerFramer framer = link == Link::Ascii ? PeerFramer::Ascii : PeerFramer::Rtu;
+        running.peer = kind == Peer::Libmodbus && link == Link::Rtu
             ? ModbusPeer::startLibmodbusRtu(running.line->endB(), options)
-            : ModbusPeer::startPymodbusSerial(PeerFramer::Rtu, running.line->endB(), options);
+            : ModbusPeer::startPymodbusSerial(framer, running.line->endB(), options);
         running.portId = running.line->endA();
     } else {
         running.peer = kind == Peer::Libmodbus ? ModbusPeer::startLibmodbusTcp(options)
@@ -187,17 +189,11 @@ PortWorker &TestRegisterWrite::registerWritePort(const QString &portId, Link lin
 
 PortWorker &TestRegisterWrite::startReadingPort(const QString &portId, Link link, int tcpPort)
 {
-    const int index = registry->registerPort(portId);
-    PortWorker &thread = *registry->worker(index);
-    if (link == Link::Tcp) {
-        thread.setCommType(CommType::ModbusTcp);
-        thread.createSocket();
-        thread.setSocketAddress(QStringLiteral("127.0.0.1"), quint16(tcpPort));
-        writeListKey(KestrovaPaths::confFile(), setKey(portId), {"2", "0"});
-    } else {
+    PortWorker &thread = registerWritePort(portId, link, tcpPort);
+    const int index = registry->portIndex(portId);
+    if (link != Link::Tcp) {
         thread.setBaudRate(19200);
         thread.setStopBits(0);
-        writeListKey(KestrovaPaths::confFile(), setKey(portId), {"0", "19200", "8", "0", "0", "0"});
     }
     registry->channelNames(index).append(QStringLiteral("Level"));
 
@@ -454,14 +450,15 @@ void TestRegisterWrite::writesOfEveryType_data()
         {"Coil (1 on, 0 off)", "1", "stored fc=5 addr=20 coil=1"},
         {"Coil (1 on, 0 off)", "0", "stored fc=5 addr=20 coil=0"},
     };
-    for (const Peer peer : {Peer::Libmodbus, Peer::Pymodbus}) {
-        for (const Link link : {Link::Tcp, Link::Rtu}) {
-            for (const Case &c : cases) {
-                QTest::addRow("%s %s, %s %s", peer == Peer::Libmodbus ? "libmodbus" : "pymodbus",
-                              link == Link::Tcp ? "TCP" : "RTU", c.type, c.value)
-                    << peer << link << QString::fromLatin1(c.type) << QString::fromLatin1(c.value)
-                    << QString::fromLatin1(c.stored);
-            }
+    const std::pair<Peer, Link> slaves[] = {{Peer::Libmodbus, Link::Tcp}, {Peer::Libmodbus, Link::Rtu},
+                                            {Peer::Pymodbus, Link::Tcp},   {Peer::Pymodbus, Link::Rtu},
+                                            {Peer::Pymodbus, Link::Ascii}};
+    for (const auto &[peer, link] : slaves) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s %s, %s %s", peer == Peer::Libmodbus ? "libmodbus" : "pymodbus",
+                          link == Link::Tcp ? "TCP" : link == Link::Rtu ? "RTU" : "ASCII", c.type, c.value)
+                << peer << link << QString::fromLatin1(c.type) << QString::fromLatin1(c.value)
+                << QString::fromLatin1(c.stored);
         }
     }
 }
@@ -485,6 +482,7 @@ void TestRegisterWrite::writesOfEveryType()
 
     fillDialog(slave.portId, "1", "20", value);
     form->typeCombo()->setCurrentIndex(typeItem(*form, type));
+    form->protocolGroup()->button(link == Link::Ascii ? 1 : 0)->setChecked(true);
     QTest::mouseClick(form->writeValueButton(), Qt::LeftButton);
 
     QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0)));
