@@ -20,7 +20,7 @@ struct TestChannel {
     uint32_t timeOut = 500;
     QString directory; // where the logs go
     bool logOnlyChanges = false;
-    ValueScaling scaling;
+    ValueScaling scaling = ValueScaling(); // given, so that aggregate initialisers may leave it out
 };
 
 // Fills the slot the way a channel start does (request check, answer length,
