@@ -15,6 +15,9 @@ namespace {
 constexpr int FirstDataLine = DataLogHeader::LineCount; // 0-based, after the header
 // The header and the first records decide the kind of a file.
 constexpr int HeadLines = FirstDataLine + DataLogDecidingRecords;
+// The shortest record the writer writes ("1;45000.0000000000;0" and its line end): a
+// file is given room for that many records at most, so its points are not copied as they grow.
+constexpr qint64 ShortestRecordBytes = 22;
 // Files up to this size are read in one piece.
 constexpr qint64 WholeReadBytes = qint64(8) << 20;
 
@@ -171,6 +174,7 @@ ReadLogPart readLogContent(const QString &path, QByteArrayView content)
         headerEnd = feed < 0 ? content.size() : feed + 1;
     }
     read.fileBytes = content.size() - headerEnd;
+    read.points.reserve(read.fileBytes / ShortestRecordBytes + 1);
     addRecords(read, content.sliced(headerEnd), point);
     return read;
 }

@@ -1,14 +1,10 @@
 #include "charts/model/CurvePoints.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace {
-
-const double GapValue = std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0001));
 
 // False also where either X is no number, which has no place in key order.
 bool inOrder(double previousX, double x)
@@ -18,20 +14,10 @@ bool inOrder(double previousX, double x)
 
 } // namespace
 
-double CurvePoints::gapValue()
-{
-    return GapValue;
-}
-
-bool CurvePoints::isGap(double stored)
-{
-    return std::bit_cast<uint64_t>(stored) == std::bit_cast<uint64_t>(GapValue);
-}
-
 double CurvePoints::storedValue(double y, bool isNull)
 {
     if (isNull)
-        return GapValue;
+        return gapValue();
     return isGap(y) ? std::numeric_limits<double>::quiet_NaN() : y;
 }
 

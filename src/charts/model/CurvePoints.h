@@ -5,7 +5,9 @@
 #include <QVector>
 #include <qcustomplot.h>
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 // A curve's points in the form the chart keeps them: 16 bytes a point, key X and
 // value Y, a gap stored as a NaN of its own. A curve read from a file is built in
@@ -14,8 +16,8 @@
 class CurvePoints {
 public:
     // The Y a gap is stored with; a point whose Y is that very NaN is stored as the usual one.
-    static double gapValue();
-    static bool isGap(double stored);
+    static double gapValue() { return std::bit_cast<double>(GapBits); }
+    static bool isGap(double stored) { return std::bit_cast<uint64_t>(stored) == GapBits; }
     static double storedValue(double y, bool isNull);
     // The Y a stored value has to the outside: a gap has 0.
     static double shownValue(double stored);
@@ -40,6 +42,8 @@ public:
     const QVector<QCPGraphData> &stored() const { return points; }
 
 private:
+    static constexpr uint64_t GapBits = 0x7FF8'0000'0000'0001;
+
     QVector<QCPGraphData> points;
     int outOfOrder = 0;
 };
