@@ -16,12 +16,13 @@ namespace {
 
 // Parts read ahead of the one being joined besides one per thread: the joiner
 // only copies, so a few more keep every thread busy.
-constexpr size_t AheadOfThreads = 4;
+constexpr qint64 AheadOfThreads = 4;
 
 struct Item {
     int file = 0;
     LogFilePart part;
     bool lastOfFile = true;
+    qint64 bytes = 0; // of the file that the part covers
 };
 
 // The parts of every file in reading order, and the bytes of the files after each.
@@ -33,8 +34,10 @@ std::vector<Item> itemsOf(const QStringList &paths, qint64 partBytes, std::vecto
     for (int file = 0; file < paths.size(); ++file) {
         sizes[size_t(file)] = QFileInfo(paths[file]).size();
         const std::vector<LogFilePart> parts = logFileParts(sizes[size_t(file)], partBytes);
-        for (size_t i = 0; i < parts.size(); ++i)
-            items.push_back(Item{file, parts[i], i + 1 == parts.size()});
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const qint64 end = std::min(parts[i].end, sizes[size_t(file)]);
+            items.push_back(Item{file, parts[i], i + 1 == parts.size(), std::max<qint64>(0, end - parts[i].begin)});
+        }
     }
     for (int file = int(paths.size()) - 2; file >= 0; --file)
         bytesAfter[size_t(file)] = bytesAfter[size_t(file) + 1] + sizes[size_t(file) + 1];
@@ -42,19 +45,29 @@ std::vector<Item> itemsOf(const QStringList &paths, qint64 partBytes, std::vecto
 }
 
 // The parts read so far, each in its own slot: a worker only puts a finished part
-// in its slot, nothing grows while the lock is held.
+// in its slot, nothing grows while the lock is held. Parts are read ahead of the
+// one being joined up to a number of bytes, so many small files are read ahead
+// as a few large parts are.
 class PartSlots {
 public:
-    PartSlots(size_t count, size_t ahead) : parts(count), ahead(ahead) {}
+    PartSlots(const std::vector<Item> &items, qint64 aheadBytes) : items(items), parts(items.size()), ahead(aheadBytes) {}
 
     // The next item for a worker, or false when there is none or reading stopped.
     bool nextItem(size_t &item)
     {
         std::unique_lock lock(mutex);
-        room.wait(lock, [&] { return stopped || next >= parts.size() || next < taken + ahead; });
+        room.wait(lock, [&] {
+            return stopped || next >= parts.size() || next == taken || bytesAhead + items[next].bytes <= ahead;
+        });
         if (stopped || next >= parts.size())
             return false;
+        bytesAhead += items[next].bytes;
         item = next++;
+        // The room one joined part left may hold more than one small file: pass it on.
+        const bool moreRoom = next < parts.size() && bytesAhead + items[next].bytes <= ahead;
+        lock.unlock();
+        if (moreRoom)
+            room.notify_one();
         return true;
     }
     void put(size_t item, ReadLogPart &&part)
@@ -78,6 +91,7 @@ public:
             ready.wait(lock, [&] { return parts[item] != nullptr; });
             read = std::move(parts[item]);
             taken = item + 1;
+            bytesAhead -= items[item].bytes;
         }
         // One more part may be read ahead now.
         room.notify_one();
@@ -96,8 +110,10 @@ private:
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable room;
+    const std::vector<Item> &items;
     std::vector<std::unique_ptr<ReadLogPart>> parts;
-    size_t ahead = 0;
+    qint64 ahead = 0;
+    qint64 bytesAhead = 0;
     size_t next = 0;
     size_t taken = 0;
     bool stopped = false;
@@ -133,7 +149,7 @@ void run(const QStringList &paths, const Receiver &receiver, const Settings &set
     std::vector<qint64> bytesAfter;
     const std::vector<Item> items = itemsOf(paths, settings.partBytes, bytesAfter);
     const int threads = std::max(1, settings.threads > 0 ? settings.threads : QThread::idealThreadCount());
-    PartSlots reads(items.size(), size_t(threads) + AheadOfThreads);
+    PartSlots reads(items, (threads + AheadOfThreads) * std::max<qint64>(settings.partBytes, 1));
     std::vector<std::thread> workers;
     for (int i = 0; i < std::min<int>(threads, int(items.size())); ++i)
         workers.emplace_back([&] {
