@@ -175,6 +175,26 @@ void ChannelList::showChannelValue(const QString &channelName, const QString &va
         item->setText(ValueColumn, valueText);
 }
 
+void ChannelList::showChannelFault(const QString &channelName, const QString &fault)
+{
+    QTreeWidgetItem *item = rowOf(channelName);
+    if (!item)
+        return;
+    constexpr int FaultRole = Qt::UserRole;
+    constexpr int ValueBeforeFaultRole = Qt::UserRole + 1;
+    const QString shown = item->data(ValueColumn, FaultRole).toString();
+    const bool faultInCell = !shown.isEmpty() && item->text(ValueColumn) == shown;
+    if (fault.isEmpty()) {
+        if (faultInCell)
+            item->setText(ValueColumn, item->data(ValueColumn, ValueBeforeFaultRole).toString());
+    } else {
+        if (!faultInCell)
+            item->setData(ValueColumn, ValueBeforeFaultRole, item->text(ValueColumn));
+        item->setText(ValueColumn, fault);
+    }
+    item->setData(ValueColumn, FaultRole, fault);
+}
+
 void ChannelList::setPortConnected(const QString &portId, bool connected)
 {
     if (connected)

@@ -394,6 +394,19 @@ void MainWindow::breakChartCurve(const QString &title, ChannelPosition position)
     });
 }
 
+void MainWindow::showChannelFault(const QString &channelName, ChannelPosition position, const QString &message)
+{
+    carried.post([=, this] {
+        m_channelList->showChannelFault(channelName, message);
+        GraphWindow *window = graphWindowTable.at(position);
+        if (!window)
+            return;
+        const QString lost = lostConnectionMessage(position.port);
+        const bool ownNotice = !message.isEmpty() && lost.isEmpty();
+        window->setConnectionNotice(ownNotice ? channelName + QStringLiteral(" : ") + message : lost);
+    });
+}
+
 void MainWindow::feedChartPoint(const QString &title, ChannelPosition position, const Sample &sample)
 {
     carried.post([=, this] {

@@ -50,6 +50,9 @@ public:
     // "NO CONNECTION" instead of a value, and their graph windows say so above the chart.
     void showPortConnection(const QString &portName, bool connected, const QString &message) override;
     void breakChartCurve(const QString &title, ChannelPosition window) override;
+    // A channel whose answers keep failing shows its fault in its row and above its
+    // graph window (a lost port's notice comes first) until it answers again.
+    void showChannelFault(const QString &channelName, ChannelPosition window, const QString &message) override;
     void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
 
     // Channel list.

@@ -50,6 +50,8 @@ private slots:
     void headerArrowShowsTheSortDirection();
     void updateRowsShowsEditedSettingsAndKeepsTheValue();
     void rowsOfALostPortSayNoConnectionUntilItIsBack();
+    void faultTakesTheValuesPlaceUntilTheChannelAnswers_data();
+    void faultTakesTheValuesPlaceUntilTheChannelAnswers();
 };
 
 void TestChannelList::compareText_data()
@@ -318,6 +320,38 @@ void TestChannelList::rowsOfALostPortSayNoConnectionUntilItIsBack()
     list.showChannelValue("Flow", "24.0");
     addRow(list, "Pump", "1000", "COM3");
     QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({"24.0", "7", "", ""}));
+}
+
+void TestChannelList::faultTakesTheValuesPlaceUntilTheChannelAnswers_data()
+{
+    // Calls in order: "v<value>" a value, "f<fault>" a fault, "f" the fault's end.
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fault hides the value") << QStringList({"v23.5", "fTIMEOUT ERROR"}) << "TIMEOUT ERROR";
+    QTest::newRow("its end brings the value back") << QStringList({"v23.5", "fTIMEOUT ERROR", "f"}) << "23.5";
+    QTest::newRow("a changed fault still ends in the value")
+        << QStringList({"v23.5", "fTIMEOUT ERROR", "fCHECKSUM ERROR", "f"}) << "23.5";
+    QTest::newRow("a newer value stays") << QStringList({"v23.5", "fTIMEOUT ERROR", "v24.0", "f"}) << "24.0";
+    QTest::newRow("no value before the fault") << QStringList({"fTIMEOUT ERROR", "f"}) << "";
+    QTest::newRow("a second fault after a value")
+        << QStringList({"v1", "fTIMEOUT ERROR", "v2", "fTIMEOUT ERROR", "f"}) << "2";
+}
+
+void TestChannelList::faultTakesTheValuesPlaceUntilTheChannelAnswers()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, shown);
+    ChannelList list;
+    addRow(list, "Flow");
+    addRow(list, "Temp");
+    list.showChannelValue("Temp", "7");
+    for (const QString &call : calls) {
+        if (call.startsWith('v'))
+            list.showChannelValue("Flow", call.mid(1));
+        else
+            list.showChannelFault("Flow", call.mid(1));
+    }
+    QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({shown, "7"}));
 }
 
 QTEST_MAIN(TestChannelList)

@@ -3,7 +3,8 @@
 // and started again: a window shown again afterwards still shows its curves where
 // they are, not the empty second around 30 December 1899 that the start's zoom
 // keys (all four "0") would give; a node that is down stays in sight (message
-// panel, channel row, graph window) while another port's answers come, until it is back.
+// panel, channel row, graph window) while another port's answers come, until it is back;
+// so does a node that takes the connection but never answers (row and graph window).
 #include "acquisition/polling/PortRegistry.h"
 #include "app/ChannelList.h"
 #include "app/CommStatusBar.h"
@@ -104,6 +105,7 @@ private slots:
     void windowShownAgainAfterReconnectShowsItsCurves_data();
     void windowShownAgainAfterReconnectShowsItsCurves();
     void deadNodeStaysInSightUntilBack();
+    void silentNodeStaysInSight();
 
 private:
     ChannelFileFields fields(const QString &name, uint32_t colour, int offset, int tcpPort) const;
@@ -313,6 +315,58 @@ void TestReconnectChart::deadNodeStaysInSightUntilBack()
     QVERIFY(!notice->isVisible());
     QCOMPARE(tankRowValue(), "23" + QLocale().decimalPoint() + "5");
     QTRY_VERIFY_WITH_TIMEOUT(!panelText().contains("NO CONNECTION"), 10000);
+    run.mainWindow.close();
+}
+
+void TestReconnectChart::silentNodeStaysInSight()
+{
+    // Flow's node answers; Tank's takes the requests and never answers (a wrong unit id,
+    // a gateway that drops the request).
+    PeerOptions silent;
+    silent.silent = true;
+    std::unique_ptr<ModbusPeer> tankPeer = ModbusPeer::startLibmodbusTcp(silent);
+    QVERIFY2(tankPeer && tankPeer->isReady(), "no silent Modbus TCP peer");
+    const QString flowNode = QStringLiteral("127.0.0.1:%1").arg(peer->port());
+    const QString tankNode = QStringLiteral("127.0.0.1:%1").arg(tankPeer->port());
+    storeChannel("Flow", 0x00FF00, PeerRegisterMap::HoldingS16, QString());
+    storeChannel("Tank", 0x0000FF, PeerRegisterMap::HoldingS16, QString(), tankPeer->port());
+    const QString confFile = KestrovaPaths::confFile();
+    QVERIFY(ValueFile::writeKey(confFile, "DEVICES", flowNode + ";" + tankNode + ";"));
+    for (const QString &node : {flowNode, tankNode})
+        QVERIFY(ValueFile::writeKey(confFile, "Set" + node, "2;0;"));
+    QVERIFY(ValueFile::writeKey(confFile, flowNode, "Flow;"));
+    QVERIFY(ValueFile::writeKey(confFile, tankNode, "Tank;"));
+
+    ProgramRun run;
+    QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
+    const ChannelPosition tankAt{run.registry.portIndex(tankNode), 0};
+    QVERIFY(tankAt.port >= 0);
+    GraphWindow *tankWindow = run.views.graphWindow(tankAt);
+    GraphWindow *flowWindow = run.views.graphWindow({run.registry.portIndex(flowNode), 0});
+    QVERIFY(tankWindow && flowWindow);
+    const ChartSeries *flow = flowWindow->chartModel()->findSeriesByTitle("Flow");
+    QVERIFY(flow);
+    const auto rowValue = [&](const QString &channel) {
+        const ChannelList &list = *run.mainWindow.channelList();
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            if (list.topLevelItem(row)->text(0) == channel)
+                return list.topLevelItem(row)->text(ChannelList::ValueColumn);
+        return QStringLiteral("(no row)");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(rowValue("Tank"), QStringLiteral("TIMEOUT ERROR"), 10000);
+
+    // Flow's good answers, which clear the message panel, leave it in Tank's row and window.
+    const int flowBefore = flow->count();
+    QTRY_VERIFY_WITH_TIMEOUT(flow->count() >= flowBefore + 12, 10000);
+    QCOMPARE(rowValue("Tank"), QStringLiteral("TIMEOUT ERROR"));
+    QCOMPARE(rowValue("Flow"), "23" + QLocale().decimalPoint() + "5");
+    run.mainWindow.bringGraphWindowToFront(tankAt);
+    QTRY_VERIFY(tankWindow->isVisible());
+    const auto *notice = tankWindow->findChild<QLabel *>("connectionNotice");
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("Tank : TIMEOUT ERROR"));
+    QVERIFY(!flowWindow->findChild<QLabel *>("connectionNotice")->isVisible());
     run.mainWindow.close();
 }
 

@@ -84,6 +84,10 @@ struct ChannelSlot {
     // first one of this run), and whether the curves break before the next point.
     double lastAnswerTime = 0;
     bool curveBreakPending = false;
+    // The worker's own: failed answers since the last good one, and the fault the
+    // screen was last told of (empty: none).
+    int failedInARow = 0;
+    QString shownFault;
 
     // Published as a whole: readers take a copy of the pointer, writers replace it.
     ChartBindingList chartBindings() const;

@@ -8,6 +8,9 @@
 // What a channel of a port whose connection is lost shows instead of a value,
 // and the word of the status text after "<port> : ".
 inline const QString NoConnectionText = QStringLiteral("NO CONNECTION");
+// How many failed answers in a row make a channel show its fault instead of its
+// last value: as many read intervals as a live curve bridges.
+inline constexpr int FailedAnswersInSight = 3;
 
 // How the engine reports to the screen. Workers call these from their own
 // threads; the implementation carries each call over to the GUI thread and
@@ -34,4 +37,11 @@ public:
     // The channel had no answer for a while: the series titled `title` in that
     // graph window ends at its last point, and the next point starts a new stretch.
     virtual void breakChartCurve(const QString & /*title*/, ChannelPosition /*window*/) {}
+    // The channel's last answers all failed (FailedAnswersInSight in a row): `message`
+    // is the latest one's text ("TIMEOUT ERROR"), for the channel's row and its graph
+    // window at `window`; told again with an empty message at its next good answer.
+    virtual void showChannelFault(const QString & /*channelName*/, ChannelPosition /*window*/,
+                                  const QString & /*message*/)
+    {
+    }
 };

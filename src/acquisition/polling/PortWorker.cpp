@@ -735,6 +735,9 @@ void PortWorker::noteConnection(bool connected)
     const int count = visitCount();
     for (int index = 0; index < count; ++index) {
         ChannelSlot &slot = channelSlots[index];
+        // The port's own notice stands for its channels' faults, and ends them.
+        slot.failedInARow = 0;
+        slot.shownFault.clear();
         if (slot.active.load(std::memory_order_acquire))
             logError(slot, text);
     }
@@ -764,6 +767,7 @@ int64_t PortWorker::bytesAvailable()
 bool PortWorker::deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result)
 {
     ChannelSlot &slot = channelSlots[slotIndex];
+    noteChannelFault(slotIndex, result);
     if (!reportAnswer(slot, portFraming, result))
         return false;
 
@@ -845,6 +849,21 @@ bool PortWorker::reportAnswer(ChannelSlot &slot, const Framing &portFraming, con
         return false;
     }
     return true;
+}
+
+void PortWorker::noteChannelFault(int slotIndex, const ParseResult &result)
+{
+    ChannelSlot &slot = channelSlots[slotIndex];
+    // The write slot's dialog tells its own outcome.
+    if (result.type == ValueType::RegisterWrite || portIndex.load() == WritePortIndex)
+        return;
+    slot.failedInARow = result.status == ParseStatus::Good ? 0 : slot.failedInARow + 1;
+    const QString fault = slot.failedInARow >= FailedAnswersInSight ? result.message : QString();
+    if (fault == slot.shownFault)
+        return;
+    slot.shownFault = fault;
+    if (EngineReport *target = report.load())
+        target->showChannelFault(slot.channelName, {portIndex.load(), slotIndex}, fault);
 }
 
 void PortWorker::feedCharts(ChannelSlot &slot, const Sample &sample)

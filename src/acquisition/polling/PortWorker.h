@@ -202,6 +202,9 @@ private:
     // Counts, tells, logs and delivers the judged answer of one channel.
     bool deliverAnswer(int slotIndex, const Framing &portFraming, double sampleTime, const ParseResult &result);
     bool reportAnswer(ChannelSlot &slot, const Framing &portFraming, const ParseResult &result);
+    // Counts the channel's failed answers in a row; tells the screen when the channel
+    // begins or stops showing its fault, or its fault changes.
+    void noteChannelFault(int slotIndex, const ParseResult &result);
     void chooseFraming();
     void feedCharts(ChannelSlot &slot, const Sample &sample);
     // Writes, at the counter value `now`, the pending log lines of the active slots

@@ -30,6 +30,18 @@ void RecordingReport::breakChartCurve(const QString &, ChannelPosition)
     breakList.append(int(pointList.size()));
 }
 
+void RecordingReport::showChannelFault(const QString &channelName, ChannelPosition window, const QString &message)
+{
+    QMutexLocker locker(&lock);
+    faultLines.append(QStringLiteral("%1 %2:%3 %4").arg(channelName).arg(window.port).arg(window.slot).arg(message));
+}
+
+QStringList RecordingReport::faults() const
+{
+    QMutexLocker locker(&lock);
+    return faultLines;
+}
+
 QList<int> RecordingReport::breaks() const
 {
     QMutexLocker locker(&lock);
@@ -80,5 +92,6 @@ void RecordingReport::clear()
     messageLines.clear();
     pointList.clear();
     breakList.clear();
+    faultLines.clear();
     eventLines.clear();
 }

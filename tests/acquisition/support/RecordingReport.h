@@ -22,6 +22,7 @@ public:
     void showCommMessage(const QString &text) override;
     void feedChartPoint(const QString &title, ChannelPosition window, const Sample &sample) override;
     void breakChartCurve(const QString &title, ChannelPosition window) override;
+    void showChannelFault(const QString &channelName, ChannelPosition window, const QString &message) override;
 
     // "channel=value" per delivered value, oldest first.
     QStringList values() const;
@@ -31,6 +32,8 @@ public:
     QList<Point> points() const;
     // For every curve break, the index in points() of the point it came before.
     QList<int> breaks() const;
+    // "channel port:slot message" per fault told, oldest first (an empty message: answered again).
+    QStringList faults() const;
     // Every call in the order made: "chart <title>", "value <channel>", "message <text>".
     QStringList events() const;
     int valueCount() const;
@@ -43,5 +46,6 @@ private:
     QStringList messageLines;
     QList<Point> pointList;
     QList<int> breakList;
+    QStringList faultLines;
     QStringList eventLines;
 };
