@@ -449,6 +449,9 @@ void ChannelController::removeChannelAt(ChannelPosition position)
 
     registry.channelNames(position.port).replace(position.slot, QString());
     slot.channelName.clear();
+    // Its fault went with its row and window; a next channel of the slot starts without one.
+    slot.failedInARow = 0;
+    slot.shownFault.clear();
 
     // A port stays in DEVICES exactly as long as it has a channel.
     const QStringList &left = registry.channelNames(position.port).list();

@@ -112,7 +112,12 @@ void TestChannelRemove::removeMiddleOfThree()
     const QString conf = KestrovaPaths::confFile();
     QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;B;C;"));
 
+    // B had been failing when it was stopped; its last poll is over before it is removed.
     bench.controller->showChannelSettings({0, 1});
+    bench.dialog->stopLoggingAction->trigger();
+    QTest::qWait(300);
+    bench.slot({0, 1}).failedInARow = 4;
+    bench.slot({0, 1}).shownFault = QStringLiteral("TIMEOUT ERROR");
     bench.pressRemove();
 
     QCOMPARE(bench.seam.questions.size(), 1);
@@ -123,6 +128,9 @@ void TestChannelRemove::removeMiddleOfThree()
     QCOMPARE(bench.registry->channelNames(0).list(), (QStringList{"A", "", "C"}));
     QVERIFY(bench.slot({0, 1}).channelName.isEmpty());
     QVERIFY(bench.slot({0, 1}).chartBindings().isEmpty());
+    // A next channel of the slot starts without B's fault.
+    QCOMPARE(bench.slot({0, 1}).failedInARow, 0);
+    QCOMPARE(bench.slot({0, 1}).shownFault, QString());
     QCOMPARE(ChannelBench::value(conf, bench.node()), QStringLiteral("A;C;"));
     QCOMPARE(ChannelBench::value(conf, DevicesKey), bench.node() + ";");
     QCOMPARE(bench.thread(0).runningChannels.load(), 2);
