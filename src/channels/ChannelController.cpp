@@ -7,6 +7,7 @@
 #include "channels/ChannelDialog.h"
 #include "channels/ChannelViews.h"
 #include "channels/ChartBindingEdits.h"
+#include "channels/NewSerialPort.h"
 #include "service/SlotClaim.h"
 #include "service/StoredChannel.h"
 #include "charts/model/ChartModel.h"
@@ -155,7 +156,7 @@ std::optional<int> ChannelController::ensurePort(const QString &portId, CommType
             return std::nullopt;
         }
     }
-    const int port = registry.registerPort(portId);
+    const int port = serial ? registerNewSerialPort(registry, portId) : registry.registerPort(portId);
     if (port < 0) {
         MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
         return std::nullopt;

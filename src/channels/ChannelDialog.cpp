@@ -6,6 +6,7 @@
 #include "channels/ChannelDialogPages.h"
 #include "channels/ColourSquare.h"
 #include "channels/EthernetNodeDialog.h"
+#include "channels/NewSerialPort.h"
 #include "channels/SerialPortDialog.h"
 #include "channels/ScalingTexts.h"
 #include "config/ConfIni.h"
@@ -640,7 +641,7 @@ void ChannelDialog::configurePort()
             MessageSeam::current().show(Error, openProblem);
             return;
         }
-        if (registry.registerPort(portName) < 0) {
+        if (registerNewSerialPort(registry, portName) < 0) {
             MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
             return;
         }

@@ -4,6 +4,7 @@
 #include "acquisition/polling/PortWorker.h"
 #include "acquisition/transport/SerialTransport.h"
 #include "channels/CombineFields.h"
+#include "channels/NewSerialPort.h"
 #include "channels/ProtocolBox.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
@@ -203,7 +204,7 @@ void SerialPortDialog::onPortComboChanged(const QString &portName)
         MessageSeam::current().show(Error, openProblem);
         return;
     }
-    const int newIndex = registry.registerPort(portName);
+    const int newIndex = registerNewSerialPort(registry, portName);
     if (newIndex < 0) {
         MessageSeam::current().show(Error, QStringLiteral("No more ports can be added."));
         return;

@@ -819,6 +819,13 @@ void tst_ChannelDialog::configureRegistersAnOpenablePort()
     QCOMPARE(registry->ports(), QStringList({line.endA()}));
     QVERIFY(serialDialog.isVisible());
     QCOMPARE(serialDialog.windowTitle(), line.endA() + QStringLiteral(" Properties"));
+    // A new port starts as the usual line, 9600 8N1.
+    const PortWorker &thread = *registry->worker(0);
+    QCOMPARE(thread.baudRate(), 9600u);
+    QCOMPARE(thread.byteSize(), uint8_t(8));
+    QCOMPARE(thread.parity(), uint8_t(0));
+    QCOMPARE(thread.stopBits(), uint8_t(0));
+    QCOMPARE(serialDialog.stopBitsCombo->currentText(), QStringLiteral("1"));
 
     // A second "Configure" on the same port registers nothing more.
     serialDialog.hide();

@@ -97,7 +97,7 @@ private slots:
     void init();
     void cleanup();
 
-    void freePortShowsThreadDefaults();
+    void freePortStartsAsTheUsualLine();
     void okAppliesAndStoresSettings();
     void okKeepsAnOpenPortOpen();
     void portInUseIsReportedAndNotAdded();
@@ -152,7 +152,7 @@ void tst_PortDialogs::cleanup()
     home.reset();
 }
 
-void tst_PortDialogs::freePortShowsThreadDefaults()
+void tst_PortDialogs::freePortStartsAsTheUsualLine()
 {
     SerialPortDialog form(*registry);
     // Before any port is chosen: 9600 8N1.
@@ -170,7 +170,8 @@ void tst_PortDialogs::freePortShowsThreadDefaults()
     QCOMPARE(form.baudRateCombo->currentText(), QStringLiteral("9600"));
     QCOMPARE(form.byteSizeCombo->currentText(), QStringLiteral("8"));
     QCOMPARE(form.parityCombo->currentText(), QStringLiteral("No"));
-    QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("1.5"));
+    QCOMPARE(form.stopBitsCombo->currentText(), QStringLiteral("1"));
+    QCOMPARE(registry->worker(0)->stopBits(), uint8_t(0));
     QCOMPARE(form.protocolGroup->checkedButton()->text(), QStringLiteral("Modbus RTU"));
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(form.isVisible());
