@@ -193,6 +193,8 @@ void ChannelList::showChannelFault(const QString &channelName, const QString &fa
         item->setText(ValueColumn, fault);
     }
     item->setData(ValueColumn, FaultRole, fault);
+    // A narrow value column cuts the fault short; the pointer shows it whole.
+    item->setToolTip(ValueColumn, fault.isEmpty() ? QString() : channelName + QStringLiteral(" : ") + fault);
 }
 
 void ChannelList::setPortConnected(const QString &portId, bool connected)

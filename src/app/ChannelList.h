@@ -28,8 +28,9 @@ public:
     void addRow(const QStringList &settingsTexts, const QString &unit = QString());
     // Sets the value cell of the first row whose caption equals the name ignoring letter case.
     void showChannelValue(const QString &channelName, const QString &valueText);
-    // The row shows the channel's fault ("TIMEOUT ERROR") instead of its value; an
-    // empty fault brings back the value shown before, unless a newer one came since.
+    // The row shows the channel's fault ("TIMEOUT ERROR") instead of its value, and
+    // its tooltip "<channel> : <fault>"; an empty fault brings back the value shown
+    // before, unless a newer one came since.
     void showChannelFault(const QString &channelName, const QString &fault);
     // The rows of the port show "NO CONNECTION" instead of a value while its
     // connection is lost, and no value once it is back, until the next one comes.

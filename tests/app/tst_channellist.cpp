@@ -352,6 +352,9 @@ void TestChannelList::faultTakesTheValuesPlaceUntilTheChannelAnswers()
             list.showChannelFault("Flow", call.mid(1));
     }
     QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({shown, "7"}));
+    const bool faultShown = shown.endsWith("ERROR");
+    QCOMPARE(list.topLevelItem(0)->toolTip(ChannelList::ValueColumn),
+             faultShown ? "Flow : " + calls.last().mid(1) : QString());
 }
 
 QTEST_MAIN(TestChannelList)
