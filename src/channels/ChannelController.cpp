@@ -93,7 +93,7 @@ void ChannelController::makeGraphWindow(ChannelPosition position)
     window->chart()->setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);
     window->setReadInterval(slot.readInterval);
     window->setDecimalsIndex(slot.decimalsIndex);
-    // Coils are bits: a value holds until the next one.
+    // Coils and discrete inputs are bits: a value holds until the next one.
     window->setCurveStepsRule([this](const QString &title) {
         const std::optional<ChannelPosition> channel = registry.findChannel(title);
         const ChannelSlot *shown = channel ? registry.slotAt(*channel) : nullptr;

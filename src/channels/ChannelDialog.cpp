@@ -212,6 +212,7 @@ void ChannelDialog::prepareNewChannel()
     m_modbusPage->portCombo->setCurrentIndex(-1);
     m_modbusPage->portCombo->setEditText(QString());
     m_modbusPage->functionCombo->setCurrentIndex(-1);
+    m_modbusPage->byteSwapBox->setChecked(false);
     m_loggingPage->valueFormatCombo->setCurrentIndex(-1);
 
     const QString logFolder = KestrovaPaths::logFolder();
@@ -252,6 +253,7 @@ void ChannelDialog::showChannelSettings(const ChannelSlot &slot, const ChartColo
     m_modbusPage->offsetEdit->setText(QString::number(slot.offset));
     m_modbusPage->functionCombo->setCurrentIndex(functionListIndex(slot.function));
     m_modbusPage->ioTypeCombo->setCurrentIndex(valueTypeNumber(slot.ioType));
+    m_modbusPage->byteSwapBox->setChecked(slot.byteSwap);
     m_loggingPage->valueFormatCombo->setCurrentIndex(slot.decimalsIndex);
     showScaling(slot.scaling);
     m_loggingPage->fileIntervalEdit->setText(QString::number(slot.newFileInterval));
@@ -408,6 +410,7 @@ ChannelFileFields ChannelDialog::dialogFields() const
     fields.function = m_modbusPage->functionCombo->currentIndex();
     fields.offset = m_modbusPage->offsetEdit->text();
     fields.ioType = m_modbusPage->ioTypeCombo->currentIndex();
+    fields.byteSwap = m_modbusPage->byteSwapBox->isChecked();
     fields.directory = m_loggingPage->currentFolder();
     const ChartColours colours = chartColours();
     fields.pointColor = colours.point;
@@ -441,6 +444,7 @@ void ChannelDialog::showFields(const ChannelFileFields &fields)
     m_modbusPage->offsetEdit->setText(fields.offset);
     m_modbusPage->functionCombo->setCurrentIndex(fields.function);
     m_modbusPage->ioTypeCombo->setCurrentIndex(fields.ioType);
+    m_modbusPage->byteSwapBox->setChecked(fields.byteSwap);
     m_loggingPage->valueFormatCombo->setCurrentIndex(fields.decimalsIndex);
     // The folder of these fields, never the one shown before; a missing
     // folder is made now, an empty one is refused when the channel is started.

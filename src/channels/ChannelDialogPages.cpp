@@ -112,11 +112,12 @@ const QStringList ModbusPage::CommTypeItems = {
     QStringLiteral("Modbus TCP/IP"),
 };
 
-// Sorted by text, as the list shows them; index 0, 1, 2 = function 1, 3, 4.
+// Index = the stored number (functionFromListIndex): 0, 1, 2, 3 = function 1, 3, 4, 2.
 const QStringList ModbusPage::FunctionItems = {
     QStringLiteral("Read Coils (0xxxx)"),
     QStringLiteral("Read Holding Registers (4XXXX)"),
     QStringLiteral("Read Input Registers (3XXXX)"),
+    QStringLiteral("Read Discrete Inputs (1XXXX)"),
 };
 
 // Index = ioType; the inner spaces line the type codes up and are part of the items.
@@ -128,6 +129,13 @@ const QStringList ModbusPage::IOTypeItems = {
     QStringLiteral("Float                                F32"),
     QStringLiteral("Reverse Unsigned Long  RUL32"),
     QStringLiteral("Reverse Long                  RL32"),
+    QStringLiteral("Signed Long Long             L64"),
+    QStringLiteral("Unsigned Long Long         UL64"),
+    QStringLiteral("Double                             F64"),
+    QStringLiteral("Reverse Float                   RF32"),
+    QStringLiteral("Reverse Long Long           RL64"),
+    QStringLiteral("Reverse Unsigned Long Long  RUL64"),
+    QStringLiteral("Reverse Double                RF64"),
 };
 
 ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
@@ -180,6 +188,8 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
     functionCombo = newListCombo(group, FunctionItems);
     offsetEdit = new QLineEdit(group);
     ioTypeCombo = newListCombo(group, IOTypeItems);
+    byteSwapBox = new QCheckBox(QStringLiteral("Swap the two bytes of each register"), group);
+    byteSwapBox->setObjectName(QStringLiteral("byteSwapBox"));
     const struct {
         const char *caption;
         QWidget *field;
@@ -202,6 +212,7 @@ ModbusPage::ModbusPage(QWidget *parent) : QWidget(parent)
             grid->addWidget(row.field, line, 1, 1, 3); // the list items are long
         }
     }
+    grid->addWidget(byteSwapBox, grid->rowCount(), 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(grid->rowCount(), 1);
 }

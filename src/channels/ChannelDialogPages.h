@@ -73,6 +73,7 @@ public:
     QComboBox *functionCombo = nullptr;
     QLineEdit *offsetEdit = nullptr;
     QComboBox *ioTypeCombo = nullptr;
+    QCheckBox *byteSwapBox = nullptr; // "ByteSwap"
 
 signals:
     void commTypeChanged(int kind);

@@ -36,6 +36,13 @@ const std::pair<const char *, int> TypeItems[] = {
     {"Float F32", int(ValueType::F32)},
     {"Reverse Unsigned Long RUL32", int(ValueType::U32LowWordFirst)},
     {"Reverse Long RL32", int(ValueType::S32LowWordFirst)},
+    {"Signed Long Long L64", int(ValueType::S64)},
+    {"Unsigned Long Long UL64", int(ValueType::U64)},
+    {"Double F64", int(ValueType::F64)},
+    {"Reverse Float RF32", int(ValueType::F32LowWordFirst)},
+    {"Reverse Long Long RL64", int(ValueType::S64LowWordFirst)},
+    {"Reverse Unsigned Long Long RUL64", int(ValueType::U64LowWordFirst)},
+    {"Reverse Double RF64", int(ValueType::F64LowWordFirst)},
     {"Coil (1 on, 0 off)", CoilItem},
 };
 
@@ -180,8 +187,9 @@ WriteTarget RegisterWriteDialog::writeTarget() const
     WriteTarget target;
     target.coil = item == CoilItem;
     target.type = valueTypeFromNumber(item).value_or(ValueType::S16);
-    if (!isTwoRegisterType(target.type))
+    if (registerCount(target.type) == 1)
         target.type = m_registerType;
+    target.byteSwap = !target.coil && m_byteSwap;
     target.scaling = target.coil ? ValueScaling{} : m_scaling;
     return target;
 }
@@ -189,8 +197,9 @@ WriteTarget RegisterWriteDialog::writeTarget() const
 void RegisterWriteDialog::selectTarget(bool coil, ValueType type)
 {
     // Both 16-bit types are the one register entry.
-    m_registerType = isTwoRegisterType(type) ? ValueType::S16 : type;
-    const int wanted = coil ? CoilItem : (isTwoRegisterType(type) ? int(type) : int(ValueType::S16));
+    const bool oneRegister = registerCount(type) == 1;
+    m_registerType = oneRegister ? type : ValueType::S16;
+    const int wanted = coil ? CoilItem : (oneRegister ? int(ValueType::S16) : int(type));
     const int index = m_typeCombo->findData(wanted);
     m_typeCombo->setCurrentIndex(index < 0 ? 0 : index);
 }
@@ -250,6 +259,7 @@ void RegisterWriteDialog::prepareToShow()
     m_addressEdit->clear();
     m_valueEdit->clear();
     selectTarget(false, ValueType::S16);
+    m_byteSwap = false;
     setScaling(ValueScaling{});
     setLampColour(Untried);
 }
@@ -269,6 +279,7 @@ void RegisterWriteDialog::showForChannel(ChannelPosition position)
         protocol->setChecked(true);
     const bool coil = readsBits(slot->function);
     selectTarget(coil, slot->ioType);
+    m_byteSwap = slot->byteSwap;
     setScaling(coil ? ValueScaling{} : slot->scaling);
 }
 

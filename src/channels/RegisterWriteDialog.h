@@ -79,6 +79,7 @@ private:
     QPointer<QWidget> anchorWindow;
     ValueScaling m_scaling;
     ValueType m_registerType = ValueType::S16; // a channel's 16-bit type: the range of its scaled values
+    bool m_byteSwap = false; // a channel's byte order: its registers are written so too
     QColor m_lampColour = Untried;
 
     QComboBox *m_portCombo = nullptr;

@@ -19,9 +19,12 @@ std::optional<double> typedNumber(const QString &typedText, double defaultValue)
 }
 
 // The register content that stands for PreviewRaw in the type.
-uint32_t previewRegisters(ValueType type)
+uint64_t previewRegisters(ValueType type)
 {
-    return type == ValueType::F32 ? std::bit_cast<uint32_t>(float(PreviewRaw)) : uint32_t(PreviewRaw);
+    if (numberKind(type) != NumberKind::Float)
+        return uint64_t(PreviewRaw);
+    return registerCount(type) == 4 ? std::bit_cast<uint64_t>(double(PreviewRaw))
+                                    : std::bit_cast<uint32_t>(float(PreviewRaw));
 }
 
 } // namespace

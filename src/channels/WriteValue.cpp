@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -29,7 +30,15 @@ RawRange rawRange(ValueType type, bool scaled)
     case ValueType::S32LowWordFirst: return {-2147483648.0, 2147483647.0};
     case ValueType::U32:
     case ValueType::U32LowWordFirst: return {0, 4294967295.0};
+    case ValueType::S64:
+    // The doubles nearest below 2^63 and 2^64: a scaled raw value stays inside the type.
+    case ValueType::S64LowWordFirst: return {-9223372036854775808.0, 9223372036854774784.0};
+    case ValueType::U64:
+    case ValueType::U64LowWordFirst: return {0, 18446744073709549568.0};
+    case ValueType::F64:
+    case ValueType::F64LowWordFirst: return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     case ValueType::F32:
+    case ValueType::F32LowWordFirst:
     case ValueType::RegisterWrite: break;
     }
     const double largest = std::numeric_limits<float>::max();
@@ -52,8 +61,10 @@ QString rangeProblem(const WriteTarget &target, RawRange raw)
         return QStringLiteral("Please enter a value between %1 and %2%3")
             .arg(numberText(std::min(a, b)), numberText(std::max(a, b)), unit);
     }
-    if (target.type == ValueType::F32)
+    if (numberKind(target.type) == NumberKind::Float)
         return QStringLiteral("Please enter a number between %1 and %2").arg(numberText(raw.min), numberText(raw.max));
+    if (target.type == ValueType::U64 || target.type == ValueType::U64LowWordFirst)
+        return QStringLiteral("Please enter an integer between 0 and 18446744073709551615");
     return QStringLiteral("Please enter an integer between %1 and %2")
         .arg(QString::number(qint64(raw.min)), QString::number(qint64(raw.max)));
 }
@@ -72,6 +83,30 @@ EncodedWrite coilWrite(const QString &typedValue)
     return write;
 }
 
+// An unscaled integer of a 64-bit type, exact to its last digit; nothing for a
+// text that is no such integer.
+std::optional<uint64_t> exactWhole(const QString &typedValue, ValueType type)
+{
+    const QString text = typedValue.trimmed();
+    bool ok = false;
+    if (numberKind(type) == NumberKind::Unsigned) {
+        const qulonglong value = text.toULongLong(&ok);
+        return ok && !text.startsWith(QLatin1Char('-')) ? std::optional<uint64_t>(value) : std::nullopt;
+    }
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional<uint64_t>(uint64_t(value)) : std::nullopt; // two's complement
+}
+
+EncodedWrite wholeWrite(const WriteTarget &target, uint64_t raw, const QString &rawText)
+{
+    EncodedWrite write;
+    write.function = registerCount(target.type) > 1 ? ModbusFunction::WriteMultipleRegisters
+                                                    : ModbusFunction::WriteSingleRegister;
+    write.registers = registersOfRaw(target.type, target.byteSwap, raw);
+    write.rawText = rawText;
+    return write;
+}
+
 } // namespace
 
 EncodedWrite encodeWrite(const QString &typedValue, const WriteTarget &target)
@@ -82,8 +117,17 @@ EncodedWrite encodeWrite(const QString &typedValue, const WriteTarget &target)
     EncodedWrite write;
     const bool scaled = target.scaling.changesValue();
     const RawRange range = rawRange(target.type, scaled);
+    if (!scaled && registerCount(target.type) == 4 && numberKind(target.type) != NumberKind::Float) {
+        const std::optional<uint64_t> whole = exactWhole(typedValue, target.type);
+        if (!whole) {
+            write.problem = rangeProblem(target, range);
+            return write;
+        }
+        const bool isSigned = numberKind(target.type) == NumberKind::Signed;
+        return wholeWrite(target, *whole, isSigned ? QString::number(qint64(*whole)) : QString::number(*whole));
+    }
     const std::optional<double> typed = typedReal(typedValue);
-    const bool isFloat = target.type == ValueType::F32;
+    const bool isFloat = numberKind(target.type) == NumberKind::Float;
     double raw = typed ? (*typed - target.scaling.offset) / target.scaling.scale : 0;
     if (scaled && !isFloat)
         raw = std::round(raw);
@@ -93,18 +137,23 @@ EncodedWrite encodeWrite(const QString &typedValue, const WriteTarget &target)
     }
 
     if (isFloat) {
-        const float value = float(raw);
         write.function = ModbusFunction::WriteMultipleRegisters;
-        write.registers = registersOfRaw(target.type, std::bit_cast<uint32_t>(value));
-        write.rawText = QLocale().toString(double(value), 'g', 9);
+        if (registerCount(target.type) == 4) {
+            write.registers = registersOfRaw(target.type, target.byteSwap, std::bit_cast<uint64_t>(raw));
+            write.rawText = QLocale().toString(raw, 'g', QLocale::FloatingPointShortest);
+        } else {
+            const float value = float(raw);
+            write.registers = registersOfRaw(target.type, target.byteSwap, std::bit_cast<uint32_t>(value));
+            write.rawText = QLocale().toString(double(value), 'g', 9);
+        }
         return write;
     }
+    // Negative values as their two's complement; a scaled 64-bit raw value is
+    // within the doubles' range and rounded above.
+    if (numberKind(target.type) == NumberKind::Unsigned && raw >= 9223372036854775808.0)
+        return wholeWrite(target, uint64_t(raw), QString::number(uint64_t(raw)));
     const auto whole = qint64(raw);
-    write.function = isTwoRegisterType(target.type) ? ModbusFunction::WriteMultipleRegisters
-                                                    : ModbusFunction::WriteSingleRegister;
-    write.registers = registersOfRaw(target.type, uint32_t(whole)); // negative values as their two's complement
-    write.rawText = QString::number(whole);
-    return write;
+    return wholeWrite(target, uint64_t(whole), QString::number(whole));
 }
 
 QString rawValueText(const EncodedWrite &write)

@@ -9,14 +9,17 @@
 #include <cstdint>
 
 // What the write dialog sends for the value the operator typed: one holding
-// register (function 6: -32768 to 65535), the two registers of a 32-bit type
-// in its word order (function 16), or a coil (function 5: 1 on, 0 off). A value
-// typed for a scaled channel is its engineering value: the raw value written is
-// (value - offset) / scale, rounded to a whole number for the integer types.
+// register (function 6: -32768 to 65535), the registers of a 32- or 64-bit type
+// in its word order, each register's bytes swapped for a byte-swapped channel
+// (function 16), or a coil (function 5: 1 on, 0 off). A value typed for a
+// scaled channel is its engineering value: the raw value written is
+// (value - offset) / scale, rounded to a whole number for the integer types;
+// an unscaled 64-bit integer is taken to its last digit.
 
 struct WriteTarget {
     bool coil = false;
     ValueType type = ValueType::S16; // S16 and U16: one register
+    bool byteSwap = false;           // the two bytes of each register swapped
     ValueScaling scaling;            // a channel's; none from the menu
 };
 

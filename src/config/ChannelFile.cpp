@@ -50,6 +50,8 @@ bool saveChannelFile(const QString &path, const ChannelFileFields &f)
     file.setValue(QStringLiteral("Function"), indexText(f.function));
     file.setValue(QStringLiteral("Offset"), f.offset);
     file.setValue(QStringLiteral("IOType"), indexText(f.ioType));
+    // Only where it is set, so a file that never had it stays as it was.
+    file.setValue(QStringLiteral("ByteSwap"), f.byteSwap ? QStringLiteral("1") : QString());
     file.setValue(QStringLiteral("Directory"), f.directory);
     file.setValue(QStringLiteral("PointColor"), colourToText(f.pointColor));
     file.setValue(QStringLiteral("BackgroundColor"), colourToText(f.backgroundColor));
@@ -89,6 +91,7 @@ ChannelFileLoad loadChannelFile(const QString &path)
     f.function = integerOr(file.value(QStringLiteral("Function")), 0);
     f.offset = file.value(QStringLiteral("Offset"));
     f.ioType = integerOr(file.value(QStringLiteral("IOType")), 0);
+    f.byteSwap = integerOr(file.value(QStringLiteral("ByteSwap")), 0) != 0;
     f.decimalsIndex = integerOr(file.value(QStringLiteral("FormatFloat")), 0);
     f.directory = file.value(QStringLiteral("Directory"));
     // A relative folder lies below the base folder, never below whatever the

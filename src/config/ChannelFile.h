@@ -18,6 +18,7 @@ struct ChannelFileFields {
     int function = 0; // the function list index (functionFromListIndex)
     QString offset;
     int ioType = 0; // the stored number of a ValueType
+    bool byteSwap = false; // the two bytes of each register swapped
     QString directory;
     uint32_t pointColor = 0x0000FF;      // red
     uint32_t backgroundColor = 0x000000; // black

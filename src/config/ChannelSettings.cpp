@@ -83,12 +83,12 @@ double scalingNumber(const QString &text, double defaultValue, const QString &fi
 
 int32_t quantityForValueType(ValueType type)
 {
-    return isTwoRegisterType(type) ? 2 : 1;
+    return registerCount(type);
 }
 
 int32_t answerDataBytes(ModbusFunction function, int32_t quantity)
 {
-    return function == ModbusFunction::ReadCoils ? (quantity + 7) / 8 : 2 * quantity;
+    return readsBits(function) ? (quantity + 7) / 8 : 2 * quantity;
 }
 
 int32_t expectedResponseLength(SerialProtocol protocol, CommType commType, ModbusFunction function, int32_t quantity)
@@ -126,6 +126,7 @@ ChannelSettings readChannelSettings(const ChannelFileFields &f, SerialProtocol p
     s.offset = offset(f.offset, decimalSeparator, errors);
     s.directory = f.directory;
     s.ioType = valueTypeFromNumber(f.ioType).value_or(ValueType::S16);
+    s.byteSwap = f.byteSwap;
     s.protocol = protocol;
     s.quantity = quantityForValueType(s.ioType);
     s.responseLength = expectedResponseLength(s.protocol, s.commType, s.function, s.quantity);

@@ -27,6 +27,7 @@ struct ChannelSettings {
     int32_t offset = 0;
     QString directory;
     ValueType ioType = ValueType::S16;
+    bool byteSwap = false;
     SerialProtocol protocol = SerialProtocol::Rtu;
     int32_t quantity = 1;
     int32_t responseLength = 0;
@@ -47,12 +48,14 @@ struct ChannelSettings {
 ChannelSettings readChannelSettings(const ChannelFileFields &fields, SerialProtocol protocol, QChar decimalSeparator,
                                     ModbusFunction previousFunction, QString *error = nullptr);
 
-// Registers (or coils) read per poll for a value type: 2 for the 32-bit types.
-// Everything that needs a channel's span of registers asks this.
+// Registers (or coils) read per poll for a value type (registerCount): 2 for
+// the 32-bit types, 4 for the 64-bit ones; a value is always read by one
+// request. Everything that needs a channel's span of registers asks this.
 int32_t quantityForValueType(ValueType type);
 
-// The data bytes of a good answer to a read of quantity registers or coils: two
-// per register, one bit per coil (Modbus Application Protocol V1.1b3, 6.1, 6.3).
+// The data bytes of a good answer to a read of quantity registers, coils or
+// discrete inputs: two per register, one bit per coil or input (Modbus
+// Application Protocol V1.1b3, 6.1 to 6.4).
 int32_t answerDataBytes(ModbusFunction function, int32_t quantity);
 
 // Length of a good reply to a read of quantity registers (or of coils).
@@ -67,8 +70,8 @@ bool hasAllRequiredFields(const ChannelFileFields &fields);
 constexpr int MinSlaveId = 1;
 constexpr int MaxSlaveId = 247;
 constexpr int MaxOffset = 65535;
-constexpr int ListChoices = 3;  // Function: read coils, holding or input registers
-constexpr int IOTypeChoices = 7;
+constexpr int ListChoices = 4;  // Function: read coils, holding or input registers, discrete inputs
+constexpr int IOTypeChoices = 14;
 constexpr int ValueFormatChoices = 7;
 
 // Why stored values cannot define a channel, checked before anything is

@@ -50,13 +50,9 @@ std::optional<ModbusFunction> functionFromListIndex(int index)
     case 0: return ModbusFunction::ReadCoils;
     case 1: return ModbusFunction::ReadHoldingRegisters;
     case 2: return ModbusFunction::ReadInputRegisters;
+    case 3: return ModbusFunction::ReadDiscreteInputs;
     default: return std::nullopt;
     }
-}
-
-bool readsBits(ModbusFunction function)
-{
-    return function == ModbusFunction::ReadCoils;
 }
 
 bool isWriteFunction(ModbusFunction function)
@@ -71,6 +67,7 @@ int functionListIndex(ModbusFunction function)
     case ModbusFunction::ReadCoils: return 0;
     case ModbusFunction::ReadHoldingRegisters: return 1;
     case ModbusFunction::ReadInputRegisters: return 2;
+    case ModbusFunction::ReadDiscreteInputs: return 3;
     case ModbusFunction::WriteSingleCoil:
     case ModbusFunction::WriteSingleRegister:
     case ModbusFunction::WriteMultipleRegisters: break;
@@ -87,6 +84,7 @@ std::optional<ModbusFunction> functionFromCode(int code)
 {
     switch (code) {
     case 1: return ModbusFunction::ReadCoils;
+    case 2: return ModbusFunction::ReadDiscreteInputs;
     case 3: return ModbusFunction::ReadHoldingRegisters;
     case 4: return ModbusFunction::ReadInputRegisters;
     case 5: return ModbusFunction::WriteSingleCoil;
@@ -94,6 +92,11 @@ std::optional<ModbusFunction> functionFromCode(int code)
     case 16: return ModbusFunction::WriteMultipleRegisters;
     default: return std::nullopt;
     }
+}
+
+bool readsBits(ModbusFunction function)
+{
+    return function == ModbusFunction::ReadCoils || function == ModbusFunction::ReadDiscreteInputs;
 }
 
 std::optional<ModbusException> exceptionFromCode(int code)
@@ -112,20 +115,61 @@ std::optional<ModbusException> exceptionFromCode(int code)
 
 std::optional<ValueType> valueTypeFromNumber(int number)
 {
-    return wordInRange(number, ValueType::RegisterWrite);
+    return wordInRange(number, ValueType::F64LowWordFirst);
 }
 
 int valueTypeNumber(ValueType type)
 {
-    return static_cast<int>(type);
+    return type == ValueType::RegisterWrite ? -1 : static_cast<int>(type);
 }
 
-bool isTwoRegisterType(ValueType type)
+int registerCount(ValueType type)
 {
-    return type != ValueType::S16 && type != ValueType::U16 && type != ValueType::RegisterWrite;
+    switch (type) {
+    case ValueType::S16:
+    case ValueType::U16:
+    case ValueType::RegisterWrite: return 1;
+    case ValueType::S32:
+    case ValueType::U32:
+    case ValueType::F32:
+    case ValueType::U32LowWordFirst:
+    case ValueType::S32LowWordFirst:
+    case ValueType::F32LowWordFirst: return 2;
+    case ValueType::S64:
+    case ValueType::U64:
+    case ValueType::F64:
+    case ValueType::S64LowWordFirst:
+    case ValueType::U64LowWordFirst:
+    case ValueType::F64LowWordFirst: return 4;
+    }
+    return 1;
 }
 
 bool isLowWordFirst(ValueType type)
 {
-    return type == ValueType::U32LowWordFirst || type == ValueType::S32LowWordFirst;
+    switch (type) {
+    case ValueType::U32LowWordFirst:
+    case ValueType::S32LowWordFirst:
+    case ValueType::F32LowWordFirst:
+    case ValueType::S64LowWordFirst:
+    case ValueType::U64LowWordFirst:
+    case ValueType::F64LowWordFirst: return true;
+    default: return false;
+    }
+}
+
+NumberKind numberKind(ValueType type)
+{
+    switch (type) {
+    case ValueType::S16:
+    case ValueType::S32:
+    case ValueType::S32LowWordFirst:
+    case ValueType::S64:
+    case ValueType::S64LowWordFirst: return NumberKind::Signed;
+    case ValueType::F32:
+    case ValueType::F32LowWordFirst:
+    case ValueType::F64:
+    case ValueType::F64LowWordFirst: return NumberKind::Float;
+    default: return NumberKind::Unsigned;
+    }
 }

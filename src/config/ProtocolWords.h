@@ -27,6 +27,7 @@ enum class FramingKind { Rtu, Ascii, ModbusTcp };
 // of the protocol (Modbus Application Protocol V1.1b3, 6).
 enum class ModbusFunction : uint8_t {
     ReadCoils = 1,
+    ReadDiscreteInputs = 2,
     ReadHoldingRegisters = 3,
     ReadInputRegisters = 4,
     WriteSingleCoil = 5,
@@ -34,10 +35,29 @@ enum class ModbusFunction : uint8_t {
     WriteMultipleRegisters = 16,
 };
 
-// How a channel reads its registers ("IOType"): one register signed or not,
-// two registers high word first (signed, unsigned, float) or low word first
-// (unsigned, signed), and the register write, which reads nothing.
-enum class ValueType : uint8_t { S16, U16, S32, U32, F32, U32LowWordFirst, S32LowWordFirst, RegisterWrite };
+// How a channel reads its registers ("IOType", the number of each word as
+// listed): one register signed or not; two registers high word first (signed,
+// unsigned, float) or low word first (unsigned, signed); four registers high
+// word first (signed, unsigned, double); a float low word first; four
+// registers low word first (signed, unsigned, double). Last the register
+// write, which reads nothing and has no stored number.
+enum class ValueType : uint8_t {
+    S16,
+    U16,
+    S32,
+    U32,
+    F32,
+    U32LowWordFirst,
+    S32LowWordFirst,
+    S64,
+    U64,
+    F64,
+    F32LowWordFirst,
+    S64LowWordFirst,
+    U64LowWordFirst,
+    F64LowWordFirst,
+    RegisterWrite,
+};
 
 // The exception codes an answer may carry (Modbus Application Protocol
 // V1.1b3, 7) that the program tells by name.
@@ -63,10 +83,8 @@ int serialProtocolNumber(SerialProtocol protocol);
 std::optional<FramingKind> framingOf(CommType commType, SerialProtocol protocol);
 
 // The function list of the channel dialog and channel files ("Function"):
-// index 0 read coils, 1 holding registers, 2 input registers.
+// index 0 read coils, 1 holding registers, 2 input registers, 3 discrete inputs.
 std::optional<ModbusFunction> functionFromListIndex(int index);
-// Whether the function reads bits (coils) rather than registers.
-bool readsBits(ModbusFunction function);
 // The writes, whose answer repeats the request's address and value (or count).
 bool isWriteFunction(ModbusFunction function);
 // -1 for the writes, which the list does not offer.
@@ -75,13 +93,21 @@ int functionListIndex(ModbusFunction function);
 uint8_t functionCode(ModbusFunction function);
 std::optional<ModbusFunction> functionFromCode(int code);
 
+// Whether the function reads bits (coils, discrete inputs) rather than registers.
+bool readsBits(ModbusFunction function);
+
 // The exception of a code on the wire; nothing for a code without a name.
 std::optional<ModbusException> exceptionFromCode(int code);
 
-// "IOType": the index of the value type list, 7 for the register write.
+// "IOType": the index of the value type list. The register write has no
+// number: nothing for it, and -1 from it.
 std::optional<ValueType> valueTypeFromNumber(int number);
 int valueTypeNumber(ValueType type);
-// The types read from two registers.
-bool isTwoRegisterType(ValueType type);
-// The two-register types whose first register is the low word.
+// The registers a value of the type takes: 1, 2 or 4 (1 for the register write,
+// whose request carries its value instead of a count).
+int registerCount(ValueType type);
+// The types of more than one register whose first register is the low word.
 bool isLowWordFirst(ValueType type);
+// How the registers of a value are read as a number.
+enum class NumberKind { Signed, Unsigned, Float };
+NumberKind numberKind(ValueType type);

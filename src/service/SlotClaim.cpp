@@ -58,6 +58,7 @@ void fillChannelSlot(PortWorker &thread, ChannelPosition position, const Channel
     slot.newFolderInterval = static_cast<uint32_t>(std::max(settings.newFolderInterval, 0));
     slot.titleName = settings.titleName;
     slot.logOnlyChanges = settings.logOnlyChanges;
+    slot.byteSwap = settings.byteSwap;
     slot.lastFlush = now;
     thread.portIndex.store(position.port);
 }

@@ -68,16 +68,21 @@ void TestAsciiFraming::request()
 void TestAsciiFraming::goodAnswer_data()
 {
     addGoodAnswerColumns();
-    QTest::newRow("S16") << 3 << 0 << 0 << framed("010302FFFE") << false << 0xFFFEu;
-    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << framed("010302FFFE") << true << 0xFFFEu;
-    QTest::newRow("LRC 00") << 3 << 1 << 0 << framed("010302FFFB") << false << 0xFFFBu;
-    QTest::newRow("L32") << 3 << 2 << 0 << framed("01030412345678") << false << 0x12345678u;
-    QTest::newRow("UL32") << 4 << 3 << 0 << framed("01040412345678") << false << 0x12345678u;
-    QTest::newRow("F32") << 3 << 4 << 0 << framed("01030441200000") << false << 0x41200000u;
-    QTest::newRow("RUL32") << 3 << 5 << 0 << framed("01030412345678") << false << 0x56781234u;
-    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << framed("01030412345678") << true << 0x56781234u;
-    QTest::newRow("coil on") << 1 << 0 << 0 << framed("01010101") << false << 1u;
-    QTest::newRow("coil behind echo") << 1 << 0 << 0 << framed("01010101") << true << 1u;
+    QTest::newRow("S16") << 3 << 0 << 0 << framed("010302FFFE") << false << quint64(0xFFFE);
+    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << framed("010302FFFE") << true << quint64(0xFFFE);
+    QTest::newRow("LRC 00") << 3 << 1 << 0 << framed("010302FFFB") << false << quint64(0xFFFB);
+    QTest::newRow("L32") << 3 << 2 << 0 << framed("01030412345678") << false << quint64(0x12345678);
+    QTest::newRow("UL32") << 4 << 3 << 0 << framed("01040412345678") << false << quint64(0x12345678);
+    QTest::newRow("F32") << 3 << 4 << 0 << framed("01030441200000") << false << quint64(0x41200000);
+    QTest::newRow("RUL32") << 3 << 5 << 0 << framed("01030412345678") << false << quint64(0x56781234);
+    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << framed("01030412345678") << true << quint64(0x56781234);
+    QTest::newRow("coil on") << 1 << 0 << 0 << framed("01010101") << false << quint64(1);
+    QTest::newRow("coil behind echo") << 1 << 0 << 0 << framed("01010101") << true << quint64(1);
+    QTest::newRow("RF32") << 3 << 10 << 0 << framed("01030412345678") << false << quint64(0x56781234);
+    QTest::newRow("UL64") << 3 << 8 << 0 << framed("010308FFFFFFFFFFFFFFFF") << false << quint64(0xFFFFFFFFFFFFFFFF);
+    QTest::newRow("RF64 behind echo") << 4 << 13 << 0 << framed("010408123456789ABCDEF0") << true
+                                      << quint64(0xDEF09ABC56781234);
+    QTest::newRow("discrete input on") << 2 << 0 << 0 << framed("01020101") << false << quint64(1);
 }
 
 void TestAsciiFraming::goodAnswer()
@@ -115,6 +120,8 @@ void TestAsciiFraming::refusedAnswer_data()
     QTest::newRow("two registers for S16") << 3 << 0 << framed("01030412345678") << refused << invalid;
     QTest::newRow("write echo on a read slot") << 3 << 1 << framed("010600000064") << refused << invalid;
     QTest::newRow("coil byte on a register slot") << 3 << 0 << framed("01030101") << refused << invalid;
+    QTest::newRow("two registers for RL64") << 3 << 11 << framed("01030412345678") << refused << invalid;
+    QTest::newRow("four registers for RUL32") << 3 << 5 << framed("010308123456789ABCDEF0") << refused << invalid;
 }
 
 void TestAsciiFraming::refusedAnswer()
@@ -166,11 +173,11 @@ void TestAsciiFraming::realPeerOverTcp_data()
     using namespace PeerRegisterMap;
     addPeerColumns();
     const ParseStatus good = ParseStatus::Good;
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingFlow << good << uint(HoldingS16Value);
-    QTest::newRow("L32 holding registers") << 3 << 2 << HoldingS32 << good << HoldingS32Bits;
-    QTest::newRow("F32 input registers") << 4 << 4 << InputF32 << good << InputF32Bits;
-    QTest::newRow("coil") << 1 << 0 << 3 << good << uint(coil(3));
-    QTest::newRow("address outside the table") << 4 << 0 << TableSize << ParseStatus::Exception << 0u;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingFlow << good << quint64(HoldingS16Value);
+    QTest::newRow("L32 holding registers") << 3 << 2 << HoldingS32 << good << quint64(HoldingS32Bits);
+    QTest::newRow("F32 input registers") << 4 << 4 << InputF32 << good << quint64(InputF32Bits);
+    QTest::newRow("coil") << 1 << 0 << 3 << good << quint64(coil(3));
+    QTest::newRow("address outside the table") << 4 << 0 << TableSize << ParseStatus::Exception << quint64(0);
 }
 
 void TestAsciiFraming::realPeerOverTcp()

@@ -12,15 +12,15 @@ class TestFormatValue : public QObject {
 private slots:
     void sample_data();
     void sample();
-    void registerPair_data();
-    void registerPair();
+    void registers_data();
+    void registers();
     void scaled_data();
     void scaled();
 };
 
 void TestFormatValue::sample_data()
 {
-    QTest::addColumn<uint>("raw");
+    QTest::addColumn<quint64>("raw");
     QTest::addColumn<int>("ioType");
     QTest::addColumn<int>("decimalsIndex");
     QTest::addColumn<QChar>("separator");
@@ -28,7 +28,7 @@ void TestFormatValue::sample_data()
 
     struct Case {
         const char *name;
-        uint32_t raw;
+        uint64_t raw;
         int ioType;
         int decimalsIndex;
         const char *expected; // written with '.', checked with each separator
@@ -71,12 +71,51 @@ void TestFormatValue::sample_data()
         {"F32 index 7 as index 0", 0x3FC00000, 4, 7, "2"},
         {"S16 index -1 is unscaled", 0xFFFE, 0, -1, "-2"},
         {"coil on", 1, 0, 0, "1"},
-        {"register write has no text", 0x64, 7, 0, ""},
+        {"RF32 reads as F32", 0x3FC00000, 10, 1, "1.5"},
+        {"F32 smallest denormal", 0x00000001, 4, 6, "0.000000"},
+        {"F32 largest denormal", 0x007FFFFF, 4, 0, "0"},
+        {"F32 negative zero", 0x80000000, 4, 2, "0.00"},
+        {"L64 zero", 0, 7, 0, "0"},
+        {"L64 all bits", 0xFFFFFFFFFFFFFFFF, 7, 0, "-1"},
+        {"L64 lowest", 0x8000000000000000, 7, 0, "-9223372036854775808"},
+        {"L64 highest", 0x7FFFFFFFFFFFFFFF, 7, 0, "9223372036854775807"},
+        {"L64 highest, index 4", 0x7FFFFFFFFFFFFFFF, 7, 4, "922337203685477.5807"},
+        {"L64 lowest, index 1", 0x8000000000000000, 7, 1, "-922337203685477580.8"},
+        {"L64 past the doubles' integers", 0x0020000000000001, 7, 0, "9007199254740993"},
+        {"RL64 reads as L64", 0xFFFFFFFFFFFFFFFE, 11, 0, "-2"},
+        {"UL64 all bits", 0xFFFFFFFFFFFFFFFF, 8, 0, "18446744073709551615"},
+        {"UL64 all bits, index 2", 0xFFFFFFFFFFFFFFFF, 8, 2, "184467440737095516.15"},
+        {"UL64 index 5 is unscaled", 0x0123456789ABCDEF, 8, 5, "81985529216486895"},
+        {"RUL64 reads as UL64", 0x8000000000000000, 12, 0, "9223372036854775808"},
+        {"F64 ten, index 2", 0x4024000000000000, 9, 2, "10.00"},
+        {"F64 one tenth, index 6", 0x3FB999999999999A, 9, 6, "0.100000"},
+        {"F64 2.5 rounds away from zero", 0x4004000000000000, 9, 0, "3"},
+        {"F64 -2.5 rounds away from zero", 0xC004000000000000, 9, 0, "-3"},
+        {"F64 0.125 is a true half", 0x3FC0000000000000, 9, 2, "0.13"},
+        {"F64 just below a half stays below", 0x408E253D70A3D70A, 9, 2, "964.65"},
+        {"F64 0.9999996 carries into the whole part", 0x3FEFFFFF29406B2A, 9, 6, "1.000000"},
+        {"F64 -1, index 3", 0xBFF0000000000000, 9, 3, "-1.000"},
+        {"F64 smallest denormal", 0x0000000000000001, 9, 6, "0.000000"},
+        {"F64 negative denormal shows no sign", 0x8000000000000001, 9, 6, "0.000000"},
+        {"F64 largest denormal", 0x000FFFFFFFFFFFFF, 9, 0, "0"},
+        {"F64 negative zero", 0x8000000000000000, 9, 1, "0.0"},
+        {"F64 2^53, a whole number", 0x4340000000000000, 9, 2, "9007199254740992.00"},
+        {"F64 largest", 0x7FEFFFFFFFFFFFFF, 9, 0, "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"},
+        {"F64 lowest, index 1", 0xFFEFFFFFFFFFFFFF, 9, 1, "-179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.0"},
+        {"F64 not a number", 0x7FF8000000000000, 9, 2, "NAN"},
+        {"F64 not a number, sign set", 0xFFF8000000000001, 9, 2, "NAN"},
+        {"F64 infinity", 0x7FF0000000000000, 9, 2, "INF"},
+        {"F64 minus infinity", 0xFFF0000000000000, 9, 2, "-INF"},
+        {"RF64 reads as F64", 0x3FF8000000000000, 13, 1, "1.5"},
+        {"S16 ignores the upper words", 0xFFFFFFFF000000EB, 0, 0, "235"},
+        {"UL32 ignores the upper words", 0x1234567800000001, 3, 0, "1"},
+        {"F32 ignores the upper words", 0xFFFFFFFF3FC00000, 4, 1, "1.5"},
+        {"register write has no text", 0x64, WriteTypeColumn, 0, ""},
     };
     for (const QChar separator : {QChar('.'), QChar(',')}) {
         for (const Case &c : cases) {
             QTest::addRow("%s [%c]", c.name, char(separator.unicode()))
-                << uint(c.raw) << c.ioType << c.decimalsIndex << separator
+                << quint64(c.raw) << c.ioType << c.decimalsIndex << separator
                 << QString::fromLatin1(c.expected).replace(QLatin1Char('.'), separator);
         }
     }
@@ -86,7 +125,7 @@ void TestFormatValue::sample_data()
 // +0 where the text shows no sign.
 void TestFormatValue::sample()
 {
-    QFETCH(uint, raw);
+    QFETCH(quint64, raw);
     QFETCH(int, ioType);
     QFETCH(int, decimalsIndex);
     QFETCH(QChar, separator);
@@ -107,27 +146,44 @@ void TestFormatValue::sample()
         QCOMPARE(std::bit_cast<quint64>(sample.value), std::bit_cast<quint64>(read));
 }
 
-void TestFormatValue::registerPair_data()
+void TestFormatValue::registers_data()
 {
     QTest::addColumn<int>("ioType");
-    QTest::addColumn<uint>("raw");
-    QTest::newRow("L32") << 2 << 0x12345678u;
-    QTest::newRow("UL32") << 3 << 0x12345678u;
-    QTest::newRow("F32") << 4 << 0x12345678u;
-    QTest::newRow("RUL32") << 5 << 0x56781234u;
-    QTest::newRow("RL32") << 6 << 0x56781234u;
+    QTest::addColumn<bool>("byteSwap");
+    QTest::addColumn<quint64>("raw");
+    // Arrival order 12 34 56 78 9A BC DE F0; a type takes the bytes it needs.
+    QTest::newRow("S16") << 0 << false << quint64(0x1234);
+    QTest::newRow("U16, bytes swapped") << 1 << true << quint64(0x3412);
+    QTest::newRow("L32 (ABCD)") << 2 << false << quint64(0x12345678);
+    QTest::newRow("UL32") << 3 << false << quint64(0x12345678);
+    QTest::newRow("F32") << 4 << false << quint64(0x12345678);
+    QTest::newRow("F32, bytes swapped (BADC)") << 4 << true << quint64(0x34127856);
+    QTest::newRow("RUL32 (CDAB)") << 5 << false << quint64(0x56781234);
+    QTest::newRow("RL32") << 6 << false << quint64(0x56781234);
+    QTest::newRow("RF32") << 10 << false << quint64(0x56781234);
+    QTest::newRow("RF32, bytes swapped (DCBA)") << 10 << true << quint64(0x78563412);
+    QTest::newRow("L64") << 7 << false << quint64(0x123456789ABCDEF0);
+    QTest::newRow("UL64") << 8 << false << quint64(0x123456789ABCDEF0);
+    QTest::newRow("F64") << 9 << false << quint64(0x123456789ABCDEF0);
+    QTest::newRow("F64, bytes swapped") << 9 << true << quint64(0x34127856BC9AF0DE);
+    QTest::newRow("RL64") << 11 << false << quint64(0xDEF09ABC56781234);
+    QTest::newRow("RUL64") << 12 << false << quint64(0xDEF09ABC56781234);
+    QTest::newRow("RF64") << 13 << false << quint64(0xDEF09ABC56781234);
+    QTest::newRow("RF64, bytes swapped (all bytes reversed)") << 13 << true << quint64(0xF0DEBC9A78563412);
 }
 
-void TestFormatValue::registerPair()
+void TestFormatValue::registers()
 {
     QFETCH(int, ioType);
-    QFETCH(uint, raw);
-    QCOMPARE(registerPairRaw(valueTypeOf(ioType), 0x12, 0x34, 0x56, 0x78), uint32_t(raw));
+    QFETCH(bool, byteSwap);
+    QFETCH(quint64, raw);
+    const uint8_t data[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+    QCOMPARE(quint64(registersRaw(valueTypeOf(ioType), byteSwap, data)), raw);
 }
 
 void TestFormatValue::scaled_data()
 {
-    QTest::addColumn<uint>("raw");
+    QTest::addColumn<quint64>("raw");
     QTest::addColumn<int>("ioType");
     QTest::addColumn<int>("decimalsIndex");
     QTest::addColumn<double>("scale");
@@ -136,37 +192,42 @@ void TestFormatValue::scaled_data()
 
     // 0 to 32768 counts for 0 to 20 bar.
     const double barPerCount = 20.0 / 32768;
-    QTest::newRow("raw 16384 is 10.00 bar") << 16384u << 1 << 2 << barPerCount << 0.0 << "10.00";
-    QTest::newRow("the decimals are the index's, no implied point") << 16384u << 1 << 4 << barPerCount << 0.0
+    QTest::newRow("raw 16384 is 10.00 bar") << quint64(16384) << 1 << 2 << barPerCount << 0.0 << "10.00";
+    QTest::newRow("the decimals are the index's, no implied point") << quint64(16384) << 1 << 4 << barPerCount << 0.0
                                                                      << "10.0000";
-    QTest::newRow("index 0, whole bar") << 16384u << 1 << 0 << barPerCount << 0.0 << "10";
-    QTest::newRow("index 6") << 1u << 1 << 6 << barPerCount << 0.0 << "0.000610";
-    QTest::newRow("index outside the list as 0") << 16384u << 1 << -1 << barPerCount << 0.0 << "10";
+    QTest::newRow("index 0, whole bar") << quint64(16384) << 1 << 0 << barPerCount << 0.0 << "10";
+    QTest::newRow("index 6") << quint64(1) << 1 << 6 << barPerCount << 0.0 << "0.000610";
+    QTest::newRow("index outside the list as 0") << quint64(16384) << 1 << -1 << barPerCount << 0.0 << "10";
     // A 4-20 mA input of 0 to 27648 counts for -50 to 150 degrees.
-    QTest::newRow("offset alone") << 100u << 1 << 1 << 1.0 << -40.0 << "60.0";
-    QTest::newRow("4-20 mA low end") << 0u << 1 << 1 << 200.0 / 27648 << -50.0 << "-50.0";
-    QTest::newRow("4-20 mA top end") << 27648u << 1 << 1 << 200.0 / 27648 << -50.0 << "150.0";
-    QTest::newRow("S16 -1 scaled") << 0xFFFFu << 0 << 1 << 0.5 << 0.0 << "-0.5";
-    QTest::newRow("S16 lowest times -1") << 0x8000u << 0 << 0 << -1.0 << 0.0 << "32768";
-    QTest::newRow("negative scale") << 10u << 1 << 2 << -0.25 << 0.0 << "-2.50";
-    QTest::newRow("rounds to no minus zero") << 1u << 1 << 1 << -0.01 << 0.0 << "0.0";
-    QTest::newRow("halves round away from zero") << 5u << 1 << 0 << 0.5 << 0.0 << "3";
-    QTest::newRow("UL32 all bits") << 0xFFFFFFFFu << 3 << 0 << 2.0 << 0.0 << "8589934590";
-    QTest::newRow("L32 lowest") << 0x80000000u << 2 << 0 << 1.0 << 1.0 << "-2147483647";
-    QTest::newRow("RL32 words swapped") << 0xFFFF0001u << 6 << 1 << 1.0 << 0.5 << "-65534.5";
-    QTest::newRow("F32 1.5 times 2") << 0x3FC00000u << 4 << 3 << 2.0 << 0.0 << "3.000";
-    QTest::newRow("F32 one tenth plus one") << 0x3DCCCCCDu << 4 << 6 << 1.0 << 1.0 << "1.100000";
-    QTest::newRow("F32 NaN stays NAN") << 0x7FC00000u << 4 << 2 << 2.0 << 1.0 << "NAN";
-    QTest::newRow("F32 infinity stays INF") << 0x7F800000u << 4 << 2 << 2.0 << 1.0 << "INF";
-    QTest::newRow("F32 infinity, negative scale") << 0x7F800000u << 4 << 2 << -2.0 << 0.0 << "-INF";
-    QTest::newRow("F32 largest times 10 stays finite") << 0x7F7FFFFFu << 4 << 0 << 10.0 << 0.0
+    QTest::newRow("offset alone") << quint64(100) << 1 << 1 << 1.0 << -40.0 << "60.0";
+    QTest::newRow("4-20 mA low end") << quint64(0) << 1 << 1 << 200.0 / 27648 << -50.0 << "-50.0";
+    QTest::newRow("4-20 mA top end") << quint64(27648) << 1 << 1 << 200.0 / 27648 << -50.0 << "150.0";
+    QTest::newRow("S16 -1 scaled") << quint64(0xFFFF) << 0 << 1 << 0.5 << 0.0 << "-0.5";
+    QTest::newRow("S16 lowest times -1") << quint64(0x8000) << 0 << 0 << -1.0 << 0.0 << "32768";
+    QTest::newRow("negative scale") << quint64(10) << 1 << 2 << -0.25 << 0.0 << "-2.50";
+    QTest::newRow("rounds to no minus zero") << quint64(1) << 1 << 1 << -0.01 << 0.0 << "0.0";
+    QTest::newRow("halves round away from zero") << quint64(5) << 1 << 0 << 0.5 << 0.0 << "3";
+    QTest::newRow("UL32 all bits") << quint64(0xFFFFFFFF) << 3 << 0 << 2.0 << 0.0 << "8589934590";
+    QTest::newRow("L32 lowest") << quint64(0x80000000) << 2 << 0 << 1.0 << 1.0 << "-2147483647";
+    QTest::newRow("RL32 words swapped") << quint64(0xFFFF0001) << 6 << 1 << 1.0 << 0.5 << "-65534.5";
+    QTest::newRow("F32 1.5 times 2") << quint64(0x3FC00000) << 4 << 3 << 2.0 << 0.0 << "3.000";
+    QTest::newRow("F32 one tenth plus one") << quint64(0x3DCCCCCD) << 4 << 6 << 1.0 << 1.0 << "1.100000";
+    QTest::newRow("F32 NaN stays NAN") << quint64(0x7FC00000) << 4 << 2 << 2.0 << 1.0 << "NAN";
+    QTest::newRow("F32 infinity stays INF") << quint64(0x7F800000) << 4 << 2 << 2.0 << 1.0 << "INF";
+    QTest::newRow("F32 infinity, negative scale") << quint64(0x7F800000) << 4 << 2 << -2.0 << 0.0 << "-INF";
+    QTest::newRow("F32 largest times 10 stays finite") << quint64(0x7F7FFFFF) << 4 << 0 << 10.0 << 0.0
                                                        << "3402823466385288598117041834845169254400";
+    QTest::newRow("UL64 energy in kWh") << quint64(9007199254740993) << 8 << 3 << 0.001 << 0.0 << "9007199254740.992";
+    QTest::newRow("L64 -1 halved") << quint64(0xFFFFFFFFFFFFFFFF) << 7 << 1 << 0.5 << 0.0 << "-0.5";
+    QTest::newRow("RF32 1.5 plus one") << quint64(0x3FC00000) << 10 << 2 << 1.0 << 1.0 << "2.50";
+    QTest::newRow("F64 NaN stays NAN") << quint64(0x7FF8000000000000) << 9 << 2 << 2.0 << 1.0 << "NAN";
+    QTest::newRow("F64 0.1 times 3") << quint64(0x3FB999999999999A) << 9 << 6 << 3.0 << 0.0 << "0.300000";
 }
 
 // The value is the very double its text reads as.
 void TestFormatValue::scaled()
 {
-    QFETCH(uint, raw);
+    QFETCH(quint64, raw);
     QFETCH(int, ioType);
     QFETCH(int, decimalsIndex);
     QFETCH(double, scale);

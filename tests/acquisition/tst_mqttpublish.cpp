@@ -16,6 +16,7 @@
 #include "tests/peers/Mqtt311Gate.h"
 #include "tests/peers/MqttBroker.h"
 #include "tests/peers/MqttSubscriber.h"
+#include "tests/peers/PeerRegisterMap.h"
 #include "tests/peers/TestPeers.h"
 #include "tests/support/TestChannel.h"
 
@@ -238,7 +239,7 @@ void TestMqttPublish::startChannels(uint32_t readIntervalMs, bool withBadChannel
     if (withBadChannel) {
         TestChannel bad = flow;
         bad.name = QStringLiteral("Bad");
-        bad.offset = 200;
+        bad.offset = PeerRegisterMap::TableSize + 100; // past the table: every read refused
         registry->channelNames(index).append(bad.name);
         worker->channelSlot(1).groupName = QStringLiteral("Boiler");
         startTestChannel(*worker, 1, bad);

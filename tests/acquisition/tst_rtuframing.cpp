@@ -46,6 +46,7 @@ private slots:
     void writesOfEveryKind_data();
     void writesOfEveryKind();
     void anyLengthStaysInsideFrame();
+    void echoedExceptionOnAFourRegisterSlot();
     void realPeerOverTcp_data();
     void realPeerOverTcp();
 
@@ -71,19 +72,28 @@ void TestRtuFraming::request()
 void TestRtuFraming::goodAnswer_data()
 {
     addGoodAnswerColumns();
-    QTest::newRow("S16") << 3 << 0 << 0 << withCrc("010302FFFE") << false << 0xFFFEu;
-    QTest::newRow("U16 input register") << 4 << 1 << 0 << withCrc("01040200EB") << false << 0x00EBu;
-    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << withCrc("010302FFFE") << true << 0xFFFEu;
-    QTest::newRow("L32") << 3 << 2 << 0 << withCrc("010304" "12345678") << false << 0x12345678u;
-    QTest::newRow("UL32") << 3 << 3 << 0 << withCrc("010304" "12345678") << false << 0x12345678u;
-    QTest::newRow("F32") << 3 << 4 << 0 << withCrc("010304" "41200000") << false << 0x41200000u;
-    QTest::newRow("RUL32") << 3 << 5 << 0 << withCrc("010304" "12345678") << false << 0x56781234u;
-    QTest::newRow("RL32") << 3 << 6 << 0 << withCrc("010304" "12345678") << false << 0x56781234u;
-    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << withCrc("010304" "12345678") << true << 0x56781234u;
-    QTest::newRow("coil on") << 1 << 0 << 0 << withCrc("01010101") << false << 1u;
-    QTest::newRow("coil behind echo") << 1 << 0 << 0 << withCrc("01010101") << true << 1u;
-    QTest::newRow("coils in two bytes, offset 8") << 1 << 0 << 8 << withCrc("010102ABCD") << false << 0xABu;
-    QTest::newRow("coils in two bytes, offset 0") << 1 << 0 << 0 << withCrc("010102ABCD") << false << 0u;
+    QTest::newRow("S16") << 3 << 0 << 0 << withCrc("010302FFFE") << false << quint64(0xFFFE);
+    QTest::newRow("U16 input register") << 4 << 1 << 0 << withCrc("01040200EB") << false << quint64(0x00EB);
+    QTest::newRow("S16 behind echo") << 3 << 0 << 0 << withCrc("010302FFFE") << true << quint64(0xFFFE);
+    QTest::newRow("L32") << 3 << 2 << 0 << withCrc("010304" "12345678") << false << quint64(0x12345678);
+    QTest::newRow("UL32") << 3 << 3 << 0 << withCrc("010304" "12345678") << false << quint64(0x12345678);
+    QTest::newRow("F32") << 3 << 4 << 0 << withCrc("010304" "41200000") << false << quint64(0x41200000);
+    QTest::newRow("RUL32") << 3 << 5 << 0 << withCrc("010304" "12345678") << false << quint64(0x56781234);
+    QTest::newRow("RL32") << 3 << 6 << 0 << withCrc("010304" "12345678") << false << quint64(0x56781234);
+    QTest::newRow("RL32 behind echo") << 3 << 6 << 0 << withCrc("010304" "12345678") << true << quint64(0x56781234);
+    QTest::newRow("coil on") << 1 << 0 << 0 << withCrc("01010101") << false << quint64(1);
+    QTest::newRow("coil behind echo") << 1 << 0 << 0 << withCrc("01010101") << true << quint64(1);
+    QTest::newRow("coils in two bytes, offset 8") << 1 << 0 << 8 << withCrc("010102ABCD") << false << quint64(0xAB);
+    QTest::newRow("coils in two bytes, offset 0") << 1 << 0 << 0 << withCrc("010102ABCD") << false << quint64(0);
+    QTest::newRow("RF32") << 3 << 10 << 0 << withCrc("010304" "12345678") << false << quint64(0x56781234);
+    QTest::newRow("L64") << 3 << 7 << 0 << withCrc("010308" "123456789ABCDEF0") << false
+                         << quint64(0x123456789ABCDEF0);
+    QTest::newRow("F64 input registers") << 4 << 9 << 0 << withCrc("010408" "4024000000000000") << false
+                                         << quint64(0x4024000000000000);
+    QTest::newRow("RUL64 behind echo") << 3 << 12 << 0 << withCrc("010308" "123456789ABCDEF0") << true
+                                       << quint64(0xDEF09ABC56781234);
+    QTest::newRow("discrete input on") << 2 << 0 << 0 << withCrc("01020101") << false << quint64(1);
+    QTest::newRow("discrete input behind echo") << 2 << 0 << 0 << withCrc("01020100") << true << quint64(0);
 }
 
 void TestRtuFraming::goodAnswer()
@@ -149,7 +159,8 @@ void TestRtuFraming::refusedAnswer_data()
     QTest::newRow("two registers for U16") << 4 << 1 << withCrc("01040412345678") << refused << invalid;
     QTest::newRow("write echo on a read slot") << 3 << 0 << withCrc("010600000064") << refused << invalid;
     QTest::newRow("coil byte on a register slot") << 3 << 0 << withCrc("01030101") << refused << invalid;
-    QTest::newRow("register on the write slot") << 6 << 7 << withCrc("010302FFFE") << refused << invalid;
+    QTest::newRow("register on the write slot") << 6 << WriteTypeColumn << withCrc("010302FFFE") << refused << invalid;
+    QTest::newRow("two registers for L64") << 3 << 7 << withCrc("01030412345678") << refused << invalid;
 }
 
 void TestRtuFraming::refusedAnswer()
@@ -196,17 +207,36 @@ void TestRtuFraming::anyLengthStaysInsideFrame()
     checkAnyLengthStaysInsideFrame(FramingKind::Rtu, 40, QByteArray("\x00\x83\xFF", 3), AllStatuses);
 }
 
+// Behind the request's echo an exception answer is 13 bytes long, as long as
+// the answer of a four-register value: the echo tells them apart.
+void TestRtuFraming::echoedExceptionOnAFourRegisterSlot()
+{
+    ChannelSlot slot;
+    fillFramingSlot(slot, FramingKind::Rtu, ModbusFunction::ReadHoldingRegisters, ValueType::F64);
+    QCOMPARE(slot.responseLength, 13);
+    const QByteArray rx = buildRequest(FramingKind::Rtu, slot) + withCrc("018302");
+    QCOMPARE(rx.size(), 13);
+    ParseRecorder report;
+
+    const ParseResult result = parseResponse(FramingKind::Rtu, slot, rx, report);
+
+    checkExceptionResult(result, report, ParseStatus::Exception, QStringLiteral("Flow : ILLEGAL DATA ADDRESS"));
+}
+
 void TestRtuFraming::realPeerOverTcp_data()
 {
     using namespace PeerRegisterMap;
     addPeerColumns();
     const ParseStatus good = ParseStatus::Good;
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << uint(HoldingS16Value);
-    QTest::newRow("F32 holding registers") << 3 << 4 << HoldingF32 << good << HoldingF32Bits;
-    QTest::newRow("RUL32 holding registers") << 3 << 5 << HoldingU32Swapped << good << HoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << InputS16Min << good << uint(InputS16MinValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << good << uint(coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << 0u;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << quint64(HoldingS16Value);
+    QTest::newRow("F32 holding registers") << 3 << 4 << HoldingF32 << good << quint64(HoldingF32Bits);
+    QTest::newRow("RUL32 holding registers") << 3 << 5 << HoldingU32Swapped << good << quint64(HoldingU32Value);
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Min << good << quint64(InputS16MinValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << good << quint64(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << quint64(0);
+    QTest::newRow("L64 lowest") << 3 << 7 << edgeAddress(20, false, false) << good << quint64(0x8000000000000000);
+    QTest::newRow("RL64 lowest") << 3 << 11 << edgeAddress(20, true, false) << good << quint64(0x8000000000000000);
+    QTest::newRow("discrete input") << 2 << 0 << 5 << good << quint64(discreteInput(5));
 }
 
 void TestRtuFraming::realPeerOverTcp()

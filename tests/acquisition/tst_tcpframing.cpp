@@ -120,19 +120,23 @@ void TestTcpFraming::goodAnswer_data()
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("ioType");
     QTest::addColumn<QByteArray>("pdu");
-    QTest::addColumn<uint>("raw");
+    QTest::addColumn<quint64>("raw");
     QTest::addColumn<bool>("writeDone");
-    QTest::newRow("S16") << 3 << 0 << QByteArray("0302FFFE") << 0xFFFEu << false;
-    QTest::newRow("U16 input register") << 4 << 1 << QByteArray("040200EB") << 0xEBu << false;
-    QTest::newRow("S16 from a longer answer") << 3 << 0 << QByteArray("030400EB0000") << 0xEBu << false;
-    QTest::newRow("L32") << 3 << 2 << QByteArray("030412345678") << 0x12345678u << false;
-    QTest::newRow("UL32") << 3 << 3 << QByteArray("030412345678") << 0x12345678u << false;
-    QTest::newRow("F32 ten") << 3 << 4 << QByteArray("030441200000") << 0x41200000u << false;
-    QTest::newRow("RUL32") << 4 << 5 << QByteArray("040412345678") << 0x56781234u << false;
-    QTest::newRow("RL32") << 3 << 6 << QByteArray("030412345678") << 0x56781234u << false;
-    QTest::newRow("coil on") << 1 << 0 << QByteArray("010101") << 1u << false;
+    QTest::newRow("S16") << 3 << 0 << QByteArray("0302FFFE") << quint64(0xFFFE) << false;
+    QTest::newRow("U16 input register") << 4 << 1 << QByteArray("040200EB") << quint64(0xEB) << false;
+    QTest::newRow("S16 from a longer answer") << 3 << 0 << QByteArray("030400EB0000") << quint64(0xEB) << false;
+    QTest::newRow("L32") << 3 << 2 << QByteArray("030412345678") << quint64(0x12345678) << false;
+    QTest::newRow("UL32") << 3 << 3 << QByteArray("030412345678") << quint64(0x12345678) << false;
+    QTest::newRow("F32 ten") << 3 << 4 << QByteArray("030441200000") << quint64(0x41200000) << false;
+    QTest::newRow("RUL32") << 4 << 5 << QByteArray("040412345678") << quint64(0x56781234) << false;
+    QTest::newRow("RL32") << 3 << 6 << QByteArray("030412345678") << quint64(0x56781234) << false;
+    QTest::newRow("coil on") << 1 << 0 << QByteArray("010101") << quint64(1) << false;
+    QTest::newRow("discrete input on") << 2 << 0 << QByteArray("020101") << quint64(1) << false;
+    QTest::newRow("RF32") << 3 << 10 << QByteArray("030412345678") << quint64(0x56781234) << false;
+    QTest::newRow("L64") << 3 << 7 << QByteArray("0308123456789ABCDEF0") << quint64(0x123456789ABCDEF0) << false;
+    QTest::newRow("RL64") << 4 << 11 << QByteArray("0408123456789ABCDEF0") << quint64(0xDEF09ABC56781234) << false;
     // The write slot of fillFramingSlot writes 2 to register 0; its answer repeats that.
-    QTest::newRow("write answer") << 6 << 7 << QByteArray("0600000002") << 0u << true;
+    QTest::newRow("write answer") << 6 << WriteTypeColumn << QByteArray("0600000002") << quint64(0) << true;
 }
 
 void TestTcpFraming::goodAnswer()
@@ -140,7 +144,7 @@ void TestTcpFraming::goodAnswer()
     QFETCH(int, function);
     QFETCH(int, ioType);
     QFETCH(QByteArray, pdu);
-    QFETCH(uint, raw);
+    QFETCH(quint64, raw);
     QFETCH(bool, writeDone);
     ChannelSlot slot;
     fillFramingSlot(slot, FramingKind::ModbusTcp, functionOfCode(function), valueTypeOf(ioType));
@@ -227,6 +231,8 @@ void TestTcpFraming::invalidAnswer_data()
     QTest::newRow("header only") << 3 << 0 << answer(1, "03");
     QTest::newRow("fewer data bytes than announced") << 3 << 0 << answer(1, "0304FFFE");
     QTest::newRow("one register for F32") << 3 << 4 << answer(1, "0302FFFE");
+    QTest::newRow("two registers for F64") << 3 << 9 << answer(1, "030412345678");
+    QTest::newRow("no data bytes for a discrete input") << 2 << 0 << answer(1, "0200");
     QTest::newRow("no data bytes for a coil") << 1 << 0 << answer(1, "0100");
     QTest::newRow("answer to an earlier request") << 3 << 0 << answer(0, "0302FFFE");
     QTest::newRow("answer to a later request") << 3 << 0 << answer(2, "0302FFFE");
@@ -234,8 +240,8 @@ void TestTcpFraming::invalidAnswer_data()
     QTest::newRow("exception to a foreign function") << 3 << 0 << answer(1, "8402");
     QTest::newRow("coil byte on a register slot") << 3 << 0 << answer(1, "010101");
     QTest::newRow("write answer on a read slot") << 3 << 0 << answer(1, "0600000064");
-    QTest::newRow("read answer on the write slot") << 6 << 7 << answer(1, "0302FFFE");
-    QTest::newRow("cut-off write answer") << 6 << 7 << answer(1, "060000");
+    QTest::newRow("read answer on the write slot") << 6 << WriteTypeColumn << answer(1, "0302FFFE");
+    QTest::newRow("cut-off write answer") << 6 << WriteTypeColumn << answer(1, "060000");
 }
 
 void TestTcpFraming::invalidAnswer()
@@ -294,13 +300,13 @@ void TestTcpFraming::realPeer_data()
     using namespace PeerRegisterMap;
     addPeerColumns();
     const ParseStatus good = ParseStatus::Good;
-    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << uint(HoldingS16Value);
-    QTest::newRow("UL32 holding registers") << 3 << 3 << HoldingU32 << good << HoldingU32Value;
-    QTest::newRow("RL32 holding registers") << 3 << 6 << HoldingU32Swapped << good << HoldingU32Value;
-    QTest::newRow("S16 input register") << 4 << 0 << InputS16Max << good << uint(InputS16MaxValue);
-    QTest::newRow("coil") << 1 << 0 << 2 << good << uint(coil(2));
-    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << 0u;
-    QTest::newRow("register write") << 6 << 7 << 50 << good << 0u;
+    QTest::newRow("S16 holding register") << 3 << 0 << HoldingS16 << good << quint64(HoldingS16Value);
+    QTest::newRow("UL32 holding registers") << 3 << 3 << HoldingU32 << good << quint64(HoldingU32Value);
+    QTest::newRow("RL32 holding registers") << 3 << 6 << HoldingU32Swapped << good << quint64(HoldingU32Value);
+    QTest::newRow("S16 input register") << 4 << 0 << InputS16Max << good << quint64(InputS16MaxValue);
+    QTest::newRow("coil") << 1 << 0 << 2 << good << quint64(coil(2));
+    QTest::newRow("address outside the table") << 3 << 0 << TableSize << ParseStatus::Exception << quint64(0);
+    QTest::newRow("register write") << 6 << WriteTypeColumn << 50 << good << quint64(0);
 }
 
 void TestTcpFraming::realPeer()

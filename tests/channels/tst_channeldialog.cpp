@@ -7,6 +7,7 @@
 #include "channels/SerialPortDialog.h"
 #include "config/KestrovaPaths.h"
 #include "config/MessageSeam.h"
+#include "config/ValueFile.h"
 #include "tests/peers/TestPeers.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ private slots:
     void connectionKindEnabling();
     void pageButtonsStopAtTheEnds();
     void saveWritesTheKeysAndLoadRestoresTheControls();
+    void newReadingChoicesAreStoredAndRestored_data();
+    void newReadingChoicesAreStoredAndRestored();
     void loadReportsAMalformedColour();
     void validation_data();
     void validation();
@@ -221,12 +224,16 @@ void tst_ChannelDialog::listItems_data()
     QTest::addColumn<QStringList>("items");
     QTest::newRow("function") << "function"
                               << QStringList{"Read Coils (0xxxx)", "Read Holding Registers (4XXXX)",
-                                             "Read Input Registers (3XXXX)"};
+                                             "Read Input Registers (3XXXX)", "Read Discrete Inputs (1XXXX)"};
     QTest::newRow("io type") << "iotype"
                              << QStringList{"Signed Integer                 S16", "Unsigned Integer             U16",
                                             "Signed Long                    L32", "Unsigned Long                UL32",
                                             "Float                                F32",
-                                            "Reverse Unsigned Long  RUL32", "Reverse Long                  RL32"};
+                                            "Reverse Unsigned Long  RUL32", "Reverse Long                  RL32",
+                                            "Signed Long Long             L64", "Unsigned Long Long         UL64",
+                                            "Double                             F64", "Reverse Float                   RF32",
+                                            "Reverse Long Long           RL64", "Reverse Unsigned Long Long  RUL64",
+                                            "Reverse Double                RF64"};
     QTest::newRow("value format") << "format"
                                   << QStringList{"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"};
     QTest::newRow("connection kind") << "kind" << QStringList{"Serial", "Over TCP/IP", "Modbus TCP/IP"};
@@ -390,6 +397,73 @@ void tst_ChannelDialog::saveWritesTheKeysAndLoadRestoresTheControls()
     QCOMPARE(dialog->dialogFields(), saved);
     QCOMPARE(dialog->modbusPage()->nodeEdit->text(), QStringLiteral("192.168.001.010:0502"));
     QCOMPARE(dialog->dialogPortId(), QStringLiteral("192.168.1.10:502"));
+}
+
+void tst_ChannelDialog::newReadingChoicesAreStoredAndRestored_data()
+{
+    QTest::addColumn<QString>("functionItem");
+    QTest::addColumn<QString>("typeCode");
+    QTest::addColumn<bool>("byteSwap");
+    QTest::addColumn<QString>("storedFunction");
+    QTest::addColumn<QString>("storedType");
+    QTest::newRow("discrete inputs") << "Read Discrete Inputs (1XXXX)" << "S16" << false << "3" << "0";
+    QTest::newRow("L64") << "Read Holding Registers (4XXXX)" << "L64" << false << "1" << "7";
+    QTest::newRow("UL64, bytes swapped") << "Read Input Registers (3XXXX)" << "UL64" << true << "2" << "8";
+    QTest::newRow("F64") << "Read Holding Registers (4XXXX)" << "F64" << false << "1" << "9";
+    QTest::newRow("RF32, bytes swapped") << "Read Holding Registers (4XXXX)" << "RF32" << true << "1" << "10";
+    QTest::newRow("RL64") << "Read Holding Registers (4XXXX)" << "RL64" << false << "1" << "11";
+    QTest::newRow("RUL64") << "Read Holding Registers (4XXXX)" << "RUL64" << false << "1" << "12";
+    QTest::newRow("RF64, bytes swapped") << "Read Input Registers (3XXXX)" << "RF64" << true << "2" << "13";
+    QTest::newRow("S16, bytes swapped") << "Read Holding Registers (4XXXX)" << "S16" << true << "1" << "0";
+}
+
+// The operator picks from the lists and ticks the box; the channel file keeps
+// the stored numbers, and opening it shows the same choices again.
+void tst_ChannelDialog::newReadingChoicesAreStoredAndRestored()
+{
+    QFETCH(QString, functionItem);
+    QFETCH(QString, typeCode);
+    QFETCH(bool, byteSwap);
+    QFETCH(QString, storedFunction);
+    QFETCH(QString, storedType);
+    fillValidChannel();
+    QComboBox *functions = dialog->modbusPage()->functionCombo;
+    QComboBox *types = dialog->modbusPage()->ioTypeCombo;
+    QCheckBox *swapBox = dialog->modbusPage()->byteSwapBox;
+    functions->setCurrentIndex(functions->findText(functionItem));
+    QVERIFY(functions->currentIndex() >= 0);
+    int typeIndex = -1;
+    for (int i = 0; i < types->count(); ++i)
+        if (types->itemText(i).section(QLatin1Char(' '), -1) == typeCode)
+            typeIndex = i;
+    QVERIFY(typeIndex >= 0);
+    types->setCurrentIndex(typeIndex);
+    if (swapBox->isChecked() != byteSwap)
+        QTest::mouseClick(swapBox, Qt::LeftButton, {}, swapBox->rect().center());
+    QCOMPARE(swapBox->isChecked(), byteSwap);
+
+    dialog->saveToFileAction->trigger();
+    QVERIFY2(seam.shown.isEmpty(), qPrintable(seam.shown.value(0).second));
+    const QString path = KestrovaPaths::channelsFolder() + "Flow.chn";
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QCOMPARE(file.value(QStringLiteral("Function")), storedFunction);
+    QCOMPARE(file.value(QStringLiteral("IOType")), storedType);
+    QCOMPARE(file.value(QStringLiteral("ByteSwap")), byteSwap ? QStringLiteral("1") : QString());
+    QCOMPARE(fileKeys(path).contains(QStringLiteral("ByteSwap")), byteSwap);
+
+    dialog->prepareNewChannel();
+    QVERIFY(!swapBox->isChecked());
+    dialog->fileAnswer = path;
+    dialog->openFromFileAction->trigger();
+    QVERIFY(seam.shown.isEmpty());
+    QCOMPARE(functions->currentText(), functionItem);
+    QCOMPARE(types->currentIndex(), storedType.toInt());
+    QCOMPARE(swapBox->isChecked(), byteSwap);
+    const std::optional<ChannelSettings> settings = dialog->validatedSettings();
+    QVERIFY(settings);
+    QCOMPARE(settings->byteSwap, byteSwap);
+    QCOMPARE(settings->quantity, registerCount(settings->ioType));
 }
 
 void tst_ChannelDialog::loadReportsAMalformedColour()
@@ -644,7 +718,8 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     slot.slaveId = 17;
     slot.function = ModbusFunction::ReadInputRegisters;
     slot.offset = 65535;
-    slot.ioType = ValueType::S32LowWordFirst;
+    slot.ioType = ValueType::F64LowWordFirst;
+    slot.byteSwap = true;
     slot.decimalsIndex = 3;
     slot.newFileInterval = 15;
     slot.newFolderInterval = 12;
@@ -668,7 +743,8 @@ void tst_ChannelDialog::showRunningModbusTcpChannel()
     QCOMPARE(dialog->modbusPage()->slaveIdEdit->text(), QStringLiteral("17"));
     QCOMPARE(dialog->modbusPage()->functionCombo->currentIndex(), 2);
     QCOMPARE(dialog->modbusPage()->offsetEdit->text(), QStringLiteral("65535"));
-    QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 6);
+    QCOMPARE(dialog->modbusPage()->ioTypeCombo->currentIndex(), 13);
+    QVERIFY(dialog->modbusPage()->byteSwapBox->isChecked());
 
     QCOMPARE(dialog->chartColours(), colours);
     QCOMPARE(dialog->loggingPage()->valueFormatCombo->currentIndex(), 3);

@@ -691,9 +691,9 @@ void TstStartupLoader::valuesOutOfRangeAreNotLoaded_data()
     QTest::newRow("slave id 248") << "SlaveId" << "248";
     QTest::newRow("negative offset") << "Offset" << "-2147483648";
     QTest::newRow("offset 65536") << "Offset" << "65536";
-    QTest::newRow("function 3") << "Function" << "3";
+    QTest::newRow("function 4") << "Function" << "4";
     QTest::newRow("function -1") << "Function" << "-1";
-    QTest::newRow("IO type 7") << "IOType" << "7";
+    QTest::newRow("IO type 14") << "IOType" << "14";
     QTest::newRow("value format 9") << "FormatFloat" << "9";
     QTest::newRow("connection kind 5") << "CommType" << "5";
 }

@@ -50,6 +50,7 @@ private slots:
     void saveCreatesOnlyTheChannelsFolder();
     void unselectedListsAreStoredAsMinusOne();
     void loadRoundTrip();
+    void byteSwapIsStoredAfterIOTypeOnlyWhenSet();
     void loadDefaults();
     void loadModbusTcpComPortSpelling();
     void loadReportsBadColour_data();
@@ -141,6 +142,28 @@ void tst_ChannelFile::loadRoundTrip()
     QCOMPARE(loaded.fields, f);
 }
 
+void tst_ChannelFile::byteSwapIsStoredAfterIOTypeOnlyWhenSet()
+{
+    ChannelFileFields f = flowChannel();
+    f.ioType = 13;
+    f.function = 3;
+    f.byteSwap = true;
+    QVERIFY(saveChannelFile(path, f));
+    ValueFile file;
+    QVERIFY(file.load(path));
+    QStringList expected = TableOrder;
+    expected.insert(expected.indexOf(QStringLiteral("IOType")) + 1, QStringLiteral("ByteSwap"));
+    QCOMPARE(names(file.lines()), expected);
+    QCOMPARE(file.value(QStringLiteral("ByteSwap")), QStringLiteral("1"));
+    QCOMPARE(loadChannelFile(path).fields, f);
+
+    f.byteSwap = false;
+    QVERIFY(saveChannelFile(path, f));
+    QVERIFY(file.load(path));
+    QCOMPARE(names(file.lines()), TableOrder);
+    QCOMPARE(loadChannelFile(path).fields, f);
+}
+
 void tst_ChannelFile::loadDefaults()
 {
     writeBytes(dir->filePath(QStringLiteral("bare.chn")),
@@ -156,6 +179,7 @@ void tst_ChannelFile::loadDefaults()
     QCOMPARE(f.commType, 0);
     QCOMPARE(f.function, 0);
     QCOMPARE(f.ioType, 0);
+    QVERIFY(!f.byteSwap);
     QCOMPARE(f.decimalsIndex, 0);
     QCOMPARE(f.newFileInterval, QStringLiteral("60"));
     QCOMPARE(f.newFolderInterval, QStringLiteral("24"));

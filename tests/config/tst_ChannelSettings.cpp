@@ -142,7 +142,14 @@ void tst_ChannelSettings::responseLength_data()
     QTest::newRow("RTU over TCP L32") << 0 << 1 << 1 << 2 << 2 << 9;
     QTest::newRow("Modbus TCP coils") << 0 << 2 << 0 << 0 << 1 << 10;
     QTest::newRow("Modbus TCP RL32") << 0 << 2 << 2 << 6 << 2 << 13;
-    QTest::newRow("type above 6 reads one register") << 0 << 0 << 1 << 7 << 1 << 7;
+    QTest::newRow("RTU serial holding L64") << 0 << 0 << 1 << 7 << 4 << 13;
+    QTest::newRow("ASCII input RF64") << 1 << 0 << 2 << 13 << 4 << 27;
+    QTest::newRow("Modbus TCP UL64") << 0 << 2 << 1 << 8 << 4 << 17;
+    QTest::newRow("RTU serial RF32") << 0 << 0 << 1 << 10 << 2 << 9;
+    QTest::newRow("RTU serial discrete inputs") << 0 << 0 << 3 << 0 << 1 << 6;
+    QTest::newRow("ASCII discrete inputs") << 1 << 0 << 3 << 1 << 1 << 13;
+    QTest::newRow("Modbus TCP discrete inputs") << 0 << 2 << 3 << 0 << 1 << 10;
+    QTest::newRow("type above 13 reads one register") << 0 << 0 << 1 << 14 << 1 << 7;
 }
 
 void tst_ChannelSettings::responseLength()

@@ -13,23 +13,37 @@
 #include <QString>
 
 #include <atomic>
+#include <iterator>
 
 namespace {
 
-constexpr ModbusFunction Functions[] = {ModbusFunction::ReadCoils, ModbusFunction::ReadHoldingRegisters,
+constexpr ModbusFunction Functions[] = {ModbusFunction::ReadCoils,          ModbusFunction::ReadHoldingRegisters,
+                                        ModbusFunction::ReadInputRegisters, ModbusFunction::WriteSingleRegister,
+                                        ModbusFunction::ReadDiscreteInputs, ModbusFunction::ReadHoldingRegisters,
                                         ModbusFunction::ReadInputRegisters, ModbusFunction::WriteSingleRegister};
 
-// Byte 0: function (low 2 bits) and value type (next 3 bits); byte 1: offset;
-// byte 2: expected answer length; byte 3: transaction id. Missing bytes are 0.
+// The register write where the inputs kept from earlier have it (7), the other
+// types after it; 15 comes round to the first.
+constexpr ValueType Types[] = {
+    ValueType::S16, ValueType::U16, ValueType::S32, ValueType::U32, ValueType::F32,
+    ValueType::U32LowWordFirst, ValueType::S32LowWordFirst, ValueType::RegisterWrite, ValueType::S64,
+    ValueType::U64, ValueType::F64, ValueType::F32LowWordFirst, ValueType::S64LowWordFirst,
+    ValueType::U64LowWordFirst, ValueType::F64LowWordFirst,
+};
+
+// Byte 0: function (bits 0, 1 and 7), value type (bits 2 to 5), byte swap
+// (bit 6); byte 1: offset; byte 2: expected answer length; byte 3: transaction
+// id. Missing bytes are 0.
 struct FuzzInput {
     explicit FuzzInput(QByteArrayView data)
     {
         const auto at = [&](qsizetype i) { return i < data.size() ? uint8_t(data[i]) : uint8_t(0); };
         slot.channelName = QStringLiteral("Fuzz");
         slot.slaveId = 1;
-        slot.function = Functions[at(0) & 3];
-        slot.ioType = *valueTypeFromNumber((at(0) >> 2) & 7); // every number 0 to 7 names a type
-        slot.quantity = isTwoRegisterType(slot.ioType) ? 2 : 1;
+        slot.function = Functions[(at(0) & 3) | (at(0) >> 7) << 2];
+        slot.ioType = Types[((at(0) >> 2) & 15) % std::size(Types)];
+        slot.byteSwap = (at(0) >> 6) & 1;
+        slot.quantity = registerCount(slot.ioType);
         slot.offset = int8_t(at(1)); // negative offsets too: the coil shift must stay defined
         slot.responseLength = at(2);
         slot.transactionId = at(3);

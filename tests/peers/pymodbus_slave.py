@@ -25,7 +25,20 @@ from pymodbus.framer.rtu_framer import ModbusRtuFramer
 from pymodbus.framer.socket_framer import ModbusSocketFramer
 from pymodbus.server.async_io import ModbusSerialServer, ModbusTcpServer
 
-TABLE_SIZE = 100
+EDGE_BASE = 100
+# The edge values (PeerRegisterMap.h): (registers, bits), each stored in four
+# orders: high word first, low word first, and both with each register's bytes swapped.
+EDGE_PATTERNS = (
+    [(1, v) for v in (0x0000, 0xFFFF, 0x8000, 0x7FFF, 0x1234)]
+    + [(2, v) for v in (0x00000000, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x12345678, 0x7FC00000,
+                        0x7F800000, 0xFF800000, 0x00000001, 0x007FFFFF, 0x7F7FFFFF, 0xFF7FFFFF,
+                        0xBFC00000)]
+    + [(4, v) for v in (0x0000000000000000, 0xFFFFFFFFFFFFFFFF, 0x8000000000000000,
+                        0x7FFFFFFFFFFFFFFF, 0x0123456789ABCDEF, 0x7FF8000000000000,
+                        0x7FF0000000000000, 0xFFF0000000000000, 0x0000000000000001,
+                        0x000FFFFFFFFFFFFF, 0x7FEFFFFFFFFFFFFF, 0xFFEFFFFFFFFFFFFF,
+                        0xBFF8000000000000)])
+TABLE_SIZE = EDGE_BASE + sum(4 * count for count, _ in EDGE_PATTERNS)
 COIL_PATTERN = 0x35AC
 DISCRETE_PATTERN = 0xC3A5
 HOLDING_FILL_BASE = 1000
@@ -38,8 +51,19 @@ def words(value32):
     return [(value32 >> 16) & 0xFFFF, value32 & 0xFFFF]
 
 
+def edge_registers():
+    values = []
+    for count, bits in EDGE_PATTERNS:
+        high_first = [(bits >> (16 * (count - 1 - i))) & 0xFFFF for i in range(count)]
+        for order in (high_first, list(reversed(high_first))):
+            values += order
+        for order in (high_first, list(reversed(high_first))):
+            values += [((w << 8) | (w >> 8)) & 0xFFFF for w in order]
+    return values
+
+
 def holding_registers():
-    values = [(HOLDING_FILL_BASE + i) & 0xFFFF for i in range(TABLE_SIZE)]
+    values = [(HOLDING_FILL_BASE + i) & 0xFFFF for i in range(EDGE_BASE)] + edge_registers()
     f32 = struct.unpack(">I", struct.pack(">f", 1.5))[0]
     values[0] = 235
     values[1] = 0xFFFF

@@ -13,6 +13,7 @@ void startTestChannel(PortWorker &thread, int slotIndex, const TestChannel &chan
     slot.function = channel.function;
     slot.offset = channel.offset;
     slot.ioType = channel.ioType;
+    slot.byteSwap = channel.byteSwap;
     slot.quantity = quantityForValueType(channel.ioType);
     slot.transactionId = 0;
     slot.requestCheck = makeRequestCheck(slot, thread.protocol());

@@ -14,6 +14,7 @@ struct TestChannel {
     ModbusFunction function = ModbusFunction::ReadHoldingRegisters;
     int offset = 10;
     ValueType ioType = ValueType::S16;
+    bool byteSwap = false;
     int decimalsIndex = 1;
     uint32_t readInterval = 100;
     uint32_t responseTime = 20;

@@ -203,7 +203,7 @@ int serveRtu(const SimOptions &options, modbus_mapping_t &mapping, PlantClock &c
 
 int runSimServer(const SimOptions &options, const volatile std::sig_atomic_t &stopRequested)
 {
-    Mapping mapping(modbus_mapping_new(PlantModel::CoilCount, 0, PlantModel::RegisterCount, 0));
+    Mapping mapping(modbus_mapping_new(PlantModel::CoilCount, PlantModel::DiscreteInputCount, PlantModel::RegisterCount, 0));
     if (!mapping) {
         std::fprintf(stderr, "kestrova-sim: %s\n", modbus_strerror(errno));
         return 1;

@@ -48,6 +48,22 @@ def check_plant(client, slave):
     swapped = (words.registers[5] << 16) | words.registers[4]
     assert abs(counter - swapped) <= 1 and counter >= 65530, words.registers
 
+    more = client.read_holding_registers(12, 13, slave=slave)
+    assert not more.isError(), more
+    regs = more.registers
+    swapped_pressure = BinaryPayloadDecoder.fromRegisters(regs[0:2], byteorder=Endian.Big,
+                                                          wordorder=Endian.Little).decode_32bit_float()
+    assert 1.0 < swapped_pressure < 1.03, swapped_pressure
+    flow = BinaryPayloadDecoder.fromRegisters(regs[4:6], byteorder=Endian.Little,
+                                              wordorder=Endian.Big).decode_32bit_float()
+    assert 10.0 <= flow <= 15.0, flow
+    energy = (regs[8] << 48) | (regs[9] << 32) | (regs[10] << 16) | regs[11]
+    assert energy >= 9007199254740985, regs[8:12]
+    assert 4000 <= regs[12] <= 20000, regs[12]
+    inputs = client.read_discrete_inputs(0, 4, slave=slave)
+    assert not inputs.isError(), inputs
+    assert inputs.bits[2] and not inputs.bits[3], inputs.bits
+
     setpoint = client.read_holding_registers(10, 1, slave=slave)
     assert setpoint.registers == [100], setpoint.registers
     written = client.write_register(10, 1234, slave=slave)

@@ -62,36 +62,29 @@ private:
 // when the answer carries nothing for this slot.
 bool takeAnswer(const ChannelSlot &slot, const AsciiFrame &frame, ParseResult &result)
 {
-    switch (frame.length()) {
-    case 13: // coil byte
-        if (slot.function != ModbusFunction::ReadCoils)
-            return false;
-        result.raw = frame.byteAt(7);
-        return true;
-    case 15: // one register, four digits
-        if (isTwoRegisterType(slot.ioType) || isWriteFunction(slot.function))
-            return false;
-        result.raw = (uint32_t(frame.digit(7)) << 12) + (uint32_t(frame.digit(8)) << 8) +
-                     (uint32_t(frame.digit(9)) << 4) + frame.digit(10);
-        result.raw &= 0xFFFF;
-        return true;
-    case 17: { // a write's answer: function, address, value or count
+    if (isWriteFunction(slot.function)) { // a write's answer: function, address, value or count
         const uint8_t answer[5] = {frame.byteAt(3), frame.byteAt(5), frame.byteAt(7), frame.byteAt(9),
                                    frame.byteAt(11)};
-        if (!isWriteFunction(slot.function) || !repeatsWriteRequest(slot, answer))
+        if (frame.length() != 17 || !repeatsWriteRequest(slot, answer))
             return false;
         result.writeConfirmed = true;
         return true;
     }
-    case 19: // two registers
-        if (isWriteFunction(slot.function) || !isTwoRegisterType(slot.ioType))
+    if (readsBits(slot.function)) {
+        if (frame.length() != 13) // one byte of bits
             return false;
-        result.raw = registerPairRaw(slot.ioType, frame.byteAt(7), frame.byteAt(9), frame.byteAt(11),
-                                     frame.byteAt(13));
+        result.raw = frame.byteAt(7);
         return true;
-    default:
-        return false;
     }
+    // ":", slave, function, byte count, four digits per register, LRC, CR LF
+    const int count = registerCount(slot.ioType);
+    if (slot.ioType == ValueType::RegisterWrite || frame.length() != 11 + 4 * count)
+        return false;
+    uint8_t data[8];
+    for (int i = 0; i < 2 * count; ++i)
+        data[i] = frame.byteAt(7 + 2 * i);
+    result.raw = registersRaw(slot.ioType, slot.byteSwap, data);
+    return true;
 }
 
 // The function's two hex digits of a request; a write's answer repeats the request.
@@ -155,6 +148,7 @@ ParseResult parseAsciiResponse(const ChannelSlot &slot, const QByteArray &rx)
     case 15:
     case 17:
     case 19:
+    case 27:
         return judgeSerialAnswer(
             slot, frame.lrcMatches(), [&](ParseResult &answer) { return takeAnswer(slot, frame, answer); });
     default:

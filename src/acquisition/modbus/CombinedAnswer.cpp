@@ -6,8 +6,9 @@ namespace {
 
 constexpr uint8_t ExceptionFlag = 0x80;
 
-// The channel's coils, from bit `first` of the combined data on, as its own answer
-// carries them: from bit 0 of its first byte, the bits past the last coil zero
+// The channel's coils or discrete inputs, from bit `first` of the combined data
+// on, as its own answer carries them: from bit 0 of its first byte, the bits
+// past the last one zero
 // (Modbus Application Protocol V1.1b3, 6.1).
 QByteArray coilShare(const QByteArray &data, int32_t first, int32_t count)
 {
@@ -45,8 +46,7 @@ QByteArray channelAnswer(const Framing &framing, const ChannelSlot &channel, con
     // The span the grouping gave the channel.
     const int32_t first = channel.offset - request.offset;
     const int32_t count = quantityForValueType(channel.ioType);
-    const QByteArray share = channel.function == ModbusFunction::ReadCoils ? coilShare(data, first, count)
-                                                                           : data.mid(2 * first, 2 * count);
+    const QByteArray share = readsBits(channel.function) ? coilShare(data, first, count) : data.mid(2 * first, 2 * count);
     QByteArray pdu;
     pdu += char(functionCode(channel.function));
     pdu += char(share.size());

@@ -22,7 +22,7 @@ enum class ParseStatus {
 // confirmed, and the text the status bar shows for the answer (without the
 // channel name; empty when there is nothing to tell).
 struct ParseResult {
-    uint32_t raw = 0;
+    uint64_t raw = 0;
     ValueType type = ValueType::S16;
     ParseStatus status = ParseStatus::NoAnswer;
     bool writeConfirmed = false;

@@ -23,41 +23,39 @@ bool crcMatches(const uint8_t *frame, qsizetype length)
     return crc16(frame, int(length - 2)) == received;
 }
 
-// Takes the value (or the write confirmation) from a checked answer of 6 to 9
-// bytes; false when the answer carries nothing for this slot.
+// Takes the value (or the write confirmation) from a checked answer; false
+// when the answer carries nothing for this slot.
 bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length, ParseResult &result)
 {
-    switch (length) {
-    case 6: // slave, function, byte count, one coil byte, CRC
-        if (slot.function != ModbusFunction::ReadCoils)
-            return false;
-        result.raw = frame[3];
-        return true;
-    case 7: // one register
-        if (isWriteFunction(slot.function))
-            return false;
-        if (slot.function == ModbusFunction::ReadCoils) {
-            const uint32_t coils = uint32_t(frame[3]) << 8 | frame[4];
-            result.raw = (coils >> ((16 - slot.offset) & 31)) & 0xFFFF;
-            return true;
-        }
-        if (isTwoRegisterType(slot.ioType) || slot.ioType == ValueType::RegisterWrite)
-            return false;
-        result.raw = uint32_t(frame[3]) << 8 | frame[4];
-        return true;
-    case 8: // a write's answer: function, address, value or count (Application Protocol V1.1b3, 6.5, 6.6, 6.12)
-        if (!isWriteFunction(slot.function) || !repeatsWriteRequest(slot, frame + 1))
+    if (isWriteFunction(slot.function)) {
+        // a write's answer: function, address, value or count (Application Protocol V1.1b3, 6.5, 6.6, 6.12)
+        if (length != WriteAnswerLength || !repeatsWriteRequest(slot, frame + 1))
             return false;
         result.writeConfirmed = true;
         return true;
-    case 9: // two registers
-        if (isWriteFunction(slot.function) || !isTwoRegisterType(slot.ioType))
-            return false;
-        result.raw = registerPairRaw(slot.ioType, frame[3], frame[4], frame[5], frame[6]);
-        return true;
-    default:
-        return false;
     }
+    if (readsBits(slot.function)) {
+        if (length == 6) { // slave, function, byte count, one byte of bits, CRC
+            result.raw = frame[3];
+            return true;
+        }
+        if (length != 7)
+            return false;
+        const uint32_t bits = uint32_t(frame[3]) << 8 | frame[4];
+        result.raw = (bits >> ((16 - slot.offset) & 31)) & 0xFFFF;
+        return true;
+    }
+    // slave, function, byte count, the registers of the value, CRC
+    if (slot.ioType == ValueType::RegisterWrite || length != 5 + 2 * registerCount(slot.ioType))
+        return false;
+    result.raw = registersRaw(slot.ioType, slot.byteSwap, frame + 3);
+    return true;
+}
+
+// Whether the bytes begin with the slot's own request, handed back by the line.
+bool startsWithRequest(const ChannelSlot &slot, const QByteArray &rx)
+{
+    return rx.startsWith(buildRtuRequest(slot));
 }
 
 constexpr uint8_t ExceptionFlag = 0x80;
@@ -132,9 +130,12 @@ ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx)
     const uint8_t *frame = reinterpret_cast<const uint8_t *>(rx.constData());
     qsizetype length = rx.size();
     // Two-wire adapters hand the request back in front of the answer, or in
-    // front of an exception answer.
+    // front of an exception answer, which is as long as the very answer of a
+    // four-register value: the echo tells them apart.
     const qsizetype sent = requestLength(slot);
-    if (length >= sent && (length == qsizetype(slot.responseLength) + sent || length == sent + ExceptionLength)) {
+    const bool echoedException = length == sent + ExceptionLength &&
+                                 (length != qsizetype(slot.responseLength) || startsWithRequest(slot, rx));
+    if (length >= sent && (length == qsizetype(slot.responseLength) + sent || echoedException)) {
         frame += sent;
         length -= sent;
     }
@@ -147,6 +148,7 @@ ParseResult parseRtuResponse(const ChannelSlot &slot, const QByteArray &rx)
     case 7:
     case 8:
     case 9:
+    case 13:
         return judgeSerialAnswer(
             slot, crcMatches(frame, length),
             [&](ParseResult &answer) { return takeAnswer(slot, frame, length, answer); });

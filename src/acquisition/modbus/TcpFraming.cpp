@@ -16,11 +16,11 @@ constexpr qsizetype WriteAnswerLength = 12; // header + function + address + val
 // Data bytes a normal answer must carry for the slot; 0 when none would do.
 int neededDataBytes(const ChannelSlot &slot)
 {
-    if (slot.function == ModbusFunction::ReadCoils)
+    if (readsBits(slot.function))
         return 1;
     if (isWriteFunction(slot.function))
         return 0;
-    return isTwoRegisterType(slot.ioType) ? 4 : 2;
+    return 2 * registerCount(slot.ioType);
 }
 
 // Takes the value (or the write confirmation) from a normal answer to the
@@ -38,12 +38,10 @@ bool takeAnswer(const ChannelSlot &slot, const uint8_t *frame, qsizetype length,
     if (needed == 0 || byteCount < needed || length < DataPos + byteCount)
         return false;
     const uint8_t *data = frame + DataPos;
-    if (slot.function == ModbusFunction::ReadCoils)
+    if (readsBits(slot.function))
         result.raw = data[0];
-    else if (needed == 2)
-        result.raw = uint32_t(data[0]) << 8 | data[1];
     else
-        result.raw = registerPairRaw(slot.ioType, data[0], data[1], data[2], data[3]);
+        result.raw = registersRaw(slot.ioType, slot.byteSwap, data);
     return true;
 }
 

@@ -47,6 +47,7 @@ struct ChannelSlot {
     int32_t quantity = 0; // registers or coils read; the value of a single write; registers of a multiple write
     QList<uint16_t> writeRegisters; // what a multiple-register write writes, in the order sent
     ValueType ioType = ValueType::S16;
+    bool byteSwap = false; // the two bytes of each register change places before decoding
     int32_t requestCheck = 0;
     SlotActiveFlag active;
     uint64_t readInterval = 0;

@@ -25,15 +25,14 @@ bool sameRequestKind(const ChannelRead &a, const ChannelRead &b)
 int32_t combinedReadLimit(ModbusFunction function, int32_t registerLimit)
 {
     const int32_t registers = std::clamp(registerLimit, int32_t(1), MaxRegistersPerRead);
-    if (function == ModbusFunction::ReadCoils)
+    if (readsBits(function))
         return std::min(registers * 16, MaxCoilsPerRead);
     return registers;
 }
 
 bool isCombinable(const ChannelRead &read)
 {
-    const bool reads = read.function == ModbusFunction::ReadCoils ||
-                       read.function == ModbusFunction::ReadHoldingRegisters ||
+    const bool reads = readsBits(read.function) || read.function == ModbusFunction::ReadHoldingRegisters ||
                        read.function == ModbusFunction::ReadInputRegisters;
     return reads && read.count > 0 && read.offset >= 0 && read.offset + read.count <= AddressCount;
 }

@@ -21,10 +21,10 @@ SerialProtocol protocolOf(FramingKind framing)
 
 } // namespace
 
-void checkGoodResult(const ParseResult &result, const ParseRecorder &report, ValueType ioType, uint raw)
+void checkGoodResult(const ParseResult &result, const ParseRecorder &report, ValueType ioType, quint64 raw)
 {
     QCOMPARE(result.status, ParseStatus::Good);
-    QCOMPARE(result.raw, uint32_t(raw));
+    QCOMPARE(quint64(result.raw), raw);
     QCOMPARE(result.type, ioType);
     QCOMPARE(report.errorCount.load(), -1);
     QVERIFY(report.messages.isEmpty());
@@ -77,7 +77,7 @@ void addGoodAnswerColumns()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("withEcho");
-    QTest::addColumn<uint>("raw");
+    QTest::addColumn<quint64>("raw");
 }
 
 void checkGoodAnswerRow(FramingKind framing)
@@ -87,7 +87,7 @@ void checkGoodAnswerRow(FramingKind framing)
     QFETCH(int, offset);
     QFETCH(QByteArray, answer);
     QFETCH(bool, withEcho);
-    QFETCH(uint, raw);
+    QFETCH(quint64, raw);
     ChannelSlot slot;
     fillFramingSlot(slot, framing, functionOfCode(function), valueTypeOf(ioType), offset);
     const QByteArray rx = received(framing, slot, answer, withEcho);
@@ -170,7 +170,7 @@ void addSerialBadCheckRows(const std::function<QByteArray(const QByteArray &hex)
     const QString checksum = QStringLiteral("Flow : CHECKSUM ERROR");
     QTest::newRow("coil answer, bad check") << 1 << 0 << badCheck("01010101") << bad << checksum;
     QTest::newRow("one register, bad check") << 3 << 0 << badCheck("010302FFFE") << bad << checksum;
-    QTest::newRow("write echo, bad check") << 6 << 7 << badCheck("010600000064") << bad << checksum;
+    QTest::newRow("write echo, bad check") << 6 << WriteTypeColumn << badCheck("010600000064") << bad << checksum;
     QTest::newRow("two registers, bad check") << 3 << 4 << badCheck("01030441200000") << bad << checksum;
 }
 
@@ -339,7 +339,7 @@ void addPeerColumns()
     QTest::addColumn<int>("ioType");
     QTest::addColumn<int>("offset");
     QTest::addColumn<ParseStatus>("status");
-    QTest::addColumn<uint>("raw");
+    QTest::addColumn<quint64>("raw");
 }
 
 void checkPeerRow(FramingKind framing, const ModbusPeer &peer, int exceptionLength, ChannelSlot &slot,
@@ -349,7 +349,7 @@ void checkPeerRow(FramingKind framing, const ModbusPeer &peer, int exceptionLeng
     QFETCH(int, ioType);
     QFETCH(int, offset);
     QFETCH(ParseStatus, status);
-    QFETCH(uint, raw);
+    QFETCH(quint64, raw);
     QVERIFY2(peer.isReady(), qPrintable(peer.errorText()));
     fillFramingSlot(slot, framing, functionOfCode(function), valueTypeOf(ioType), offset);
     if (adjust)
@@ -362,14 +362,14 @@ void checkPeerRow(FramingKind framing, const ModbusPeer &peer, int exceptionLeng
     const ParseResult result = parseResponse(framing, slot, rx, report);
 
     QCOMPARE(result.status, status);
-    QCOMPARE(result.raw, uint32_t(raw));
+    QCOMPARE(quint64(result.raw), raw);
 }
 
 void checkAnyLengthStaysInsideFrame(FramingKind framing, int maxLength, const QByteArray &fills,
                                     const QList<ParseStatus> &statuses,
                                     const std::function<QByteArray(ChannelSlot &, int, char)> &makeRx)
 {
-    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, 7}};
+    const int kinds[][2] = {{1, 0}, {3, 0}, {3, 1}, {3, 4}, {4, 6}, {6, WriteTypeColumn}};
     for (const auto &kind : kinds) {
         for (int length = 0; length <= maxLength; ++length) {
             for (const char fill : fills) {

@@ -21,7 +21,7 @@ inline const QList<ParseStatus> AllStatuses = {
 
 // Good with the raw value and the slot's type; the counter counted down
 // from 0 and the panel left alone.
-void checkGoodResult(const ParseResult &result, const ParseRecorder &report, ValueType ioType, uint raw);
+void checkGoodResult(const ParseResult &result, const ParseRecorder &report, ValueType ioType, quint64 raw);
 // Refused with `status` and without a value; one error counted and exactly `message` shown.
 void checkRefusedResult(const ParseResult &result, const ParseRecorder &report, ParseStatus status,
                         const QString &message);

@@ -29,6 +29,8 @@ ModbusFunction functionOfCode(int code)
 
 ValueType valueTypeOf(int number)
 {
+    if (number == WriteTypeColumn)
+        return ValueType::RegisterWrite;
     const std::optional<ValueType> type = valueTypeFromNumber(number);
     if (!type)
         qFatal("no value type %d", number);
@@ -50,7 +52,7 @@ void fillFramingSlot(ChannelSlot &slot, FramingKind framing, ModbusFunction func
     slot.function = function;
     slot.ioType = ioType;
     slot.offset = offset;
-    slot.quantity = isTwoRegisterType(ioType) || ioType == ValueType::RegisterWrite ? 2 : 1;
+    slot.quantity = ioType == ValueType::RegisterWrite ? 2 : registerCount(ioType);
     const SerialProtocol protocol = framing == FramingKind::Ascii ? SerialProtocol::Ascii : SerialProtocol::Rtu;
     const CommType commType = framing == FramingKind::ModbusTcp ? CommType::ModbusTcp : CommType::Serial;
     slot.responseLength = function == ModbusFunction::WriteSingleRegister

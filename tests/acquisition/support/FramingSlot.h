@@ -8,8 +8,10 @@
 #include <QByteArray>
 
 // The function of a Modbus function code and the value type of a stored
-// IOType number, as the test tables give them; a number that names none ends
+// IOType number, as the test tables give them (WriteTypeColumn for the
+// register write, which has no stored number); a number that names none ends
 // the test program.
+constexpr int WriteTypeColumn = -1;
 ModbusFunction functionOfCode(int code);
 ValueType valueTypeOf(int number);
 
@@ -17,7 +19,7 @@ ValueType valueTypeOf(int number);
 void fillRequestSlot(ChannelSlot &slot, int slave, ModbusFunction function, int offset, int quantity);
 
 // Channel "Flow" on slave 1 the way a channel start fills it for the framing:
-// two registers for the 32-bit types (and the write), the answer length of a
+// the registers of the type (two for the write), the answer length of a
 // good reply (the write echo for the write) and, on the serial framings, the
 // request check.
 void fillFramingSlot(ChannelSlot &slot, FramingKind framing, ModbusFunction function, ValueType ioType,

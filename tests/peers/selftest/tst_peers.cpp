@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 using namespace PeerRegisterMap;
@@ -162,9 +164,14 @@ void tst_Peers::libmodbusTcpAnswers_data()
     QTest::newRow("input 0..5") << pdu(4, 0, 6) << registersAnswer(4, 0, 6);
     QTest::newRow("coils 0..15") << pdu(1, 0, 16) << coilsAnswer(0, 16);
     QTest::newRow("coils 3..13") << pdu(1, 3, 11) << coilsAnswer(3, 11);
-    QTest::newRow("holding 100 illegal") << pdu(3, 100, 1) << exceptionAnswer(3, 2);
-    QTest::newRow("holding 99..100 illegal") << pdu(3, 99, 2) << exceptionAnswer(3, 2);
-    QTest::newRow("input 100 illegal") << pdu(4, 100, 1) << exceptionAnswer(4, 2);
+    for (int first = EdgeBase; first < TableSize; first += 100) {
+        const int count = std::min(100, TableSize - first);
+        QTest::addRow("edge values %d..%d", first, first + count - 1) << pdu(3, first, count)
+                                                                      << registersAnswer(3, first, count);
+    }
+    QTest::newRow("holding past the table illegal") << pdu(3, TableSize, 1) << exceptionAnswer(3, 2);
+    QTest::newRow("holding across the end illegal") << pdu(3, TableSize - 1, 2) << exceptionAnswer(3, 2);
+    QTest::newRow("input past the table illegal") << pdu(4, TableSize, 1) << exceptionAnswer(4, 2);
 }
 
 void tst_Peers::libmodbusTcpAnswers()
@@ -245,11 +252,17 @@ void tst_Peers::pymodbusOverTcpAnswers_data()
     const auto socket = int(PeerFramer::Socket);
     QTest::newRow("rtu holding 0..3") << rtu << rtuFrame(1, pdu(3, 0, 4)) << rtuFrame(1, registersAnswer(3, 0, 4));
     QTest::newRow("rtu input 2..3") << rtu << rtuFrame(1, pdu(4, 2, 2)) << rtuFrame(1, registersAnswer(4, 2, 2));
-    QTest::newRow("rtu illegal") << rtu << rtuFrame(1, pdu(3, 100, 1)) << rtuFrame(1, exceptionAnswer(3, 2));
+    QTest::newRow("rtu illegal") << rtu << rtuFrame(1, pdu(3, TableSize, 1)) << rtuFrame(1, exceptionAnswer(3, 2));
     QTest::newRow("ascii holding 0..1") << ascii << asciiFrame(1, pdu(3, 0, 2))
                                         << asciiFrame(1, registersAnswer(3, 0, 2));
     QTest::newRow("ascii coils 0..15") << ascii << asciiFrame(1, pdu(1, 0, 16)) << asciiFrame(1, coilsAnswer(0, 16));
-    QTest::newRow("ascii illegal") << ascii << asciiFrame(1, pdu(4, 100, 1)) << asciiFrame(1, exceptionAnswer(4, 2));
+    QTest::newRow("ascii illegal") << ascii << asciiFrame(1, pdu(4, TableSize, 1))
+                                   << asciiFrame(1, exceptionAnswer(4, 2));
+    for (int first = EdgeBase; first < TableSize; first += 100) {
+        const int count = std::min(100, TableSize - first);
+        QTest::addRow("socket edge values %d..%d", first, first + count - 1)
+            << socket << mbap(6, 1, pdu(3, first, count)) << mbap(6, 1, registersAnswer(3, first, count));
+    }
     QTest::newRow("socket holding 4..9") << socket << mbap(5, 1, pdu(3, 4, 6)) << mbap(5, 1, registersAnswer(3, 4, 6));
 }
 
@@ -285,7 +298,7 @@ void tst_Peers::libmodbusRtuOverPty_data()
     QTest::newRow("holding 0..1") << 1 << pdu(3, 0, 2) << registersAnswer(3, 0, 2);
     QTest::newRow("input 0..3") << 1 << pdu(4, 0, 4) << registersAnswer(4, 0, 4);
     QTest::newRow("coils 0..7") << 1 << pdu(1, 0, 8) << coilsAnswer(0, 8);
-    QTest::newRow("illegal") << 1 << pdu(3, 100, 1) << exceptionAnswer(3, 2);
+    QTest::newRow("illegal") << 1 << pdu(3, TableSize, 1) << exceptionAnswer(3, 2);
     QTest::newRow("other slave ignored") << 2 << pdu(3, 0, 1) << QByteArray();
 }
 
