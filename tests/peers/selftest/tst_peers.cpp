@@ -343,7 +343,7 @@ void tst_Peers::lineSlaveHoldsAnswersBack_data()
     QTest::addColumn<QByteArray>("answerPdu");
     QTest::newRow("one register") << pdu(3, 0, 1) << registersAnswer(3, 0, 1);
     QTest::newRow("60 registers") << pdu(3, 0, 60) << registersAnswer(3, 0, 60);
-    QTest::newRow("refused") << pdu(3, 99, 2) << exceptionAnswer(3, 2);
+    QTest::newRow("refused") << pdu(3, TableSize - 1, 2) << exceptionAnswer(3, 2);
 }
 
 // At 9600 baud a character takes 11 / 9600 s: the answer comes no sooner than
