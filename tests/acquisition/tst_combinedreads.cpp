@@ -315,23 +315,27 @@ void TestCombinedReads::refusedCombinedReadFallsBackToSingleReads()
     }
     startChannels(channels);
     QVERIFY(thread->openPort());
-    QTRY_VERIFY_WITH_TIMEOUT(sink.samples(QStringLiteral("R99")).size() >= 3, 10000);
+    const QString refused = channels.last().name;
+    QTRY_VERIFY_WITH_TIMEOUT(sink.samples(channels[2].name).size() >= 3, 10000);
     thread->closePort();
 
     const QString combinedRead = QStringLiteral("fc=3 addr=%1 count=4").arg(TableSize - 3);
     QStringList requests = peer->requestLog();
     QCOMPARE(requests.count(combinedRead), 1);
     QCOMPARE(requests.first(), combinedRead);
-    QCOMPARE(requests.mid(1, 4), (QStringList{"fc=3 addr=97 count=1", "fc=3 addr=98 count=1", "fc=3 addr=99 count=1",
-                                              "fc=3 addr=100 count=1"}));
+    QStringList singleReads;
+    for (const TestChannel &channel : channels)
+        singleReads << QStringLiteral("fc=3 addr=%1 count=1").arg(channel.offset);
+    QCOMPARE(requests.mid(1, 4), singleReads);
     // The others' values came with the first round; the refused one is its own error.
-    for (const QString &name : {QStringLiteral("R97"), QStringLiteral("R98"), QStringLiteral("R99")})
-        QCOMPARE(sink.samples(name).first().value, double(PeerRegisterMap::holdingRegister(name.mid(1).toInt())));
-    QVERIFY(sink.samples(QStringLiteral("R100")).isEmpty());
-    QVERIFY(report.messages().contains(QStringLiteral("R100 : ILLEGAL DATA ADDRESS")));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(sink.samples(channels[i].name).first().value,
+                 double(int16_t(PeerRegisterMap::holdingRegister(channels[i].offset))));
+    QVERIFY(sink.samples(refused).isEmpty());
+    QVERIFY(report.messages().contains(refused + QStringLiteral(" : ILLEGAL DATA ADDRESS")));
     const QStringList errors = logFileLines(errorLogFilePath(thread->channelSlot(3)));
     QVERIFY(!errors.isEmpty());
-    QVERIFY(errors.first().endsWith(QStringLiteral(" R100 : ILLEGAL DATA ADDRESS")));
+    QVERIFY(errors.first().endsWith(QLatin1Char(' ') + refused + QStringLiteral(" : ILLEGAL DATA ADDRESS")));
     QVERIFY(logFileLines(errorLogFilePath(thread->channelSlot(0))).isEmpty());
 
     // Opened again, the port tries once more.

@@ -6,6 +6,7 @@
 #include "tests/support/TestChannel.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,7 +130,7 @@ private slots:
     void edgeValuesReadAsTheirTexts();
 
 private:
-    void startPeer(PeerKind kind);
+    void startPeer(PeerKind kind, const PeerOptions &options);
     // Polls the cases at once from slot 0 on; the first text each delivered, by case name.
     QHash<QString, QString> pollBatch(const QList<ReadCase> &batch);
 
@@ -155,7 +156,7 @@ void TestValueTypes::cleanup()
     line.reset();
 }
 
-void TestValueTypes::startPeer(PeerKind kind)
+void TestValueTypes::startPeer(PeerKind kind, const PeerOptions &options)
 {
     constexpr int Baud = 115200;
     const bool serial = kind == PeerKind::LibmodbusRtu || kind == PeerKind::PymodbusRtu || kind == PeerKind::PymodbusAscii;
@@ -164,12 +165,14 @@ void TestValueTypes::startPeer(PeerKind kind)
         QVERIFY2(line->isReady(), qPrintable(line->errorText()));
     }
     switch (kind) {
-    case PeerKind::LibmodbusTcp: peer = ModbusPeer::startLibmodbusTcp(); break;
-    case PeerKind::PymodbusTcp: peer = ModbusPeer::startPymodbusTcp(PeerFramer::Socket); break;
-    case PeerKind::LibmodbusRtu: peer = ModbusPeer::startLibmodbusRtu(line->endB(), {}, Baud); break;
-    case PeerKind::PymodbusRtu: peer = ModbusPeer::startPymodbusSerial(PeerFramer::Rtu, line->endB(), {}, Baud); break;
+    case PeerKind::LibmodbusTcp: peer = ModbusPeer::startLibmodbusTcp(options); break;
+    case PeerKind::PymodbusTcp: peer = ModbusPeer::startPymodbusTcp(PeerFramer::Socket, options); break;
+    case PeerKind::LibmodbusRtu: peer = ModbusPeer::startLibmodbusRtu(line->endB(), options, Baud); break;
+    case PeerKind::PymodbusRtu:
+        peer = ModbusPeer::startPymodbusSerial(PeerFramer::Rtu, line->endB(), options, Baud);
+        break;
     case PeerKind::PymodbusAscii:
-        peer = ModbusPeer::startPymodbusSerial(PeerFramer::Ascii, line->endB(), {}, Baud);
+        peer = ModbusPeer::startPymodbusSerial(PeerFramer::Ascii, line->endB(), options, Baud);
         break;
     }
     QVERIFY2(peer->isReady(), qPrintable(peer->errorText()));
@@ -229,19 +232,27 @@ QHash<QString, QString> TestValueTypes::pollBatch(const QList<ReadCase> &batch)
 void TestValueTypes::edgeValuesReadAsTheirTexts_data()
 {
     QTest::addColumn<PeerKind>("kind");
-    QTest::newRow("Modbus TCP, libmodbus") << PeerKind::LibmodbusTcp;
-    QTest::newRow("Modbus TCP, pymodbus") << PeerKind::PymodbusTcp;
-    QTest::newRow("serial RTU, libmodbus") << PeerKind::LibmodbusRtu;
-    QTest::newRow("serial RTU, pymodbus") << PeerKind::PymodbusRtu;
-    QTest::newRow("serial ASCII, pymodbus") << PeerKind::PymodbusAscii;
+    QTest::addColumn<bool>("combined");
+    QTest::newRow("Modbus TCP, libmodbus") << PeerKind::LibmodbusTcp << false;
+    QTest::newRow("Modbus TCP, pymodbus") << PeerKind::PymodbusTcp << false;
+    QTest::newRow("serial RTU, libmodbus") << PeerKind::LibmodbusRtu << false;
+    QTest::newRow("serial RTU, pymodbus") << PeerKind::PymodbusRtu << false;
+    QTest::newRow("serial ASCII, pymodbus") << PeerKind::PymodbusAscii << false;
+    // Neighbouring channels share requests; each takes its registers from the combined answer.
+    QTest::newRow("Modbus TCP, libmodbus, combined reads") << PeerKind::LibmodbusTcp << true;
+    QTest::newRow("serial RTU, pymodbus, combined reads") << PeerKind::PymodbusRtu << true;
 }
 
 void TestValueTypes::edgeValuesReadAsTheirTexts()
 {
     QFETCH(PeerKind, kind);
-    startPeer(kind);
+    QFETCH(bool, combined);
+    PeerOptions options;
+    options.log = combined;
+    startPeer(kind, options);
     if (QTest::currentTestFailed())
         return;
+    thread->setCombining(combined);
 
     const QList<ReadCase> cases = readCases();
     QStringList wrong;
@@ -255,6 +266,16 @@ void TestValueTypes::edgeValuesReadAsTheirTexts()
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    if (combined) {
+        // Requests of more registers than one value takes: the reads were combined.
+        const QRegularExpression longRead(QStringLiteral("^fc=3 addr=\\d+ count=(\\d+)$"));
+        bool sawCombined = false;
+        for (const QString &request : peer->requestLog()) {
+            const QRegularExpressionMatch match = longRead.match(request);
+            sawCombined = sawCombined || (match.hasMatch() && match.captured(1).toInt() > 4);
+        }
+        QVERIFY(sawCombined);
+    }
     QVERIFY(report.messages().filter(QStringLiteral("ERROR")).isEmpty());
 }
 
