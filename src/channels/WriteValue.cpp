@@ -63,8 +63,13 @@ QString rangeProblem(const WriteTarget &target, RawRange raw)
     }
     if (numberKind(target.type) == NumberKind::Float)
         return QStringLiteral("Please enter a number between %1 and %2").arg(numberText(raw.min), numberText(raw.max));
-    if (target.type == ValueType::U64 || target.type == ValueType::U64LowWordFirst)
-        return QStringLiteral("Please enter an integer between 0 and 18446744073709551615");
+    if (registerCount(target.type) == 4) {
+        const bool isSigned = numberKind(target.type) == NumberKind::Signed;
+        return QStringLiteral("Please enter an integer between %1 and %2")
+            .arg(isSigned ? QString::number(std::numeric_limits<int64_t>::min()) : QStringLiteral("0"),
+                 isSigned ? QString::number(std::numeric_limits<int64_t>::max())
+                          : QString::number(std::numeric_limits<uint64_t>::max()));
+    }
     return QStringLiteral("Please enter an integer between %1 and %2")
         .arg(QString::number(qint64(raw.min)), QString::number(qint64(raw.max)));
 }

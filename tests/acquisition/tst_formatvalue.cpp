@@ -179,6 +179,11 @@ void TestFormatValue::registers()
     QFETCH(quint64, raw);
     const uint8_t data[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
     QCOMPARE(quint64(registersRaw(valueTypeOf(ioType), byteSwap, data)), raw);
+    // A write sends the registers that read back as raw.
+    QByteArray sent;
+    for (const uint16_t word : registersOfRaw(valueTypeOf(ioType), byteSwap, raw))
+        sent.append(char(word >> 8)).append(char(word & 0xFF));
+    QCOMPARE(sent.toHex(), QByteArray(reinterpret_cast<const char *>(data), sent.size()).toHex());
 }
 
 void TestFormatValue::scaled_data()

@@ -447,6 +447,19 @@ void TestRegisterWrite::writesOfEveryType_data()
         {"Float F32", "-0", "stored fc=16 addr=20 regs=8000,0000"},
         {"Float F32", "3.4028234663852886e38", "stored fc=16 addr=20 regs=7F7F,FFFF"},
         {"Float F32", "1.4e-45", "stored fc=16 addr=20 regs=0000,0001"}, // the smallest denormal
+        {"Reverse Float RF32", "1.5", "stored fc=16 addr=20 regs=0000,3FC0"},
+        {"Signed Long Long L64", "-1", "stored fc=16 addr=20 regs=FFFF,FFFF,FFFF,FFFF"},
+        {"Signed Long Long L64", "-9223372036854775808", "stored fc=16 addr=20 regs=8000,0000,0000,0000"},
+        {"Signed Long Long L64", "9223372036854775807", "stored fc=16 addr=20 regs=7FFF,FFFF,FFFF,FFFF"},
+        {"Unsigned Long Long UL64", "18446744073709551615", "stored fc=16 addr=20 regs=FFFF,FFFF,FFFF,FFFF"},
+        {"Unsigned Long Long UL64", "9007199254740993", "stored fc=16 addr=20 regs=0020,0000,0000,0001"},
+        {"Reverse Long Long RL64", "-2", "stored fc=16 addr=20 regs=FFFE,FFFF,FFFF,FFFF"},
+        {"Reverse Unsigned Long Long RUL64", "81985529216486895", "stored fc=16 addr=20 regs=CDEF,89AB,4567,0123"},
+        {"Double F64", "1.5", "stored fc=16 addr=20 regs=3FF8,0000,0000,0000"},
+        {"Double F64", "-0", "stored fc=16 addr=20 regs=8000,0000,0000,0000"},
+        {"Double F64", "1.7976931348623157e308", "stored fc=16 addr=20 regs=7FEF,FFFF,FFFF,FFFF"},
+        {"Double F64", "4.9e-324", "stored fc=16 addr=20 regs=0000,0000,0000,0001"}, // the smallest denormal
+        {"Reverse Double RF64", "-2.25", "stored fc=16 addr=20 regs=0000,0000,0000,C002"},
         {"Coil (1 on, 0 off)", "1", "stored fc=5 addr=20 coil=1"},
         {"Coil (1 on, 0 off)", "0", "stored fc=5 addr=20 coil=0"},
     };

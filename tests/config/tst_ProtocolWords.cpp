@@ -66,6 +66,8 @@ void tst_ProtocolWords::functions_data()
     QTest::newRow("read input registers") << 2 << 4;
     QTest::newRow("read discrete inputs") << 3 << 2;
     QTest::newRow("write single register, not in the list") << -1 << 6;
+    QTest::newRow("write single coil, not in the list") << -1 << 5;
+    QTest::newRow("write multiple registers, not in the list") << -1 << 16;
 }
 
 void tst_ProtocolWords::functions()
@@ -79,7 +81,7 @@ void tst_ProtocolWords::functions()
     if (listIndex >= 0)
         QCOMPARE(functionFromListIndex(listIndex), function);
     QVERIFY(!functionFromListIndex(4));
-    QVERIFY(!functionFromCode(5));
+    QVERIFY(!functionFromCode(7));
 }
 
 void tst_ProtocolWords::framings_data()
