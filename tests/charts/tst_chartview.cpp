@@ -58,6 +58,7 @@ private slots:
     void fitBestScalesToData();
     void automaticValueAxisLeavesRoomAroundTheValues_data();
     void automaticValueAxisLeavesRoomAroundTheValues();
+    void hugeValuesKeepTheirTicksApart();
     void bitCurveIsDrawnAsSteps_data();
     void bitCurveIsDrawnAsSteps();
     void zoomWindowRoundTripInDays();
@@ -265,6 +266,23 @@ void TestChartView::automaticValueAxisLeavesRoomAroundTheValues()
         QVERIFY(std::abs(axis->coordToPixel(highest) - frame.center().y()) < 3);
     const QVector<double> ticks = axis->tickVector();
     QVERIFY(std::any_of(ticks.begin(), ticks.end(), [&](double tick) { return std::abs(tick - highest) < 1e-9; }));
+}
+
+// A 64-bit counter past 10^15 that moves by a few counts: every tick of the
+// value axis has a label of its own.
+void TestChartView::hugeValuesKeepTheirTicksApart()
+{
+    ChartView view;
+    view.resize(500, 300);
+    ChartSeries *series = view.model()->addSeries("Energy", 0x00FFFF);
+    for (int i = 0; i < 20; ++i)
+        series->addPoint(Noon + i * Second, 9007199254740985.0 + i);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    const QVector<QString> labels = view.plot()->yAxis->tickVectorLabels();
+    QVERIFY(labels.size() >= 3);
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
 }
 
 void TestChartView::bitCurveIsDrawnAsSteps_data()

@@ -39,6 +39,21 @@ QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
     return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
 }
 
+// The significant digits that tell the ticks of a range apart in scientific
+// notation: at least 6; a 64-bit counter past 10^15 that moves by a few counts
+// needs all of its 16 or 17.
+int significantDigits(const QCPRange &range)
+{
+    constexpr int Fewest = 6;
+    constexpr int Most = 17; // a double's
+    const double largest = std::max(std::abs(range.lower), std::abs(range.upper));
+    const double span = range.size();
+    if (!(largest > 0) || !(span > 0) || !std::isfinite(largest) || !std::isfinite(span))
+        return Fewest;
+    const int digits = int(std::floor(std::log10(largest)) - std::floor(std::log10(span))) + 2;
+    return std::clamp(digits, Fewest, Most);
+}
+
 // Labels with the chart's decimals (or grouped whole numbers), or in scientific
 // notation when the values shown are too large for them or no decimals are set.
 void fitValueLabels(QCPAxis &axis, int decimals)
@@ -48,7 +63,7 @@ void fitValueLabels(QCPAxis &axis, int decimals)
     const bool fixed = (decimals >= 0 || grouped) && !huge;
     axis.ticker().staticCast<IncrementTicker>()->setGroupedWholeNumbers(grouped && !huge);
     axis.setNumberFormat(fixed ? QStringLiteral("f") : QStringLiteral("g"));
-    axis.setNumberPrecision(fixed ? std::max(decimals, 0) : 6);
+    axis.setNumberPrecision(fixed ? std::max(decimals, 0) : significantDigits(axis.range()));
 }
 
 } // namespace
