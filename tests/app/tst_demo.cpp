@@ -34,7 +34,10 @@ static QStringList dataLines(const QString &path, QStringList *header)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromLocal8Bit(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    // A channel without a title has an empty second header line.
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     *header = lines.mid(0, 3);
     return lines.mid(3);
 }
@@ -102,6 +105,8 @@ void TestDemo::demoChannelsLogPlausibleValues_data()
     QTest::newRow("pressure") << "Pressure" << "3" << 0.9 << 1.2 << R"(^-?\d+[.,]\d{3}$)";
     QTest::newRow("counter") << "Counter" << "0" << 65530.0 << 70000.0 << R"(^\d+$)";
     QTest::newRow("valve") << "Valve" << "0" << 0.0 << 1.0 << R"(^[01]$)";
+    // The raw count of 4000 to 20000 scaled to 0 to 5 m; the simulator keeps 0.5 to 4.5 m.
+    QTest::newRow("scaled level") << "Level" << "2" << 0.5 << 4.5 << R"(^\d[.,]\d{2}$)";
 }
 
 void TestDemo::demoChannelsLogPlausibleValues()
