@@ -59,6 +59,7 @@ private slots:
     void automaticValueAxisLeavesRoomAroundTheValues_data();
     void automaticValueAxisLeavesRoomAroundTheValues();
     void hugeValuesKeepTheirTicksApart();
+    void legendShowsAHugeCountToTheLastDigit();
     void bitCurveIsDrawnAsSteps_data();
     void bitCurveIsDrawnAsSteps();
     void zoomWindowRoundTripInDays();
@@ -431,6 +432,22 @@ void TestChartView::lightLegendTextHasDarkRim_data()
     QTest::newRow("cyan") << uint32_t(0x00FFFF00) << true;
     QTest::newRow("white") << uint32_t(0x00FFFFFF) << true;
     QTest::newRow("blue") << uint32_t(0x00FF0000) << false;
+}
+
+// A count past 2^53 shows in the legend as the channel wrote it, not as its
+// double, which rounds it to an even number.
+void TestChartView::legendShowsAHugeCountToTheLastDigit()
+{
+    ChartView view;
+    view.resize(600, 400);
+    view.setLegendLastValues(true);
+    ChartSeries *series = view.model()->addSeries("Energy", 0x00FF00FF);
+    series->addSample(Sample{Noon, 9007199254740992.0, QStringLiteral("9007199254740991")});
+    series->addSample(Sample{Noon + Second, 9007199254740992.0, QStringLiteral("9007199254740993")});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.replotCount() > 0);
+    QCOMPARE(view.legendText(0), QStringLiteral("Energy 9007199254740993"));
 }
 
 // The last value in the legend stays readable on its pale face whatever the curve's colour.

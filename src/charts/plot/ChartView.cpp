@@ -39,6 +39,26 @@ QSharedPointer<QCPAxisTickerFixed> fixedTicker(QCustomPlot *plot)
     return plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
 }
 
+// From 2^53 on a double no longer holds every whole number.
+constexpr double ExactIntegerLimit = 9007199254740992.0;
+
+// The whole number a curve's last point was shown as (a 64-bit count past 2^53,
+// which its double rounds), taken from its label; `fallback` when the label
+// carries no such number.
+QString exactWholeText(const ChartSeries &series, const QString &fallback)
+{
+    const QString label = series.label(series.count() - 1);
+    const QString prefix = series.title() + QLatin1Char(' ');
+    if (!label.startsWith(prefix))
+        return fallback;
+    const QString text = label.mid(prefix.size());
+    bool whole = false;
+    (void)text.toLongLong(&whole);
+    if (!whole)
+        (void)text.toULongLong(&whole);
+    return whole ? text : fallback;
+}
+
 // The significant digits that tell the ticks of a range apart in scientific
 // notation: at least 6; a 64-bit counter past 10^15 that moves by a few counts
 // needs all of its 16 or 17.
@@ -590,8 +610,10 @@ void ChartView::updateLegendTexts()
             continue;
         }
         const double y = series.last().y;
-        const QString value = leftDecimals == -1 ? locale.toString(y, 'g', 15)
-                                                 : locale.toString(y, 'f', std::max(leftDecimals, 0));
+        QString value = leftDecimals == -1 ? locale.toString(y, 'g', 15)
+                                           : locale.toString(y, 'f', std::max(leftDecimals, 0));
+        if (std::abs(y) >= ExactIntegerLimit)
+            value = exactWholeText(series, value);
         const QString reading = series.unit().isEmpty() ? value : value + QLatin1Char(' ') + series.unit();
         curve.legendItem->setText(series.title().isEmpty() ? reading : series.title() + QLatin1Char(' ') + reading);
     }
