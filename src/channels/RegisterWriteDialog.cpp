@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,6 +95,18 @@ bool isEditingKey(int key)
     default:
         return false;
     }
+}
+
+// Selecting, copying and pasting stay the operator's own; what a paste brings in is
+// checked on writing like what is typed.
+bool isEditingShortcut(const QKeyEvent *key)
+{
+    for (const auto shortcut : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                QKeySequence::Undo, QKeySequence::Redo}) {
+        if (key->matches(shortcut))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -211,9 +225,11 @@ void RegisterWriteDialog::setScaling(const ValueScaling &scaling)
         m_scalingLabel->setText(QStringLiteral("none: the raw value is written"));
     } else {
         const QLocale locale;
-        m_scalingLabel->setText(QStringLiteral("raw × %1 + %2 %3")
+        const bool below = scaling.offset < 0;
+        m_scalingLabel->setText(QStringLiteral("raw × %1 %2 %3 %4")
                                     .arg(locale.toString(scaling.scale, 'g', QLocale::FloatingPointShortest),
-                                         locale.toString(scaling.offset, 'g', QLocale::FloatingPointShortest),
+                                         below ? QStringLiteral("−") : QStringLiteral("+"),
+                                         locale.toString(std::abs(scaling.offset), 'g', QLocale::FloatingPointShortest),
                                          scaling.unit)
                                     .trimmed());
     }
@@ -302,7 +318,7 @@ bool RegisterWriteDialog::eventFilter(QObject *watched, QEvent *event)
     const bool valueCharacter = watched == m_valueEdit && !key->text().isEmpty()
         && QStringLiteral("-+.,eE").contains(key->text().at(0));
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if ((plain && (digit || valueCharacter)) || isEditingKey(key->key()))
+    if ((plain && (digit || valueCharacter)) || isEditingKey(key->key()) || isEditingShortcut(key))
         return QDialog::eventFilter(watched, event);
     return true;
 }

@@ -168,7 +168,7 @@ QString rawValueText(const EncodedWrite &write)
         return QStringLiteral("nothing: no value of this type");
     QStringList words;
     for (const uint16_t word : write.registers)
-        words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+        words << QStringLiteral("0x%1").arg(QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper());
     return QStringLiteral("Raw %1 (%2 %3)")
         .arg(write.rawText, write.registers.size() == 1 ? QStringLiteral("register") : QStringLiteral("registers"),
              words.join(QLatin1Char(' ')));

@@ -32,6 +32,6 @@ struct EncodedWrite {
 
 EncodedWrite encodeWrite(const QString &typedValue, const WriteTarget &target);
 
-// "Raw 16384 (register 4000)" for an encoded write; for one with a problem,
+// "Raw 16384 (register 0x4000)" for an encoded write; for one with a problem,
 // that nothing would be written.
 QString rawValueText(const EncodedWrite &write);

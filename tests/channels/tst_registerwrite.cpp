@@ -11,6 +11,8 @@
 #include "tests/support/TestChannel.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -284,6 +286,15 @@ void TestRegisterWrite::keyFilterTakesDigitsOnly()
     QCOMPARE(form->slaveIdEdit()->text(), QStringLiteral("1"));
     QTest::keyClicks(form->valueEdit(), "1234567890123456789012345");
     QCOMPARE(form->valueEdit()->text().size(), 24);
+
+    // Select all, copy and paste are the field's own.
+    QTest::keySequence(form->valueEdit(), QKeySequence::SelectAll);
+    QTest::keyClicks(form->valueEdit(), "7");
+    QCOMPARE(form->valueEdit()->text(), QStringLiteral("7"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-3.25"));
+    QTest::keySequence(form->valueEdit(), QKeySequence::SelectAll);
+    QTest::keySequence(form->valueEdit(), QKeySequence::Paste);
+    QCOMPARE(form->valueEdit()->text(), QStringLiteral("-3.25"));
 }
 
 void TestRegisterWrite::enterWrites()
@@ -527,7 +538,7 @@ void TestRegisterWrite::channelGivesTypeAndScaling()
     QCOMPARE(form->typeCombo()->currentText(), QStringLiteral("Register (16 bit)"));
     QCOMPARE(form->scalingLabel()->text(), QStringLiteral("raw × 0.0006103515625 + 0 bar"));
     QTest::keyClicks(form->valueEdit(), "10");
-    QCOMPARE(form->rawValueLabel()->text(), QStringLiteral("Raw 16384 (register 4000)"));
+    QCOMPARE(form->rawValueLabel()->text(), QStringLiteral("Raw 16384 (register 0x4000)"));
 
     QTest::mouseClick(form->writeValueButton(), Qt::LeftButton);
     QCOMPARE(form->lampColour(), RegisterWriteDialog::Succeeded);
@@ -543,9 +554,10 @@ void TestRegisterWrite::channelGivesTypeAndScaling()
     channel.ioType = ValueType::F32;
     channel.scaling = ValueScaling{0.5, -10, QStringLiteral("°C")};
     form->showForChannel({0, 0});
+    QCOMPARE(form->scalingLabel()->text(), QStringLiteral("raw × 0.5 − 10 °C"));
     QCOMPARE(form->typeCombo()->currentText(), QStringLiteral("Float F32"));
     form->valueEdit()->setText(QStringLiteral("-9.25"));
-    QCOMPARE(form->rawValueLabel()->text(), QStringLiteral("Raw 1.5 (registers 3FC0 0000)"));
+    QCOMPARE(form->rawValueLabel()->text(), QStringLiteral("Raw 1.5 (registers 0x3FC0 0x0000)"));
     QTest::mouseClick(form->writeValueButton(), Qt::LeftButton);
     QCOMPARE(form->lampColour(), RegisterWriteDialog::Succeeded);
     QTRY_VERIFY_WITH_TIMEOUT(peer->storedLog().contains("stored fc=16 addr=30 regs=3FC0,0000"), 3000);
