@@ -111,6 +111,8 @@ private:
     ChannelFileFields fields(const QString &name, uint32_t colour, int offset, int tcpPort) const;
     // A channel file as a channel's start leaves it: the zoom keys all "0".
     void storeChannel(const QString &name, uint32_t colour, int offset, const QString &seriesList, int tcpPort = 0);
+    // Flow on the shared peer's node and Tank on its own node, each a Modbus TCP node of its own.
+    void storeFlowAndTank(const QString &flowNode, const QString &tankNode, int tankPort);
 
     QTemporaryDir work;
     QuietSeam seam;
@@ -173,6 +175,18 @@ void TestReconnectChart::storeChannel(const QString &name, uint32_t colour, int 
         QVERIFY(ValueFile::writeKey(path, QString::fromLatin1(key), QStringLiteral("0")));
     if (!seriesList.isEmpty())
         QVERIFY(ValueFile::writeKey(path, ChannelSeriesKey, seriesList));
+}
+
+void TestReconnectChart::storeFlowAndTank(const QString &flowNode, const QString &tankNode, int tankPort)
+{
+    storeChannel("Flow", 0x00FF00, PeerRegisterMap::HoldingS16, QString());
+    storeChannel("Tank", 0x0000FF, PeerRegisterMap::HoldingS16, QString(), tankPort);
+    const QString confFile = KestrovaPaths::confFile();
+    QVERIFY(ValueFile::writeKey(confFile, "DEVICES", flowNode + ";" + tankNode + ";"));
+    for (const QString &node : {flowNode, tankNode})
+        QVERIFY(ValueFile::writeKey(confFile, "Set" + node, "2;0;"));
+    QVERIFY(ValueFile::writeKey(confFile, flowNode, "Flow;"));
+    QVERIFY(ValueFile::writeKey(confFile, tankNode, "Tank;"));
 }
 
 void TestReconnectChart::windowShownAgainAfterReconnectShowsItsCurves_data()
@@ -260,14 +274,9 @@ void TestReconnectChart::deadNodeStaysInSightUntilBack()
     tankPeer->stop();
     const QString flowNode = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const QString tankNode = QStringLiteral("127.0.0.1:%1").arg(tankPeer->port());
-    storeChannel("Flow", 0x00FF00, PeerRegisterMap::HoldingS16, QString());
-    storeChannel("Tank", 0x0000FF, PeerRegisterMap::HoldingS16, QString(), tankPeer->port());
-    const QString confFile = KestrovaPaths::confFile();
-    QVERIFY(ValueFile::writeKey(confFile, "DEVICES", flowNode + ";" + tankNode + ";"));
-    for (const QString &node : {flowNode, tankNode})
-        QVERIFY(ValueFile::writeKey(confFile, "Set" + node, "2;0;"));
-    QVERIFY(ValueFile::writeKey(confFile, flowNode, "Flow;"));
-    QVERIFY(ValueFile::writeKey(confFile, tankNode, "Tank;"));
+    storeFlowAndTank(flowNode, tankNode, tankPeer->port());
+    if (QTest::currentTestFailed())
+        return;
 
     ProgramRun run;
     QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
@@ -328,14 +337,9 @@ void TestReconnectChart::silentNodeStaysInSight()
     QVERIFY2(tankPeer && tankPeer->isReady(), "no silent Modbus TCP peer");
     const QString flowNode = QStringLiteral("127.0.0.1:%1").arg(peer->port());
     const QString tankNode = QStringLiteral("127.0.0.1:%1").arg(tankPeer->port());
-    storeChannel("Flow", 0x00FF00, PeerRegisterMap::HoldingS16, QString());
-    storeChannel("Tank", 0x0000FF, PeerRegisterMap::HoldingS16, QString(), tankPeer->port());
-    const QString confFile = KestrovaPaths::confFile();
-    QVERIFY(ValueFile::writeKey(confFile, "DEVICES", flowNode + ";" + tankNode + ";"));
-    for (const QString &node : {flowNode, tankNode})
-        QVERIFY(ValueFile::writeKey(confFile, "Set" + node, "2;0;"));
-    QVERIFY(ValueFile::writeKey(confFile, flowNode, "Flow;"));
-    QVERIFY(ValueFile::writeKey(confFile, tankNode, "Tank;"));
+    storeFlowAndTank(flowNode, tankNode, tankPeer->port());
+    if (QTest::currentTestFailed())
+        return;
 
     ProgramRun run;
     QVERIFY(QTest::qWaitForWindowExposed(&run.mainWindow));
