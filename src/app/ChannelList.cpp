@@ -5,7 +5,10 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +198,34 @@ void ChannelList::showChannelFault(const QString &channelName, const QString &fa
     item->setData(ValueColumn, FaultRole, fault);
     // A narrow value column cuts the fault short; the pointer shows it whole.
     item->setToolTip(ValueColumn, fault.isEmpty() ? QString() : channelName + QStringLiteral(" : ") + fault);
+}
+
+QString ChannelList::cutValueTextAt(const QPoint &viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    if (!index.isValid() || index.column() != ValueColumn)
+        return {};
+    const QString text = index.data().toString();
+    // The item's text keeps a focus-frame margin free on either side.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    if (fontMetrics().horizontalAdvance(text) + margins <= visualRect(index).width())
+        return {};
+    return text;
+}
+
+bool ChannelList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString whole = cutValueTextAt(help->pos());
+        // A fault's own tooltip names the channel too; it stays.
+        if (!whole.isEmpty() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
+            QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
 }
 
 void ChannelList::setPortConnected(const QString &portId, bool connected)

@@ -54,6 +54,14 @@ public:
     // (an empty value, a text value); the other columns, and texts, by compareText.
     static int compareCells(int column, const QString &a, const QString &b);
 
+    // The whole text of the value cell under a point of the viewport when its
+    // column is too narrow to show it (a long count, "NO CONNECTION"); empty otherwise.
+    QString cutValueTextAt(const QPoint &viewportPoint) const;
+
+protected:
+    // A value cell cut short shows its whole text under the pointer.
+    bool viewportEvent(QEvent *event) override;
+
 private:
     // Widths follow the contents once the rows that come in one go (a start-up
     // loads one every 50 ms) are all there.

@@ -52,6 +52,7 @@ private slots:
     void rowsOfALostPortSayNoConnectionUntilItIsBack();
     void faultTakesTheValuesPlaceUntilTheChannelAnswers_data();
     void faultTakesTheValuesPlaceUntilTheChannelAnswers();
+    void valueCutShortIsShownWholeUnderThePointer();
 };
 
 void TestChannelList::compareText_data()
@@ -355,6 +356,26 @@ void TestChannelList::faultTakesTheValuesPlaceUntilTheChannelAnswers()
     const bool faultShown = shown.endsWith("ERROR");
     QCOMPARE(list.topLevelItem(0)->toolTip(ChannelList::ValueColumn),
              faultShown ? "Flow : " + calls.last().mid(1) : QString());
+}
+
+void TestChannelList::valueCutShortIsShownWholeUnderThePointer()
+{
+    ChannelList list;
+    addRow(list, "Energy");
+    addRow(list, "Flow");
+    list.resize(700, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QString count = QStringLiteral("18446744073709551615123456789");
+    list.showChannelValue("Energy", count);
+    list.showChannelValue("Flow", "1");
+    const auto pointOf = [&list](int row, int column) {
+        return list.visualRect(list.model()->index(row, column)).center();
+    };
+    QVERIFY(list.fontMetrics().horizontalAdvance(count) > list.columnWidth(ChannelList::ValueColumn));
+    QCOMPARE(list.cutValueTextAt(pointOf(0, ChannelList::ValueColumn)), count);
+    QCOMPARE(list.cutValueTextAt(pointOf(1, ChannelList::ValueColumn)), QString());
+    QCOMPARE(list.cutValueTextAt(pointOf(0, 0)), QString());
 }
 
 QTEST_MAIN(TestChannelList)
