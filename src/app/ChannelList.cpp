@@ -68,6 +68,17 @@ std::optional<double> numberIn(const QString &text)
 // Longer than the start-up loader's pause between two channels.
 constexpr int ColumnResizeDelayMs = 120;
 
+// What a value cell keeps of a channel's fault: the fault shown, and the value it hides.
+constexpr int FaultRole = Qt::UserRole;
+constexpr int ValueBeforeFaultRole = Qt::UserRole + 1;
+
+void forgetFault(QTreeWidgetItem &item)
+{
+    item.setData(ChannelList::ValueColumn, FaultRole, QVariant());
+    item.setData(ChannelList::ValueColumn, ValueBeforeFaultRole, QVariant());
+    item.setToolTip(ChannelList::ValueColumn, QString());
+}
+
 } // namespace
 
 ChannelList::ChannelList(QWidget *parent) : QTreeWidget(parent)
@@ -183,8 +194,6 @@ void ChannelList::showChannelFault(const QString &channelName, const QString &fa
     QTreeWidgetItem *item = rowOf(channelName);
     if (!item)
         return;
-    constexpr int FaultRole = Qt::UserRole;
-    constexpr int ValueBeforeFaultRole = Qt::UserRole + 1;
     const QString shown = item->data(ValueColumn, FaultRole).toString();
     const bool faultInCell = !shown.isEmpty() && item->text(ValueColumn) == shown;
     if (fault.isEmpty()) {
@@ -238,8 +247,11 @@ void ChannelList::setPortConnected(const QString &portId, bool connected)
         QTreeWidgetItem *item = topLevelItem(row);
         if (item->text(PortColumn) != portId)
             continue;
-        if (!connected)
+        // The port's notice stands for its channels' faults, and ends them, as in the engine.
+        if (!connected) {
             item->setText(ValueColumn, NoConnectionText);
+            forgetFault(*item);
+        }
         else if (item->text(ValueColumn) == NoConnectionText)
             item->setText(ValueColumn, QString());
     }

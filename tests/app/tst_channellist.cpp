@@ -321,6 +321,15 @@ void TestChannelList::rowsOfALostPortSayNoConnectionUntilItIsBack()
     list.showChannelValue("Flow", "24.0");
     addRow(list, "Pump", "1000", "COM3");
     QCOMPARE(columnTexts(list, ChannelList::ValueColumn), QStringList({"24.0", "7", "", ""}));
+
+    // A lost port ends the faults its rows showed: no tooltip names them afterwards.
+    list.showChannelFault("Flow", "TIMEOUT ERROR");
+    list.setPortConnected("COM3", false);
+    QCOMPARE(list.topLevelItem(0)->toolTip(ChannelList::ValueColumn), QString());
+    list.setPortConnected("COM3", true);
+    list.showChannelValue("Flow", "25.0");
+    QCOMPARE(columnTexts(list, ChannelList::ValueColumn).first(), QStringLiteral("25.0"));
+    QCOMPARE(list.topLevelItem(0)->toolTip(ChannelList::ValueColumn), QString());
 }
 
 void TestChannelList::faultTakesTheValuesPlaceUntilTheChannelAnswers_data()
