@@ -20,6 +20,7 @@
 #include "bench/BenchTable.h"
 #include "bench/ChannelRun.h"
 #include "bench/LogImportTiming.h"
+#include "bench/ProcessMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,17 +59,6 @@ double parseSeconds(const QStringList &paths, qint64 &points)
     return timer.nsecsElapsed() / 1e9;
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // In a process of its own: the memory a shown Charts page holds before the load
 // and at most during it (the peak is reset once the page is up).
 int measurePeak(const QString &path, bool folders)
@@ -77,7 +67,7 @@ int measurePeak(const QString &path, bool folders)
     page.resize(1200, 800);
     page.show();
     QApplication::processEvents();
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = processStatusKb("VmRSS:");
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     if (reset.open(QIODevice::WriteOnly))
         reset.write("5");
@@ -89,7 +79,7 @@ int measurePeak(const QString &path, bool folders)
     page.chart()->plot()->repaint();
     QApplication::processEvents();
     const qint64 points = page.chartModel()->seriesCount() > 0 ? page.chartModel()->series(0)->count() : 0;
-    std::printf("%lld %lld %lld\n", before, statusKb("VmHWM:"), points);
+    std::printf("%lld %lld %lld\n", before, processStatusKb("VmHWM:"), points);
     return 0;
 }
 

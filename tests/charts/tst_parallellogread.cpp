@@ -1,11 +1,14 @@
 #include "charts/logs/ChartImport.h"
 #include "charts/logs/DataLogCurve.h"
 #include "charts/logs/LogFileLoad.h"
+#include "charts/logs/LogFileParts.h"
 #include "charts/logs/ParallelLogRead.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/CurveBreaks.h"
+#include "charts/model/ImportLimits.h"
 #include "charts/plot/ChartView.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,6 +16,7 @@
 #include <QTest>
 
 #include <bit>
+#include <functional>
 
 // Reading a run of files on many threads, and a file in many parts, gives what
 // one thread reading each file whole gives, to the bit.
@@ -24,6 +28,9 @@ private slots:
     void sameAsOneThread();
     void partsKeepTheLineNumbers();
     void stopKeepsWhatWasTaken();
+    void tabSeparatedSameAsOneThread_data();
+    void tabSeparatedSameAsOneThread();
+    void tabSeparatedFileGrowingWhileRead();
     void typicalStepOfManyPoints();
 
 private:
@@ -86,6 +93,33 @@ QByteArray records(int number, int count, double firstDay, int outageAfter, char
         text += QByteArray::number(number + i) + ';' + time + ';' + value + "\r\n";
     }
     return text;
+}
+
+// `count` lines of a tab-separated log, the n-th line made by `line`, each ended by `end`.
+QByteArray tabLines(int count, const std::function<QByteArray(int)> &line, const QByteArray &end = "\n")
+{
+    QByteArray text;
+    for (int n = 0; n < count; ++n)
+        text += line(n) + end;
+    return text;
+}
+
+QByteArray stamp(int n)
+{
+    return QDateTime(QDate(2021, 1, 15), QTime(8, 30)).addSecs(n).toString(QStringLiteral("yyyy-MM-dd-hh:mm:ss")).toLatin1();
+}
+
+QByteArray value(int n)
+{
+    return QByteArray::number(20 + (n % 50) * 0.25 - (n % 7) * 1e-3, 'g', 10);
+}
+
+// The log with `line` replaced by `text`, counted from 0.
+QByteArray withLine(const QByteArray &log, int line, const QByteArray &text)
+{
+    QList<QByteArray> lines = log.split('\n');
+    lines[line] = text;
+    return lines.join('\n');
 }
 
 struct Reading {
@@ -213,6 +247,111 @@ void TestParallelLogRead::stopKeepsWhatWasTaken()
     receiver.take = [&](int, LoadedLog &&) { return ++taken < 2; };
     ParallelLogRead::run(run, receiver, ParallelLogRead::Settings{4, 16});
     QCOMPARE(taken, 2);
+}
+
+void TestParallelLogRead::tabSeparatedSameAsOneThread_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");  // how the error starts; empty when the file is read
+    QTest::addColumn<int>("points");     // of the first curve
+    QTest::addColumn<int>("gaps");       // of the first curve
+
+    const auto timed = [](int n) { return stamp(n) + '\t' + value(n) + '\t' + value(n + 3); };
+    const auto plain = [](int n) { return value(n) + "\t" + value(n + 1); };
+    const auto missing = [](int n) {
+        return (n % 11 == 3 ? QByteArray("32767") : n % 13 == 4 ? QByteArray("-32768") : value(n)) + "\t7";
+    };
+    const QByteArray numbers = tabLines(300, plain);
+
+    QTest::newRow("timestamped, unit column") << tabLines(300, [&](int n) { return timed(n) + "\tbar"; }) << QString() << 300 << 0;
+    QTest::newRow("x is the line index") << numbers << QString() << 300 << 0;
+    QTest::newRow("unit column, tabs around and doubled")
+        << tabLines(300, [](int n) { return "\t" + value(n) + "\t\t" + value(n + 2) + "\tm3/h\t"; }) << QString() << 300 << 0;
+    // The program's own export: 32767 is a value there, "gap" a gap, "-" no point.
+    QTest::newRow("title row with gap and no-point cells")
+        << "Time\tFlow\tTank\r\n" + tabLines(300, [](int n) {
+               const QByteArray first = n % 9 == 2 ? "gap" : n % 10 == 5 ? "-" : n % 17 == 1 ? "32767" : value(n);
+               return stamp(n) + ".250\t" + first + '\t' + (n % 4 == 0 ? QByteArray("-") : value(n));
+           }, "\r\n")
+        << QString() << 273 << 34;
+    QTest::newRow("missing readings are gaps") << tabLines(300, missing) << QString() << 300 << 48;
+    QTest::newRow("error in a later part") << withLine(numbers, 250, "5\tx") << "Line 251: 'x' is not" << 0 << 0;
+    QTest::newRow("errors in two parts, the first is told")
+        << withLine(withLine(numbers, 260, "5"), 120, "5\tmany") << "Line 121: 'many' is not" << 0 << 0;
+    QTest::newRow("a later timestamp that is no time")
+        << withLine(tabLines(300, timed), 200, "2021-02-30-10:00:00\t1\t2") << "Line 201: '2021-02-30-10:00:00' is not a valid timestamp" << 0 << 0;
+    QTest::newRow("an error in the first line after a title row")
+        << "Time\tFlow\n" + stamp(0) + "\tnone\n" + tabLines(100, [](int n) { return stamp(n) + "\t1"; })
+        << "Line 2: 'none'" << 0 << 0;
+    QTest::newRow("CR line ends only") << tabLines(300, plain, "\r") << QString() << 300 << 0;
+    QTest::newRow("CR line ends, an error late")
+        << withLine(numbers, 280, "1\tx").replace('\n', '\r') << "Line 281: 'x'" << 0 << 0;
+    QTest::newRow("mixed line ends")
+        << tabLines(300, [&](int n) { return plain(n) + (n % 3 == 0 ? "\r" : n % 3 == 1 ? "\r\n" : "\n"); }, "")
+        << QString() << 300 << 0;
+    QTest::newRow("mixed line ends, an error after CR-ended lines")
+        << tabLines(300, [&](int n) { return (n == 230 ? QByteArray("y\t1") : plain(n)) + (n % 2 ? "\r" : "\n"); }, "")
+        << "Line 231: 'y'" << 0 << 0;
+    QTest::newRow("a blank line") << withLine(numbers, 190, "") << "Line 191: 0 fields where 2 are needed" << 0 << 0;
+    QTest::newRow("a blank last line") << numbers + "\n" << "Line 301: 0 fields" << 0 << 0;
+    QTest::newRow("last line without line end") << numbers.chopped(1) << QString() << 300 << 0;
+    QTest::newRow("last line cut short, without line end")
+        << numbers + "12.5" << "Line 301: 1 fields where 2 are needed" << 0 << 0;
+    QTest::newRow("too many columns")
+        << tabLines(40, [](int) { return QByteArray("1\t").repeated(MaxImportedSeries + 1); })
+        << QString(tooManySeriesText(MaxImportedSeries + 1)) << 0 << 0;
+    QTest::newRow("first line empty, no curve") << "\n" + numbers << QString() << -1 << 0;
+}
+
+void TestParallelLogRead::tabSeparatedSameAsOneThread()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(int, points);
+    QFETCH(int, gaps);
+    const QString path = write(QStringLiteral("tab.txt"), content);
+    const LoadedLog alone = loadLogFile(path);
+    QCOMPARE(alone.kind, LogFileReader::Kind::TabSeparated);
+    QVERIFY2(error.isEmpty() ? alone.ok() : alone.error.startsWith(error), qPrintable(alone.error));
+    QCOMPARE(int(alone.series.size()), points < 0 ? 0 : error.isEmpty() ? 2 : 0);
+    if (points > 0) {
+        QCOMPARE(int(alone.series.front().points.size()), points);
+        int gapCount = 0;
+        for (size_t i = 0; i < alone.series.front().points.size(); ++i)
+            gapCount += alone.series.front().points[i].isNull ? 1 : 0;
+        QCOMPARE(gapCount, gaps);
+    }
+    const QByteArray expected = fingerprint(alone);
+    for (const qint64 partBytes : {qint64(7), qint64(33), qint64(100), qint64(1000)}) {
+        for (const int threads : {1, 3, 16}) {
+            const Reading parallel = readRun({path}, ParallelLogRead::Settings{threads, partBytes});
+            QCOMPARE(parallel.logs, expected);
+        }
+    }
+}
+
+void TestParallelLogRead::tabSeparatedFileGrowingWhileRead()
+{
+    // Its parts were listed at the size it had; later parts find more lines,
+    // whole ones and one that was cut short until the writer went on.
+    const QByteArray start = tabLines(200, [](int n) { return value(n) + "\t" + value(n + 1); });
+    const QByteArray grown = tabLines(50, [](int n) { return value(n + 7) + "\t1"; });
+    for (const qint64 partBytes : {qint64(7), qint64(64), qint64(700)}) {
+        const QString path = write(QStringLiteral("growing.txt"), start + "12.5\t");
+        const std::vector<LogFilePart> parts = logFileParts(QFileInfo(path).size(), partBytes);
+        QVERIFY(parts.size() > 2);
+        ReadLogPart file = readLogPart(path, parts.front());
+        QFile more(path);
+        QVERIFY(more.open(QIODevice::Append));
+        more.write("3\n" + grown);
+        more.close();
+        for (size_t i = 1; i < parts.size(); ++i)
+            joinLogPart(file, readLogPart(path, parts[i]));
+        const LoadedLog log = finishedLog(std::move(file));
+        QCOMPARE(fingerprint(log), fingerprint(loadLogFile(path)));
+        QCOMPARE(int(log.series.front().points.size()), 251);
+        QCOMPARE(log.series.front().points[250].x, 250.0);
+    }
 }
 
 void TestParallelLogRead::typicalStepOfManyPoints()

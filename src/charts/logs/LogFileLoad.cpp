@@ -20,18 +20,29 @@ qsizetype afterLineEnd(QStringView text, qsizetype pos)
 
 } // namespace
 
-QStringList textLines(const QString &text, int maxLines)
+void forEachTextLine(QStringView text, const std::function<bool(QStringView)> &onLine)
 {
-    QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
-    while (start < size && (maxLines < 0 || lines.size() < maxLines)) {
+    while (start < size) {
         qsizetype end = start;
         while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
             ++end;
-        lines.append(text.sliced(start, end - start));
+        if (!onLine(text.sliced(start, end - start)))
+            return;
         start = afterLineEnd(text, end);
     }
+}
+
+QStringList textLines(const QString &text, int maxLines)
+{
+    QStringList lines;
+    if (maxLines == 0)
+        return lines;
+    forEachTextLine(text, [&](QStringView line) {
+        lines.append(line.toString());
+        return maxLines < 0 || lines.size() < maxLines;
+    });
     return lines;
 }
 

@@ -5,7 +5,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // One stored log file as read from the disk, ready to be put on a chart.
@@ -41,6 +43,8 @@ struct LoadedLog {
 // The lines of a text: CR LF, LF and CR all end a line; a line end at the
 // very end adds no empty line. At most maxLines lines when maxLines >= 0.
 QStringList textLines(const QString &text, int maxLines = -1);
+// Hands the lines of text on as textLines() splits them, until onLine is false.
+void forEachTextLine(QStringView text, const std::function<bool(QStringView)> &onLine);
 
 // Reads and classifies one log file. Data log records are read with the
 // decimal separator the file was written with, in pieces straight into the

@@ -55,33 +55,120 @@ char takeHead(ReadLogPart &read, QByteArrayView headBytes)
     return point.unicode() > 0x7f ? 0 : char(point.unicode());
 }
 
-// A tab-separated log, read a piece of whole lines at a time after its head.
-class TabSeparatedRead {
+// Room for the points of `bytes` (at least `atLeast`), at the points per byte of
+// the bytes read so far.
+void reserveFor(CurvePoints &points, qint64 bytesRead, qint64 bytes, qsizetype atLeast)
+{
+    const double perByte = double(points.size()) / double(bytesRead);
+    const qsizetype expected = qsizetype(perByte * double(bytes));
+    points.reserve(std::max(atLeast, expected + expected / 64));
+}
+
+// Room for the points of the whole file at once, when `more` points do not fit.
+void makeRoom(CurvePoints &points, size_t more, qint64 bytesRead, qint64 fileBytes)
+{
+    const qsizetype wanted = qsizetype(points.size() + more);
+    if (wanted > points.capacity() && bytesRead > 0)
+        reserveFor(points, bytesRead, fileBytes, wanted);
+}
+
+// The lines of a tab-separated log that start in one part, read a piece of whole
+// lines at a time after the file's head. Lines are counted from the part's first
+// line; so is the X of a point in a log without timestamps, its line's number.
+class TabSeparatedPart {
 public:
-    explicit TabSeparatedRead(QByteArrayView headBytes)
+    TabSeparatedPart(QByteArrayView headBytes, bool fileStart) : fileStart(fileStart)
     {
         reader.classify(textLines(QString::fromLocal8Bit(headBytes)));
         build = reader.startBuild();
     }
-    void add(QByteArrayView piece)
+    // Whether the file's lines give any point.
+    bool wanted() const { return build.ok() && !build.series.empty(); }
+    // expectedBytes: what the part is expected to hold, for the room its curves are given.
+    void add(QByteArrayView piece, qint64 expectedBytes)
     {
-        if (!build.ok())
+        if (!wanted() || lines.failed >= 0)
             return;
-        for (const QString &line : textLines(QString::fromLocal8Bit(piece)))
-            if (!reader.readLine(line, lineIndex++, build))
-                return;
+        forEachTextLine(QString::fromLocal8Bit(piece), [this](QStringView line) {
+            const qsizetype index = lines.count++;
+            if (fileStart && index == 0 && reader.hasTitleRow())
+                return true;
+            lines.why = reader.addLine(line, double(index), build);
+            if (lines.why.isEmpty())
+                return true;
+            lines.failed = index;
+            build.series.clear();
+            return false;
+        });
+        if (lines.failed >= 0)
+            return;
+        const bool first = bytes == 0;
+        bytes += piece.size();
+        if (first && bytes < expectedBytes)
+            for (LogSeries &series : build.series)
+                reserveFor(series.points, bytes, expectedBytes, qsizetype(series.points.size()));
     }
-    void finish(LoadedLog &log)
+    void finish(ReadLogPart &read)
     {
-        log.error = build.error;
-        log.series = std::move(build.series);
+        read.recordBytes = bytes;
+        if (!build.ok())
+            read.log.error = build.error;
+        else if (fileStart && lines.failed >= 0)
+            read.log.error = LogFileReader::lineError(lines.failed, lines.why);
+        read.log.series = std::move(build.series);
+        read.tabLines = std::move(lines);
     }
 
 private:
     LogFileReader reader;
     LogFileReader::Build build;
-    qsizetype lineIndex = 0;
+    TabSeparatedLines lines;
+    qint64 bytes = 0;
+    bool fileStart = true;
 };
+
+void readTabSeparatedPart(QFile &file, const LogFilePart &part, QByteArrayView headBytes, ReadLogPart &read)
+{
+    TabSeparatedPart lines(headBytes, part.begin == 0);
+    read.fileBytes = file.size();
+    const qint64 from = lines.wanted() ? FileLines::lineStartFrom(file, part.begin) : part.end;
+    const qint64 expected = std::min(part.end, read.fileBytes) - from;
+    if (from < part.end &&
+        !FileLines::read(file, from, part.end, [&](QByteArrayView piece) { lines.add(piece, expected); })) {
+        markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
+        return;
+    }
+    lines.finish(read);
+}
+
+// Adds the next part of a tab-separated log: the first line that cannot be read
+// fails the file, numbered in the file.
+void joinTabSeparatedPart(ReadLogPart &file, ReadLogPart &&next)
+{
+    TabSeparatedLines &lines = file.tabLines;
+    if (next.tabLines.failed >= 0) {
+        file.log.error = LogFileReader::lineError(lines.count + next.tabLines.failed, next.tabLines.why);
+        file.log.series.clear();
+        return;
+    }
+    // A part of a file that was changed into another kind meanwhile adds nothing.
+    if (next.log.kind != file.log.kind || next.log.series.size() != file.log.series.size())
+        return;
+    // Without timestamps a point's X is its line's number.
+    const double linesBefore = double(lines.count);
+    for (size_t column = 0; column < file.log.series.size(); ++column) {
+        LogSeries &series = file.log.series[column];
+        const CurvePoints &more = next.log.series[column].points;
+        makeRoom(series.points, more.size(), file.recordBytes, std::max(file.fileBytes, next.fileBytes));
+        if (series.xIsDateTime)
+            series.points.append(more);
+        else
+            for (const QCPGraphData &point : more.stored())
+                series.points.append(point.key + linesBefore, point.value);
+    }
+    lines.count += next.tabLines.count;
+    file.recordBytes += next.recordBytes;
+}
 
 void addLines(DataLogLines &total, const DataLogLines &more)
 {
@@ -134,13 +221,7 @@ ReadLogPart readLogPart(const QString &path, const LogFilePart &part)
         return read;
     }
     if (read.log.kind != LogFileReader::Kind::DataLog) {
-        if (part.begin > 0)
-            return read; // the first part reads the whole file
-        TabSeparatedRead lines(headBytes);
-        if (!FileLines::read(file, 0, LogFilePart().end, [&lines](QByteArrayView piece) { lines.add(piece); }))
-            markUnreadable(read.log, QStringLiteral("Cannot read file \"%1\". %2"), file);
-        else
-            lines.finish(read.log);
+        readTabSeparatedPart(file, part, headBytes, read);
         return read;
     }
     if (!read.log.ok() || point == 0)
@@ -161,9 +242,10 @@ ReadLogPart readLogContent(const QString &path, QByteArrayView content)
     const QByteArrayView headBytes = content.first(FileLines::headLength(content, HeadLines, true));
     const char point = takeHead(read, headBytes);
     if (read.log.kind != LogFileReader::Kind::DataLog) {
-        TabSeparatedRead lines(headBytes);
-        lines.add(content);
-        lines.finish(read.log);
+        TabSeparatedPart lines(headBytes, true);
+        read.fileBytes = content.size();
+        lines.add(content, content.size());
+        lines.finish(read);
         return read;
     }
     if (!read.log.ok() || point == 0)
@@ -188,17 +270,15 @@ void joinLogPart(ReadLogPart &file, ReadLogPart &&next)
         file.log.unreadable = true;
         return;
     }
-    if (file.log.kind != LogFileReader::Kind::DataLog || next.points.empty()) {
+    if (file.log.kind != LogFileReader::Kind::DataLog) {
+        joinTabSeparatedPart(file, std::move(next));
+        return;
+    }
+    if (next.points.empty()) {
         addLines(file.lines, next.lines);
         return;
     }
-    const qsizetype wanted = qsizetype(file.points.size() + next.points.size());
-    if (wanted > file.points.capacity() && file.recordBytes > 0) {
-        // Room for the whole file at once, from how many bytes its records took so far.
-        const double perByte = double(file.points.size()) / double(file.recordBytes);
-        const qsizetype expected = qsizetype(perByte * double(file.fileBytes));
-        file.points.reserve(std::max(wanted, expected + expected / 64));
-    }
+    makeRoom(file.points, next.points.size(), file.recordBytes, file.fileBytes);
     addLines(file.lines, next.lines);
     file.recordBytes += next.recordBytes;
     file.points.append(next.points);

@@ -184,31 +184,41 @@ bool LogFileReader::readLine(QStringView line, qsizetype lineIndex, Build &build
 {
     if (build.series.empty() || (titleRow && lineIndex == 0))
         return build.ok();
+    const QString why = addLine(line, double(lineIndex), build);
+    if (why.isEmpty())
+        return true;
+    build.series.clear();
+    build.error = lineError(lineIndex, why);
+    return false;
+}
+
+QString LogFileReader::addLine(QStringView line, double lineX, Build &build) const
+{
     const int count = int(build.series.size());
     const int firstValueField = timestamped ? 1 : 0;
-    const auto fail = [&build, lineIndex](const QString &why) {
-        build.series.clear();
-        build.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
-        return false;
-    };
     QList<QStringView> &lineFields = build.fields;
     lineFields.clear();
     splitFields(line, Tab, lineFields);
     if (lineFields.size() < firstValueField + count)
-        return fail(QStringLiteral("%1 fields where %2 are needed.").arg(lineFields.size()).arg(firstValueField + count));
-    double x = double(lineIndex);
+        return QStringLiteral("%1 fields where %2 are needed.").arg(lineFields.size()).arg(firstValueField + count);
+    double x = lineX;
     if (timestamped && !parseTimestamp(lineFields[0], x))
-        return fail(QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0])));
+        return QStringLiteral("'%1' is not a valid timestamp.").arg(fieldText(lineFields[0]));
     for (int column = 0; column < count; ++column) {
         const QStringView field = lineFields[firstValueField + column];
         double value = 0;
         const CellKind kind = readCell(field, value);
         if (kind == CellKind::NotANumber)
-            return fail(QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field)));
+            return QStringLiteral("'%1' is not a valid floating point value.").arg(fieldText(field));
         if (kind != CellKind::NoPoint)
             build.series[size_t(column)].points.push_back(LogPoint{x, value, kind == CellKind::Gap});
     }
-    return true;
+    return QString();
+}
+
+QString LogFileReader::lineError(qsizetype lineIndex, const QString &why)
+{
+    return QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
 }
 
 LogFileReader::Build LogFileReader::buildSeries() const

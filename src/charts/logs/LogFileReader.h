@@ -64,6 +64,13 @@ public:
     // from 0. readLine is false once the build failed (its series are then gone).
     Build startBuild() const;
     bool readLine(QStringView line, qsizetype lineIndex, Build &build) const;
+    // The points of one line other than the title row, for a file read in parts
+    // that do not know their first line's number: lineX is the X of its points
+    // where the file has no timestamps. Why the line cannot be read (the points
+    // of its first columns may then be added), or empty when it was read.
+    QString addLine(QStringView line, double lineX, Build &build) const;
+    // The error of a build that failed at lineIndex (from 0) for `why`.
+    static QString lineError(qsizetype lineIndex, const QString &why);
 
     int lineCount() const { return int(lines.size()); }
     int fieldCount() const { return fields; }

@@ -7,7 +7,7 @@
 #include <functional>
 
 // Reads log files on a pool of threads and hands them on in file order, each as
-// one read of it alone gives it: a large data log is read in parts (split at
+// one read of it alone gives it: a large log is read in parts (split at
 // line ends) at the same time and joined, the files of a run are read side by
 // side. Only a bounded number of parts is read ahead of the one handed on, so
 // a long run never piles up in memory. Touches no widget.
@@ -15,7 +15,7 @@ namespace ParallelLogRead {
 
 struct Settings {
     int threads = 0;                       // 0: one per core
-    qint64 partBytes = qint64(2) << 20;    // a data log of twice this is read in parts
+    qint64 partBytes = qint64(2) << 20;    // a log of twice this is read in parts
 };
 
 struct Receiver {
