@@ -12,7 +12,7 @@
 // held before), per point. The files are removed at the end.
 
 #include "charts/logs/ParallelLogRead.h"
-#include "charts/model/CurvePoints.h"
+#include "charts/logs/RunCurve.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
 #include "charts/windows/ChartsPage.h"
@@ -41,21 +41,22 @@ constexpr qint64 SecondsPerDay = 86400;
 constexpr qint64 BytesPerLine = 34;
 constexpr qint64 ExportPoints = 10000000;
 
-// From the call until every file's records are in one curve's storage, without a window.
+// From the call until every file's records are in one curve's storage, without a
+// window: joined where they are read, as the Charts page's loader joins them.
 double parseSeconds(const QStringList &paths, qint64 &points)
 {
     QElapsedTimer timer;
     timer.start();
-    CurvePoints curve;
+    RunCurve run;
     ParallelLogRead::Receiver receiver;
     receiver.starting = [](int) {};
-    receiver.take = [&curve](int, LoadedLog &&log) {
-        if (!log.series.empty())
-            curve.append(log.series.front().points);
+    receiver.take = [&run](int, LoadedLog &&log) {
+        run.absorb(log);
         return true;
     };
     ParallelLogRead::run(paths, receiver);
-    points = qint64(curve.size());
+    const LoadedLog joined = run.take(run.files());
+    points = joined.series.empty() ? 0 : qint64(joined.series.front().points.size());
     return timer.nsecsElapsed() / 1e9;
 }
 

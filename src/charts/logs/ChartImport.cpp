@@ -1,8 +1,8 @@
 #include "charts/logs/ChartImport.h"
 
 #include "charts/files/CsvTable.h"
+#include "charts/logs/DataLogCurve.h"
 #include "charts/logs/LogFileLoad.h"
-#include "charts/model/CurveBreaks.h"
 #include "charts/model/CurvePoints.h"
 #include "charts/plot/ChartStyle.h"
 #include "charts/plot/ChartView.h"
@@ -64,8 +64,7 @@ void addDataLog(ChartView &chart, LoadedLog &log)
         series = newSeries(model, records.title);
     }
     // The file's own outages are broken already; so is the step from the curve's last point.
-    if (series->count() > 0 && !records.points.empty() && !series->last().isNull &&
-        CurveBreaks::breaksBetween(series->last().x, records.points[0].x, log.longestBridge))
+    if (series->count() > 0 && DataLogCurve::breaksBefore(series->last(), records.points, log.longestBridge))
         series->addPoint(series->last().x, 0, QString(), true);
     appendPoints(*series, std::move(records.points), log.pointsAhead);
     // Set once: setting it asks for a redraw, which a run of files should not ask for file by file.

@@ -103,4 +103,9 @@ void breakAtOutages(CurvePoints &points, double longest)
     }
 }
 
+bool breaksBefore(const ChartPoint &last, const CurvePoints &next, double longestBridge)
+{
+    return !last.isNull && !next.empty() && CurveBreaks::breaksBetween(last.x, next[0].x, longestBridge);
+}
+
 } // namespace DataLogCurve

@@ -22,4 +22,8 @@ double typicalStep(const CurvePoints &points);
 // allows, as a gap point at the earlier point's X; none after a gap.
 void breakAtOutages(CurvePoints &points, double longest);
 
+// Whether a curve whose last point is `last` breaks before the points of the
+// next file of its log (as far apart as that file's longest bridge allows); never after a gap.
+bool breaksBefore(const ChartPoint &last, const CurvePoints &next, double longestBridge);
+
 } // namespace DataLogCurve

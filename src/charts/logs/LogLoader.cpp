@@ -1,6 +1,7 @@
 #include "charts/logs/LogLoader.h"
 
 #include "charts/logs/ParallelLogRead.h"
+#include "charts/logs/RunCurve.h"
 
 #include <QElapsedTimer>
 
@@ -27,10 +28,27 @@ size_t pointsOf(const LoadedLog &log)
 
 } // namespace
 
+// A file told to the window, or (index -1) the joined points of the run's files told before.
+struct LogLoader::Entry {
+    int index = -1;
+    LoadedLog log;
+    bool joined = false;
+    std::unique_ptr<RunCurve> run;
+};
+
 struct LogLoader::Batch {
-    std::vector<int> indexes;
-    std::vector<LoadedLog> logs;
+    std::vector<Entry> entries;
     size_t points = 0;
+
+    void addRun(RunCurve &run)
+    {
+        if (run.files() == 0)
+            return;
+        Entry entry;
+        entry.run = std::make_unique<RunCurve>(std::move(run));
+        run = RunCurve();
+        entries.push_back(std::move(entry));
+    }
 };
 
 LogLoader::LogLoader(QObject *parent) : QObject(parent) {}
@@ -50,15 +68,33 @@ void LogLoader::join()
     }
 }
 
+void LogLoader::deliver(Entry &entry, const QStringList &paths)
+{
+    if (entry.run) {
+        // After a cancel, only the files already told keep their points.
+        const int files = cancelled ? toldOfRun : entry.run->files();
+        toldOfRun = 0;
+        if (files > 0) {
+            LoadedLog log = entry.run->take(files);
+            emit runLoaded(log);
+        }
+        return;
+    }
+    if (cancelled)
+        return;
+    emit fileStarted(entry.index, int(paths.size()), paths[entry.index]);
+    if (cancelled)
+        return;
+    emit fileLoaded(entry.log);
+    if (entry.joined)
+        ++toldOfRun;
+}
+
 void LogLoader::handOver(std::shared_ptr<Batch> batch, const QStringList &paths)
 {
     QMetaObject::invokeMethod(this, [this, batch, paths] {
-        for (size_t i = 0; i < batch->logs.size() && !cancelled; ++i) {
-            const int index = batch->indexes[i];
-            emit fileStarted(index, int(paths.size()), paths[index]);
-            if (!cancelled)
-                emit fileLoaded(batch->logs[i]);
-        }
+        for (Entry &entry : batch->entries)
+            deliver(entry, paths);
         inFlight.release();
     }, Qt::QueuedConnection);
 }
@@ -68,12 +104,14 @@ void LogLoader::start(std::function<QStringList()> listFiles)
     cancel();
     join();
     cancelled = false;
+    toldOfRun = 0;
     inFlight.acquire(inFlight.available());
     // One batch at a time is with the window.
     inFlight.release();
     worker = std::thread([this, listFiles = std::move(listFiles)] {
         const QStringList paths = listFiles();
         auto pending = std::make_shared<Batch>();
+        RunCurve run;
         ParallelLogRead::Receiver receiver;
         QElapsedTimer sinceTold;
         QElapsedTimer sinceHanded;
@@ -81,7 +119,7 @@ void LogLoader::start(std::function<QStringList()> listFiles)
         receiver.starting = [&](int index) {
             // What was read before goes to the window first when it is free, so the
             // progress names the file now being read last.
-            if (!pending->logs.empty() && sinceHanded.elapsed() >= HandedEveryMs && inFlight.tryAcquire()) {
+            if (!pending->entries.empty() && sinceHanded.elapsed() >= HandedEveryMs && inFlight.tryAcquire()) {
                 handOver(std::exchange(pending, std::make_shared<Batch>()), paths);
                 sinceHanded.start();
             }
@@ -96,12 +134,21 @@ void LogLoader::start(std::function<QStringList()> listFiles)
             }, Qt::QueuedConnection);
         };
         receiver.take = [&](int index, LoadedLog &&log) {
-            pending->points += pointsOf(log);
-            pending->indexes.push_back(index);
-            pending->logs.push_back(std::move(log));
+            Entry entry;
+            entry.joined = run.absorb(log);
+            if (!entry.joined) {
+                // The run's points come before what ends it, which may start the next run.
+                pending->addRun(run);
+                entry.joined = run.absorb(log);
+            }
+            if (!entry.joined)
+                pending->points += pointsOf(log);
+            entry.index = index;
+            entry.log = std::move(log);
+            pending->entries.push_back(std::move(entry));
             // Handed over once the batch is full, or when the window is free and has
             // waited a moment; the first file at once.
-            const bool full = pending->logs.size() >= MostFilesHanded || pending->points >= MostPointsHanded;
+            const bool full = pending->entries.size() >= MostFilesHanded || pending->points >= MostPointsHanded;
             const bool due = index == 0 || sinceHanded.elapsed() >= HandedEveryMs;
             if (!full && !due)
                 return !cancelled;
@@ -118,7 +165,9 @@ void LogLoader::start(std::function<QStringList()> listFiles)
         };
         if (!cancelled)
             ParallelLogRead::run(paths, receiver);
-        if (!pending->logs.empty() && !cancelled) {
+        // What was joined goes to the window even after a cancel: the files it told keep their points.
+        pending->addRun(run);
+        if (!pending->entries.empty()) {
             inFlight.acquire();
             handOver(pending, paths);
         }

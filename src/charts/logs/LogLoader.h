@@ -16,7 +16,10 @@
 // read. Results arrive on the thread the loader lives in, in file order, a batch
 // of files at a time (each told by fileStarted, then fileLoaded); a batch is
 // handed on only when the one before has been taken, so a long run never piles
-// up in memory.
+// up in memory. The points of consecutive data logs of one channel are joined
+// on the reading thread (RunCurve) and follow their files as one log
+// (runLoaded), so the window never copies a run file by file. After cancel(),
+// the run's points of the files already told still follow.
 class LogLoader : public QObject {
     Q_OBJECT
 public:
@@ -33,16 +36,24 @@ public:
 signals:
     // The reading thread found `total` files and starts on file `index` (from 0).
     void fileStarted(int index, int total, const QString &path);
-    // The receiver may take the log's points (it is not used after).
+    // The receiver may take the log's points (it is not used after). A data log
+    // whose points joined a run arrives without them: they follow in runLoaded.
     void fileLoaded(LoadedLog &log);
+    // The joined points of the files told before, as one data log of their
+    // channel (its damaged lines were told with each file).
+    void runLoaded(LoadedLog &log);
     void finished();
 
 private:
+    struct Entry;
     struct Batch;
     void join();
+    void deliver(Entry &entry, const QStringList &paths);
     void handOver(std::shared_ptr<Batch> batch, const QStringList &paths);
 
     std::thread worker;
     QSemaphore inFlight;
     std::atomic_bool cancelled = false;
+    // Files of the run being joined that fileLoaded told (window's thread only).
+    int toldOfRun = 0;
 };

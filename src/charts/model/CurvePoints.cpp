@@ -53,3 +53,14 @@ void CurvePoints::append(const CurvePoints &more)
         points.reserve(std::max(wanted, points.capacity() + points.capacity() / 2));
     points.append(more.points);
 }
+
+void CurvePoints::keepFirst(size_t count)
+{
+    if (count >= size())
+        return;
+    points.resize(qsizetype(count));
+    outOfOrder = 0;
+    // Counted as append counts them, point by point.
+    for (qsizetype i = 0; i < points.size(); ++i)
+        outOfOrder += int(i > 0 && !inOrder(points[i - 1].key, points[i].key)) + int(std::isnan(points[i].key));
+}

@@ -33,6 +33,8 @@ public:
     void append(double x, double stored);
     // The points of `more` after these, growing by at least half when room runs out.
     void append(const CurvePoints &more);
+    // Drops every point after the first `count`.
+    void keepFirst(size_t count);
 
     // Where X goes back from one point to the next, and X values that are no number.
     int disorder() const { return outOfOrder; }

@@ -348,6 +348,7 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
             skipped << QStringLiteral("%1: %2").arg(QFileInfo(log.path).fileName(), log.error);
         }
     });
+    connect(&fileLoader, &LogLoader::runLoaded, this, [&](LoadedLog &log) { addLogToChart(*m_chart, std::move(log)); });
     QEventLoop wait;
     connect(&fileLoader, &LogLoader::finished, &wait, &QEventLoop::quit);
     // The chart is drawn once with everything that was loaded: redrawing a curve that
