@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -490,7 +491,13 @@ void TestChartsPage::progressNamesTheFileBeingRead()
     QCOMPARE(labels.size(), 3);
     QVERIFY2(labels[0].contains(QStringLiteral("Run_1.txt")) && labels[0].contains(QStringLiteral("1 of 3")),
              qPrintable(labels[0]));
-    QVERIFY2(labels[2].contains(QStringLiteral("Run_3.txt")), qPrintable(labels[2]));
+    // The label changes at a steady rate, not with every small file: whatever it
+    // shows is a file of the run with its own number.
+    for (const QString &label : labels) {
+        const QRegularExpression named(QStringLiteral("Run_(\\d)\\.txt \\((\\d) of 3\\)"));
+        const QRegularExpressionMatch match = named.match(label);
+        QVERIFY2(match.hasMatch() && match.captured(1) == match.captured(2), qPrintable(label));
+    }
 }
 
 void TestChartsPage::tableReplacesTheCurves()

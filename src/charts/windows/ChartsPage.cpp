@@ -322,17 +322,19 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     QElapsedTimer sinceStep;
     connect(&fileLoader, &LogLoader::fileStarted, &progress,
             [&progress, &sinceStep](int index, int total, const QString &path) {
-        progress.setLabelText(tr("Reading %1 (%2 of %3)").arg(QDir::toNativeSeparators(path)).arg(index + 1).arg(total));
-        // One file: a busy bar; a run: how many of its files are read. Each step of a
-        // window-modal bar has the window handle its events, which costs more than a
-        // small file: the bar steps at a steady rate instead.
+        // One file: a busy bar; a run: how many of its files are read. The label and
+        // the bar change at a steady rate, the first file at once: a new label has the
+        // dialog lay out its text, a step of a window-modal bar has the window handle
+        // its events, and either costs more than reading a small file.
         const int maximum = total > 1 ? total : 0;
         if (progress.maximum() != maximum)
             progress.setRange(0, maximum);
-        if (total > 1 && (!sinceStep.isValid() || sinceStep.elapsed() >= ProgressStepMs)) {
+        if (sinceStep.isValid() && sinceStep.elapsed() < ProgressStepMs)
+            return;
+        sinceStep.start();
+        progress.setLabelText(tr("Reading %1 (%2 of %3)").arg(QDir::toNativeSeparators(path)).arg(index + 1).arg(total));
+        if (total > 1)
             progress.setValue(index);
-            sinceStep.start();
-        }
     });
     connect(&fileLoader, &LogLoader::fileLoaded, this, [&](LoadedLog &log) {
         if (log.ok()) {
