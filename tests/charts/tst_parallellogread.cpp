@@ -31,6 +31,8 @@ private slots:
     void tabSeparatedSameAsOneThread_data();
     void tabSeparatedSameAsOneThread();
     void tabSeparatedFileGrowingWhileRead();
+    void largeTabSeparatedFile_data();
+    void largeTabSeparatedFile();
     void typicalStepOfManyPoints();
 
 private:
@@ -352,6 +354,34 @@ void TestParallelLogRead::tabSeparatedFileGrowingWhileRead()
         QCOMPARE(int(log.series.front().points.size()), 251);
         QCOMPARE(log.series.front().points[250].x, 250.0);
     }
+}
+
+void TestParallelLogRead::largeTabSeparatedFile_data()
+{
+    // Beyond what is read in one piece: the file's own reader streams it too.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    const auto plain = [](int n) { return value(n) + '\t' + value(n + 5); };
+    QTest::newRow("LF line ends") << tabLines(800000, plain) << QString();
+    // A long run of lines ended by CR alone crosses the pieces the file is read in.
+    QTest::newRow("a long run of CR line ends, an error late")
+        << tabLines(800000, [&](int n) {
+               return (n == 700000 ? QByteArray("1\tlate") : plain(n)) + (n > 100000 && n < 300000 ? "\r" : "\r\n");
+           }, "")
+        << QStringLiteral("Line 700001: 'late'");
+}
+
+void TestParallelLogRead::largeTabSeparatedFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path = write(QStringLiteral("large.txt"), content);
+    const QByteArray expected = fingerprint(loadLogContent(path, content));
+    const LoadedLog alone = loadLogFile(path);
+    QVERIFY2(error.isEmpty() ? alone.ok() && alone.series.size() == 2 : alone.error.startsWith(error), qPrintable(alone.error));
+    QCOMPARE(fingerprint(alone), expected);
+    for (const qint64 partBytes : {qint64(2) << 20, qint64(300001)})
+        QCOMPARE(readRun({path}, ParallelLogRead::Settings{6, partBytes}).logs, expected);
 }
 
 void TestParallelLogRead::typicalStepOfManyPoints()
