@@ -3,6 +3,7 @@
 #include "charts/logs/LogLoader.h"
 #include "charts/model/ChartModel.h"
 #include "charts/plot/ChartView.h"
+#include "tests/charts/support/ChartFingerprint.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -43,20 +44,6 @@ QByteArray dataLog(const QByteArray &channel, double firstDay, int count, int fi
     for (int i = 0; i < count; ++i)
         text += QByteArray::number(i + 1) + ';' + QByteArray::number(firstDay + i * Second, 'f', 10) + ';' +
                 (i % 11 == 4 ? QByteArray("NAN") : QByteArray::number(firstValue + i * 0.5, 'f', 1)) + "\r\n";
-    return text;
-}
-
-QByteArray chartFingerprint(const ChartModel &model)
-{
-    QByteArray text;
-    for (int s = 0; s < model.seriesCount(); ++s) {
-        const ChartSeries &series = *model.series(s);
-        text += series.title().toUtf8() + '\n';
-        for (int i = 0; i < series.count(); ++i)
-            text += QByteArray::number(std::bit_cast<quint64>(series.point(i).x), 16) + ' ' +
-                    QByteArray::number(std::bit_cast<quint64>(series.point(i).y), 16) +
-                    (series.point(i).isNull ? " gap\n" : "\n");
-    }
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "charts/model/CurveBreaks.h"
 #include "charts/model/ImportLimits.h"
 #include "charts/plot/ChartView.h"
+#include "tests/charts/support/ChartFingerprint.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,19 +62,6 @@ QByteArray fingerprint(const LoadedLog &log)
         for (const QCPGraphData &point : series.points.stored())
             text += QByteArray::number(std::bit_cast<quint64>(point.key), 16) + ' ' +
                     QByteArray::number(std::bit_cast<quint64>(point.value), 16) + '\n';
-    }
-    return text;
-}
-
-QByteArray chartFingerprint(const ChartModel &model)
-{
-    QByteArray text;
-    for (int s = 0; s < model.seriesCount(); ++s) {
-        const ChartSeries &series = *model.series(s);
-        text += series.title().toUtf8() + '\n';
-        for (int i = 0; i < series.count(); ++i)
-            text += QByteArray::number(std::bit_cast<quint64>(series.point(i).x), 16) + ' ' +
-                    QByteArray::number(std::bit_cast<quint64>(series.point(i).y), 16) + (series.point(i).isNull ? " gap\n" : "\n");
     }
     return text;
 }
