@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 // The memory figures the kernel keeps of this process (/proc/self/status), for
@@ -7,3 +8,10 @@
 
 // A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"), 0 when it cannot be read.
 qint64 processStatusKb(const char *field);
+
+// A peak measured in a process of its own: this benchmark again, started with
+// "--peak" and `arguments`, which prints "<resident kB before> <peak kB> <points>"
+// (printPeak). The bytes a point beyond what the process held before; peakMb is its peak.
+double childPeakBytesPerPoint(const QStringList &arguments, double &peakMb);
+// What the child prints, from the resident memory before the work and the points it kept.
+void printPeak(qint64 residentKbBefore, qint64 points);

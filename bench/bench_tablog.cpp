@@ -119,23 +119,14 @@ int measurePeak(const QString &path, bool inParts)
         partsSeconds(path, 0, points);
     else
         oneThreadSeconds(path, points);
-    std::printf("%lld %lld %lld\n", before, processStatusKb("VmHWM:"), points);
+    printPeak(before, points);
     return 0;
 }
 
 // Bytes per point beyond the process's own.
 double peakBytesPerPoint(const QString &path, bool inParts, double &peakMb)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak"), path, inParts ? QStringLiteral("1") : QStringLiteral("0")});
-    if (!child.waitForFinished(900000) || child.exitCode() != 0)
-        qFatal("the memory measurement did not run");
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    const double before = fields.value(0).toDouble(), peak = fields.value(1).toDouble(),
-                 points = fields.value(2).toDouble();
-    peakMb = peak / 1024;
-    return points > 0 ? (peak - before) * 1024 / points : 0;
+    return childPeakBytesPerPoint({path, inParts ? QStringLiteral("1") : QStringLiteral("0")}, peakMb);
 }
 
 void benchTabLog(const QString &path, qint64 lines)

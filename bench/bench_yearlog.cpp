@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -80,23 +79,14 @@ int measurePeak(const QString &path, bool folders)
     page.chart()->plot()->repaint();
     QApplication::processEvents();
     const qint64 points = page.chartModel()->seriesCount() > 0 ? page.chartModel()->series(0)->count() : 0;
-    std::printf("%lld %lld %lld\n", before, processStatusKb("VmHWM:"), points);
+    printPeak(before, points);
     return 0;
 }
 
 // Bytes per point beyond the program's own, from a process that opens the file or run.
 double peakBytesPerPoint(const QString &path, bool folders, double &peakMb)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak"), path, folders ? QStringLiteral("1") : QStringLiteral("0")});
-    if (!child.waitForFinished(900000) || child.exitCode() != 0)
-        qFatal("the memory measurement did not run");
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    const double before = fields.value(0).toDouble(), peak = fields.value(1).toDouble(),
-                 points = fields.value(2).toDouble();
-    peakMb = peak / 1024;
-    return points > 0 ? (peak - before) * 1024 / points : 0;
+    return childPeakBytesPerPoint({path, folders ? QStringLiteral("1") : QStringLiteral("0")}, peakMb);
 }
 
 void benchYear(const QString &root, int days)
