@@ -1,5 +1,7 @@
 #include "charts/files/CsvTable.h"
+#include "charts/logs/ParallelTableRead.h"
 #include "charts/model/ImportLimits.h"
+#include "tests/charts/support/TableFingerprint.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,12 +9,46 @@
 #include <QTime>
 
 #include <bit>
-#include <cmath>
 
 namespace {
 constexpr double Jan15 = 44211; // 15 Jan 2021 in days since 30 Dec 1899
 constexpr double Second = 1.0 / 86400.0;
-using Column = std::vector<std::optional<double>>;
+const double Gap = CurvePoints::gapValue();
+using Values = std::vector<double>;
+
+// A column's X and its stored values, bit for bit (a gap is CurvePoints' own NaN).
+std::vector<double> xOf(const CurvePoints &points)
+{
+    std::vector<double> x;
+    for (const QCPGraphData &point : points.stored())
+        x.push_back(point.key);
+    return x;
+}
+
+std::vector<quint64> bitsOf(const Values &values)
+{
+    std::vector<quint64> bits;
+    for (const double value : values)
+        bits.push_back(std::bit_cast<quint64>(value));
+    return bits;
+}
+
+std::vector<quint64> valueBits(const CurvePoints &points)
+{
+    Values values;
+    for (const QCPGraphData &point : points.stored())
+        values.push_back(point.value);
+    return bitsOf(values);
+}
+
+std::vector<double> seconds(std::initializer_list<int> offsets)
+{
+    std::vector<double> x;
+    for (const int offset : offsets)
+        x.push_back(Jan15 + offset * Second);
+    return x;
+}
+
 } // namespace
 
 class TestCsvTable : public QObject {
@@ -21,6 +57,8 @@ private slots:
     void readsColumnsAndRows();
     void dateForms_data();
     void dateForms();
+    void timeForms_data();
+    void timeForms();
     void badCellNamesItsLine_data();
     void badCellNamesItsLine();
     void leadingNumber_data();
@@ -46,10 +84,13 @@ void TestCsvTable::readsColumnsAndRows()
     QCOMPARE(table.titles, (QStringList{"Flow", "Level"})); // no CR left on the last title
     QCOMPARE(table.rowCount(), 2);
     const double t0 = Jan15 + (8 * 3600 + 30 * 60 + 5) * Second;
-    QVERIFY(qAbs(table.x[0] - t0) < 1e-9);
-    QVERIFY(qAbs(table.x[1] - (t0 + Second)) < 1e-9);
-    QCOMPARE(table.values[0], (Column{12.5, 13}));
-    QCOMPARE(table.values[1], (Column{3, 4.5}));
+    const std::vector<double> x = xOf(table.columns[0]);
+    QCOMPARE(x.size(), size_t(2));
+    QVERIFY(qAbs(x[0] - t0) < 1e-9);
+    QVERIFY(qAbs(x[1] - (t0 + Second)) < 1e-9);
+    QVERIFY(xOf(table.columns[1]) == x);
+    QCOMPARE(valueBits(table.columns[0]), bitsOf({12.5, 13}));
+    QCOMPARE(valueBits(table.columns[1]), bitsOf({3, 4.5}));
 }
 
 void TestCsvTable::dateForms_data()
@@ -59,6 +100,9 @@ void TestCsvTable::dateForms_data()
     QTest::newRow("dd/mm/yyyy") << "15/01/2021";
     QTest::newRow("yyyy-mm-dd") << "2021-01-15";
     QTest::newRow("single digits") << "15.1.2021";
+    QTest::newRow("single digits with slashes") << "15/1/2021";
+    QTest::newRow("single-digit month first") << "2021-1-15";
+    QTest::newRow("spaces around") << "  2021-01-15 ";
 }
 
 void TestCsvTable::dateForms()
@@ -66,7 +110,41 @@ void TestCsvTable::dateForms()
     QFETCH(QString, date);
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tV\n00:00:00\t%1\t1\n").arg(date));
     QVERIFY2(table.ok(), qPrintable(table.error));
-    QCOMPARE(table.x, std::vector<double>{Jan15});
+    QCOMPARE(xOf(table.columns[0]), std::vector<double>{Jan15});
+}
+
+void TestCsvTable::timeForms_data()
+{
+    // The common forms are read apart from the general reader: both must agree.
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QTime>("time"); // invalid: the row is refused
+    QTest::newRow("two-digit hour") << "08:30:05" << QTime(8, 30, 5);
+    QTest::newRow("one-digit hour") << "8:30:05" << QTime(8, 30, 5);
+    QTest::newRow("midnight") << "0:00:00" << QTime(0, 0);
+    QTest::newRow("last second") << "23:59:59" << QTime(23, 59, 59);
+    QTest::newRow("milliseconds") << "7:08:09.010" << QTime(7, 8, 9, 10);
+    QTest::newRow("last millisecond") << "23:59:59.999" << QTime(23, 59, 59, 999);
+    QTest::newRow("hours and minutes") << "12:30" << QTime(12, 30);
+    QTest::newRow("one-digit seconds") << "12:30:5" << QTime::fromString("12:30:5", "H:mm:ss");
+    QTest::newRow("hour 24") << "24:00:00" << QTime();
+    QTest::newRow("minute 60") << "12:60:00" << QTime();
+    QTest::newRow("second 60") << "12:00:60" << QTime();
+    QTest::newRow("three-digit hour") << "123:00:00" << QTime();
+    QTest::newRow("letters") << "12:3a:00" << QTime();
+    QTest::newRow("cut short milliseconds") << "12:30:00." << QTime::fromString("12:30:00.", "H:mm:ss.zzz");
+}
+
+void TestCsvTable::timeForms()
+{
+    QFETCH(QString, cell);
+    QFETCH(QTime, time);
+    const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tV\n%1\t15.01.2021\t1\n").arg(cell));
+    if (!time.isValid()) {
+        QCOMPARE(table.error, QStringLiteral("Line 2: '%1' is not a valid time.").arg(cell));
+        return;
+    }
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(xOf(table.columns[0]), std::vector<double>{Jan15 + time.msecsSinceStartOfDay() / 86400000.0});
 }
 
 void TestCsvTable::badCellNamesItsLine_data()
@@ -88,6 +166,8 @@ void TestCsvTable::badCellNamesItsLine()
     QVERIFY2(table.error.startsWith(QStringLiteral("Line 3:")), qPrintable(table.error));
     QVERIFY2(table.error.contains(named), qPrintable(table.error));
     QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.columns.size(), size_t(1));
+    QVERIFY(table.columns[0].empty());
 }
 
 void TestCsvTable::leadingNumber_data()
@@ -115,7 +195,8 @@ void TestCsvTable::headerEndsAtItsFirstEmptyCell()
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\tB\t\tC\n00:00:00\t15.01.2021\t1\t2\t3\t4\n"));
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.titles, (QStringList{"A", "B"}));
-    QCOMPARE(table.values[1], Column{2});
+    QCOMPARE(table.columns.size(), size_t(2));
+    QCOMPARE(valueBits(table.columns[1]), bitsOf({2}));
 }
 
 void TestCsvTable::emptyCellIsNoPointAndGapIsAGap()
@@ -129,14 +210,10 @@ void TestCsvTable::emptyCellIsNoPointAndGapIsAGap()
                                                         "00:00:03\t15.01.2021\t4\tgap\n"));
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.rowCount(), 4);
-    QVERIFY(!table.values[0][0]);
-    QCOMPARE(table.values[0][1], 2.0);
-    QVERIFY(table.values[0][2] && std::isnan(*table.values[0][2]));
-    QCOMPARE(table.values[0][3], 4.0);
-    QCOMPARE(table.values[1][0], 0.0);
-    QVERIFY(!table.values[1][1]);
-    QCOMPARE(table.values[1][2], 3.0);
-    QVERIFY(table.values[1][3] && std::isnan(*table.values[1][3]));
+    QCOMPARE(xOf(table.columns[0]), seconds({1, 2, 3}));
+    QCOMPARE(valueBits(table.columns[0]), bitsOf({2, Gap, 4}));
+    QCOMPARE(xOf(table.columns[1]), seconds({0, 2, 3}));
+    QCOMPARE(valueBits(table.columns[1]), bitsOf({0, 3, Gap}));
 }
 
 void TestCsvTable::rowWithoutAnyValueIsAGapInEveryColumn()
@@ -148,11 +225,11 @@ void TestCsvTable::rowWithoutAnyValueIsAGapInEveryColumn()
                                                         "00:00:02\t15.01.2021\n"
                                                         "00:00:03\t15.01.2021\t2\t6\n"));
     QVERIFY2(table.ok(), qPrintable(table.error));
-    for (const Column &column : table.values) {
-        QCOMPARE(column.size(), size_t(4));
-        for (int row : {1, 2})
-            QVERIFY(column[size_t(row)] && std::isnan(*column[size_t(row)]));
-    }
+    QCOMPARE(table.columns.size(), size_t(2));
+    for (const CurvePoints &column : table.columns)
+        QCOMPARE(xOf(column), seconds({0, 1, 2, 3}));
+    QCOMPARE(valueBits(table.columns[0]), bitsOf({1, Gap, Gap, 2}));
+    QCOMPARE(valueBits(table.columns[1]), bitsOf({5, Gap, Gap, 6}));
 }
 
 void TestCsvTable::headerWithoutDataHasNoRows_data()
@@ -170,13 +247,16 @@ void TestCsvTable::headerWithoutDataHasNoRows()
     QVERIFY(table.ok());
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(table.titles, (QStringList{"A", "B"}));
+    QCOMPARE(table.columns.size(), size_t(2));
+    QVERIFY(table.columns[0].empty() && table.columns[1].empty());
 }
 
 void TestCsvTable::lastLineWithoutLineEndCounts()
 {
     const CsvTable table = parseCsvTable(QStringLiteral("T\tD\tA\n00:00:00\t15.01.2021\t1\n00:00:01\t15.01.2021\t2"));
     QVERIFY2(table.ok(), qPrintable(table.error));
-    QCOMPARE(table.values[0], (Column{1, 2}));
+    QCOMPARE(valueBits(table.columns[0]), bitsOf({1, 2}));
+    QCOMPARE(xOf(table.columns[0]), seconds({0, 1}));
 }
 
 void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
@@ -191,11 +271,12 @@ void TestCsvTable::columnsBeyondWhatAChartTakesAreRefused()
     const CsvTable most = table(MaxImportedSeries);
     QVERIFY2(most.ok(), qPrintable(most.error));
     QCOMPARE(most.titles.size(), MaxImportedSeries);
-    QCOMPARE(most.values.back(), Column{1});
+    QCOMPARE(valueBits(most.columns.back()), bitsOf({1}));
     const CsvTable tooMany = table(MaxImportedSeries + 1);
     QCOMPARE(tooMany.error, tooManySeriesText(MaxImportedSeries + 1));
     QVERIFY(tooMany.titles.isEmpty());
     QCOMPARE(tooMany.rowCount(), 0);
+    QVERIFY(tooMany.columns.empty());
 }
 
 void TestCsvTable::rowsFarShorterThanTheHeaderAreRefused()
@@ -209,7 +290,8 @@ void TestCsvTable::rowsFarShorterThanTheHeaderAreRefused()
     QVERIFY(!table.ok());
     QVERIFY2(table.error.contains(QStringLiteral("far fewer cells than the 1002 columns")), qPrintable(table.error));
     QCOMPARE(table.rowCount(), 0);
-    QVERIFY(table.values.front().empty());
+    QCOMPARE(table.columns.size(), size_t(1000));
+    QVERIFY(table.columns.front().empty());
 }
 
 void TestCsvTable::fileReadInPiecesIsTheTableOfItsText_data()
@@ -234,17 +316,16 @@ void TestCsvTable::fileReadInPiecesIsTheTableOfItsText()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    const CsvTable read = readCsvTable(file.fileName());
+    // One thread reading the whole file as one part.
+    const std::optional<CsvTable> read =
+        ParallelTableRead::read(file.fileName(), {1, qint64(1) << 40});
+    QVERIFY(read);
     const CsvTable parsed = parseCsvTable(QString::fromLatin1(text));
-    QCOMPARE(read.error, parsed.error);
-    QCOMPARE(read.titles, parsed.titles);
-    QCOMPARE(read.rowCount(), parsed.rowCount());
-    QVERIFY(read.x == parsed.x);
-    for (size_t column = 0; column < parsed.values.size(); ++column)
-        for (size_t row = 0; row < parsed.values[column].size(); ++row) {
-            const std::optional<double> &a = read.values[column][row], &b = parsed.values[column][row];
-            QVERIFY(a.has_value() == b.has_value() && (!a || std::bit_cast<quint64>(*a) == std::bit_cast<quint64>(*b)));
-        }
+    QVERIFY(parsed.rowCount() > 100000 || !parsed.ok());
+    QCOMPARE(read->error, parsed.error);
+    QCOMPARE(read->titles, parsed.titles);
+    QCOMPARE(read->rowCount(), parsed.rowCount());
+    QVERIFY(tableFingerprint(*read) == tableFingerprint(parsed));
 }
 
 QTEST_GUILESS_MAIN(TestCsvTable)

@@ -96,9 +96,9 @@ void fuzzLogFile(QByteArrayView data)
 void fuzzCsvTable(QByteArrayView data)
 {
     FuzzChart chart;
-    const CsvTable table = parseCsvTable(QString::fromLocal8Bit(data));
+    CsvTable table = parseCsvTable(QString::fromLocal8Bit(data));
     if (table.ok())
-        addTableToChart(chart.view, table);
+        addTableToChart(chart.view, std::move(table));
     else if (table.rowCount() != 0)
         qFatal("a refused table kept rows");
     chart.draw();

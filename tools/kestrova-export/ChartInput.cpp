@@ -6,6 +6,7 @@
 #include "charts/logs/ChartImport.h"
 #include "charts/logs/LogFileLoad.h"
 #include "charts/logs/ParallelLogRead.h"
+#include "charts/logs/ParallelTableRead.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/ChartViewSettings.h"
 #include "config/datalog/LogFileRun.h"
@@ -85,7 +86,7 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
 
 bool readTable(const QString &path, ChartView &chart, QString &error)
 {
-    const CsvTable table = readCsvTable(path);
+    CsvTable table = *ParallelTableRead::read(path);
     if (!table.ok()) {
         error = table.error;
         return false;
@@ -94,7 +95,7 @@ bool readTable(const QString &path, ChartView &chart, QString &error)
         error = QStringLiteral("\"%1\" has no data.").arg(path);
         return false;
     }
-    addTableToChart(chart, table);
+    addTableToChart(chart, std::move(table));
     return true;
 }
 

@@ -6,11 +6,11 @@
 #include "config/TableCellMarks.h"
 
 #include <QDate>
-#include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTime>
 
-#include <limits>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -20,26 +20,88 @@ constexpr int TimeColumn = 0;
 constexpr int DateColumn = 1;
 constexpr int FirstValueColumn = 2;
 
-std::optional<QDate> dateFromCell(const QString &cell)
+// The number of `count` ASCII digits at `at`, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
 {
+    if (at < 0 || at + count > text.size())
+        return -1;
+    int number = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// The usual forms read without the general date and time reader, which takes
+// far longer a cell: "d.M.yyyy" or "d/M/yyyy" with two-digit day and month, "yyyy-MM-dd".
+std::optional<QDate> usualDate(QStringView cell)
+{
+    if (cell.size() != 10)
+        return std::nullopt;
+    int year = -1, month = -1, day = -1;
+    const QChar third = cell[2];
+    if ((third == QLatin1Char('.') || third == QLatin1Char('/')) && cell[5] == third) {
+        day = digitsAt(cell, 0, 2);
+        month = digitsAt(cell, 3, 2);
+        year = digitsAt(cell, 6, 4);
+    } else if (cell[4] == QLatin1Char('-') && cell[7] == QLatin1Char('-')) {
+        year = digitsAt(cell, 0, 4);
+        month = digitsAt(cell, 5, 2);
+        day = digitsAt(cell, 8, 2);
+    }
+    if (year < 1 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+// "H:mm:ss" with a one- or two-digit hour, and "H:mm:ss.zzz".
+std::optional<QTime> usualTime(QStringView cell)
+{
+    const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+    if (colon < 1 || colon > 2 || (cell.size() != colon + 6 && cell.size() != colon + 10) || cell[colon + 3] != QLatin1Char(':'))
+        return std::nullopt;
+    const int hour = digitsAt(cell, 0, colon);
+    const int minute = digitsAt(cell, colon + 1, 2);
+    const int second = digitsAt(cell, colon + 4, 2);
+    int msec = 0;
+    if (cell.size() == colon + 10) {
+        if (cell[colon + 6] != QLatin1Char('.'))
+            return std::nullopt;
+        msec = digitsAt(cell, colon + 7, 3);
+    }
+    if (hour < 0 || minute < 0 || second < 0 || msec < 0 || !QTime::isValid(hour, minute, second, msec))
+        return std::nullopt;
+    return QTime(hour, minute, second, msec);
+}
+
+std::optional<QDate> dateFromCell(QStringView cell)
+{
+    if (const std::optional<QDate> usual = usualDate(cell))
+        return usual;
+    const QString text = cell.toString();
     for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-M-d")}) {
-        const QDate date = QDate::fromString(cell, format);
+        const QDate date = QDate::fromString(text, format);
         if (date.isValid())
             return date;
     }
     return std::nullopt;
 }
 
-std::optional<QTime> timeFromCell(const QString &cell)
+std::optional<QTime> timeFromCell(QStringView cell, const QLocale &system)
 {
+    if (const std::optional<QTime> usual = usualTime(cell))
+        return usual;
+    const QString text = cell.toString();
     for (const QString &format : {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm:ss.zzz"), QStringLiteral("H:mm")}) {
-        const QTime time = QTime::fromString(cell, format);
+        const QTime time = QTime::fromString(text, format);
         if (time.isValid())
             return time;
     }
-    const QLocale system = QLocale::system();
     for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat}) {
-        const QTime time = system.toTime(cell, format);
+        const QTime time = system.toTime(text, format);
         if (time.isValid())
             return time;
     }
@@ -52,66 +114,38 @@ double days(QDate date, QTime time)
     return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
 }
 
-std::optional<double> valueOfCell(const QString &cell)
+// The stored value of a cell (CurvePoints), or none where it is empty.
+std::optional<double> valueOfCell(QStringView cell)
 {
-    const QString trimmed = cell.trimmed();
+    const QStringView trimmed = cell.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     if (trimmed.compare(QLatin1String(TableCellMarks::Gap), Qt::CaseInsensitive) == 0)
-        return CsvTable::Gap;
+        return CurvePoints::gapValue();
     return leadingNumber(trimmed);
 }
 
-// The values of one row, column by column.
-void addRowValues(CsvTable &table, const QStringList &cells)
-{
-    bool anyValue = false;
-    for (qsizetype column = 0; column < table.titles.size(); ++column) {
-        const std::optional<double> value = valueOfCell(cells.value(FirstValueColumn + column));
-        table.values[size_t(column)].push_back(value);
-        anyValue = anyValue || value;
-    }
-    if (anyValue)
-        return;
-    for (std::vector<std::optional<double>> &column : table.values)
-        column.back() = CsvTable::Gap;
-}
-
-QString withoutLineEnd(QStringView line)
-{
-    return (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
-}
-
-} // namespace
-
-double leadingNumber(QStringView text)
-{
-    return realFromText(text.trimmed(), QLatin1Char('.'), NumberSpan::Leading).value_or(0);
-}
-
-namespace {
-
-// The rows of a table a line at a time, from its header on. `sizeBound` is what
-// the whole text takes, which the cells of its rows cannot outnumber.
-class CsvRows {
+// Reads rows a line at a time into their columns' points.
+class RowReader {
 public:
-    explicit CsvRows(qint64 sizeBound) : bound(sizeBound) {}
+    RowReader(int columns, qint64 mostRows) : limit(mostRows), system(QLocale::system())
+    {
+        read.columns.resize(size_t(columns));
+    }
 
-    // One line without its LF; false once the table failed.
+    // One line without its LF; false once a line could not be read.
     bool add(QStringView text)
     {
-        if (!table.ok())
+        if (!read.ok())
             return false;
-        const qsizetype lineIndex = lines++;
-        const QString line = withoutLineEnd(text);
-        if (lineIndex == 0)
-            return takeHeader(line);
+        const qint64 lineIndex = read.lines++;
+        const QStringView line = text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text;
         if (line.trimmed().isEmpty())
             return true;
-        const QStringList cells = line.split(Tab);
-        const QString timeCell = cells.value(TimeColumn).trimmed();
-        const QString dateCell = cells.value(DateColumn).trimmed();
-        const std::optional<QTime> time = timeFromCell(timeCell);
+        splitCells(line);
+        const QStringView timeCell = cell(TimeColumn).trimmed();
+        const QStringView dateCell = cell(DateColumn).trimmed();
+        const std::optional<QTime> time = timeFromCell(timeCell, system);
         if (!time)
             return fail(lineIndex, QStringLiteral("'%1' is not a valid time.").arg(timeCell));
         const std::optional<QDate> date = dateFromCell(dateCell);
@@ -121,79 +155,188 @@ public:
         // Cells a row leaves out are gaps, but every cell a table really holds takes a
         // character of the file at least: rows that hold far fewer than the header names
         // would make the chart far larger than the file.
-        if (qint64(table.x.size() + 1) * table.titles.size() > bound)
+        if (read.rows >= limit)
             return fail(lineIndex, QStringLiteral("the rows hold far fewer cells than the %1 columns the header names; "
                                                   "the table is damaged.")
-                                       .arg(table.titles.size() + FirstValueColumn));
-        table.x.push_back(days(*date, *time));
-        addRowValues(table, cells);
+                                       .arg(read.columns.size() + FirstValueColumn));
+        addValues(days(*date, *time));
+        ++read.rows;
         return true;
     }
-    void failRead(const QString &why)
+    // The lines of a piece of whole lines (the last one also without its LF), each
+    // turned into text on its own: however the lines are cut into pieces, each reads the same.
+    void addPiece(QByteArrayView piece)
     {
-        table = CsvTable();
-        table.error = why;
+        const bool first = read.bytes == 0;
+        read.bytes += piece.size();
+        for (qsizetype start = 0; start < piece.size();) {
+            const qsizetype feed = piece.indexOf('\n', start);
+            const qsizetype end = feed < 0 ? piece.size() : feed;
+            if (!add(decoded(piece.sliced(start, end - start))))
+                return;
+            start = end + 1;
+        }
+        if (first)
+            reserveFor(piece.size());
     }
-    CsvTable take() { return std::move(table); }
+    // The bytes of the lines still to come; room is given for their points once the first piece is read.
+    void expectBytes(qint64 bytes) { expected = bytes; }
+    CsvTableRows take() { return std::move(read); }
 
 private:
-    bool takeHeader(const QString &line)
+    QStringView decoded(QByteArrayView line)
     {
-        const QStringList header = line.split(Tab);
-        for (int cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
-            table.titles.append(header[cell]);
-        if (table.titles.size() > MaxImportedSeries) {
-            table.error = tooManySeriesText(table.titles.size());
-            table.titles.clear();
-            return false;
-        }
-        table.values.resize(size_t(table.titles.size()));
-        return true;
+        text.resize(decoder.requiredSpace(line.size()));
+        const QChar *end = decoder.appendToBuffer(text.data(), line);
+        return QStringView(text.constData(), end - text.constData());
     }
-    bool fail(qsizetype lineIndex, const QString &why)
+    void reserveFor(qint64 pieceBytes)
     {
-        table.x.clear();
-        table.values.assign(size_t(table.titles.size()), {});
-        table.error = QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(why);
+        if (expected <= pieceBytes || pieceBytes <= 0)
+            return;
+        for (CurvePoints &column : read.columns) {
+            const double perByte = double(column.size()) / double(pieceBytes);
+            column.reserve(qsizetype(perByte * double(expected) * 1.02) + 16);
+        }
+    }
+    void splitCells(QStringView line)
+    {
+        cells.clear();
+        const qsizetype wanted = FirstValueColumn + qsizetype(read.columns.size());
+        qsizetype start = 0;
+        while (cells.size() < wanted) {
+            const qsizetype tab = line.indexOf(Tab, start);
+            cells.append(line.sliced(start, (tab < 0 ? line.size() : tab) - start));
+            if (tab < 0)
+                break;
+            start = tab + 1;
+        }
+    }
+    QStringView cell(qsizetype index) const { return index < cells.size() ? cells[index] : QStringView(); }
+    // The row's values, column by column; a row without any is a gap in every column.
+    void addValues(double x)
+    {
+        bool anyValue = false;
+        for (size_t column = 0; column < read.columns.size(); ++column) {
+            const std::optional<double> value = valueOfCell(cell(FirstValueColumn + qsizetype(column)));
+            if (value)
+                read.columns[column].append(x, *value);
+            anyValue = anyValue || value;
+        }
+        if (!anyValue)
+            for (CurvePoints &column : read.columns)
+                column.append(x, CurvePoints::gapValue());
+    }
+    bool fail(qint64 lineIndex, const QString &why)
+    {
+        read.badLine = lineIndex;
+        read.why = why;
         return false;
     }
 
-    CsvTable table;
-    qsizetype lines = 0;
-    qint64 bound = 0;
+    CsvTableRows read;
+    QList<QStringView> cells;
+    qint64 limit = 0;
+    qint64 expected = 0;
+    QLocale system;
+    // Stateless and keeping a byte order mark: a line reads the same wherever it starts a piece.
+    QStringDecoder decoder{QStringDecoder::System, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QString text;
 };
 
 } // namespace
 
-CsvTable parseCsvTable(const QString &text)
+double leadingNumber(QStringView text)
 {
-    CsvRows rows(text.size());
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
-        if (!rows.add(line))
-            break;
+    return realFromText(text.trimmed(), QLatin1Char('.'), NumberSpan::Leading).value_or(0);
+}
+
+CsvTableBuild::CsvTableBuild(QStringView headerLine, qint64 bound) : sizeBound(bound)
+{
+    const QStringView line = headerLine.endsWith(QLatin1Char('\r')) ? headerLine.chopped(1) : headerLine;
+    const QList<QStringView> header = line.split(Tab);
+    for (qsizetype cell = FirstValueColumn; cell < header.size() && !header[cell].isEmpty(); ++cell)
+        table.titles.append(header[cell].toString());
+    if (table.titles.size() > MaxImportedSeries) {
+        table.error = tooManySeriesText(table.titles.size());
+        table.titles.clear();
+        return;
+    }
+    table.columns.resize(size_t(table.titles.size()));
+    // Row r is refused once (r + 1) * columns > sizeBound.
+    if (!table.titles.isEmpty())
+        mostRows = std::max<qint64>(0, sizeBound) / table.titles.size();
+}
+
+bool CsvTableBuild::join(CsvTableRows &&next)
+{
+    if (!table.ok())
+        return false;
+    if (!next.ok()) {
+        table.rows = 0;
+        table.columns.assign(size_t(table.titles.size()), CurvePoints());
+        table.error = QStringLiteral("Line %1: %2").arg(lines + next.badLine + 1).arg(next.why);
+        return false;
+    }
+    bytes += next.bytes;
+    for (size_t column = 0; column < table.columns.size(); ++column) {
+        CurvePoints &points = table.columns[column];
+        CurvePoints &more = next.columns[column];
+        if (points.empty()) {
+            points = std::move(more);
+            continue;
+        }
+        const qsizetype wanted = qsizetype(points.size() + more.size());
+        if (wanted > points.capacity() && bytes > 0) {
+            // Room for the whole table at once, from how many points its bytes held so far.
+            const double perByte = double(wanted) / double(bytes);
+            const qsizetype expected = qsizetype(perByte * double(sizeBound));
+            points.reserve(std::max(wanted, expected + expected / 64));
+        }
+        points.append(more);
+        more = CurvePoints();
+    }
+    table.rows += next.rows;
+    lines += next.lines;
+    return true;
+}
+
+void CsvTableBuild::failRead(const QString &why)
+{
+    table = CsvTable();
+    table.error = why;
+}
+
+CsvTableRows readCsvTableRows(QFile &file, qint64 from, qint64 end, int columns, qint64 mostRows, bool &readOk)
+{
+    RowReader rows(columns, mostRows);
+    rows.expectBytes(std::min(end, file.size()) - from);
+    readOk = FileLines::read(file, from, end, [&rows](QByteArrayView piece) { rows.addPiece(piece); });
     return rows.take();
 }
 
-CsvTable readCsvTable(const QString &path)
+bool readCsvTableHeader(QFile &file, QString &header, qint64 &rowsStart)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        CsvTable table;
-        table.error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
-        return table;
-    }
-    // Read a piece of whole lines at a time: the table never holds the file's text.
-    CsvRows rows(file.size());
-    const bool read = FileLines::read(file, 0, std::numeric_limits<qint64>::max(), [&rows](QByteArrayView piece) {
-        const QString text = QString::fromLocal8Bit(piece);
-        QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-        if (text.endsWith(QLatin1Char('\n')))
-            lines.removeLast(); // the piece ends with its last line's end
-        for (const QStringView line : lines)
-            if (!rows.add(line))
-                return;
-    });
-    if (!read)
-        rows.failRead(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    return rows.take();
+    rowsStart = FileLines::afterLineFeeds(file, 1);
+    if (!file.seek(0))
+        return false;
+    const QByteArray bytes = file.read(rowsStart);
+    if (bytes.size() != rowsStart)
+        return false;
+    header = QString::fromLocal8Bit(bytes.endsWith('\n') ? bytes.chopped(1) : bytes);
+    return true;
+}
+
+CsvTable parseCsvTable(const QString &text)
+{
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    CsvTableBuild build(lines.front(), text.size());
+    if (!build.ok())
+        return build.take();
+    RowReader rows(build.columnCount(), build.rowsLeft());
+    for (qsizetype line = 1; line < lines.size(); ++line)
+        if (!rows.add(lines[line]))
+            break;
+    build.join(rows.take());
+    return build.take();
 }

@@ -9,9 +9,7 @@
 #include "charts/plot/SeriesPalette.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -90,24 +88,14 @@ void addLogToChart(ChartView &chart, LoadedLog &&log)
     model.endUpdate();
 }
 
-void addTableToChart(ChartView &chart, const CsvTable &table)
+void addTableToChart(ChartView &chart, CsvTable &&table)
 {
     ChartModel &model = *chart.model();
     chart.setBottomAxisDateTimeFormat(TableDateTimeFormat);
     chart.setLeftAxisDecimals(0);
     chart.setLeftAxisIncrement(1);
     model.beginUpdate();
-    for (int column = 0; column < table.titles.size(); ++column) {
-        ChartSeries *series = newSeries(model, table.titles[column]);
-        const std::vector<std::optional<double>> &values = table.values[size_t(column)];
-        series->reserve(table.rowCount());
-        for (int row = 0; row < table.rowCount(); ++row) {
-            const std::optional<double> &value = values[size_t(row)];
-            if (!value)
-                continue; // the column has no point at this row's time
-            const bool gap = std::isnan(*value);
-            series->addPoint(table.x[size_t(row)], gap ? 0 : *value, QString(), gap);
-        }
-    }
+    for (int column = 0; column < table.titles.size(); ++column)
+        newSeries(model, table.titles[column])->appendPoints(std::move(table.columns[size_t(column)]));
     model.endUpdate();
 }

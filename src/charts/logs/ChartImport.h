@@ -18,5 +18,6 @@ void addLogToChart(ChartView &chart, LoadedLog &&log);
 void addLogToChart(ChartView &chart, const LoadedLog &log);
 
 // One curve per value column of the table, titled with its header; the
-// table's rows are their points. Curves already on the chart stay.
-void addTableToChart(ChartView &chart, const CsvTable &table);
+// table's rows are their points (each column's become its curve's own).
+// Curves already on the chart stay.
+void addTableToChart(ChartView &chart, CsvTable &&table);

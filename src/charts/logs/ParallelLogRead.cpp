@@ -1,22 +1,15 @@
 #include "charts/logs/ParallelLogRead.h"
 
 #include "charts/logs/LogFileParts.h"
+#include "charts/logs/OrderedParts.h"
 
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// Parts read ahead of the one being joined besides one per thread: the joiner
-// only copies, so a few more keep every thread busy.
-constexpr qint64 AheadOfThreads = 4;
 
 struct Item {
     int file = 0;
@@ -44,81 +37,6 @@ std::vector<Item> itemsOf(const QStringList &paths, qint64 partBytes, std::vecto
     return items;
 }
 
-// The parts read so far, each in its own slot: a worker only puts a finished part
-// in its slot, nothing grows while the lock is held. Parts are read ahead of the
-// one being joined up to a number of bytes, so many small files are read ahead
-// as a few large parts are.
-class PartSlots {
-public:
-    PartSlots(const std::vector<Item> &items, qint64 aheadBytes) : items(items), parts(items.size()), ahead(aheadBytes) {}
-
-    // The next item for a worker, or false when there is none or reading stopped.
-    bool nextItem(size_t &item)
-    {
-        std::unique_lock lock(mutex);
-        room.wait(lock, [&] {
-            return stopped || next >= parts.size() || next == taken || bytesAhead + items[next].bytes <= ahead;
-        });
-        if (stopped || next >= parts.size())
-            return false;
-        bytesAhead += items[next].bytes;
-        item = next++;
-        // The room one joined part left may hold more than one small file: pass it on.
-        const bool moreRoom = next < parts.size() && bytesAhead + items[next].bytes <= ahead;
-        lock.unlock();
-        if (moreRoom)
-            room.notify_one();
-        return true;
-    }
-    void put(size_t item, ReadLogPart &&part)
-    {
-        auto read = std::make_unique<ReadLogPart>(std::move(part));
-        bool awaited = false;
-        {
-            std::lock_guard lock(mutex);
-            parts[item] = std::move(read);
-            awaited = item == taken;
-        }
-        // Only the joiner waits here, and only for the part after the last it took.
-        if (awaited)
-            ready.notify_one();
-    }
-    ReadLogPart take(size_t item)
-    {
-        std::unique_ptr<ReadLogPart> read;
-        {
-            std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return parts[item] != nullptr; });
-            read = std::move(parts[item]);
-            taken = item + 1;
-            bytesAhead -= items[item].bytes;
-        }
-        // One more part may be read ahead now.
-        room.notify_one();
-        return std::move(*read);
-    }
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        room.notify_all();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable room;
-    const std::vector<Item> &items;
-    std::vector<std::unique_ptr<ReadLogPart>> parts;
-    qint64 ahead = 0;
-    qint64 bytesAhead = 0;
-    size_t next = 0;
-    size_t taken = 0;
-    bool stopped = false;
-};
-
 // A file read as one part is finished where it was read, at the same time as others.
 ReadLogPart readItem(const QString &path, const Item &item)
 {
@@ -144,41 +62,44 @@ qint64 pointsAhead(const LoadedLog &log, qint64 recordBytes, qint64 bytesAfter)
 
 namespace ParallelLogRead {
 
+int threadsOf(const Settings &settings)
+{
+    return std::max(1, settings.threads > 0 ? settings.threads : QThread::idealThreadCount());
+}
+
+qint64 aheadBytes(const Settings &settings)
+{
+    // Besides one part per thread: the joiner only copies, so a few more keep every thread busy.
+    constexpr qint64 AheadOfThreads = 4;
+    return (threadsOf(settings) + AheadOfThreads) * std::max<qint64>(settings.partBytes, 1);
+}
+
 void run(const QStringList &paths, const Receiver &receiver, const Settings &settings)
 {
     std::vector<qint64> bytesAfter;
     const std::vector<Item> items = itemsOf(paths, settings.partBytes, bytesAfter);
-    const int threads = std::max(1, settings.threads > 0 ? settings.threads : QThread::idealThreadCount());
-    PartSlots reads(items, (threads + AheadOfThreads) * std::max<qint64>(settings.partBytes, 1));
-    std::vector<std::thread> workers;
-    for (int i = 0; i < std::min<int>(threads, int(items.size())); ++i)
-        workers.emplace_back([&] {
-            size_t item = 0;
-            while (reads.nextItem(item))
-                reads.put(item, readItem(paths[items[item].file], items[item]));
-        });
-
+    std::vector<qint64> partBytes;
+    for (const Item &item : items)
+        partBytes.push_back(item.bytes);
     ReadLogPart file;
-    for (size_t i = 0; i < items.size(); ++i) {
+    const auto read = [&](size_t i) { return readItem(paths[items[i].file], items[i]); };
+    const auto take = [&](size_t i, ReadLogPart &&part) {
         const Item &item = items[i];
         if (item.part.begin == 0) {
             receiver.starting(item.file);
-            file = reads.take(i);
+            file = std::move(part);
         } else {
-            joinLogPart(file, reads.take(i));
+            joinLogPart(file, std::move(part));
         }
         if (!item.lastOfFile)
-            continue;
+            return true;
         const qint64 recordBytes = file.fileBytes;
         LoadedLog log = file.finished ? std::move(file.log) : finishedLog(std::move(file));
         file = ReadLogPart();
         log.pointsAhead = pointsAhead(log, recordBytes, bytesAfter[size_t(item.file)]);
-        if (!receiver.take(item.file, std::move(log)))
-            break;
-    }
-    reads.stop();
-    for (std::thread &worker : workers)
-        worker.join();
+        return receiver.take(item.file, std::move(log));
+    };
+    OrderedParts::read<ReadLogPart>(partBytes, threadsOf(settings), aheadBytes(settings), read, take);
 }
 
 } // namespace ParallelLogRead

@@ -27,4 +27,8 @@ struct Receiver {
 
 void run(const QStringList &paths, const Receiver &receiver, const Settings &settings = {});
 
+// The threads the settings read on, and the bytes they read ahead of the part being joined.
+int threadsOf(const Settings &settings);
+qint64 aheadBytes(const Settings &settings);
+
 } // namespace ParallelLogRead
