@@ -179,6 +179,7 @@ private slots:
     void tableWithoutDataAsksForAnotherFile();
     void importRemembersItsFolderAndFileType();
     void damagedTableNamesTheLineAndKeepsTheChart();
+    void cancelledTableKeepsTheChart();
     void teeIsLookedForFirst();
     void xmlChartAddsItsCurves();
     void importButtonOpensTheChosenFile();
@@ -547,6 +548,32 @@ void TestChartsPage::damagedTableNamesTheLineAndKeepsTheChart()
     QCOMPARE(page->chartModel()->series(0)->title(), QStringLiteral("A"));
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Error: Line 3:")), qPrintable(seam->messages[0]));
+}
+
+void TestChartsPage::cancelledTableKeepsTheChart()
+{
+    page->openSingleLog(writeFile(logPath("A_1/A_1.txt"), dataLog("A", "", "0", Day, 3)));
+    QByteArray rows = "Time\tDate\tFlow\r\n";
+    for (int i = 0; i < 1000; ++i)
+        rows += "08:00:00\t15.01.2021\t4\r\n";
+    const QString path = writeFile(baseFile("long.csv"), rows);
+    // Cancel is pressed while the table is read (the first thing the page's wait handles).
+    QString label;
+    bool toolBarEnabled = true;
+    QMetaObject::invokeMethod(page.get(), [&] {
+        label = page->loadProgress() ? page->loadProgress()->labelText() : QString();
+        toolBarEnabled = page->toolBar()->isEnabled();
+        page->loadProgress()->findChild<QPushButton *>()->click();
+    }, Qt::QueuedConnection);
+    QVERIFY(page->openFile(path));
+    QVERIFY2(label.contains(QStringLiteral("long.csv")), qPrintable(label));
+    QVERIFY(!toolBarEnabled);
+    QCOMPARE(page->chartModel()->seriesCount(), 1);
+    QCOMPARE(page->chartModel()->series(0)->title(), QStringLiteral("A"));
+    QVERIFY(!page->isLoading());
+    QVERIFY(page->toolBar()->isEnabled());
+    QCOMPARE(seam->messages, QStringList());
+    QCOMPARE(seam->questions, QStringList());
 }
 
 void TestChartsPage::teeIsLookedForFirst()

@@ -1,6 +1,7 @@
 #include "charts/logs/LogLoader.h"
 
 #include "charts/logs/ParallelLogRead.h"
+#include "charts/logs/ParallelTableRead.h"
 #include "charts/logs/RunCurve.h"
 
 #include <QElapsedTimer>
@@ -174,6 +175,24 @@ void LogLoader::start(std::function<QStringList()> listFiles)
         QMetaObject::invokeMethod(this, [this] {
             if (worker.joinable())
                 worker.join();
+            emit finished();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void LogLoader::startTable(const QString &path)
+{
+    cancel();
+    join();
+    cancelled = false;
+    worker = std::thread([this, path] {
+        auto table = std::make_shared<std::optional<CsvTable>>(
+            ParallelTableRead::read(path, ParallelTableRead::DefaultSettings, [this] { return cancelled.load(); }));
+        QMetaObject::invokeMethod(this, [this, table] {
+            if (worker.joinable())
+                worker.join();
+            if (*table && !cancelled)
+                emit tableLoaded(**table);
             emit finished();
         }, Qt::QueuedConnection);
     });

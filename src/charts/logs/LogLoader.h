@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/files/CsvTable.h"
 #include "charts/logs/LogFileLoad.h"
 
 #include <QObject>
@@ -20,6 +21,8 @@
 // on the reading thread (RunCurve) and follow their files as one log
 // (runLoaded), so the window never copies a run file by file. After cancel(),
 // the run's points of the files already told still follow.
+// A ".csv" table is read the same way (ParallelTableRead) and arrives whole
+// (tableLoaded).
 class LogLoader : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
     // Starts reading the files that listFiles gives (it runs on the reading
     // thread too: walking a run of folders on a network share takes time).
     void start(std::function<QStringList()> listFiles);
+    // Starts reading the table at path instead.
+    void startTable(const QString &path);
     // No further file is read or handed over; finished() follows.
     void cancel();
 
@@ -42,6 +47,8 @@ signals:
     // The joined points of the files told before, as one data log of their
     // channel (its damaged lines were told with each file).
     void runLoaded(LoadedLog &log);
+    // The table that was read, unless the reading was cancelled; the receiver may take it.
+    void tableLoaded(CsvTable &table);
     void finished();
 
 private:

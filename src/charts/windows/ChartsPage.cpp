@@ -305,20 +305,11 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
         return;
     LogLoader fileLoader;
     QProgressDialog progress(tr("Reading..."), tr("Cancel"), 0, 0, this);
-    progress.setObjectName(QStringLiteral("loadProgress"));
-    progress.setWindowTitle(QStringLiteral("Kestrova"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(ProgressDelayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    loader = &fileLoader;
-    m_loadProgress = &progress;
-    m_toolBar->setEnabled(false);
+    startLoadProgress(progress, fileLoader);
 
     QString failure;
     QStringList skipped;
     QStringList damaged;
-    connect(&progress, &QProgressDialog::canceled, &fileLoader, &LogLoader::cancel);
     QElapsedTimer sinceStep;
     connect(&fileLoader, &LogLoader::fileStarted, &progress,
             [&progress, &sinceStep](int index, int total, const QString &path) {
@@ -360,10 +351,7 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     wait.exec();
     chartModel()->endUpdate();
 
-    loader = nullptr;
-    m_loadProgress = nullptr;
-    progress.close();
-    m_toolBar->setEnabled(true);
+    endLoadProgress(progress);
     if (!failure.isEmpty())
         showError(failure);
     QStringList warnings;
@@ -375,22 +363,64 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
         MessageSeam::current().show(QStringLiteral("Warning"), warnings.join(QStringLiteral("\n\n")));
 }
 
+void ChartsPage::startLoadProgress(QProgressDialog &progress, LogLoader &fileLoader)
+{
+    progress.setObjectName(QStringLiteral("loadProgress"));
+    progress.setWindowTitle(QStringLiteral("Kestrova"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    loader = &fileLoader;
+    m_loadProgress = &progress;
+    m_toolBar->setEnabled(false);
+    connect(&progress, &QProgressDialog::canceled, &fileLoader, &LogLoader::cancel);
+}
+
+void ChartsPage::endLoadProgress(QProgressDialog &progress)
+{
+    loader = nullptr;
+    m_loadProgress = nullptr;
+    progress.close();
+    m_toolBar->setEnabled(true);
+}
+
+std::optional<CsvTable> ChartsPage::readTable(const QString &path)
+{
+    LogLoader tableLoader;
+    QProgressDialog progress(tr("Reading %1").arg(QDir::toNativeSeparators(path)), tr("Cancel"), 0, 0, this);
+    startLoadProgress(progress, tableLoader);
+    std::optional<CsvTable> table;
+    connect(&tableLoader, &LogLoader::tableLoaded, this, [&table](CsvTable &read) { table = std::move(read); });
+    QEventLoop wait;
+    connect(&tableLoader, &LogLoader::finished, &wait, &QEventLoop::quit);
+    tableLoader.startTable(path);
+    wait.exec();
+    endLoadProgress(progress);
+    return table;
+}
+
 bool ChartsPage::importTable(const QString &path)
 {
-    const CsvTable table = readCsvTable(path);
+    if (isLoading())
+        return true;
+    std::optional<CsvTable> table = readTable(path);
+    // Cancelled: the chart stays as it was, as it does for a table that cannot be read.
+    if (!table)
+        return true;
     // A table that cannot be read or is damaged leaves the chart as it was.
-    if (!table.ok()) {
-        showError(table.error);
+    if (!table->ok()) {
+        showError(table->error);
         return true;
     }
     // A table replaces what the chart showed, even when it turns out to hold nothing.
     chartModel()->clear();
-    if (table.rowCount() == 0) {
+    if (table->rowCount() == 0) {
         const MessageSeam::Answer answer = MessageSeam::current().askCancellableWithErrorIcon(
             QStringLiteral("Kestrova"), QStringLiteral("File has no data! Select a new file.."), false);
         return answer != MessageSeam::Answer::Yes;
     }
-    addTableToChart(*m_chart, table);
+    addTableToChart(*m_chart, std::move(*table));
     return true;
 }
 

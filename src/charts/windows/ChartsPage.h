@@ -5,10 +5,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ChartCommandBar;
 class ChartModel;
 class ChartView;
+struct CsvTable;
 class GridPager;
 class LogLoader;
 class ManageChartDialog;
@@ -62,8 +64,10 @@ public:
     void openSingleLog(const QString &path);
     // The chosen data log file and every later file and folder of its run.
     void openLogFolders(const QString &path);
-    // The ".csv" table: replaces every curve on the chart. False when the
-    // table has no data and the operator wants to choose another file.
+    // The ".csv" table, read away from the window's thread: replaces every
+    // curve on the chart once it is read (a cancelled read leaves the chart as it
+    // was). False when the table has no data and the operator wants to choose
+    // another file.
     bool importTable(const QString &path);
     bool isLoading() const;
     // Stops a running load after the file being read; what is on the chart stays.
@@ -100,6 +104,11 @@ private:
     void buildToolBar();
     QString askForFile();
     void loadLogs(std::function<QStringList()> listFiles, LoadKind kind);
+    // Shows the progress of a load that takes long, with its Cancel button.
+    void startLoadProgress(QProgressDialog &progress, LogLoader &fileLoader);
+    void endLoadProgress(QProgressDialog &progress);
+    // The table read on the loader's thread; nothing when the operator cancelled.
+    std::optional<CsvTable> readTable(const QString &path);
     void importChartFile(const QString &path);
     void importXmlFile(const QString &path);
 
