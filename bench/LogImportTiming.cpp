@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,12 +29,16 @@ double runSeconds(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-double mawkSeconds(const QStringList &paths)
+double mawkSeconds(const QStringList &paths, const QString &separator, int field)
 {
-    return runSeconds(QStringLiteral("mawk"), QStringList{QStringLiteral("-F;"), QStringLiteral("{s+=$3} END {print s}")} + paths);
+    return runSeconds(QStringLiteral("mawk"), QStringList{QStringLiteral("-F") + separator,
+                                                          QStringLiteral("{s+=$%1} END {print s}").arg(field)} + paths);
 }
 
-PageLoad loadOnPage(const QString &path, bool folders)
+namespace {
+
+// From `open` on a shown page to the end of the first redraw after it.
+PageLoad timedLoad(const std::function<void(ChartsPage &)> &open)
 {
     PageLoad load;
     ChartsPage page;
@@ -50,10 +55,7 @@ PageLoad loadOnPage(const QString &path, bool folders)
     sinceTick.start();
     QElapsedTimer timer;
     timer.start();
-    if (folders)
-        page.openLogFolders(path);
-    else
-        page.openSingleLog(path);
+    open(page);
     bool drawn = false;
     QObject::connect(page.chart(), &ChartView::afterDraw, &page, [&drawn] { drawn = true; });
     page.chart()->scheduleReplot();
@@ -62,6 +64,30 @@ PageLoad loadOnPage(const QString &path, bool folders)
     page.chart()->plot()->repaint();
     load.seconds = timer.nsecsElapsed() / 1e9;
     load.points = page.chartModel()->seriesCount() > 0 ? page.chartModel()->series(0)->count() : 0;
+    return load;
+}
+
+} // namespace
+
+PageLoad loadOnPage(const QString &path, bool folders)
+{
+    return timedLoad([&](ChartsPage &page) {
+        if (folders)
+            page.openLogFolders(path);
+        else
+            page.openSingleLog(path);
+    });
+}
+
+PageLoad loadTableOnPage(const QString &path)
+{
+    qint64 points = 0;
+    PageLoad load = timedLoad([&](ChartsPage &page) {
+        page.importTable(path);
+        for (int series = 0; series < page.chartModel()->seriesCount(); ++series)
+            points += page.chartModel()->series(series)->count();
+    });
+    load.points = points;
     return load;
 }
 

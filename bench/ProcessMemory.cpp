@@ -36,3 +36,10 @@ void printPeak(qint64 residentKbBefore, qint64 points)
 {
     std::printf("%lld %lld %lld\n", residentKbBefore, processStatusKb("VmHWM:"), points);
 }
+
+void resetPeakMemory()
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+}

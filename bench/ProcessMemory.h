@@ -15,3 +15,5 @@ qint64 processStatusKb(const char *field);
 double childPeakBytesPerPoint(const QStringList &arguments, double &peakMb);
 // What the child prints, from the resident memory before the work and the points it kept.
 void printPeak(qint64 residentKbBefore, qint64 points);
+// Starts the peak ("VmHWM:") afresh from what the process holds now.
+void resetPeakMemory();

@@ -68,10 +68,7 @@ int measurePeak(const QString &path, bool folders)
     page.show();
     QApplication::processEvents();
     const qint64 before = processStatusKb("VmRSS:");
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
+    resetPeakMemory();
     if (folders)
         page.openLogFolders(path);
     else
