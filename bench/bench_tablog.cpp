@@ -5,7 +5,8 @@
 //   build/bench/bench_tablog [lines]       (10^7 unless told; about 330 MB below TMPDIR)
 //
 // Prints, medians of three alternating runs: the read by one thread (the file
-// read whole, as a single file is opened), the read in parts on every core, mawk,
+// streamed whole), the read in parts on every core, mawk, then the time until the
+// file is drawn on a Charts page with the longest pause of the window meanwhile,
 // and the peak memory of a process that reads the file either way (beyond what
 // it held before), per point. The file is removed at the end.
 
@@ -16,7 +17,7 @@
 #include "bench/LogImportTiming.h"
 #include "bench/ProcessMemory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -143,6 +144,14 @@ void benchTabLog(const QString &path, qint64 lines)
         parts.push_back(partsSeconds(path, 0, partPoints));
         awk.push_back(mawkBothColumnsSeconds(path));
     }
+    std::vector<double> page, pause;
+    qint64 shown = 0;
+    for (int i = 0; i < Runs; ++i) {
+        const PageLoad load = loadOnPage(path, false);
+        page.push_back(load.seconds);
+        pause.push_back(load.longestPause);
+        shown = load.points;
+    }
     if (onePoints != partPoints || onePoints != 2 * lines)
         std::printf("points differ: %lld by one thread, %lld in parts, %lld written\n", onePoints, partPoints, 2 * lines);
     double peakMb = 0, peakOneMb = 0;
@@ -152,6 +161,8 @@ void benchTabLog(const QString &path, qint64 lines)
                 median(one) / double(lines) * 1e9);
     std::printf("in parts on every core   %7.3f s  (%.2f x one thread)\n", median(parts), median(one) / median(parts));
     std::printf("mawk, both columns       %7.3f s  (parts: %.2f x mawk's time)\n", median(awk), median(parts) / median(awk));
+    std::printf("on the Charts page       %7.3f s  (%lld points of the first curve, longest window pause %.3f s)\n",
+                median(page), shown, *std::max_element(pause.begin(), pause.end()));
     std::printf("peak memory in parts     %7.0f MB, %.1f B a point beyond the process's own (one thread: %.0f MB, %.1f B)\n",
                 peakMb, perPoint, peakOneMb, perPointOne);
 
@@ -159,6 +170,9 @@ void benchTabLog(const QString &path, qint64 lines)
                   formatted("%.3f s on every core (%.2f x mawk); %.3f s on one thread", median(parts),
                             median(parts) / median(awk), median(one)),
                   formatted("mawk summing both columns %.3f s", median(awk)), "-");
+    printBenchRow("that log on the Charts page", formatted("%.3f s", median(page)), "-", "-");
+    printBenchRow("longest window pause while loading it",
+                  formatted("%.3f s", *std::max_element(pause.begin(), pause.end())), "-", "at most 0.050 s");
     printBenchRow("peak memory reading that log in parts", formatted("%.0f MB, %.1f B a point", peakMb, perPoint),
                   formatted("one thread: %.0f MB, %.1f B a point", peakOneMb, perPointOne),
                   "at most 24 B a point beyond the program's own");
@@ -168,7 +182,9 @@ void benchTabLog(const QString &path, qint64 lines)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--peak") == 0)
         return measurePeak(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "1") == 0);
     const qint64 lines = argc > 1 ? std::max<qint64>(1, atoll(argv[1])) : DefaultLines;
