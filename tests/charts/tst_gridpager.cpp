@@ -34,6 +34,16 @@ QPair<QString, QString> firstRowInSight(QTableView &grid)
     return {grid.model()->headerData(cell.row(), Qt::Vertical).toString(),
             grid.model()->data(grid.model()->index(cell.row(), 1)).toString()};
 }
+
+// The row header is wide enough for the page's last point number and the margins around it.
+bool rowNumbersFit(QTableView &grid)
+{
+    QApplication::processEvents();
+    const QHeaderView &header = *grid.verticalHeader();
+    const QString last = grid.model()->headerData(grid.model()->rowCount() - 1, Qt::Vertical).toString();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    return header.width() >= header.fontMetrics().horizontalAdvance(last) + margins;
+}
 } // namespace
 
 // The Charts page's value grid pages through a long curve: the switch below it,
@@ -46,6 +56,7 @@ private slots:
     void hiddenWhileOnePageHoldsThePoints();
     void stepsAndJumpsThroughTheCurve();
     void keysStepThePagesInTheGrid();
+    void rowNumbersShowWholeOnEveryPage();
 
 private:
     std::unique_ptr<TempHome> home;
@@ -127,6 +138,21 @@ void TestGridPager::keysStepThePagesInTheGrid()
     // Page Down alone still moves within the page.
     QTest::keyClick(&grid, Qt::Key_PageDown);
     QCOMPARE(pager.pageBox()->value(), 2);
+}
+
+void TestGridPager::rowNumbersShowWholeOnEveryPage()
+{
+    // Pages of as many rows as the first one, numbered with a digit more.
+    fillCurve(*page, Points);
+    GridPager &pager = *page->gridPager();
+    QTableView &grid = *page->valueGrid();
+    QVERIFY(rowNumbersFit(grid));
+    for (int shown = 2; shown <= 3; ++shown) {
+        QTest::mouseClick(pager.nextButton(), Qt::LeftButton);
+        QCOMPARE(pager.pageBox()->value(), shown);
+        QCOMPARE(grid.model()->rowCount(), Page);
+        QVERIFY2(rowNumbersFit(grid), qPrintable(QStringLiteral("page %1").arg(shown)));
+    }
 }
 
 QTEST_MAIN(TestGridPager)

@@ -53,6 +53,10 @@ void ValueGridModel::setPage(int page)
     m_page = wanted;
     rows = pageRows(points);
     endResetModel();
+    // The row numbers are those of another page: a header that keeps its count of
+    // rows over a reset would keep the width of the old numbers, cutting longer ones.
+    if (rows > 0)
+        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
     emit pagesChanged();
 }
 
