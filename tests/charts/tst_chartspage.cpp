@@ -171,6 +171,8 @@ private slots:
     void folderWalkReadsTheWholeRunIntoOneCurve();
     void folderWalkGivesTheCurveOfOneFile();
     void folderWalkLeavesOutFilesThatAreNoLogs();
+    void folderWalkTellsTheDamagedLinesOfTheRunInOneLine();
+    void folderWalkNamesAFewOfManyFilesLeftOut();
     void folderWalkRefusesAnUnnumberedFile();
     void optionDecidesBetweenFileAndRun();
     void cancelKeepsWhatWasLoaded();
@@ -440,6 +442,40 @@ void TestChartsPage::folderWalkLeavesOutFilesThatAreNoLogs()
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Warning:")), qPrintable(seam->messages[0]));
     QVERIFY2(seam->messages[0].contains(QStringLiteral("Tank_A_2.txt")), qPrintable(seam->messages[0]));
+}
+
+void TestChartsPage::folderWalkTellsTheDamagedLinesOfTheRunInOneLine()
+{
+    // A run cut short now and then, as by power failures: one line for all of it,
+    // not a line per file that would grow the message past the screen.
+    constexpr int Files = 40;
+    writeFile(logPath("Flow_1/Flow_1.txt"), dataLog("Flow", "", "0", Day, 3));
+    for (int file = 2; file <= Files + 1; ++file)
+        writeFile(logPath(QStringLiteral("Flow_1/Flow_%1.txt").arg(file)),
+                  dataLog("Flow", "", "0", Day + file * 10 * Second, 1) + "2;44211.00\r\n63.\r\n");
+    page->openLogFolders(logPath("Flow_1/Flow_1.txt"));
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 3 + Files);
+    QCOMPARE(seam->messages,
+             QStringList{QStringLiteral("Warning: %1 damaged lines of %2 files were left out; the first is line 5 of "
+                                        "Flow_2.txt.").arg(2 * Files).arg(Files)});
+}
+
+void TestChartsPage::folderWalkNamesAFewOfManyFilesLeftOut()
+{
+    // A message box of a line per file would reach past the screen, its OK button with it.
+    constexpr int LeftOut = 25;
+    writeFile(logPath("Tank_A_1/Tank_A_1.txt"), dataLog("Tank_A", "", "0", Day, 2));
+    for (int file = 2; file <= LeftOut + 1; ++file)
+        writeFile(logPath(QStringLiteral("Tank_A_1/Tank_A_%1.txt").arg(file)), dataLog("Tank_A", "", "zwei", Day + file, 2));
+    writeFile(logPath(QStringLiteral("Tank_A_1/Tank_A_%1.txt").arg(LeftOut + 2)), dataLog("Tank_A", "", "0", Day + 30, 2));
+    page->openLogFolders(logPath("Tank_A_1/Tank_A_1.txt"));
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 4);
+    QCOMPARE(seam->messages.size(), 1);
+    const QString told = seam->messages[0];
+    QVERIFY2(told.contains(QStringLiteral("Tank_A_2.txt:")) && told.contains(QStringLiteral("Tank_A_11.txt:")), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Tank_A_12.txt")), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("\nand 15 more.")), qPrintable(told));
+    QVERIFY2(told.count(QLatin1Char('\n')) <= 12, qPrintable(told));
 }
 
 void TestChartsPage::folderWalkRefusesAnUnnumberedFile()

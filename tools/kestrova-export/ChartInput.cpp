@@ -4,6 +4,7 @@
 #include "charts/files/ChartXmlFile.h"
 #include "charts/files/CsvTable.h"
 #include "charts/logs/ChartImport.h"
+#include "charts/logs/DamagedLinesTally.h"
 #include "charts/logs/LogFileLoad.h"
 #include "charts/logs/ParallelLogRead.h"
 #include "charts/logs/ParallelTableRead.h"
@@ -15,38 +16,6 @@
 
 namespace {
 
-// The damaged lines of every log read, told in one line.
-class DamagedLines {
-public:
-    void add(const LoadedLog &log)
-    {
-        if (log.damagedLines == 0)
-            return;
-        if (files == 0) {
-            first.path = log.path;
-            first.damagedLines = log.damagedLines;
-            first.firstDamagedLine = log.firstDamagedLine;
-        }
-        lines += log.damagedLines;
-        ++files;
-    }
-    QString note() const
-    {
-        if (files <= 1)
-            return damagedLinesNote(first);
-        return QStringLiteral("%1 damaged lines of %2 files were left out; the first is line %3 of %4.")
-            .arg(lines)
-            .arg(files)
-            .arg(first.firstDamagedLine)
-            .arg(QFileInfo(first.path).fileName());
-    }
-
-private:
-    LoadedLog first; // the file and its lines, not its points
-    int lines = 0;
-    int files = 0;
-};
-
 bool readLogs(const QString &path, bool folders, ChartView &chart, QString &error, QString &notice)
 {
     QStringList files{path};
@@ -57,7 +26,7 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
         files = run->files();
     }
     int shown = 0;
-    DamagedLines damaged;
+    DamagedLinesTally damaged;
     ParallelLogRead::Receiver receiver;
     receiver.starting = [](int) {};
     receiver.take = [&](int, LoadedLog &&log) {

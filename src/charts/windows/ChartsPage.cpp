@@ -7,6 +7,7 @@
 #include "charts/grid/GridPager.h"
 #include "charts/grid/ValueGridModel.h"
 #include "charts/logs/ChartImport.h"
+#include "charts/logs/DamagedLinesTally.h"
 #include "charts/logs/LogLoader.h"
 #include "charts/model/ChartModel.h"
 #include "charts/model/ZoomWindow.h"
@@ -68,6 +69,17 @@ const QString ErrorCaption = QStringLiteral("Error");
 void showError(const QString &text)
 {
     MessageSeam::current().show(ErrorCaption, text);
+}
+
+// The files of a run left out, one a line: the first few of a long list, and how many more.
+constexpr qsizetype MostFilesNamed = 10;
+
+QString leftOutFiles(const QStringList &files)
+{
+    QStringList lines = files.mid(0, MostFilesNamed);
+    if (files.size() > MostFilesNamed)
+        lines << QStringLiteral("and %1 more.").arg(files.size() - MostFilesNamed);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -309,7 +321,7 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
 
     QString failure;
     QStringList skipped;
-    QStringList damaged;
+    DamagedLinesTally damaged;
     QElapsedTimer sinceStep;
     connect(&fileLoader, &LogLoader::fileStarted, &progress,
             [&progress, &sinceStep](int index, int total, const QString &path) {
@@ -329,8 +341,7 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
     });
     connect(&fileLoader, &LogLoader::fileLoaded, this, [&](LoadedLog &log) {
         if (log.ok()) {
-            if (const QString note = damagedLinesNote(log); !note.isEmpty())
-                damaged << note;
+            damaged.add(log);
             addLogToChart(*m_chart, std::move(log));
             emit logFileShown(log.path);
         } else if (kind == LoadKind::SingleFile || log.unreadable) {
@@ -356,9 +367,9 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
         showError(failure);
     QStringList warnings;
     if (!skipped.isEmpty())
-        warnings << tr("These files are not data logs and were left out:\n%1").arg(skipped.join(QLatin1Char('\n')));
-    if (!damaged.isEmpty())
-        warnings << damaged.join(QLatin1Char('\n'));
+        warnings << tr("These files are not data logs and were left out:\n%1").arg(leftOutFiles(skipped));
+    if (const QString note = damaged.note(); !note.isEmpty())
+        warnings << note;
     if (!warnings.isEmpty())
         MessageSeam::current().show(QStringLiteral("Warning"), warnings.join(QStringLiteral("\n\n")));
 }
