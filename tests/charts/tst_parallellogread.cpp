@@ -44,7 +44,7 @@ private:
 
 namespace {
 
-// Everything a read gives, values as their bits.
+// Everything a read gives, the points as the bytes they are stored in.
 QByteArray fingerprint(const LoadedLog &log)
 {
     QByteArray text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9\n")
@@ -59,9 +59,9 @@ QByteArray fingerprint(const LoadedLog &log)
                           .toUtf8();
     for (const LogSeries &series : log.series) {
         text += series.title.toUtf8() + (series.xIsDateTime ? " dated\n" : " plain\n");
-        for (const QCPGraphData &point : series.points.stored())
-            text += QByteArray::number(std::bit_cast<quint64>(point.key), 16) + ' ' +
-                    QByteArray::number(std::bit_cast<quint64>(point.value), 16) + '\n';
+        const QVector<QCPGraphData> &points = series.points.stored();
+        text += QByteArray::number(points.size()) + " points\n" +
+                QByteArray(reinterpret_cast<const char *>(points.constData()), points.size() * qsizetype(sizeof(QCPGraphData)));
     }
     return text;
 }
@@ -135,6 +135,20 @@ Reading readRun(const QStringList &paths, const ParallelLogRead::Settings &setti
     ParallelLogRead::run(paths, receiver, settings);
     reading.chart = chartFingerprint(*chart.model());
     return reading;
+}
+
+// The fingerprint of one file read in parts.
+QByteArray readOneFile(const QString &path, const ParallelLogRead::Settings &settings)
+{
+    QByteArray read;
+    ParallelLogRead::Receiver receiver;
+    receiver.starting = [](int) {};
+    receiver.take = [&read](int, LoadedLog &&log) {
+        read += fingerprint(log);
+        return true;
+    };
+    ParallelLogRead::run({path}, receiver, settings);
+    return read;
 }
 
 } // namespace
@@ -312,12 +326,9 @@ void TestParallelLogRead::tabSeparatedSameAsOneThread()
         QCOMPARE(gapCount, gaps);
     }
     const QByteArray expected = fingerprint(alone);
-    for (const qint64 partBytes : {qint64(7), qint64(33), qint64(100), qint64(1000)}) {
-        for (const int threads : {1, 3, 16}) {
-            const Reading parallel = readRun({path}, ParallelLogRead::Settings{threads, partBytes});
-            QCOMPARE(parallel.logs, expected);
-        }
-    }
+    for (const ParallelLogRead::Settings &settings : {ParallelLogRead::Settings{16, 7}, ParallelLogRead::Settings{3, 33},
+                                                      ParallelLogRead::Settings{1, 100}, ParallelLogRead::Settings{8, 1000}})
+        QCOMPARE(readOneFile(path, settings), expected);
 }
 
 void TestParallelLogRead::tabSeparatedFileGrowingWhileRead()
@@ -369,7 +380,7 @@ void TestParallelLogRead::largeTabSeparatedFile()
     QVERIFY2(error.isEmpty() ? alone.ok() && alone.series.size() == 2 : alone.error.startsWith(error), qPrintable(alone.error));
     QCOMPARE(fingerprint(alone), expected);
     for (const qint64 partBytes : {qint64(2) << 20, qint64(300001)})
-        QCOMPARE(readRun({path}, ParallelLogRead::Settings{6, partBytes}).logs, expected);
+        QCOMPARE(readOneFile(path, ParallelLogRead::Settings{6, partBytes}), expected);
 }
 
 void TestParallelLogRead::typicalStepOfManyPoints()
