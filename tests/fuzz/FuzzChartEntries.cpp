@@ -97,6 +97,11 @@ void fuzzCsvTable(QByteArrayView data)
 {
     FuzzChart chart;
     CsvTable table = parseCsvTable(QString::fromLocal8Bit(data));
+    if (table.columns.size() != size_t(table.titles.size()))
+        qFatal("a table has other columns than titles");
+    for (const CurvePoints &column : table.columns)
+        if (column.size() > size_t(table.rowCount()) || (!table.ok() && !column.empty()))
+            qFatal("a table's column holds points of no row");
     if (table.ok())
         addTableToChart(chart.view, std::move(table));
     else if (table.rowCount() != 0)
