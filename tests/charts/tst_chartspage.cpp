@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
@@ -194,6 +196,7 @@ private slots:
     void showLegendSwitchesTheLegend();
     void gridFollowsTheCurves();
     void toolBarButtonsAreNamedByTheirHints();
+    void toolBarFitsANarrowWindow();
     void commandBarPansCopiesAndSaves();
 
 private:
@@ -856,6 +859,29 @@ void TestChartsPage::importRemembersItsFolderAndFileType()
     page->importFile();
     QCOMPARE(gone.folders, QStringList{logs});
     QCOMPARE(gone.selectedFilters, QStringList{"CSV File (*.csv)"});
+}
+
+void TestChartsPage::toolBarFitsANarrowWindow()
+{
+    // On a screen 800 pixels wide, beside the channel tree: the page does not widen
+    // the window past the screen; its tool bar scrolls to its last control instead.
+    page->resize(640, 480);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QTRY_COMPARE(page->width(), 640);
+    QVERIFY2(page->minimumSizeHint().width() <= 640, qPrintable(QString::number(page->minimumSizeHint().width())));
+    auto *strip = qobject_cast<QScrollArea *>(page->toolBar()->parentWidget()->parentWidget());
+    QVERIFY(strip);
+    QScrollBar *scroll = strip->horizontalScrollBar();
+    QTRY_VERIFY(scroll->isVisible());
+    QVERIFY(page->chart()->mapTo(page.get(), QPoint(0, 0)).y() > strip->geometry().bottom());
+    scroll->setValue(scroll->maximum());
+    const QRect legendBox(page->showLegendBox()->mapTo(strip->viewport(), QPoint(0, 0)), page->showLegendBox()->size());
+    QVERIFY(strip->viewport()->rect().contains(legendBox));
+    // Wide enough again, the scroll bar goes and the bar is as high as before.
+    page->resize(1400, 480);
+    QTRY_VERIFY(!scroll->isVisible());
+    QCOMPARE(strip->height(), page->toolBar()->height());
 }
 
 QTEST_MAIN(TestChartsPage)

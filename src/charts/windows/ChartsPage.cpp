@@ -20,6 +20,7 @@
 #include "charts/windows/HintedToolButton.h"
 #include "charts/windows/ImportDialogMemory.h"
 #include "charts/windows/ManageChartDialog.h"
+#include "charts/windows/ToolBarStrip.h"
 #include "config/ColourText.h"
 #include "config/ConfIni.h"
 #include "config/KestrovaPaths.h"
@@ -137,7 +138,7 @@ ChartsPage::ChartsPage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(new ToolBarStrip(m_toolBar));
     layout->addWidget(splitter, 1);
 }
 
