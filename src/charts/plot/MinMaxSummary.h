@@ -57,7 +57,7 @@ public:
     static constexpr int BlockPoints = 64;
     // New blocks are summed up on more threads than one from this many a thread on.
     static constexpr size_t BlocksPerThread = 16384;
-    static constexpr size_t MostThreads = 8;
+    static constexpr size_t MostThreads = 16;
 
     // The curve as it is now: `count` points from `points`, the first of them being
     // the curve's point number `firstNumber`. Points summed up before must be
