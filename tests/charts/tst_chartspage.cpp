@@ -166,6 +166,7 @@ private slots:
     void twoChannelsGiveTwoCurves();
     void tabSeparatedLogAddsUntitledCurvesWithMarkers();
     void failingLogAttachesNothing();
+    void fileWithoutALogLineIsTold();
     void dataLogBreaksWhereItWentSilent();
     void valueAxisShowsWholeNumbersInDigitGroups();
     void damagedLinesAreToldWithTheFirstOne_data();
@@ -333,6 +334,25 @@ void TestChartsPage::failingLogAttachesNothing()
     QCOMPARE(page->chartModel()->seriesCount(), 1);
     QCOMPARE(seam->messages.size(), 1);
     QVERIFY2(seam->messages[0].startsWith(QStringLiteral("Error: Line 2:")), qPrintable(seam->messages[0]));
+}
+
+void TestChartsPage::fileWithoutALogLineIsTold()
+{
+    // Zero bytes where a power failure cut the writing short: told, opened alone or
+    // in a run, not passed over in silence; the writer's empty placeholder is no news.
+    const QByteArray zeros(4096, '\0');
+    page->openSingleLog(writeFile(logPath("Nul_1/Nul_2.txt"), zeros));
+    QCOMPARE(page->chartModel()->seriesCount(), 0);
+    QCOMPARE(seam->messages, QStringList{QStringLiteral("Error: No line of the file can be read.")});
+    seam->messages.clear();
+
+    writeFile(logPath("Nul_1/Nul_1.txt"), dataLog("Nul", "", "0", Day, 2));
+    writeFile(logPath("Nul_1/Nul_3.txt"), QByteArray());
+    writeFile(logPath("Nul_1/Nul_4.txt"), dataLog("Nul", "", "0", Day + 1, 2, 3));
+    page->openLogFolders(logPath("Nul_1/Nul_1.txt"));
+    QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 4);
+    QCOMPARE(seam->messages, QStringList{QStringLiteral("Warning: These files are not data logs and were left out:\n"
+                                                        "Nul_2.txt: No line of the file can be read.")});
 }
 
 void TestChartsPage::valueAxisShowsWholeNumbersInDigitGroups()

@@ -249,6 +249,7 @@ void TestExportTool::failures_data()
     QTest::newRow("table without data") << QStringList{"empty.csv", "-o", "out.png"} << "has no data";
     QTest::newRow("bad table") << QStringList{"bad.csv", "-o", "out.png"} << "not a valid date";
     QTest::newRow("log that is no log") << QStringList{"words.txt", "-o", "out.png"} << "Line 2";
+    QTest::newRow("log of zero bytes") << QStringList{"--summary", "zeros.txt"} << "holds no log that can be read";
     QTest::newRow("unwritable output") << QStringList{"sample.xml", "-o", "no/such/folder/out.png"} << "Cannot create";
 }
 
@@ -265,6 +266,7 @@ void TestExportTool::failures()
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("empty.csv")), "Time\tDate\tA\n", error));
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("bad.csv")), "Time\tDate\tA\n12:00:00\tyesterday\t1\n", error));
     QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("words.txt")), "1\t2\nthree\tfour\n", error));
+    QVERIFY(WholeFile::write(dir.filePath(QStringLiteral("zeros.txt")), QByteArray(2000, '\0'), error));
     for (QString &argument : arguments)
         if (!argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("tiff") && argument != QLatin1String("big"))
             argument = dir.filePath(argument);

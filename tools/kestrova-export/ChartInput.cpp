@@ -35,7 +35,7 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
             error = log.error;
             return false;
         }
-        if (log.ok()) {
+        if (log.ok() && !holdsNoLogLine(log)) {
             damaged.add(log);
             addLogToChart(chart, std::move(log));
             ++shown;

@@ -56,6 +56,13 @@ LoadedLog loadLogFile(const QString &path)
     return finishedLog(readLogPart(path, LogFilePart{}));
 }
 
+bool holdsNoLogLine(const LoadedLog &log)
+{
+    if (!log.ok() || log.kind == LogFileReader::Kind::DataLog || !log.series.empty())
+        return false;
+    return QFileInfo(log.path).size() > 0;
+}
+
 QString damagedLinesNote(const LoadedLog &log)
 {
     if (log.damagedLines == 0)

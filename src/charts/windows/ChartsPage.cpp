@@ -341,6 +341,8 @@ void ChartsPage::loadLogs(std::function<QStringList()> listFiles, LoadKind kind)
             progress.setValue(index);
     });
     connect(&fileLoader, &LogLoader::fileLoaded, this, [&](LoadedLog &log) {
+        if (holdsNoLogLine(log))
+            log.error = tr("No line of the file can be read.");
         if (log.ok()) {
             damaged.add(log);
             addLogToChart(*m_chart, std::move(log));
