@@ -339,16 +339,21 @@ void TestChartsPage::failingLogAttachesNothing()
 void TestChartsPage::fileWithoutALogLineIsTold()
 {
     // Zero bytes where a power failure cut the writing short: told, opened alone or
-    // in a run, not passed over in silence; the writer's empty placeholder is no news.
+    // in a run, not passed over in silence; the writer's empty placeholder and a data
+    // log's header without records are no news.
     const QByteArray zeros(4096, '\0');
     page->openSingleLog(writeFile(logPath("Nul_1/Nul_2.txt"), zeros));
     QCOMPARE(page->chartModel()->seriesCount(), 0);
     QCOMPARE(seam->messages, QStringList{QStringLiteral("Error: No line of the file can be read.")});
     seam->messages.clear();
+    page->openSingleLog(writeFile(logPath("Nul_1/Nul_6.txt"), dataLog("Nul", "bar", "2", Day, 0) + "\r\n"));
+    QCOMPARE(seam->messages, QStringList());
 
     writeFile(logPath("Nul_1/Nul_1.txt"), dataLog("Nul", "", "0", Day, 2));
     writeFile(logPath("Nul_1/Nul_3.txt"), QByteArray());
     writeFile(logPath("Nul_1/Nul_4.txt"), dataLog("Nul", "", "0", Day + 1, 2, 3));
+    // Opened for the next period, before a reading came: its header alone.
+    writeFile(logPath("Nul_1/Nul_5.txt"), dataLog("Nul", "bar", "2", Day + 2, 0));
     page->openLogFolders(logPath("Nul_1/Nul_1.txt"));
     QCOMPARE(valuesOf(*page->chartModel()->series(0)).size(), 4);
     QCOMPARE(seam->messages, QStringList{QStringLiteral("Warning: These files are not data logs and were left out:\n"

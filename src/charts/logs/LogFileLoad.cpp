@@ -1,7 +1,10 @@
 #include "charts/logs/LogFileLoad.h"
 
 #include "charts/logs/LogFileParts.h"
+#include "config/NumberText.h"
+#include "config/datalog/DataLogFormat.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -16,6 +19,23 @@ qsizetype afterLineEnd(QStringView text, qsizetype pos)
     if (pos < text.size() && text[pos] == QLatin1Char('\n'))
         ++pos;
     return pos;
+}
+
+// The header of a data log and nothing after it (blank lines aside): the file the
+// writer opens for the next period before a reading comes. Reads a few lines only.
+bool isDataLogHeaderAlone(const QString &path)
+{
+    constexpr qint64 LongestHeaderLine = 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines;
+    while (lines.size() <= DataLogHeader::LineCount + 1 && !file.atEnd())
+        lines << QString::fromLocal8Bit(file.readLine(LongestHeaderLine)).trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty() && file.atEnd())
+        lines.removeLast();
+    return file.atEnd() && lines.size() == DataLogHeader::LineCount &&
+           integerFromText(lines[DataLogHeader::LineCount - 1]).has_value();
 }
 
 } // namespace
@@ -60,7 +80,7 @@ bool holdsNoLogLine(const LoadedLog &log)
 {
     if (!log.ok() || log.kind == LogFileReader::Kind::DataLog || !log.series.empty())
         return false;
-    return QFileInfo(log.path).size() > 0;
+    return QFileInfo(log.path).size() > 0 && !isDataLogHeaderAlone(log.path);
 }
 
 QString damagedLinesNote(const LoadedLog &log)

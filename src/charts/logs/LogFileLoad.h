@@ -55,7 +55,8 @@ LoadedLog loadLogContent(const QString &path, QByteArrayView content);
 
 // A file with something in it that gave no curve at all: no line of it is a log
 // line (a file a power failure left filled with zero bytes, text of another kind).
-// A data log without records and the writer's empty placeholder file are no news.
+// A data log without records (its header alone) and the writer's empty
+// placeholder file are no news.
 bool holdsNoLogLine(const LoadedLog &log);
 
 // "2 damaged lines of Flow_3.txt were left out; the first is line 17.", or
