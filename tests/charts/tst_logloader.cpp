@@ -170,13 +170,16 @@ void TestLogLoader::cancelKeepsTheFilesTold()
 void TestLogLoader::singleFileIsTakenOverWithoutCopy()
 {
     // The points a file was read into become the chart's own: the loader's join
-    // and the chart's hand-over move them.
+    // and the chart's hand-over move them, summed up on the reading thread.
     const QStringList paths = writeRun({dataLog("Pump", 45000, 5000)});
     ChartView chart;
     LogLoader loader;
     const QCPGraphData *read = nullptr;
+    bool summedUp = false;
     QObject::connect(&loader, &LogLoader::runLoaded, &chart, [&](LoadedLog &log) {
         read = log.series.front().points.stored().constData();
+        // Summed up where it was read, for the chart's first picture.
+        summedUp = log.series.front().points.takeSummary() != nullptr;
         addLogToChart(chart, std::move(log));
     });
     QEventLoop wait;
@@ -184,6 +187,7 @@ void TestLogLoader::singleFileIsTakenOverWithoutCopy()
     loader.start([paths] { return paths; });
     wait.exec();
     QVERIFY(read != nullptr);
+    QVERIFY(summedUp);
     QCOMPARE(chart.model()->series(0)->drawingPoints()->constBegin(), read);
 }
 

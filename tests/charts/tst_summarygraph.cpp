@@ -1,4 +1,5 @@
 #include "charts/model/ChartModel.h"
+#include "charts/model/CurvePoints.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/SummaryGraph.h"
 
@@ -153,6 +154,9 @@ private slots:
     void fewPointsAreDrawnAsTheyAre();
     void valueRangeIsThatOfThePoints();
     void chartViewFollowsAppendedAndDroppedPoints();
+    void summaryMadeWhereReadIsTakenOnlyForItsPoints_data();
+    void summaryMadeWhereReadIsTakenOnlyForItsPoints();
+    void curveSummedUpWhereReadLooksTheSame();
 };
 
 void TestSummaryGraph::pictureIsThatOfEveryPoint_data()
@@ -326,6 +330,75 @@ void TestSummaryGraph::chartViewFollowsAppendedAndDroppedPoints()
     series->addPoint(1, 2);
     view.replotNow();
     QVERIFY(view.plot()->yAxis->range().upper < 100);
+}
+
+namespace {
+
+// A long curve as a file gives it: wandering values, a gap now and then, an outage.
+CurvePoints readCurve(int count)
+{
+    CurvePoints read;
+    for (int i = 0; i < count; ++i)
+        read.append(i < count / 3 ? i : i + 5000, i % 997 == 5 ? CurvePoints::gapValue() : std::sin(i * 0.001) * 40 + i % 7);
+    return read;
+}
+
+} // namespace
+
+void TestSummaryGraph::summaryMadeWhereReadIsTakenOnlyForItsPoints_data()
+{
+    QTest::addColumn<bool>("addedAfter");      // a point added after the points were summed up
+    QTest::addColumn<bool>("curveHeldPoints"); // the curve had points before
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("onto an empty curve") << false << false << true;
+    QTest::newRow("a point added after summing up") << true << false << false;
+    QTest::newRow("onto a curve that holds points") << false << true << false;
+}
+
+void TestSummaryGraph::summaryMadeWhereReadIsTakenOnlyForItsPoints()
+{
+    QFETCH(bool, addedAfter);
+    QFETCH(bool, curveHeldPoints);
+    QFETCH(bool, taken);
+    constexpr int Count = 300000;
+    CurvePoints read = readCurve(Count);
+    read.sumUp();
+    if (addedAfter)
+        read.append(Count + 5000, 1);
+    // A spike the summary cannot know of: the automatic value axis shows it only
+    // when the view sums the points up itself.
+    read.stored()[Count / 2].value = 5000;
+    ChartView view;
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ChartSeries *series = view.model()->addSeries(QStringLiteral("Level"), 0x00FFFF);
+    if (curveHeldPoints)
+        series->addPoint(-1, 0);
+    series->appendPoints(std::move(read));
+    view.replotNow();
+    QCOMPARE(view.plot()->yAxis->range().contains(5000), !taken);
+    QVERIFY(!series->takeReadSummary()); // taken by the view, or never kept
+}
+
+void TestSummaryGraph::curveSummedUpWhereReadLooksTheSame()
+{
+    const auto pictureOf = [](bool summedUp) {
+        CurvePoints read = readCurve(400000);
+        if (summedUp)
+            read.sumUp();
+        ChartView view;
+        view.resize(700, 400);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        view.model()->addSeries(QStringLiteral("Level"), 0x00FFFF)->appendPoints(std::move(read));
+        view.replotNow();
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage itsOwn = pictureOf(false);
+    QVERIFY(!itsOwn.isNull());
+    QCOMPARE(pictureOf(true), itsOwn);
 }
 
 QTEST_MAIN(TestSummaryGraph)

@@ -45,6 +45,7 @@ struct LogLoader::Batch {
     {
         if (run.files() == 0)
             return;
+        run.sumUp();
         Entry entry;
         entry.run = std::make_unique<RunCurve>(std::move(run));
         run = RunCurve();
@@ -142,8 +143,11 @@ void LogLoader::start(std::function<QStringList()> listFiles)
                 pending->addRun(run);
                 entry.joined = run.absorb(log);
             }
-            if (!entry.joined)
+            if (!entry.joined) {
                 pending->points += pointsOf(log);
+                for (LogSeries &series : log.series)
+                    series.points.sumUp();
+            }
             entry.index = index;
             entry.log = std::move(log);
             pending->entries.push_back(std::move(entry));
@@ -188,6 +192,10 @@ void LogLoader::startTable(const QString &path)
     worker = std::thread([this, path] {
         auto table = std::make_shared<std::optional<CsvTable>>(
             ParallelTableRead::read(path, ParallelTableRead::DefaultSettings, [this] { return cancelled.load(); }));
+        // Summed up here, so the window's first picture of the curves need not.
+        if (*table)
+            for (CurvePoints &column : (*table)->columns)
+                column.sumUp();
         QMetaObject::invokeMethod(this, [this, table] {
             if (worker.joinable())
                 worker.join();

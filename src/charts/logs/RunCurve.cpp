@@ -46,6 +46,12 @@ bool RunCurve::absorb(LoadedLog &log)
     return true;
 }
 
+void RunCurve::sumUp()
+{
+    if (!fileEnds.empty())
+        pointsOf(run).sumUp();
+}
+
 LoadedLog RunCurve::take(int files)
 {
     LoadedLog taken = std::move(run);

@@ -15,6 +15,8 @@ public:
     // with it, not with the run). False leaves the log as it was.
     bool absorb(LoadedLog &log);
     int files() const { return int(fileEnds.size()); }
+    // Sums the run's points up for the chart (CurvePoints::sumUp), where it was read.
+    void sumUp();
     // The run's first `files` files as one data log; the run is empty after.
     LoadedLog take(int files);
 

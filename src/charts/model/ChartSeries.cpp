@@ -142,7 +142,8 @@ void ChartSeries::appendPoints(CurvePoints &&added)
         ++m_revision;
     disorder += int(goesBack) + added.disorder();
     m_addedTotal += uint64_t(added.size());
-    points->appendAll(std::move(added.stored()));
+    std::shared_ptr<MinMaxSummary> summary = added.takeSummary();
+    points->appendAll(std::move(added.stored()), m_addedTotal == uint64_t(added.size()) ? std::move(summary) : nullptr);
     added = CurvePoints();
     notifyData();
 }
@@ -211,6 +212,11 @@ QString ChartSeries::label(int index) const
 QSharedPointer<QCPDataContainer<QCPGraphData>> ChartSeries::drawingPoints() const
 {
     return points;
+}
+
+std::shared_ptr<MinMaxSummary> ChartSeries::takeReadSummary() const
+{
+    return points->takeSummary(removedTotal());
 }
 
 void ChartSeries::notifyData()

@@ -8,12 +8,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class ChartModel;
 class QCPGraphData;
 template <class DataType>
 class QCPDataContainer;
 class CurvePoints;
+class MinMaxSummary;
 class SeriesPoints;
 
 // One curve of a chart: its look and its points in the order they were added.
@@ -78,6 +80,9 @@ public:
     // keys, NaN values at gaps. A plot may draw this container itself (and must
     // not change it) while inKeyOrder(); otherwise it needs a sorted copy.
     QSharedPointer<QCPDataContainer<QCPGraphData>> drawingPoints() const;
+    // The summary a file's points came with where they were read (CurvePoints::sumUp),
+    // once, while it still describes the points; else none.
+    std::shared_ptr<MinMaxSummary> takeReadSummary() const;
     bool inKeyOrder() const { return disorder == 0; }
 
     // Bookkeeping that lets a view copy only what changed since its last look.

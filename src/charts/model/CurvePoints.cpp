@@ -64,3 +64,18 @@ void CurvePoints::keepFirst(size_t count)
     for (qsizetype i = 0; i < points.size(); ++i)
         outOfOrder += int(i > 0 && !inOrder(points[i - 1].key, points[i].key)) + int(std::isnan(points[i].key));
 }
+
+void CurvePoints::sumUp()
+{
+    summary = std::make_shared<MinMaxSummary>();
+    summary->follow(points.constData(), int(points.size()), 0);
+}
+
+std::shared_ptr<MinMaxSummary> CurvePoints::takeSummary()
+{
+    std::shared_ptr<MinMaxSummary> taken = std::move(summary);
+    summary.reset();
+    if (taken && !taken->follows(points.constData(), int(points.size()), 0))
+        taken.reset();
+    return taken;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/model/ChartPoint.h"
+#include "charts/model/MinMaxSummary.h"
 
 #include <QVector>
 #include <qcustomplot.h>
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // A curve's points in the form the chart keeps them: 16 bytes a point, key X and
 // value Y, a gap stored as a NaN of its own. A curve read from a file is built in
@@ -39,6 +41,12 @@ public:
     // Where X goes back from one point to the next, and X values that are no number.
     int disorder() const { return outOfOrder; }
 
+    // Sums the points up as a chart's curve draws them (MinMaxSummary), where they
+    // were read: the window then need not. Points changed after make it stale.
+    void sumUp();
+    // The summary of sumUp() while it still describes these very points, else none.
+    std::shared_ptr<MinMaxSummary> takeSummary();
+
     // The stored points themselves, for work that keeps their order of X (gaps put in).
     QVector<QCPGraphData> &stored() { return points; }
     const QVector<QCPGraphData> &stored() const { return points; }
@@ -48,4 +56,5 @@ private:
 
     QVector<QCPGraphData> points;
     int outOfOrder = 0;
+    std::shared_ptr<MinMaxSummary> summary;
 };

@@ -22,12 +22,13 @@ void SeriesPoints::reserve(int count)
         mData.reserve(std::max(wanted, mData.capacity() + mData.capacity() / 2));
 }
 
-void SeriesPoints::appendAll(QVector<QCPGraphData> &&more)
+void SeriesPoints::appendAll(QVector<QCPGraphData> &&more, std::shared_ptr<MinMaxSummary> summary)
 {
     if (isEmpty()) {
         mData = std::move(more);
         mPreallocSize = 0;
         mPreallocIteration = 0;
+        readSummary = std::move(summary);
         return;
     }
     reserve(size() + int(more.size()));
@@ -57,4 +58,14 @@ void SeriesPoints::holdAbout(int count)
     std::copy(constBegin(), constEnd(), std::back_inserter(fitted));
     mData.swap(fitted);
     mPreallocSize = 0;
+}
+
+std::shared_ptr<MinMaxSummary> SeriesPoints::takeSummary(uint64_t firstNumber)
+{
+    std::shared_ptr<MinMaxSummary> taken = std::move(readSummary);
+    readSummary.reset();
+    const QCPGraphData *first = isEmpty() ? nullptr : &*constBegin();
+    if (taken && !taken->follows(first, size(), firstNumber))
+        taken.reset();
+    return taken;
 }

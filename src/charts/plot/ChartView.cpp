@@ -570,7 +570,7 @@ void ChartView::syncCurve(Curve &curve)
     const ChartSeries &series = *curve.series;
     // A curve in key order is drawn from its own points, which are always current.
     if (series.inKeyOrder()) {
-        curve.graph->drawPoints(series.drawingPoints(), series.removedTotal(), series.revision());
+        curve.graph->drawPoints(series.drawingPoints(), series.removedTotal(), series.revision(), series.takeReadSummary());
         curve.sharesPoints = true;
         return;
     }

@@ -15,7 +15,7 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 SummaryGraph::SummaryGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
 void SummaryGraph::drawPoints(const QSharedPointer<QCPGraphDataContainer> &points, uint64_t firstNumber,
-                              uint64_t revision)
+                              uint64_t revision, std::shared_ptr<MinMaxSummary> summed)
 {
     if (revision != m_revision)
         m_summary.clear();
@@ -23,6 +23,11 @@ void SummaryGraph::drawPoints(const QSharedPointer<QCPGraphDataContainer> &point
         setData(points);
     m_firstNumber = firstNumber;
     m_revision = revision;
+    const QCPGraphData *first = points->isEmpty() ? nullptr : &*points->constBegin();
+    if (summed && summed->follows(first, points->size(), firstNumber)) {
+        m_summary = std::move(*summed);
+        summarised = points.data();
+    }
 }
 
 const MinMaxSummary &SummaryGraph::summary() const
@@ -32,6 +37,7 @@ const MinMaxSummary &SummaryGraph::summary() const
         summarised = mDataContainer.data();
     }
     const QCPGraphData *points = mDataContainer->isEmpty() ? nullptr : &*mDataContainer->constBegin();
+
     m_summary.follow(points, mDataContainer->size(), m_firstNumber);
     return m_summary;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "charts/plot/MinMaxSummary.h"
+#include "charts/model/MinMaxSummary.h"
 
 #include <qcustomplot.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 // A curve of the plot whose redraw does not grow with its points. Where a pixel
 // column of the key axis holds more than a few points, the column is drawn from
@@ -26,8 +27,10 @@ public:
 
     // The points to draw, in key order; `firstNumber` counts the points dropped
     // from their front so far (appending and dropping keep the summary), a new
-    // `revision` says they changed otherwise.
-    void drawPoints(const QSharedPointer<QCPGraphDataContainer> &points, uint64_t firstNumber, uint64_t revision);
+    // `revision` says they changed otherwise. `summed` is a summary made of these
+    // very points where they were read, taken instead of summing them up again.
+    void drawPoints(const QSharedPointer<QCPGraphDataContainer> &points, uint64_t firstNumber, uint64_t revision,
+                    std::shared_ptr<MinMaxSummary> summed = nullptr);
 
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange &inKeyRange = QCPRange()) const override;

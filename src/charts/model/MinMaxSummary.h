@@ -65,6 +65,14 @@ public:
     void follow(const QCPGraphData *points, int count, uint64_t firstNumber);
     void clear();
 
+    // Nothing summed up yet (or cleared).
+    bool empty() const { return !started; }
+    // Whether follow() last saw these very points (nothing more was summed up since).
+    bool follows(const QCPGraphData *points, int count, uint64_t firstNumber) const
+    {
+        return started && m_points == points && m_count == count && m_firstNumber == firstNumber;
+    }
+
     // Over the points [from, to) of what follow() last saw.
     Extent extent(int from, int to) const;
     Gaps gaps(int from, int to) const;

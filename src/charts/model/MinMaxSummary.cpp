@@ -1,4 +1,4 @@
-#include "charts/plot/MinMaxSummary.h"
+#include "charts/model/MinMaxSummary.h"
 
 #include <qcustomplot.h>
 
