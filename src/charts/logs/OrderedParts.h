@@ -28,9 +28,11 @@ public:
     bool nextItem(size_t &item)
     {
         std::unique_lock lock(mutex);
+        ++waitingForRoom;
         room.wait(lock, [&] {
             return stopped || next >= parts.size() || next == taken || bytesAhead + bytes[next] <= ahead;
         });
+        --waitingForRoom;
         if (stopped || next >= parts.size())
             return false;
         bytesAhead += bytes[next];
@@ -58,15 +60,20 @@ public:
     Part take(size_t item)
     {
         std::unique_ptr<Part> read;
+        bool wake = false;
         {
             std::unique_lock lock(mutex);
             ready.wait(lock, [&] { return parts[item] != nullptr; });
             read = std::move(parts[item]);
             taken = item + 1;
             bytesAhead -= bytes[item];
+            // Threads that wait for room are woken once half the room is free again (or
+            // the next part to take is not read yet), not for every small part taken:
+            // waking one for each costs more than reading a small file.
+            wake = waitingForRoom > 0 && (bytesAhead <= ahead / 2 || next == taken);
         }
-        // One more part may be read ahead now.
-        room.notify_one();
+        if (wake)
+            room.notify_all();
         return std::move(*read);
     }
     void stop()
@@ -86,6 +93,7 @@ private:
     std::vector<std::unique_ptr<Part>> parts;
     qint64 ahead = 0;
     qint64 bytesAhead = 0;
+    int waitingForRoom = 0;
     size_t next = 0;
     size_t taken = 0;
     bool stopped = false;

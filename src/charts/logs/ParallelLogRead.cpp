@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -18,14 +19,34 @@ struct Item {
     qint64 bytes = 0; // of the file that the part covers
 };
 
+// The sizes of the files, asked on a few threads for a long run (a month of
+// one-minute files is tens of thousands of them).
+std::vector<qint64> sizesOf(const QStringList &paths, int threads)
+{
+    constexpr qsizetype FilesPerThread = 1024;
+    std::vector<qint64> sizes(size_t(paths.size()));
+    const qsizetype count = std::clamp<qsizetype>(paths.size() / FilesPerThread, 1, threads);
+    const qsizetype share = (paths.size() + count - 1) / count;
+    const auto askSizes = [&](qsizetype from) {
+        for (qsizetype file = from; file < std::min(paths.size(), from + share); ++file)
+            sizes[size_t(file)] = QFileInfo(paths[file]).size();
+    };
+    std::vector<std::thread> askers;
+    for (qsizetype part = 1; part < count; ++part)
+        askers.emplace_back(askSizes, part * share);
+    askSizes(0);
+    for (std::thread &asker : askers)
+        asker.join();
+    return sizes;
+}
+
 // The parts of every file in reading order, and the bytes of the files after each.
-std::vector<Item> itemsOf(const QStringList &paths, qint64 partBytes, std::vector<qint64> &bytesAfter)
+std::vector<Item> itemsOf(const QStringList &paths, qint64 partBytes, int threads, std::vector<qint64> &bytesAfter)
 {
     std::vector<Item> items;
     bytesAfter.assign(size_t(paths.size()), 0);
-    std::vector<qint64> sizes(size_t(paths.size()));
+    const std::vector<qint64> sizes = sizesOf(paths, threads);
     for (int file = 0; file < paths.size(); ++file) {
-        sizes[size_t(file)] = QFileInfo(paths[file]).size();
         const std::vector<LogFilePart> parts = logFileParts(sizes[size_t(file)], partBytes);
         for (size_t i = 0; i < parts.size(); ++i) {
             const qint64 end = std::min(parts[i].end, sizes[size_t(file)]);
@@ -77,7 +98,7 @@ qint64 aheadBytes(const Settings &settings)
 void run(const QStringList &paths, const Receiver &receiver, const Settings &settings)
 {
     std::vector<qint64> bytesAfter;
-    const std::vector<Item> items = itemsOf(paths, settings.partBytes, bytesAfter);
+    const std::vector<Item> items = itemsOf(paths, settings.partBytes, threadsOf(settings), bytesAfter);
     std::vector<qint64> partBytes;
     for (const Item &item : items)
         partBytes.push_back(item.bytes);
