@@ -8,6 +8,7 @@
 #include "charts/logs/LogFileLoad.h"
 #include "charts/logs/ParallelLogRead.h"
 #include "charts/logs/ParallelTableRead.h"
+#include "charts/logs/RunCurve.h"
 #include "charts/plot/ChartView.h"
 #include "charts/plot/ChartViewSettings.h"
 #include "config/datalog/LogFileRun.h"
@@ -27,6 +28,12 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
     }
     int shown = 0;
     DamagedLinesTally damaged;
+    // The data logs of a run are joined as they are read, as the Charts page joins them.
+    RunCurve run;
+    const auto addRun = [&] {
+        if (run.files() > 0)
+            addLogToChart(chart, run.take(run.files()));
+    };
     ParallelLogRead::Receiver receiver;
     receiver.starting = [](int) {};
     receiver.take = [&](int, LoadedLog &&log) {
@@ -37,12 +44,17 @@ bool readLogs(const QString &path, bool folders, ChartView &chart, QString &erro
         }
         if (log.ok() && !holdsNoLogLine(log)) {
             damaged.add(log);
-            addLogToChart(chart, std::move(log));
+            if (!run.absorb(log)) {
+                addRun();
+                if (!run.absorb(log))
+                    addLogToChart(chart, std::move(log));
+            }
             ++shown;
         }
         return true;
     };
     ParallelLogRead::run(files, receiver);
+    addRun();
     if (!error.isEmpty())
         return false;
     notice = damaged.note();

@@ -8,8 +8,7 @@
 #include "charts/plot/ChartView.h"
 #include "charts/plot/SeriesPalette.h"
 
-#include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,25 +22,13 @@ ChartSeries *newSeries(ChartModel &model, const QString &title)
     return model.addSeries(title, paletteColour(model.seriesCount()));
 }
 
-// A file's points after those of its curve, with room for the points of the
-// files still to come when the curve is given room the first time.
-void appendPoints(ChartSeries &series, CurvePoints &&points, qint64 pointsAhead)
-{
-    const qint64 wanted = series.count() + qint64(points.size()) + pointsAhead;
-    if (series.count() == 0)
-        points.reserve(qsizetype(wanted));
-    else
-        series.reserve(int(std::min<qint64>(wanted, std::numeric_limits<int>::max())));
-    series.appendPoints(std::move(points));
-}
-
 void addTabSeparated(ChartModel &model, LoadedLog &log)
 {
     for (LogSeries &column : log.series) {
         ChartSeries *series = newSeries(model, column.title);
         series->setPointMarkers(true);
         series->setXIsDateTime(column.xIsDateTime);
-        appendPoints(*series, std::move(column.points), 0);
+        series->appendPoints(std::move(column.points));
     }
 }
 
@@ -64,7 +51,7 @@ void addDataLog(ChartView &chart, LoadedLog &log)
     // The file's own outages are broken already; so is the step from the curve's last point.
     if (series->count() > 0 && DataLogCurve::breaksBefore(series->last(), records.points, log.longestBridge))
         series->addPoint(series->last().x, 0, QString(), true);
-    appendPoints(*series, std::move(records.points), log.pointsAhead);
+    series->appendPoints(std::move(records.points));
     // Set once: setting it asks for a redraw, which a run of files should not ask for file by file.
     if (chart.bottomAxisDateTimeFormat() != ChartView::DateTimeFormat)
         chart.setBottomAxisDateTimeFormat(ChartView::DateTimeFormat);

@@ -11,9 +11,9 @@ struct LoadedLog;
 // channel name, or start that curve; the first one on a chart whose value axis
 // has no caption yet gives the axis its caption and number of decimals. The
 // curve breaks where the log went without a reading for more than three of
-// its typical steps (CurveBreaks), as a live curve breaks; a curve that holds
-// points is given room for those the log expects to follow (a run of files).
-// The log's points become the curve's own (an empty curve takes their storage).
+// its typical steps (CurveBreaks), as a live curve breaks. The log's points
+// become the curve's own (an empty curve takes their storage); a run of files is
+// best joined first (RunCurve), which gives it room once.
 void addLogToChart(ChartView &chart, LoadedLog &&log);
 void addLogToChart(ChartView &chart, const LoadedLog &log);
 
