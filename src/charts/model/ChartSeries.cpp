@@ -9,12 +9,6 @@
 
 namespace {
 
-// False also where either X is no number, which has no place in key order.
-bool inOrder(double previousX, double x)
-{
-    return x >= previousX;
-}
-
 // How much a point adds to the disorder of a curve: an X that is no number has no place at all.
 int ownDisorder(double x)
 {
@@ -121,7 +115,7 @@ void ChartSeries::addPoint(double x, double y, const LabelFormat &label)
 void ChartSeries::appendPoint(double x, double value)
 {
     // Views draw curves in key order; a point that goes back in time makes them start over.
-    if (!points->isEmpty() && !inOrder(points->back().key, x)) {
+    if (!points->isEmpty() && !CurvePoints::inKeyOrder(points->back().key, x)) {
         ++disorder;
         ++m_revision;
     }
@@ -136,7 +130,7 @@ void ChartSeries::appendPoints(CurvePoints &&added)
     if (added.empty())
         return;
     labels.add(m_addedTotal, QString());
-    const bool goesBack = !points->isEmpty() && !inOrder(points->back().key, added.stored().front().key);
+    const bool goesBack = !points->isEmpty() && !CurvePoints::inKeyOrder(points->back().key, added.stored().front().key);
     // Views draw curves in key order; points that go back in time make them start over.
     if (goesBack || added.disorder() > 0)
         ++m_revision;
@@ -176,7 +170,7 @@ void ChartSeries::deleteOldest(int count)
     const SeriesPoints &kept = *points;
     for (int i = 0; i < removed; ++i) {
         disorder -= ownDisorder(kept[i].key);
-        if (i + 1 < kept.size() && !inOrder(kept[i].key, kept[i + 1].key))
+        if (i + 1 < kept.size() && !CurvePoints::inKeyOrder(kept[i].key, kept[i + 1].key))
             --disorder;
     }
     points->removeFirst(removed);

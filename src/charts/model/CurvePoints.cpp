@@ -4,16 +4,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// False also where either X is no number, which has no place in key order.
-bool inOrder(double previousX, double x)
-{
-    return x >= previousX;
-}
-
-} // namespace
-
 double CurvePoints::storedValue(double y, bool isNull)
 {
     if (isNull)
@@ -34,7 +24,7 @@ ChartPoint CurvePoints::operator[](size_t index) const
 
 void CurvePoints::append(double x, double stored)
 {
-    if (!points.isEmpty() && !inOrder(points.back().key, x))
+    if (!points.isEmpty() && !inKeyOrder(points.back().key, x))
         ++outOfOrder;
     if (std::isnan(x))
         ++outOfOrder;
@@ -45,7 +35,7 @@ void CurvePoints::append(const CurvePoints &more)
 {
     if (more.empty())
         return;
-    if (!points.isEmpty() && !inOrder(points.back().key, more.points.front().key))
+    if (!points.isEmpty() && !inKeyOrder(points.back().key, more.points.front().key))
         ++outOfOrder;
     outOfOrder += more.outOfOrder;
     const qsizetype wanted = points.size() + more.points.size();
@@ -62,7 +52,7 @@ void CurvePoints::keepFirst(size_t count)
     outOfOrder = 0;
     // Counted as append counts them, point by point.
     for (qsizetype i = 0; i < points.size(); ++i)
-        outOfOrder += int(i > 0 && !inOrder(points[i - 1].key, points[i].key)) + int(std::isnan(points[i].key));
+        outOfOrder += int(i > 0 && !inKeyOrder(points[i - 1].key, points[i].key)) + int(std::isnan(points[i].key));
 }
 
 void CurvePoints::sumUp()
@@ -74,7 +64,6 @@ void CurvePoints::sumUp()
 std::shared_ptr<MinMaxSummary> CurvePoints::takeSummary()
 {
     std::shared_ptr<MinMaxSummary> taken = std::move(summary);
-    summary.reset();
     if (taken && !taken->follows(points.constData(), int(points.size()), 0))
         taken.reset();
     return taken;

@@ -23,6 +23,8 @@ public:
     static double storedValue(double y, bool isNull);
     // The Y a stored value has to the outside: a gap has 0.
     static double shownValue(double stored);
+    // Whether X may follow previousX in key order; never where either is no number.
+    static bool inKeyOrder(double previousX, double x) { return x >= previousX; }
 
     size_t size() const { return size_t(points.size()); }
     bool empty() const { return points.isEmpty(); }

@@ -63,7 +63,6 @@ void SeriesPoints::holdAbout(int count)
 std::shared_ptr<MinMaxSummary> SeriesPoints::takeSummary(uint64_t firstNumber)
 {
     std::shared_ptr<MinMaxSummary> taken = std::move(readSummary);
-    readSummary.reset();
     const QCPGraphData *first = isEmpty() ? nullptr : &*constBegin();
     if (taken && !taken->follows(first, size(), firstNumber))
         taken.reset();
